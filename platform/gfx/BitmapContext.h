@@ -1,0 +1,54 @@
+#pragma once
+// An offscreen picture to draw into: the screen's frame buffer for the hosts, view snapshots,
+// "draw into an image context", and PNG screenshots.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/GraphicsContext.h"
+#include "platform/gfx/Image.h"
+
+namespace gfx {
+
+class BitmapContext {
+ public:
+  // `points` × `scale` device pixels (rounded up), fully transparent. Opaque contexts start black
+  // and encode without an alpha channel.
+  BitmapContext(Size points, double scale = 2, bool opaque = false);
+  ~BitmapContext();
+  BitmapContext(const BitmapContext&) = delete;
+  BitmapContext& operator=(const BitmapContext&) = delete;
+
+  // The drawing interface; its user space is points with the origin at the top left.
+  GraphicsContext& context();
+
+  Size size() const { return size_; }
+  double scale() const { return scale_; }
+  int pixelWidth() const;
+  int pixelHeight() const;
+
+  // Premultiplied 32-bit pixels (0xAARRGGBB words in native byte order, i.e. SDL's ARGB8888),
+  // valid until the context is destroyed. Call after drawing; drawing state is flushed.
+  const std::uint8_t* pixelData() const;
+  int stride() const;
+
+  // Resets every pixel to transparent (black when opaque) and the drawing state to its start.
+  void clear();
+
+  Rgba8 pixelAt(int x, int y) const;  // device pixels; transparent outside
+
+  // A copy of the current pixels as an image of this context's scale.
+  Image makeImage() const;
+  std::vector<std::uint8_t> encodePNG() const;
+  bool writePNG(const std::string& path, std::string* error = nullptr) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  Size size_;
+  double scale_;
+};
+
+}  // namespace gfx

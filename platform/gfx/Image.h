@@ -1,0 +1,102 @@
+#pragma once
+// Decoded pictures. An Image is a cheap value: copies share the same immutable pixels, so images
+// decoded on a worker thread can be handed to the main thread and drawn there. A default-constructed
+// Image is null (decoding failed, or no picture).
+//
+// Sizes: pixels are what the file holds; the natural size in points is pixels / scale, where a file
+// named "…@2x.png" has scale 2.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/Geometry.h"
+
+namespace gfx {
+
+// One pixel, not premultiplied.
+struct Rgba8 {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  friend bool operator==(const Rgba8&, const Rgba8&) = default;
+};
+
+// Same values and order as the toolkit's view content modes.
+enum class ContentMode {
+  ScaleToFill = 0,
+  ScaleAspectFit = 1,
+  ScaleAspectFill = 2,
+  Redraw = 3,
+  Center = 4,
+  Top = 5,
+  Bottom = 6,
+  Left = 7,
+  Right = 8,
+  TopLeft = 9,
+  TopRight = 10,
+  BottomLeft = 11,
+  BottomRight = 12,
+};
+
+// Where a picture of natural size `content` is drawn inside `bounds` for a content mode. Aspect fill
+// (and the unscaled modes) may overflow the bounds; the caller clips when its view clips.
+Rect contentRect(Size content, Rect bounds, ContentMode mode);
+
+class Image {
+ public:
+  Image() = default;
+
+  // PNG or JPEG bytes. Thread-safe. On failure returns a null image and, when asked, why.
+  static Image fromData(std::span<const std::uint8_t> bytes, double scale = 1, std::string* error = nullptr);
+  // A file; its scale comes from the name ("@2x" before the extension gives 2). Thread-safe.
+  static Image fromFile(const std::string& path, std::string* error = nullptr);
+  // Premultiplied 32-bit pixels in the drawing surface's native layout (0xAARRGGBB words), copied.
+  static Image fromPremultipliedPixels(int pixelWidth, int pixelHeight, const std::uint8_t* data, int stride,
+                                       double scale);
+  // 2 for names such as "a@2x.png" or "a@2x", otherwise 1.
+  static double scaleForName(std::string_view name);
+
+  bool isNull() const { return !pixels_; }
+  explicit operator bool() const { return !isNull(); }
+
+  int pixelWidth() const;
+  int pixelHeight() const;
+  double scale() const { return scale_; }
+  Size size() const;  // natural size in points
+
+  // Stretchable caps, in points. Drawing into a larger rect keeps the caps and stretches the middle.
+  const EdgeInsets& capInsets() const { return capInsets_; }
+  Image withCapInsets(EdgeInsets insets) const;  // resizableImageWithCapInsets:
+  // stretchableImageWithLeftCapWidth:topCapHeight: — the stretched middle is one point wide/tall;
+  // a cap of 0 stretches the whole image along that axis.
+  Image stretchable(double leftCapWidth, double topCapHeight) const;
+
+  // A copy drawn at `points` with the given scale (caps are dropped).
+  Image scaledToSize(Size points, double scale) const;
+  // A grey copy (luminance, alpha kept).
+  Image grayscale() const;
+
+  Rgba8 pixelAt(int x, int y) const;  // transparent outside the picture
+
+  std::vector<std::uint8_t> encodePNG() const;  // empty when null
+  bool writePNG(const std::string& path, std::string* error = nullptr) const;
+
+  // Identity of the shared pixels, for caches and tests.
+  const void* pixelIdentity() const { return pixels_.get(); }
+
+  struct Pixels;  // defined by the drawing implementation
+  const std::shared_ptr<const Pixels>& pixels() const { return pixels_; }
+
+ private:
+  Image(std::shared_ptr<const Pixels> pixels, double scale, EdgeInsets caps)
+      : pixels_(std::move(pixels)), scale_(scale), capInsets_(caps) {}
+  friend struct ImageAccess;
+
+  std::shared_ptr<const Pixels> pixels_;
+  double scale_ = 1;
+  EdgeInsets capInsets_;
+};
+
+}  // namespace gfx
