@@ -1,0 +1,192 @@
+#include "platform/foundation/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace stdfs = std::filesystem;
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeFolders(const std::string& path, mode_t mode)
+{
+    if (path.empty())
+        return false;
+    if (isFolder(path))
+        return true;
+    std::error_code ec;
+    stdfs::create_directories(path, ec);
+    if (!isFolder(path))
+        return false;
+    ::chmod(path.c_str(), mode);
+    return true;
+}
+
+std::vector<std::string> list(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (!isFolder(folder))
+        return names;
+    for (stdfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+
+void walkInto(const std::string& folder, std::vector<std::string>& out)
+{
+    for (const auto& name : list(folder)) {
+        std::string path = joinPath(folder, name);
+        out.push_back(path);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            walkInto(path, out);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> walk(const std::string& folder)
+{
+    std::vector<std::string> out;
+    walkInto(folder, out);
+    return out;
+}
+
+bool removeFile(const std::string& path)
+{
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool removeTree(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    // std::filesystem::remove_all removes a symbolic link itself and never
+    // descends through one.
+    std::error_code ec;
+    stdfs::remove_all(path, ec);
+    return !exists(path);
+}
+
+bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode)
+{
+    if (path.empty() || isFolder(path))
+        return false;
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, mode) == 0;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+std::optional<std::string> readWhole(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string joinPath(std::string_view folder, std::string_view name)
+{
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/' && !name.empty())
+        out += '/';
+    while (!out.empty() && out.back() == '/' && !name.empty() && name.front() == '/')
+        name.remove_prefix(1);
+    out += name;
+    return out;
+}
+
+std::string encodePathComponent(std::string_view name)
+{
+    if (name.empty())
+        return "%";
+    if (name == ".")
+        return "%2E";
+    if (name == "..")
+        return "%2E%2E";
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(name.size());
+    for (char ch : name) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '%') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string childPath(std::string_view folder, std::string_view name)
+{
+    return joinPath(folder, encodePathComponent(name));
+}
+
+} // namespace files

@@ -1,0 +1,53 @@
+#pragma once
+// File helpers on plain path texts (UTF-8). Nothing here follows a symbolic
+// link into another folder when it deletes or walks, and every write that
+// replaces a file goes through a temporary file in the same folder and a
+// rename, so a reader never sees half a file and the old copy stays until the
+// new one is complete.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace files {
+
+// Anything at the path (a dangling symbolic link counts).
+bool exists(const std::string& path);
+// A folder, or a symbolic link to one.
+bool isFolder(const std::string& path);
+// Creates the folder and any missing parents; true when a folder is there afterwards.
+bool makeFolders(const std::string& path, mode_t mode = 0755);
+// Names of the entries of a folder, sorted; empty when it is no folder.
+std::vector<std::string> list(const std::string& folder);
+// Every path under the folder, depth first, sorted by name, without entering
+// linked folders.
+std::vector<std::string> walk(const std::string& folder);
+// Deletes a file or a symbolic link (never a folder); true when it was deleted.
+bool removeFile(const std::string& path);
+// Deletes the path with everything under it; links are deleted, never
+// followed. True when nothing is left at the path (also when nothing was there).
+bool removeTree(const std::string& path);
+// Writes the bytes to a temporary file in the same folder, flushes it and
+// renames it over `path`. On failure the old file stays and false is returned.
+bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+// The whole file, or nothing when it cannot be read (or is a folder).
+std::optional<std::string> readWhole(const std::string& path);
+
+// "a" + "/" + "b", without doubling a "/" at the join.
+std::string joinPath(std::string_view folder, std::string_view name);
+
+// Turns a text from the server or the user (a menu title, a category id, a
+// shop or city name, a keyword) into one safe path component. Ordinary names,
+// Chinese included, stay unchanged; "/", "\\", "%", NUL, the control
+// characters and DEL become %XX; "" becomes "%", "." becomes "%2E" and ".."
+// becomes "%2E%2E". The result is never empty, never "." or "..", and never
+// holds "/", so a path built from it stays inside its folder. Different names
+// give different components ("%" itself is escaped), so reads, writes and
+// deletes of one name always meet the same file.
+std::string encodePathComponent(std::string_view name);
+// joinPath(folder, encodePathComponent(name)).
+std::string childPath(std::string_view folder, std::string_view name);
+
+} // namespace files

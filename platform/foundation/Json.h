@@ -1,0 +1,38 @@
+#pragma once
+// JSON text in and out, in the exact form the portal server reads.
+//
+// Writer (the RequestArgs form): compact, no white space; object keys in the
+// dictionary's own (insertion) order; in texts only the double quote, the
+// backslash and the control characters below 32 are escaped: \" \\ \b \t \n
+// \f \r, and \u00xx with lower-case hexadecimal for the other control
+// characters. "/" and every other character (Chinese included) go out as
+// they are, in UTF-8.
+//
+// Numbers: integers in decimal. A real number is written in the shortest
+// decimal form that reads back to the same double (std::to_chars): 2.5 is
+// "2.5", 0.1 is "0.1" (never "0.10000000000000001"), an integral real is
+// written without fraction ("3"), as the platform's JSON writer does, and very
+// large or small magnitudes take an exponent ("1e+21"). A quantity rounded to
+// two decimals by the caller therefore shows at most two decimals. Money is
+// never sent as a real: it travels as a "%.2f" text. NaN and infinities have no
+// JSON form and are written as null.
+// Booleans are true/false; data is written as a Base64 text and a date as
+// its "yyyy-MM-dd HH:mm:ss" local-time text (the server never receives
+// either; the rule only keeps the writer total).
+//
+// Reader: any text that is not one complete JSON value (empty, truncated,
+// invalid UTF-8, trailing garbage) gives no value; it never throws.
+
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace json {
+
+std::string write(const Value& v);
+void appendEscapedText(std::string& out, std::string_view text); // the quoted text form
+std::optional<Value> read(std::string_view text);
+
+} // namespace json

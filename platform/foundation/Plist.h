@@ -1,0 +1,30 @@
+#pragma once
+// Property lists in their XML form, through libplist.
+//
+// They hold dictionaries, arrays, texts, integers, reals, booleans, data and
+// dates (value::data / value::date). Null has no property-list form: a value
+// holding null anywhere is refused, and a refused or failed write leaves the
+// old file exactly as it was. Files are written atomically (temporary file in
+// the same folder, then rename) and read back as ordinary, changeable Values.
+// Both the XML and the binary form are read.
+
+#include "platform/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace plist {
+
+// True when the value or anything inside it is null (or a real that is not
+// finite, which XML property lists cannot hold either).
+bool holdsUnwritable(const Value& v);
+
+std::optional<std::string> toXml(const Value& v);
+std::optional<Value> fromBytes(std::string_view bytes);
+
+bool writeFile(const std::string& path, const Value& v, mode_t mode = 0644);
+std::optional<Value> readFile(const std::string& path);
+
+} // namespace plist
