@@ -1,0 +1,440 @@
+#include "platform/net/CurlTransport.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using RawCompletion = std::function<void(HttpResult)>;
+
+HttpFailureKind failureKindFor(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailureKind::RequestTimedOut;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return HttpFailureKind::UnableToCreateRequest;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+        return HttpFailureKind::Authentication;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return HttpFailureKind::TooMuchRedirection;
+    case CURLE_BAD_CONTENT_ENCODING:
+        return HttpFailureKind::Compression;
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+        return HttpFailureKind::FileManagement;
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_FAILED_INIT:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_UNKNOWN_OPTION:
+    case CURLE_NOT_BUILT_IN:
+        return HttpFailureKind::InternalErrorWhileBuildingRequest;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpFailureKind::RequestCancelled;
+    default:
+        // Resolving, connecting, TLS, sending and receiving: the server could
+        // not be talked to.
+        return HttpFailureKind::ConnectionFailure;
+    }
+}
+
+// RFC 9110 token characters: what a method or a header name may hold. Anything
+// else (a blank, CR, LF) would let a caller's text rewrite the request line.
+bool isToken(std::string_view s) {
+    if (s.empty()) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+bool isHeaderValue(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Only absolute http and https URLs with a host are requests we can make.
+std::optional<HttpFailure> checkURL(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
+    std::optional<HttpFailure> failure;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        failure = HttpFailure{HttpFailureKind::UnableToCreateRequest, "malformed URL"};
+    } else if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+               (!equalsIgnoringCase(scheme, "http") && !equalsIgnoringCase(scheme, "https"))) {
+        failure = HttpFailure{HttpFailureKind::UnableToCreateRequest, "only http and https URLs are requested"};
+    } else if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !*host) {
+        failure = HttpFailure{HttpFailureKind::UnableToCreateRequest, "URL without a host"};
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return failure;
+}
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+// One transfer, owned by the worker thread from the moment it is set up.
+struct Transfer {
+    HttpTransport::TransferId id = 0;
+    HttpRequestSpec spec;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpResult result;
+    SteadyClock::duration timeOut{};
+    SteadyClock::time_point lastActivity;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+    }
+
+    SteadyClock::time_point deadline() const { return lastActivity + timeOut; }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* transfer = static_cast<Transfer*>(self);
+        try {
+            transfer->result.body.append(data, size * count);
+        } catch (const std::bad_alloc&) {
+            return 0;  // libcurl then fails the transfer with a write error
+        }
+        transfer->lastActivity = SteadyClock::now();
+        return size * count;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* transfer = static_cast<Transfer*>(self);
+        std::string_view line(data, size * count);
+        transfer->lastActivity = SteadyClock::now();
+        // A status line starts the headers of a new answer (after a redirect or
+        // a 100 Continue); only the final answer's headers are kept.
+        if (line.starts_with("HTTP/")) {
+            transfer->result.headers.clear();
+            return line.size();
+        }
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) return size * count;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        try {
+            transfer->result.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        return size * count;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+        auto* transfer = static_cast<Transfer*>(self);
+        if (down != transfer->lastDown || up != transfer->lastUp) {
+            transfer->lastDown = down;
+            transfer->lastUp = up;
+            transfer->lastActivity = SteadyClock::now();
+        }
+        return 0;
+    }
+
+    // Prepares the easy handle; a failure means the request never goes out.
+    std::optional<HttpFailure> setUp() {
+        if (auto failure = checkURL(spec.url)) return failure;
+        const std::string method = spec.effectiveMethod();
+        if (!isToken(method)) {
+            return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "invalid method"};
+        }
+        bool callerSetExpect = false;
+        for (const auto& [name, value] : spec.headers) {
+            if (!isToken(name) || !isHeaderValue(value)) {
+                return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "invalid header " + name};
+            }
+            std::string line;
+            if (equalsIgnoringCase(name, "Content-Length")) {
+                // The length always tells the truth about the body we send, so a
+                // stale caller value cannot cut the body or swallow the next request.
+                line = name + ": " + std::to_string(spec.body.size());
+            } else if (value.empty()) {
+                line = name + ";";  // libcurl's spelling of a header with an empty value
+            } else {
+                line = name + ": " + value;
+            }
+            callerSetExpect = callerSetExpect || equalsIgnoringCase(name, "Expect");
+            headerList = curl_slist_append(headerList, line.c_str());
+            if (!headerList) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
+        }
+        if (!callerSetExpect) {
+            // No "Expect: 100-continue" round trip before larger bodies.
+            headerList = curl_slist_append(headerList, "Expect:");
+            if (!headerList) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
+        }
+
+        easy = curl_easy_init();
+        if (!easy) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "cannot make a transfer"};
+        CURLcode rc = CURLE_OK;
+        auto set = [&](CURLoption option, auto value) {
+            if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
+        };
+        set(CURLOPT_URL, spec.url.c_str());
+        set(CURLOPT_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        set(CURLOPT_FOLLOWLOCATION, 1L);
+        set(CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, spec.maxRedirects)));
+        set(CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        set(CURLOPT_SSL_VERIFYPEER, 1L);
+        set(CURLOPT_SSL_VERIFYHOST, 2L);
+        set(CURLOPT_NOSIGNAL, 1L);
+        set(CURLOPT_ERRORBUFFER, errorBuffer);
+        set(CURLOPT_PRIVATE, static_cast<void*>(this));
+        set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+        set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+        set(CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        set(CURLOPT_XFERINFODATA, static_cast<void*>(this));
+        set(CURLOPT_NOPROGRESS, 0L);
+        set(CURLOPT_HTTPHEADER, headerList);
+        if (!spec.body.empty() || method == "POST") {
+            set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+            set(CURLOPT_POSTFIELDS, spec.body.c_str());
+            if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
+        } else if (method == "HEAD") {
+            set(CURLOPT_NOBODY, 1L);
+        } else if (method == "GET") {
+            set(CURLOPT_HTTPGET, 1L);
+        } else {
+            set(CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        if (rc != CURLE_OK) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, curl_easy_strerror(rc)};
+
+        double seconds = spec.timeOutSeconds > 0 ? spec.timeOutSeconds : 60;
+        timeOut = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+        lastActivity = SteadyClock::now();
+        return std::nullopt;
+    }
+
+    HttpResult finish(CURLcode code) {
+        if (code != CURLE_OK) {
+            std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+            return HttpResult::failed(failureKindFor(code), std::move(detail));
+        }
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        result.statusCode = static_cast<int>(status);
+        return std::move(result);
+    }
+};
+
+class CurlTransport::Worker {
+public:
+    Worker() {
+        initialiseCurlOnce();
+        m_multi = curl_multi_init();
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~Worker() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        curl_multi_wakeup(m_multi);
+        m_thread.join();
+        curl_multi_cleanup(m_multi);
+        // Completions never run now; they are dropped here, on the owner's thread.
+        m_completions.clear();
+    }
+
+    TransferId submit(const HttpRequestSpec& spec, RawCompletion done) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->spec = spec;
+        TransferId id;
+        {
+            std::lock_guard lock(m_mutex);
+            id = transfer->id = m_nextId++;
+            m_completions.emplace(id, std::move(done));
+            m_incoming.push_back(std::move(transfer));
+        }
+        curl_multi_wakeup(m_multi);
+        return id;
+    }
+
+    void cancel(TransferId id) {
+        RawCompletion dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_completions.find(id);
+            if (it == m_completions.end()) return;
+            dropped = std::move(it->second);
+            m_completions.erase(it);
+            m_cancelled.push_back(id);
+        }
+        curl_multi_wakeup(m_multi);
+    }
+
+private:
+    void run() {
+        std::vector<std::unique_ptr<Transfer>> incoming;
+        std::vector<TransferId> cancelled;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stop) break;
+                incoming.swap(m_incoming);
+                cancelled.swap(m_cancelled);
+            }
+            for (auto& transfer : incoming) add(std::move(transfer));
+            incoming.clear();
+            for (TransferId id : cancelled) drop(id);
+            cancelled.clear();
+
+            int running = 0;
+            curl_multi_perform(m_multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                Transfer* transfer = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+                CURLcode code = message->data.result;
+                complete(transfer->id, transfer->finish(code));
+            }
+            expireIdleTransfers();
+            curl_multi_poll(m_multi, nullptr, 0, pollTimeoutMs(), nullptr);
+        }
+        for (auto& [id, transfer] : m_active) curl_multi_remove_handle(m_multi, transfer->easy);
+        m_active.clear();
+    }
+
+    void add(std::unique_ptr<Transfer> transfer) {
+        TransferId id = transfer->id;
+        try {
+            if (auto failure = transfer->setUp()) {
+                deliver(id, HttpResult::failed(failure->kind, std::move(failure->detail)));
+                return;
+            }
+            if (CURLMcode rc = curl_multi_add_handle(m_multi, transfer->easy); rc != CURLM_OK) {
+                deliver(id, HttpResult::failed(HttpFailureKind::InternalErrorWhileBuildingRequest, curl_multi_strerror(rc)));
+                return;
+            }
+            m_active.emplace(id, std::move(transfer));
+        } catch (const std::exception& error) {
+            deliver(id, HttpResult::failed(HttpFailureKind::UnhandledException, error.what()));
+        }
+    }
+
+    // Ends an active transfer: detaches it from libcurl and hands over its result.
+    void complete(TransferId id, HttpResult result) {
+        drop(id);
+        deliver(id, std::move(result));
+    }
+
+    void drop(TransferId id) {
+        auto it = m_active.find(id);
+        if (it == m_active.end()) return;
+        curl_multi_remove_handle(m_multi, it->second->easy);
+        m_active.erase(it);
+    }
+
+    void deliver(TransferId id, HttpResult result) {
+        RawCompletion done;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_completions.find(id);
+            if (it == m_completions.end()) return;  // cancelled meanwhile
+            done = std::move(it->second);
+            m_completions.erase(it);
+        }
+        done(std::move(result));
+    }
+
+    void expireIdleTransfers() {
+        auto now = SteadyClock::now();
+        std::vector<TransferId> expired;
+        for (auto& [id, transfer] : m_active) {
+            if (now >= transfer->deadline()) expired.push_back(id);
+        }
+        for (TransferId id : expired) {
+            complete(id, HttpResult::failed(HttpFailureKind::RequestTimedOut, "no data moved within the time-out"));
+        }
+    }
+
+    int pollTimeoutMs() {
+        long curlTimeout = -1;
+        curl_multi_timeout(m_multi, &curlTimeout);
+        long timeout = curlTimeout >= 0 ? curlTimeout : 60'000;
+        auto now = SteadyClock::now();
+        for (auto& [id, transfer] : m_active) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer->deadline() - now).count();
+            timeout = std::min<long>(timeout, std::max<long>(0, left));
+        }
+        return static_cast<int>(timeout);
+    }
+
+    CURLM* m_multi = nullptr;
+    std::thread m_thread;
+    // Owned by the worker thread.
+    std::unordered_map<TransferId, std::unique_ptr<Transfer>> m_active;
+    // Shared with the callers, under m_mutex.
+    std::mutex m_mutex;
+    bool m_stop = false;
+    TransferId m_nextId = 1;
+    std::vector<std::unique_ptr<Transfer>> m_incoming;
+    std::vector<TransferId> m_cancelled;
+    std::unordered_map<TransferId, RawCompletion> m_completions;
+};
+
+CurlTransport::CurlTransport() : m_worker(std::make_unique<Worker>()) {}
+
+CurlTransport::~CurlTransport() = default;
+
+HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Completion done) {
+    return m_worker->submit(spec, [done = std::move(done)](HttpResult result) mutable {
+        // Moved into the posted task so that the caller's completion (and what it
+        // keeps alive) is released on the main thread, not here.
+        RunLoop::main().post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+    });
+}
+
+void CurlTransport::cancel(TransferId id) {
+    m_worker->cancel(id);
+}
+
+HttpResult CurlTransport::sendSynchronous(const HttpRequestSpec& spec) {
+    auto promise = std::make_shared<std::promise<HttpResult>>();
+    auto future = promise->get_future();
+    m_worker->submit(spec, [promise](HttpResult result) { promise->set_value(std::move(result)); });
+    try {
+        return future.get();
+    } catch (const std::future_error&) {
+        // The transport went away before the transfer ended.
+        return HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped");
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The real transport: every transfer runs on one worker thread that drives a
+// libcurl multi handle, so connections to the same server are kept and reused.
+// Outcomes are posted to the main run loop (start) or handed to the waiting
+// caller (sendSynchronous).
+//
+// What every transfer gets, whatever the caller asks: only http and https, also
+// on redirects; TLS peer and host checks on; gzip and deflate accepted and
+// decoded; redirects followed up to the request's limit; a time-out that counts
+// the time during which nothing moved.
+
+#include "platform/net/HttpTransport.h"
+
+#include <memory>
+
+class CurlTransport final : public HttpTransport {
+public:
+    CurlTransport();
+    // Abandons what is still running (no completion runs) and joins the worker.
+    ~CurlTransport() override;
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+
+    TransferId start(const HttpRequestSpec& spec, Completion done) override;
+    void cancel(TransferId id) override;
+    HttpResult sendSynchronous(const HttpRequestSpec& spec) override;
+
+private:
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
+};

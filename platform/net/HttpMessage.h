@@ -1,0 +1,50 @@
+#pragma once
+// What travels through a transport: the request as it goes on the wire and
+// what came back. Plain values, copied into the transport's thread, so the
+// worker never reads an object the main thread may still change.
+
+#include "platform/net/HttpFailure.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Header lines in the order they were given or received; names keep their case.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// The value of the first header called `name` (compared without case), if any.
+std::optional<std::string> findHttpHeader(const HttpHeaders& headers, std::string_view name);
+
+struct HttpRequestSpec {
+    std::string url;
+    // Empty: POST when there is a body, GET when there is none.
+    std::string method;
+    HttpHeaders headers;
+    std::string body;
+    // Seconds during which nothing may move (connecting, sending or receiving)
+    // before the request fails as timed out.
+    double timeOutSeconds = 60;
+    int maxRedirects = 5;
+
+    std::string effectiveMethod() const;
+};
+
+struct HttpResult {
+    // Set when the request ended without an answer; the other fields are then empty.
+    std::optional<HttpFailure> failure;
+    int statusCode = 0;
+    // The headers of the final answer (those of redirects are dropped).
+    HttpHeaders headers;
+    // The body as delivered, already decoded from gzip or deflate.
+    std::string body;
+
+    static HttpResult failed(HttpFailureKind kind, std::string detail = {});
+};
+
+// The body as UTF-8 text: converted from the character set the Content-Type
+// names, read as UTF-8 when it names none. Bytes that are not valid in that
+// character set (or a set we cannot convert) give the empty text, never a
+// half-decoded one.
+std::string decodeHttpText(std::string_view body, const HttpHeaders& headers);

@@ -1,0 +1,105 @@
+#include "platform/net/HttpRequest.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <cctype>
+
+void HttpDelegate::deliver(const HttpRequestPtr& request) const {
+    const HttpRequestCallback& operation = request->error() ? m_didFail : m_didFinish;
+    if (!operation) return;
+    auto receiver = m_receiver.lock();
+    if (!receiver) return;
+    operation(request);
+}
+
+HttpRequestPtr HttpRequest::requestWithURL(std::string url) {
+    return std::make_shared<HttpRequest>(std::move(url));
+}
+
+HttpRequest::HttpRequest(std::string url) {
+    m_spec.url = std::move(url);
+}
+
+void HttpRequest::addRequestHeader(const std::string& name, std::string value) {
+    auto sameName = [&](const auto& header) {
+        return std::equal(header.first.begin(), header.first.end(), name.begin(), name.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    auto it = std::find_if(m_spec.headers.begin(), m_spec.headers.end(), sameName);
+    if (it != m_spec.headers.end()) {
+        it->second = std::move(value);
+    } else {
+        m_spec.headers.emplace_back(name, std::move(value));
+    }
+}
+
+void HttpRequest::clearDelegatesAndCancel() {
+    m_delegate = {};
+    m_silenced = true;
+    cancel();
+}
+
+void HttpRequest::startAsynchronous(std::shared_ptr<HttpTransport> transport) {
+    if (m_state != State::Ready) return;
+    run(transport);
+}
+
+void HttpRequest::startSynchronous(std::shared_ptr<HttpTransport> transport) {
+    if (m_state != State::Ready) return;
+    m_state = State::Executing;
+    m_result = transport->sendSynchronous(m_spec);
+    m_state = State::Finished;
+}
+
+void HttpRequest::cancel() {
+    if (m_state == State::Finished) return;
+    if (m_state == State::Executing) m_transport->cancel(m_transferId);
+    m_transport.reset();
+    m_state = State::Finished;
+    m_result = HttpResult::failed(HttpFailureKind::RequestCancelled, "cancelled");
+    // Receivers hear of it on a later turn, like of any other end, so that a
+    // caller cancelling inside a callback is never re-entered.
+    RunLoop::main().post([self = shared_from_this()] { self->deliver(); });
+}
+
+void HttpRequest::enqueue(EndHook onEnd) {
+    m_onEnd = std::move(onEnd);
+    m_state = State::Queued;
+}
+
+void HttpRequest::run(const std::shared_ptr<HttpTransport>& transport) {
+    m_state = State::Executing;
+    m_transport = transport;
+    // The transfer keeps the request alive until its outcome is in.
+    m_transferId = transport->start(m_spec, [self = shared_from_this()](HttpResult result) { self->end(std::move(result)); });
+}
+
+void HttpRequest::abandon() {
+    m_delegate = {};
+    m_onEnd = nullptr;
+    m_silenced = true;
+    if (m_state == State::Finished) return;
+    if (m_state == State::Executing) m_transport->cancel(m_transferId);
+    m_transport.reset();
+    m_state = State::Finished;
+    m_result = HttpResult::failed(HttpFailureKind::RequestCancelled, "cancelled");
+}
+
+void HttpRequest::end(HttpResult result) {
+    if (m_state != State::Executing) return;  // cancelled after the transport had finished
+    m_state = State::Finished;
+    m_transport.reset();
+    m_result = std::move(result);
+    deliver();
+}
+
+void HttpRequest::deliver() {
+    auto self = shared_from_this();
+    if (!m_silenced) m_delegate.deliver(self);
+    if (auto onEnd = std::move(m_onEnd)) {
+        m_onEnd = nullptr;
+        onEnd(self);
+    }
+}
