@@ -5,14 +5,31 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+// The identity under which an object registers timers, performs and observers.
+// A polymorphic object is keyed by its complete object, so `this` inside a
+// class and a shared_ptr to one of its other bases name the same receiver.
+template <class T>
+const void* objectIdentity(const T* object) {
+    if constexpr (std::is_polymorphic_v<T>) {
+        return object ? dynamic_cast<const void*>(object) : nullptr;
+    } else {
+        return object;
+    }
+}
 
 class RunLoop {
 public:
@@ -27,14 +44,20 @@ public:
     // The loop the client runs on. Created on first use with the system clock,
     // owned by the thread that first asks; tests install their own.
     static RunLoop& main();
+    // The same loop, shared: work that may outlive a test's loop (a worker that
+    // posts its result later) keeps the loop alive rather than a dangling reference.
+    static std::shared_ptr<RunLoop> mainPtr();
     static void setMain(std::shared_ptr<RunLoop> loop);
     // Installs a fresh main loop on a manual clock for the lifetime of a test.
     struct ScopedManualMain {
         ScopedManualMain();
         ~ScopedManualMain();
+        ScopedManualMain(const ScopedManualMain&) = delete;
+        ScopedManualMain& operator=(const ScopedManualMain&) = delete;
         RunLoop& loop;
         ManualClock& clock;
     private:
+        explicit ScopedManualMain(std::shared_ptr<RunLoop> fresh);
         std::shared_ptr<RunLoop> m_previous;
     };
 
@@ -44,12 +67,23 @@ public:
     // Any thread. The task runs on a later turn of the loop, in posting order.
     void post(Task task);
 
-    // Loop thread only. Runs `task` once `delay` seconds from now (a delay of 0 or
-    // less still runs on a later turn, never inline). Timers due at the same
-    // moment fire in scheduling order.
+    // Runs `task` once `delay` seconds from now (a delay of 0 or less still runs
+    // on a later turn, never inline). Timers due at the same moment fire in
+    // scheduling order. Meant for the loop thread; safe from any thread.
     TimerId schedule(double delaySeconds, Task task);
     void cancel(TimerId id);
     bool isScheduled(TimerId id) const;
+    // The same, with the timer filed under an owner (see objectIdentity) and a
+    // key, so that all of an owner's timers, or those under one key, can be
+    // cancelled without keeping their ids (delayed performs rely on this).
+    TimerId scheduleFor(const void* owner, std::string key, double delaySeconds, Task task);
+    void cancelFor(const void* owner);
+    void cancelFor(const void* owner, std::string_view key);
+    // Number of timers waiting to fire (a screen test checks that timers do not pile up).
+    std::size_t scheduledCount() const;
+    std::size_t scheduledCountFor(const void* owner) const;
+    // Number of posted tasks waiting for a turn.
+    std::size_t postedCount() const;
 
     // The thread that runs the loop (the one that created it, until run() is
     // called from another).
@@ -60,6 +94,8 @@ public:
     void stop();
     // Runs posted tasks and due timers once; waits at most maxWaitSeconds of
     // real time for something to do. Returns true when something ran.
+    // One call is one turn: work posted or scheduled by the turn's own tasks
+    // waits for the next turn.
     bool runOnce(double maxWaitSeconds = 0);
     // Runs posted tasks and timers already due until none is left (time does not move).
     void runUntilIdle();
@@ -73,8 +109,17 @@ public:
     bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10);
 
 private:
-    struct Timer { double due; std::uint64_t seq; Task task; };
+    struct Timer {
+        double due;
+        std::uint64_t seq;
+        Task task;
+        const void* owner = nullptr;
+        std::string key;
+    };
     bool runDue(bool allowWait, double maxWaitSeconds);
+    bool runTurn();
+    void waitForWork(double maxWaitSeconds);
+    void removeTimers(const std::function<bool(const Timer&)>& which);
 
     std::shared_ptr<Clock> m_clock;
     mutable std::mutex m_mutex;
@@ -84,5 +129,5 @@ private:
     std::map<TimerId, Timer> m_timers;
     std::uint64_t m_nextId = 1;
     bool m_stop = false;
-    std::thread::id m_thread;
+    std::atomic<std::thread::id> m_thread;
 };
