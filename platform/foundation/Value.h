@@ -49,6 +49,18 @@ float floatValue(std::string_view text);
 // YES for a leading "Y", "y", "T", "t" or a non-zero digit (after white space,
 // an optional sign and leading zeros); NO otherwise.
 bool boolValue(std::string_view text);
+// (std::string and literals would otherwise be ambiguous between the text and
+// the Value forms.)
+inline int intValue(const std::string& t) { return intValue(std::string_view(t)); }
+inline long long integerValue(const std::string& t) { return integerValue(std::string_view(t)); }
+inline double doubleValue(const std::string& t) { return doubleValue(std::string_view(t)); }
+inline float floatValue(const std::string& t) { return floatValue(std::string_view(t)); }
+inline bool boolValue(const std::string& t) { return boolValue(std::string_view(t)); }
+inline int intValue(const char* t) { return intValue(std::string_view(t)); }
+inline long long integerValue(const char* t) { return integerValue(std::string_view(t)); }
+inline double doubleValue(const char* t) { return doubleValue(std::string_view(t)); }
+inline float floatValue(const char* t) { return floatValue(std::string_view(t)); }
+inline bool boolValue(const char* t) { return boolValue(std::string_view(t)); }
 
 // ---- numbers from any value --------------------------------------------------
 // Texts as above; numbers converted (reals truncated toward zero, saturating);
