@@ -20,6 +20,8 @@ class BitmapContext {
   ~BitmapContext();
   BitmapContext(const BitmapContext&) = delete;
   BitmapContext& operator=(const BitmapContext&) = delete;
+  BitmapContext(BitmapContext&&) noexcept;
+  BitmapContext& operator=(BitmapContext&&) noexcept;
 
   // The drawing interface; its user space is points with the origin at the top left.
   GraphicsContext& context();

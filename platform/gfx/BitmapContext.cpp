@@ -1,0 +1,94 @@
+#include "platform/gfx/BitmapContext.h"
+
+#include <cmath>
+
+#include "platform/gfx/CairoGraphicsContext.h"
+#include "platform/gfx/CairoImage.h"
+
+namespace gfx {
+
+struct BitmapContext::Impl {
+  cairo_surface_t* surface = nullptr;
+  std::unique_ptr<CairoGraphicsContext> context;
+  bool opaque = false;
+
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    context.reset();
+    cairo_surface_destroy(surface);
+  }
+
+  void start(double scale) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, opaque ? 1 : 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, scale, scale);
+    context = std::make_unique<CairoGraphicsContext>(cr, scale);
+    cairo_destroy(cr);
+  }
+};
+
+BitmapContext::BitmapContext(Size points, double scale, bool opaque)
+    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1) {
+  const int w = std::max(1, static_cast<int>(std::ceil(std::max(0.0, points.width) * scale_ - 1e-9)));
+  const int h = std::max(1, static_cast<int>(std::ceil(std::max(0.0, points.height) * scale_ - 1e-9)));
+  impl_->opaque = opaque;
+  impl_->surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+  impl_->start(scale_);
+}
+
+BitmapContext::BitmapContext(BitmapContext&&) noexcept = default;
+BitmapContext& BitmapContext::operator=(BitmapContext&&) noexcept = default;
+
+BitmapContext::~BitmapContext() = default;
+
+GraphicsContext& BitmapContext::context() { return *impl_->context; }
+
+int BitmapContext::pixelWidth() const { return cairo_image_surface_get_width(impl_->surface); }
+int BitmapContext::pixelHeight() const { return cairo_image_surface_get_height(impl_->surface); }
+
+const std::uint8_t* BitmapContext::pixelData() const {
+  cairo_surface_flush(impl_->surface);
+  return cairo_image_surface_get_data(impl_->surface);
+}
+
+int BitmapContext::stride() const { return cairo_image_surface_get_stride(impl_->surface); }
+
+void BitmapContext::clear() {
+  impl_->context.reset();
+  impl_->start(scale_);
+}
+
+Rgba8 BitmapContext::pixelAt(int x, int y) const {
+  cairo_surface_flush(impl_->surface);
+  return surfacePixel(impl_->surface, x, y);
+}
+
+Image BitmapContext::makeImage() const {
+  if (impl_->opaque) {
+    cairo_surface_flush(impl_->surface);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, impl_->surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return ImageAccess::make(copy, scale_);
+  }
+  return Image::fromPremultipliedPixels(pixelWidth(), pixelHeight(), pixelData(), stride(), scale_);
+}
+
+std::vector<std::uint8_t> BitmapContext::encodePNG() const {
+  cairo_surface_flush(impl_->surface);
+  return encodeSurfacePNG(impl_->surface);
+}
+
+bool BitmapContext::writePNG(const std::string& path, std::string* error) const {
+  return writeBytes(path, encodePNG(), error);
+}
+
+}  // namespace gfx

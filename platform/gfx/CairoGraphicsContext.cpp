@@ -1,0 +1,435 @@
+#include "platform/gfx/CairoGraphicsContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "platform/gfx/CairoImage.h"
+#include "platform/gfx/TextEngine.h"
+
+namespace gfx {
+namespace {
+
+void roundedRectPath(cairo_t* c, const Rect& r, double radius) {
+  radius = std::clamp(radius, 0.0, std::min(r.size.width, r.size.height) / 2);
+  if (radius <= 0) {
+    cairo_rectangle(c, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    return;
+  }
+  const double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  constexpr double pi = std::numbers::pi;
+  cairo_new_sub_path(c);
+  cairo_arc(c, x1 - radius, y0 + radius, radius, -pi / 2, 0);
+  cairo_arc(c, x1 - radius, y1 - radius, radius, 0, pi / 2);
+  cairo_arc(c, x0 + radius, y1 - radius, radius, pi / 2, pi);
+  cairo_arc(c, x0 + radius, y0 + radius, radius, pi, 3 * pi / 2);
+  cairo_close_path(c);
+}
+
+Rect outset(const Rect& r, double d) {
+  return {{r.origin.x - d, r.origin.y - d}, {r.size.width + 2 * d, r.size.height + 2 * d}};
+}
+
+// One pass of a running-sum box blur over rows (or columns) of an A8 mask.
+void boxBlurPass(std::uint8_t* data, int stride, int w, int h, int radius, bool horizontal) {
+  const int length = horizontal ? w : h;
+  const int lines = horizontal ? h : w;
+  const ptrdiff_t step = horizontal ? 1 : stride;
+  const ptrdiff_t lineStep = horizontal ? stride : 1;
+  std::vector<std::uint8_t> copy(static_cast<size_t>(length));
+  const int window = 2 * radius + 1;
+  for (int l = 0; l < lines; ++l) {
+    std::uint8_t* p = data + l * lineStep;
+    for (int i = 0; i < length; ++i) copy[static_cast<size_t>(i)] = p[i * step];
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+      if (i >= 0 && i < length) sum += copy[static_cast<size_t>(i)];
+    for (int i = 0; i < length; ++i) {
+      p[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
+      const int out = i - radius, in = i + radius + 1;
+      if (out >= 0) sum -= copy[static_cast<size_t>(out)];
+      if (in < length) sum += copy[static_cast<size_t>(in)];
+    }
+  }
+}
+
+// Three box passes approximate a Gaussian of the shadow's blur.
+void blurMask(cairo_surface_t* mask, double blurPixels) {
+  const int radius = std::max(1, static_cast<int>(std::lround(blurPixels / 2 - 0.5)));
+  cairo_surface_flush(mask);
+  std::uint8_t* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  const int w = cairo_image_surface_get_width(mask), h = cairo_image_surface_get_height(mask);
+  for (int pass = 0; pass < 3; ++pass) {
+    boxBlurPass(data, stride, w, h, radius, true);
+    boxBlurPass(data, stride, w, h, radius, false);
+  }
+  cairo_surface_mark_dirty(mask);
+}
+
+// Draws pixels [sx, sy, sw, sh] of `surface` into `dest` (points).
+void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dest,
+               double alpha) {
+  if (sw <= 0 || sh <= 0 || dest.isEmpty()) return;
+  const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
+                     sh == cairo_image_surface_get_height(surface);
+  cairo_surface_t* source = whole ? cairo_surface_reference(surface)
+                                  : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+  cairo_save(c);
+  cairo_translate(c, dest.origin.x, dest.origin.y);
+  cairo_scale(c, dest.size.width / sw, dest.size.height / sh);
+  cairo_set_source_surface(c, source, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(c);
+  // Pad keeps the edges of a stretched picture (and of each cap patch) from fading into nothing.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  const double rx = std::hypot(m.xx, m.yx), ry = std::hypot(m.xy, m.yy);
+  const bool axisAligned = m.xy == 0 && m.yx == 0;
+  cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
+  if (axisAligned && std::abs(rx - 1) < 1e-3 && std::abs(ry - 1) < 1e-3) filter = CAIRO_FILTER_FAST;
+  else if (rx < 0.5 || ry < 0.5) filter = CAIRO_FILTER_GOOD;
+  cairo_pattern_set_filter(pattern, filter);
+  cairo_rectangle(c, 0, 0, sw, sh);
+  if (alpha >= 1) {
+    cairo_fill(c);
+  } else {
+    cairo_clip(c);
+    cairo_paint_with_alpha(c, alpha);
+  }
+  cairo_restore(c);
+  cairo_surface_destroy(source);
+}
+
+// A picture into a rect, its caps kept and its middle stretched.
+void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
+  cairo_surface_t* surface = ImageAccess::surface(image);
+  const double pw = image.pixelWidth(), ph = image.pixelHeight();
+  const EdgeInsets& caps = image.capInsets();
+  if (caps.isZero()) {
+    drawPatch(c, surface, 0, 0, pw, ph, r, alpha);
+    return;
+  }
+  const double s = image.scale();
+  // Caps larger than the target shrink together, as the toolkit does.
+  auto axis = [](double first, double last, double room) {
+    const double total = first + last;
+    if (total > room && total > 0) return std::pair{first * room / total, last * room / total};
+    return std::pair{first, last};
+  };
+  const auto [left, right] = axis(caps.left, caps.right, r.size.width);
+  const auto [top, bottom] = axis(caps.top, caps.bottom, r.size.height);
+  const double srcX[4] = {0, std::min(pw, caps.left * s), std::max(0.0, pw - caps.right * s), pw};
+  const double srcY[4] = {0, std::min(ph, caps.top * s), std::max(0.0, ph - caps.bottom * s), ph};
+  const double dstX[4] = {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()};
+  const double dstY[4] = {r.minY(), r.minY() + top, r.maxY() - bottom, r.maxY()};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      const Rect dest{{dstX[col], dstY[row]}, {dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}};
+      drawPatch(c, surface, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha);
+    }
+  }
+}
+
+}  // namespace
+
+CairoGraphicsContext::CairoGraphicsContext(cairo_t* cr, double pixelScale)
+    : cr_(cairo_reference(cr)), pixelScale_(pixelScale) {}
+
+CairoGraphicsContext::~CairoGraphicsContext() {
+  while (!layers_.empty()) endTransparencyLayer();
+  while (!saved_.empty()) restore();
+  cairo_destroy(cr_);
+}
+
+void CairoGraphicsContext::setSource(cairo_t* c, const Color& color) const {
+  cairo_set_source_rgba(c, color.red, color.green, color.blue, color.alpha * state_.alpha);
+}
+
+template <class Op>
+void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op) {
+  if (state_.shadow.isVisible())
+    paintShadow(userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op);
+  op(cr_);
+}
+
+void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op) {
+  const Shadow& shadow = state_.shadow;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  const double linearScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+  const double blurPixels = shadow.blur * linearScale;
+  const double pad = std::ceil(blurPixels) + 2;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  const Point corners[4] = {userBounds.origin, {userBounds.maxX(), userBounds.minY()},
+                            {userBounds.minX(), userBounds.maxY()}, {userBounds.maxX(), userBounds.maxY()}};
+  for (const Point& p : corners) {
+    double x = p.x, y = p.y;
+    cairo_user_to_device(cr_, &x, &y);
+    minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+  }
+  const double x0 = std::floor(minX) - pad, y0 = std::floor(minY) - pad;
+  const double w = std::ceil(maxX) + pad - x0, h = std::ceil(maxY) + pad - y0;
+  // A shadow bigger than any screen is a caller's mistake; skip it rather than allocate gigabytes.
+  if (!(w > 0 && h > 0) || w * h > 16.0 * 1024 * 1024) return;
+
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
+  cairo_t* mc = cairo_create(mask);
+  cairo_translate(mc, -x0, -y0);
+  cairo_transform(mc, &m);
+  // A path being filled was built on cr_ (shape calls start from an empty one); the mask gets a copy.
+  cairo_path_t* path = cairo_copy_path(cr_);
+  cairo_append_path(mc, path);
+  cairo_path_destroy(path);
+  run(mc, op);
+  cairo_destroy(mc);
+  if (blurPixels > 0.5) blurMask(mask, blurPixels);
+
+  const double dx = m.xx * shadow.offset.width + m.xy * shadow.offset.height;
+  const double dy = m.yx * shadow.offset.width + m.yy * shadow.offset.height;
+  // cairo keeps the path across save/restore and the mask does not use it, so it survives for op.
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  setSource(cr_, shadow.color);
+  cairo_mask_surface(cr_, mask, x0 + dx, y0 + dy);
+  cairo_restore(cr_);
+  cairo_surface_destroy(mask);
+}
+
+void CairoGraphicsContext::save() {
+  saved_.push_back(state_);
+  cairo_save(cr_);
+}
+
+void CairoGraphicsContext::restore() {
+  // An unbalanced restore would pop cairo state a transparency layer or the owner relies on.
+  const size_t floor = layers_.empty() ? 0 : layers_.back().depth;
+  if (saved_.size() <= floor) return;
+  state_ = saved_.back();
+  saved_.pop_back();
+  cairo_restore(cr_);
+}
+
+void CairoGraphicsContext::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+void CairoGraphicsContext::scale(double sx, double sy) {
+  if (sx != 0 && sy != 0) cairo_scale(cr_, sx, sy);
+}
+void CairoGraphicsContext::rotate(double radians) { cairo_rotate(cr_, radians); }
+
+void CairoGraphicsContext::concatTransform(const AffineTransform& t) {
+  if (t.a * t.d - t.b * t.c == 0) return;  // a degenerate transform would put cairo in an error state
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void CairoGraphicsContext::clipToRect(const Rect& r) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.origin.x, r.origin.y, std::max(0.0, r.size.width), std::max(0.0, r.size.height));
+  cairo_clip(cr_);
+}
+
+void CairoGraphicsContext::clipToRoundedRect(const Rect& r, double radius) {
+  cairo_new_path(cr_);
+  roundedRectPath(cr_, r, radius);
+  cairo_clip(cr_);
+}
+
+Rect CairoGraphicsContext::clipBounds() const {
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+  return {{x1, y1}, {x2 - x1, y2 - y1}};
+}
+
+void CairoGraphicsContext::setAlpha(double alpha) { state_.alpha = std::clamp(alpha, 0.0, 1.0); }
+
+void CairoGraphicsContext::beginTransparencyLayer(double alpha) {
+  layers_.push_back({std::clamp(alpha, 0.0, 1.0), state_, saved_.size()});
+  // Inside the layer everything starts opaque and unshadowed; both apply to the layer as a whole.
+  state_ = State{};
+  cairo_push_group(cr_);
+}
+
+void CairoGraphicsContext::endTransparencyLayer() {
+  if (layers_.empty()) return;
+  const Layer layer = layers_.back();
+  while (saved_.size() > layer.depth) restore();
+  layers_.pop_back();
+  state_ = layer.outer;
+  cairo_pattern_t* group = cairo_pop_group(cr_);
+  const double alpha = layer.alpha * state_.alpha;
+  paint(clipBounds(), [&](cairo_t* c) {
+    cairo_set_source(c, group);
+    cairo_paint_with_alpha(c, alpha);
+  });
+  cairo_pattern_destroy(group);
+}
+
+void CairoGraphicsContext::setShadow(const Shadow& shadow) { state_.shadow = shadow; }
+void CairoGraphicsContext::clearShadow() { state_.shadow = Shadow{}; }
+
+void CairoGraphicsContext::fillRect(const Rect& r, const Color& c) {
+  if (r.isEmpty() || c.isClear()) return;
+  cairo_new_path(cr_);
+  paint(r, [&](cairo_t* t) {
+    setSource(t, c);
+    cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_fill(t);
+  });
+}
+
+void CairoGraphicsContext::strokeRect(const Rect& r, const Color& c, double lineWidth) {
+  if (lineWidth <= 0 || c.isClear()) return;
+  cairo_new_path(cr_);
+  paint(outset(r, lineWidth), [&](cairo_t* t) {
+    setSource(t, c);
+    cairo_set_line_width(t, lineWidth);
+    cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_stroke(t);
+  });
+}
+
+void CairoGraphicsContext::fillRoundedRect(const Rect& r, double radius, const Color& c) {
+  if (r.isEmpty() || c.isClear()) return;
+  cairo_new_path(cr_);
+  paint(r, [&](cairo_t* t) {
+    setSource(t, c);
+    roundedRectPath(t, r, radius);
+    cairo_fill(t);
+  });
+}
+
+void CairoGraphicsContext::strokeRoundedRect(const Rect& r, double radius, const Color& c, double lineWidth) {
+  if (lineWidth <= 0 || c.isClear()) return;
+  cairo_new_path(cr_);
+  paint(outset(r, lineWidth), [&](cairo_t* t) {
+    setSource(t, c);
+    cairo_set_line_width(t, lineWidth);
+    roundedRectPath(t, r, radius);
+    cairo_stroke(t);
+  });
+}
+
+void CairoGraphicsContext::fillEllipse(const Rect& r, const Color& c) {
+  if (r.isEmpty() || c.isClear()) return;
+  cairo_new_path(cr_);
+  paint(r, [&](cairo_t* t) {
+    setSource(t, c);
+    cairo_save(t);
+    cairo_translate(t, r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+    cairo_scale(t, r.size.width / 2, r.size.height / 2);
+    cairo_arc(t, 0, 0, 1, 0, 2 * std::numbers::pi);
+    cairo_restore(t);
+    cairo_fill(t);
+  });
+}
+
+void CairoGraphicsContext::strokeLine(Point from, Point to, const Color& c, double lineWidth) {
+  if (lineWidth <= 0 || c.isClear()) return;
+  cairo_new_path(cr_);
+  const Rect bounds{{std::min(from.x, to.x), std::min(from.y, to.y)}, {std::abs(to.x - from.x), std::abs(to.y - from.y)}};
+  paint(outset(bounds, lineWidth), [&](cairo_t* t) {
+    setSource(t, c);
+    cairo_set_line_width(t, lineWidth);
+    cairo_move_to(t, from.x, from.y);
+    cairo_line_to(t, to.x, to.y);
+    cairo_stroke(t);
+  });
+}
+
+void CairoGraphicsContext::clearRect(const Rect& r) {
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+void CairoGraphicsContext::fillLinearGradient(const Rect& r, Point start, Point end, std::span<const GradientStop> stops) {
+  if (r.isEmpty() || stops.empty()) return;
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+  for (const GradientStop& s : stops)
+    cairo_pattern_add_color_stop_rgba(gradient, s.location, s.color.red, s.color.green, s.color.blue,
+                                      s.color.alpha * state_.alpha);
+  cairo_new_path(cr_);
+  paint(r, [&](cairo_t* t) {
+    cairo_set_source(t, gradient);
+    cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_fill(t);
+  });
+  cairo_pattern_destroy(gradient);
+}
+
+void CairoGraphicsContext::beginPath() { cairo_new_path(cr_); }
+void CairoGraphicsContext::moveTo(Point p) { cairo_move_to(cr_, p.x, p.y); }
+void CairoGraphicsContext::lineTo(Point p) { cairo_line_to(cr_, p.x, p.y); }
+
+void CairoGraphicsContext::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
+  // On screen (+y down) the toolkit's "clockwise" runs towards decreasing angles.
+  if (clockwise)
+    cairo_arc_negative(cr_, center.x, center.y, radius, startAngle, endAngle);
+  else
+    cairo_arc(cr_, center.x, center.y, radius, startAngle, endAngle);
+}
+
+void CairoGraphicsContext::closePath() { cairo_close_path(cr_); }
+
+void CairoGraphicsContext::fillPath(const Color& c) {
+  double x1, y1, x2, y2;
+  cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
+  // The shadow's mask receives a copy of the path; the fill itself uses (and consumes) cr_'s.
+  paint({{x1, y1}, {x2 - x1, y2 - y1}}, [&](cairo_t* t) {
+    setSource(t, c);
+    cairo_fill(t);
+  });
+}
+
+void CairoGraphicsContext::strokePath(const Color& c, double lineWidth) {
+  cairo_set_line_width(cr_, lineWidth);
+  double x1, y1, x2, y2;
+  cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+  paint({{x1, y1}, {x2 - x1, y2 - y1}}, [&](cairo_t* t) {
+    setSource(t, c);
+    cairo_set_line_width(t, lineWidth);
+    cairo_stroke(t);
+  });
+}
+
+void CairoGraphicsContext::drawImage(const Image& image, const Rect& r) {
+  if (image.isNull() || r.isEmpty() || state_.alpha <= 0) return;
+  cairo_new_path(cr_);
+  const double alpha = state_.alpha;
+  paint(r, [&](cairo_t* t) { drawImageOn(t, image, r, alpha); });
+}
+
+Size CairoGraphicsContext::drawText(std::string_view text, const Rect& r, const TextStyle& style) {
+  Size drawn;
+  TextEngine::shared().withLayout(
+      text, style.font, r.size, style.lineBreakMode, style.numberOfLines, [&](const LaidOutText& laid) {
+        drawn = laid.size;
+        if (laid.lines.empty() || style.color.isClear()) return;
+        cairo_save(cr_);
+        cairo_new_path(cr_);
+        const double lineHeight = laid.metrics.lineHeight;
+        if (laid.clips) {
+          cairo_rectangle(cr_, r.origin.x, r.origin.y - lineHeight, r.size.width, laid.size.height + 2 * lineHeight);
+          cairo_clip(cr_);
+        }
+        const State before = state_;
+        if (style.shadow.isVisible()) state_.shadow = style.shadow;
+        const double width = r.size.width < kUnconstrained / 2 ? std::max(r.size.width, laid.size.width)
+                                                                : laid.size.width;
+        const Rect bounds{{r.origin.x - 2, r.origin.y - 2}, {width + 4, laid.size.height + lineHeight / 2 + 4}};
+        paint(bounds, [&](cairo_t* t) {
+          setSource(t, style.color);
+          TextEngine::showLines(t, laid, r, style.alignment);
+        });
+        state_ = before;
+        cairo_restore(cr_);
+      });
+  return drawn;
+}
+
+}  // namespace gfx

@@ -1,0 +1,86 @@
+#pragma once
+// The graphics context on cairo. Hosts that own a cairo surface (a window's frame buffer) can wrap
+// it directly; everyone else uses BitmapContext.
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "platform/gfx/GraphicsContext.h"
+
+namespace gfx {
+
+class CairoGraphicsContext final : public GraphicsContext {
+ public:
+  // Draws into `cr` (referenced, not taken over). `pixelScale` is what the caller already applied
+  // to cr's transform: device pixels per point.
+  CairoGraphicsContext(cairo_t* cr, double pixelScale);
+  ~CairoGraphicsContext() override;
+  CairoGraphicsContext(const CairoGraphicsContext&) = delete;
+  CairoGraphicsContext& operator=(const CairoGraphicsContext&) = delete;
+
+  cairo_t* cairo() const { return cr_; }
+
+  double pixelScale() const override { return pixelScale_; }
+  void save() override;
+  void restore() override;
+  void translate(double dx, double dy) override;
+  void scale(double sx, double sy) override;
+  void rotate(double radians) override;
+  void concatTransform(const AffineTransform& t) override;
+  void clipToRect(const Rect& r) override;
+  void clipToRoundedRect(const Rect& r, double radius) override;
+  Rect clipBounds() const override;
+  void setAlpha(double alpha) override;
+  double alpha() const override { return state_.alpha; }
+  void beginTransparencyLayer(double alpha) override;
+  void endTransparencyLayer() override;
+  void setShadow(const Shadow& shadow) override;
+  void clearShadow() override;
+
+  void fillRect(const Rect& r, const Color& c) override;
+  void strokeRect(const Rect& r, const Color& c, double lineWidth) override;
+  void fillRoundedRect(const Rect& r, double radius, const Color& c) override;
+  void strokeRoundedRect(const Rect& r, double radius, const Color& c, double lineWidth) override;
+  void fillEllipse(const Rect& r, const Color& c) override;
+  void strokeLine(Point from, Point to, const Color& c, double lineWidth) override;
+  void clearRect(const Rect& r) override;
+  void fillLinearGradient(const Rect& r, Point start, Point end, std::span<const GradientStop> stops) override;
+
+  void beginPath() override;
+  void moveTo(Point p) override;
+  void lineTo(Point p) override;
+  void addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) override;
+  void closePath() override;
+  void fillPath(const Color& c) override;
+  void strokePath(const Color& c, double lineWidth) override;
+
+  void drawImage(const Image& image, const Rect& r) override;
+  using GraphicsContext::drawImage;
+  Size drawText(std::string_view text, const Rect& r, const TextStyle& style) override;
+
+ private:
+  struct State {
+    double alpha = 1;
+    Shadow shadow;
+  };
+  struct Layer {
+    double alpha;
+    State outer;
+    size_t depth;
+  };
+
+  // Runs `op` on the context, first on a blurred mask for the shadow when one is set.
+  template <class Op>
+  void paint(const Rect& userBounds, const Op& op);
+  void paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op);
+  void setSource(cairo_t* c, const Color& color) const;
+
+  cairo_t* cr_;
+  double pixelScale_;
+  State state_;
+  std::vector<State> saved_;
+  std::vector<Layer> layers_;
+};
+
+}  // namespace gfx

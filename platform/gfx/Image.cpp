@@ -1,0 +1,304 @@
+#include "platform/gfx/Image.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/gfx/CairoImage.h"
+
+namespace gfx {
+namespace {
+
+// A GdkPixbuf's straight RGB(A) bytes become cairo's premultiplied native words.
+cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf) {
+  const int w = gdk_pixbuf_get_width(pixbuf);
+  const int h = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  const int srcStride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
+  cairo_surface_t* surface = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_flush(surface);
+  unsigned char* dst = cairo_image_surface_get_data(surface);
+  const int dstStride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h; ++y) {
+    const guchar* s = src + static_cast<ptrdiff_t>(y) * srcStride;
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dstStride);
+    for (int x = 0; x < w; ++x, s += channels) {
+      std::uint32_t a = hasAlpha ? s[3] : 255;
+      std::uint32_t r = s[0], g = s[1], b = s[2];
+      if (a != 255) {
+        r = (r * a + 127) / 255;
+        g = (g * a + 127) / 255;
+        b = (b * a + 127) / 255;
+      }
+      d[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void setError(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+}  // namespace
+
+Image ImageAccess::make(cairo_surface_t* surface, double scale, EdgeInsets caps) {
+  return Image(std::make_shared<const Image::Pixels>(surface), scale > 0 ? scale : 1, caps);
+}
+
+std::vector<std::uint8_t> encodeSurfacePNG(cairo_surface_t* surface) {
+  std::vector<std::uint8_t> out;
+  if (!surface) return out;
+  if (cairo_surface_write_to_png_stream(surface, appendToVector, &out) != CAIRO_STATUS_SUCCESS) out.clear();
+  return out;
+}
+
+bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+  if (bytes.empty()) {
+    setError(error, "nothing to write");
+    return false;
+  }
+  // Written beside the target and renamed, so a reader never sees half a picture.
+  const std::string temporary = path + ".partial";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      setError(error, "cannot write " + path);
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    setError(error, "cannot write " + path + ": " + std::strerror(errno));
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+Rgba8 surfacePixel(cairo_surface_t* surface, int x, int y) {
+  if (!surface || x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) ||
+      y >= cairo_image_surface_get_height(surface))
+    return {};
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto format = cairo_image_surface_get_format(surface);
+  if (format == CAIRO_FORMAT_A8) return {0, 0, 0, data[static_cast<ptrdiff_t>(y) * stride + x]};
+  std::uint32_t v = reinterpret_cast<const std::uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride)[x];
+  std::uint32_t a = format == CAIRO_FORMAT_RGB24 ? 255 : v >> 24;
+  if (a == 0) return {};
+  auto un = [a](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
+  return {un((v >> 16) & 0xff), un((v >> 8) & 0xff), un(v & 0xff), static_cast<std::uint8_t>(a)};
+}
+
+Rect contentRect(Size content, Rect bounds, ContentMode mode) {
+  const double bw = bounds.size.width, bh = bounds.size.height;
+  const double cw = content.width, ch = content.height;
+  switch (mode) {
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
+      return bounds;
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
+      if (cw <= 0 || ch <= 0) return bounds;
+      const double sx = bw / cw, sy = bh / ch;
+      const double s = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+      const double w = cw * s, h = ch * s;
+      return {{bounds.origin.x + (bw - w) / 2, bounds.origin.y + (bh - h) / 2}, {w, h}};
+    }
+    default:
+      break;
+  }
+  // Unscaled modes place the picture by an edge or the centre.
+  double x = bounds.origin.x + (bw - cw) / 2;
+  double y = bounds.origin.y + (bh - ch) / 2;
+  switch (mode) {
+    case ContentMode::Left: case ContentMode::TopLeft: case ContentMode::BottomLeft:
+      x = bounds.origin.x;
+      break;
+    case ContentMode::Right: case ContentMode::TopRight: case ContentMode::BottomRight:
+      x = bounds.origin.x + bw - cw;
+      break;
+    default:
+      break;
+  }
+  switch (mode) {
+    case ContentMode::Top: case ContentMode::TopLeft: case ContentMode::TopRight:
+      y = bounds.origin.y;
+      break;
+    case ContentMode::Bottom: case ContentMode::BottomLeft: case ContentMode::BottomRight:
+      y = bounds.origin.y + bh - ch;
+      break;
+    default:
+      break;
+  }
+  return {{x, y}, content};
+}
+
+Image Image::fromData(std::span<const std::uint8_t> bytes, double scale, std::string* error) {
+  if (bytes.empty()) {
+    setError(error, "no image data");
+    return {};
+  }
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GError* gerror = nullptr;
+  GdkPixbuf* pixbuf = nullptr;
+  if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &gerror) &&
+      gdk_pixbuf_loader_close(loader, &gerror)) {
+    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pixbuf) g_object_ref(pixbuf);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);  // a loader must be closed even after an error
+  }
+  g_object_unref(loader);
+  if (!pixbuf) {
+    setError(error, gerror ? gerror->message : "cannot decode image");
+    if (gerror) g_error_free(gerror);
+    return {};
+  }
+  // Cameras store JPEGs sideways with an orientation tag; show them upright.
+  GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(pixbuf);
+  g_object_unref(pixbuf);
+  cairo_surface_t* surface = surfaceFromPixbuf(upright);
+  g_object_unref(upright);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    setError(error, "image too large");
+    return {};
+  }
+  return ImageAccess::make(surface, scale);
+}
+
+Image Image::fromFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    setError(error, "cannot open " + path);
+    return {};
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return fromData(bytes, scaleForName(path), error);
+}
+
+Image Image::fromPremultipliedPixels(int pixelWidth, int pixelHeight, const std::uint8_t* data, int stride,
+                                     double scale) {
+  if (pixelWidth <= 0 || pixelHeight <= 0 || !data) return {};
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return {};
+  }
+  cairo_surface_flush(surface);
+  unsigned char* dst = cairo_image_surface_get_data(surface);
+  const int dstStride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < pixelHeight; ++y)
+    std::memcpy(dst + static_cast<ptrdiff_t>(y) * dstStride, data + static_cast<ptrdiff_t>(y) * stride,
+                static_cast<size_t>(pixelWidth) * 4);
+  cairo_surface_mark_dirty(surface);
+  return ImageAccess::make(surface, scale);
+}
+
+double Image::scaleForName(std::string_view name) {
+  const auto slash = name.find_last_of('/');
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  const auto dot = name.find_last_of('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return name.ends_with("@2x") ? 2 : 1;
+}
+
+int Image::pixelWidth() const { return pixels_ ? cairo_image_surface_get_width(pixels_->surface) : 0; }
+int Image::pixelHeight() const { return pixels_ ? cairo_image_surface_get_height(pixels_->surface) : 0; }
+Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+Image Image::withCapInsets(EdgeInsets insets) const {
+  Image copy = *this;
+  copy.capInsets_ = insets;
+  return copy;
+}
+
+Image Image::stretchable(double leftCapWidth, double topCapHeight) const {
+  const Size s = size();
+  // Everything but the one point after the left/top cap is kept; a zero cap stretches the whole axis.
+  EdgeInsets caps;
+  if (leftCapWidth > 0) {
+    caps.left = std::min(leftCapWidth, s.width);
+    caps.right = std::max(0.0, s.width - caps.left - 1);
+  }
+  if (topCapHeight > 0) {
+    caps.top = std::min(topCapHeight, s.height);
+    caps.bottom = std::max(0.0, s.height - caps.top - 1);
+  }
+  return withCapInsets(caps);
+}
+
+Image Image::scaledToSize(Size points, double scale) const {
+  if (isNull() || points.width <= 0 || points.height <= 0 || scale <= 0) return {};
+  const int w = std::max(1, static_cast<int>(std::ceil(points.width * scale - 1e-9)));
+  const int h = std::max(1, static_cast<int>(std::ceil(points.height * scale - 1e-9)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, static_cast<double>(w) / pixelWidth(), static_cast<double>(h) / pixelHeight());
+  cairo_set_source_surface(cr, pixels_->surface, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return ImageAccess::make(surface, scale);
+}
+
+Image Image::grayscale() const {
+  if (isNull()) return {};
+  const int w = pixelWidth(), h = pixelHeight();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  const bool opaque = cairo_image_surface_get_format(pixels_->surface) == CAIRO_FORMAT_RGB24;
+  const unsigned char* src = cairo_image_surface_get_data(pixels_->surface);
+  const int srcStride = cairo_image_surface_get_stride(pixels_->surface);
+  unsigned char* dst = cairo_image_surface_get_data(surface);
+  const int dstStride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h; ++y) {
+    auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<ptrdiff_t>(y) * srcStride);
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dstStride);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t v = s[x];
+      const std::uint32_t a = opaque ? 255 : v >> 24;
+      // Premultiplied channels give a premultiplied grey with the same weights.
+      const std::uint32_t grey = (((v >> 16) & 0xff) * 77 + ((v >> 8) & 0xff) * 150 + (v & 0xff) * 29 + 128) >> 8;
+      d[x] = (a << 24) | (grey << 16) | (grey << 8) | grey;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return ImageAccess::make(surface, scale_, capInsets_);
+}
+
+Rgba8 Image::pixelAt(int x, int y) const { return surfacePixel(pixels_ ? pixels_->surface : nullptr, x, y); }
+
+std::vector<std::uint8_t> Image::encodePNG() const {
+  return pixels_ ? encodeSurfacePNG(pixels_->surface) : std::vector<std::uint8_t>{};
+}
+
+bool Image::writePNG(const std::string& path, std::string* error) const {
+  if (isNull()) {
+    setError(error, "no image");
+    return false;
+  }
+  return writeBytes(path, encodePNG(), error);
+}
+
+}  // namespace gfx

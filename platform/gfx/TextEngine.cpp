@@ -1,0 +1,186 @@
+#include "platform/gfx/TextEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace gfx {
+namespace {
+
+std::mutex& engineMutex() {
+  static std::mutex m;
+  return m;
+}
+
+constexpr const char* kFamily = "Noto Sans CJK SC";
+
+double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
+
+// Rounds up to whole points, forgiving the last bits of floating-point noise (30.0000001 is 30).
+double ceilPoints(double v) { return std::ceil(v - 1e-6); }
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+}  // namespace
+
+TextEngine& TextEngine::shared() {
+  // NOTE: Intentionally never destroyed: fonts stay loaded for the life of the process.
+  static TextEngine* engine = new TextEngine();
+  return *engine;
+}
+
+TextEngine::TextEngine() {
+  const char* path = std::getenv("TRADEPORTAL_FONTS_CONF");
+  if (path == nullptr || *path == '\0') path = TP_GFX_FONTS_CONF;
+  FcConfig* config = FcConfigCreate();
+  if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
+    configured_ = true;
+    // Anything else in the process that asks fontconfig (cairo's own fallbacks) sees the same fonts.
+    FcConfigSetCurrent(config);
+  }
+  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  if (configured_) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config);
+  FcConfigDestroy(config);
+
+  context_ = pango_font_map_create_context(fontMap_);
+  // Unhinted metrics and unrounded glyph positions: a line laid out here has the same width at
+  // every device scale, which is what lets layout measure once and draw at scale 1 or 2.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context_, options);
+  cairo_font_options_destroy(options);
+  pango_cairo_context_set_resolution(context_, 72);
+  pango_context_set_round_glyph_positions(context_, FALSE);
+  pango_context_set_language(context_, pango_language_from_string("zh-cn"));
+  pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
+}
+
+PangoFontDescription* TextEngine::describe(const FontSpec& font) const {
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family_static(desc, kFamily);
+  pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  double size = font.size > 0 ? font.size : 17;
+  pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+  return desc;
+}
+
+std::string TextEngine::resolvedFamily(const FontSpec& font) {
+  std::lock_guard lock(engineMutex());
+  PangoFontDescription* desc = describe(font);
+  std::string family;
+  if (PangoFont* loaded = pango_font_map_load_font(fontMap_, context_, desc)) {
+    PangoFontDescription* actual = pango_font_describe(loaded);
+    if (const char* f = pango_font_description_get_family(actual)) family = f;
+    pango_font_description_free(actual);
+    g_object_unref(loaded);
+  }
+  pango_font_description_free(desc);
+  return family;
+}
+
+void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
+                            int numberOfLines, const std::function<void(const LaidOutText&)>& use) {
+  LaidOutText out;
+  out.metrics = fontMetrics(font);
+  if (text.empty()) {
+    use(out);
+    return;
+  }
+  std::string valid;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    valid = fixed;
+    g_free(fixed);
+    text = valid;
+  }
+
+  std::lock_guard lock(engineMutex());
+  const double lineHeight = out.metrics.lineHeight;
+  const bool wraps = constraint.width < kUnconstrained / 2;
+  int maxLines = INT_MAX;
+  if (constraint.height < kUnconstrained / 2)
+    maxLines = std::max(1, static_cast<int>(std::floor((constraint.height + 1e-6) / lineHeight)));
+  if (numberOfLines > 0) maxLines = std::min(maxLines, numberOfLines);
+  const bool limited = maxLines != INT_MAX;
+
+  PangoFontDescription* desc = describe(font);
+  auto makeLayout = [&](std::string_view t) {
+    LayoutPtr layout(pango_layout_new(context_));
+    pango_layout_set_font_description(layout.get(), desc);
+    pango_layout_set_text(layout.get(), t.data(), static_cast<int>(t.size()));
+    return layout;
+  };
+  LayoutPtr body = makeLayout(text);
+  LayoutPtr tail;
+  const int pangoWidth = std::max(1, static_cast<int>(std::floor(std::max(0.0, constraint.width) * PANGO_SCALE)));
+
+  const bool truncates = mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateMiddle ||
+                         mode == LineBreakMode::TruncateTail;
+  if (wraps && !(mode == LineBreakMode::Clip && maxLines == 1)) {
+    pango_layout_set_width(body.get(), pangoWidth);
+    pango_layout_set_wrap(body.get(), mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    if (truncates && limited) {
+      pango_layout_set_ellipsize(body.get(), mode == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
+                                             : mode == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                     : PANGO_ELLIPSIZE_END);
+      pango_layout_set_height(body.get(), -maxLines);
+    }
+  }
+
+  const int count = pango_layout_get_line_count(body.get());
+  const int shown = std::min(count, maxLines);
+  auto describeLine = [](PangoLayoutLine* line) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    return LaidOutText::Line{line, toPoints(logical.x), toPoints(logical.width)};
+  };
+  for (int i = 0; i < shown; ++i) out.lines.push_back(describeLine(pango_layout_get_line_readonly(body.get(), i)));
+
+  // Clipping shows what is left of the text on the last line, unwrapped, cut at the edge.
+  if (mode == LineBreakMode::Clip && wraps && count > shown && shown > 0) {
+    const int start = out.lines.back().line->start_index;
+    tail = makeLayout(text.substr(static_cast<size_t>(start)));
+    out.lines.back() = describeLine(pango_layout_get_line_readonly(tail.get(), 0));
+  }
+  pango_font_description_free(desc);
+
+  double width = 0;
+  for (const auto& line : out.lines) width = std::max(width, line.width);
+  width = ceilPoints(width);
+  if (wraps && width > constraint.width) {
+    out.clips = true;
+    width = std::max(0.0, constraint.width);
+  }
+  out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
+  use(out);
+}
+
+void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment) {
+  const double lineHeight = text.metrics.lineHeight;
+  for (size_t i = 0; i < text.lines.size(); ++i) {
+    const auto& line = text.lines[i];
+    double x = r.origin.x;
+    const double room = r.size.width - line.width;
+    if (room > 0 && r.size.width < kUnconstrained / 2) {
+      if (alignment == TextAlignment::Center) x += room / 2;
+      if (alignment == TextAlignment::Right) x += room;
+    }
+    const double baseline = r.origin.y + static_cast<double>(i) * lineHeight + text.metrics.ascender;
+    cairo_move_to(cr, x - line.x, baseline);
+    pango_cairo_show_layout_line(cr, line.line);
+  }
+}
+
+}  // namespace gfx

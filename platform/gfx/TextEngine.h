@@ -1,0 +1,54 @@
+#pragma once
+// The one pango set-up shared by measuring and drawing (internal to the drawing layer).
+// Pango's font map is not safe to use from two threads at once, so every use goes through
+// TextEngine::withLayout, which holds the engine's lock for the duration of the callback.
+
+#include <pango/pangocairo.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Text.h"
+
+namespace gfx {
+
+// Text laid out by the shared rules (see Text.h), ready to measure or draw.
+struct LaidOutText {
+  struct Line {
+    PangoLayoutLine* line = nullptr;  // owned by one of the engine's layouts
+    double x = 0;                     // logical left edge of the line, relative to its layout
+    double width = 0;                 // logical width in points
+  };
+  std::vector<Line> lines;
+  FontMetrics metrics;
+  Size size;          // measured size: whole points, width within the constraint
+  bool clips = false; // a line is wider than the constraint and must be cut at its edge
+};
+
+class TextEngine {
+ public:
+  static TextEngine& shared();
+
+  void withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
+                  int numberOfLines, const std::function<void(const LaidOutText&)>& use);
+
+  // Draws laid-out lines into `cr` (current source) inside `r` with the alignment; the caller holds
+  // the layout's callback, so the engine lock is held.
+  static void showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment);
+
+  bool configured() const { return configured_; }
+  std::string resolvedFamily(const FontSpec& font);
+
+ private:
+  TextEngine();
+  PangoFontDescription* describe(const FontSpec& font) const;
+
+  PangoFontMap* fontMap_ = nullptr;
+  PangoContext* context_ = nullptr;
+  bool configured_ = false;
+};
+
+}  // namespace gfx

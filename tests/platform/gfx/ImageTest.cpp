@@ -1,0 +1,208 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+
+namespace gfx {
+namespace {
+
+const Rgba8 kRed8{255, 0, 0, 255};
+const Rgba8 kBlue8{0, 0, 255, 255};
+
+// A 20×10-pixel picture: a red 4-pixel frame around a blue middle, half-transparent nowhere.
+Image framedPicture(double scale) {
+  BitmapContext bitmap({20 / scale, 10 / scale}, scale);
+  bitmap.context().fillRect({{0, 0}, {20 / scale, 10 / scale}}, Color::rgb(1, 0, 0));
+  bitmap.context().fillRect({{4 / scale, 4 / scale}, {12 / scale, 2 / scale}}, Color::rgb(0, 0, 1));
+  return bitmap.makeImage();
+}
+
+std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
+  gdk_pixbuf_fill(pixbuf, (guint32(r) << 24) | (guint32(g) << 16) | (guint32(b) << 8) | 0xff);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", "95", nullptr));
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  g_free(buffer);
+  g_object_unref(pixbuf);
+  return bytes;
+}
+
+class ImageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/gfx-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(templ));
+    dir_ = templ;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::filesystem::path dir_;
+};
+
+TEST(ImageTest, PngEncodeDecodeRoundTripKeepsEveryPixel) {
+  const Image original = framedPicture(1);
+  const std::vector<std::uint8_t> png = original.encodePNG();
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(0x89, png[0]);
+  std::string error;
+  const Image decoded = Image::fromData(png, 1, &error);
+  ASSERT_FALSE(decoded.isNull()) << error;
+  ASSERT_EQ(20, decoded.pixelWidth());
+  ASSERT_EQ(10, decoded.pixelHeight());
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(original.pixelAt(x, y), decoded.pixelAt(x, y)) << x << "," << y;
+
+  // Half-transparent pixels survive premultiplication both ways.
+  BitmapContext translucent({2, 2}, 1);
+  translucent.context().fillRect({{0, 0}, {2, 2}}, Color::rgb(0.2, 0.6, 1, 0.5));
+  const Image back = Image::fromData(translucent.encodePNG());
+  const Rgba8 p = back.pixelAt(1, 1);
+  EXPECT_NEAR(128, p.a, 1);
+  EXPECT_NEAR(51, p.r, 2);
+  EXPECT_NEAR(153, p.g, 2);
+  EXPECT_NEAR(255, p.b, 2);
+}
+
+TEST(ImageTest, JpegDecodes) {
+  const std::vector<std::uint8_t> jpeg = jpegOf(16, 8, 200, 40, 40);
+  const Image image = Image::fromData(jpeg);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ((Size{16, 8}), image.size());
+  const Rgba8 p = image.pixelAt(8, 4);
+  EXPECT_NEAR(200, p.r, 6);
+  EXPECT_NEAR(40, p.g, 6);
+  EXPECT_EQ(255, p.a);
+}
+
+TEST(ImageTest, BrokenDataGivesANullImageAndAReason) {
+  std::string error;
+  const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  EXPECT_TRUE(Image::fromData(junk, 1, &error).isNull());
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(Image::fromData({}, 1).isNull());
+  // A PNG cut in half (a download that stopped) is no picture either.
+  std::vector<std::uint8_t> png = framedPicture(1).encodePNG();
+  png.resize(png.size() / 2);
+  EXPECT_TRUE(Image::fromData(png).isNull());
+}
+
+TEST_F(ImageFileTest, FilesTakeTheirScaleFromTheName) {
+  const Image picture = framedPicture(1);
+  ASSERT_TRUE(picture.writePNG(path("button@2x.png")));
+  ASSERT_TRUE(picture.writePNG(path("button.png")));
+  {
+    const auto jpeg = jpegOf(10, 10, 0, 0, 0);
+    std::ofstream(path("photo.jpg"), std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+  }
+  const Image twice = Image::fromFile(path("button@2x.png"));
+  EXPECT_EQ(2, twice.scale());
+  EXPECT_EQ((Size{10, 5}), twice.size());
+  EXPECT_EQ((Size{20, 10}), Image::fromFile(path("button.png")).size());
+  EXPECT_EQ((Size{10, 10}), Image::fromFile(path("photo.jpg")).size());
+
+  std::string error;
+  EXPECT_TRUE(Image::fromFile(path("missing.png"), &error).isNull());
+  EXPECT_NE(std::string::npos, error.find("missing.png"));
+  EXPECT_FALSE(picture.writePNG(path("no/such/folder/x.png"), &error));
+  EXPECT_FALSE(std::filesystem::exists(path("no/such/folder/x.png.partial")));
+
+  EXPECT_EQ(2, Image::scaleForName("Default@2x.png"));
+  EXPECT_EQ(2, Image::scaleForName("Default-568h@2x"));
+  EXPECT_EQ(1, Image::scaleForName("dir@2x/Default.png"));
+}
+
+// Pixels of a picture drawn into a 100×40-point rect at scale 1.
+BitmapContext drawnInto(const Image& image, Size size = {100, 40}) {
+  BitmapContext bitmap(size, 1);
+  bitmap.context().drawImage(image, {{0, 0}, size});
+  return bitmap;
+}
+
+TEST(ImageTest, CapInsetsKeepTheFrameAndStretchTheMiddle) {
+  const Image capped = framedPicture(1).withCapInsets({4, 4, 4, 4});
+  BitmapContext bitmap = drawnInto(capped);
+  // The 4-pixel red frame keeps its width at every edge…
+  for (auto [x, y] : {std::pair{0, 20}, {3, 20}, {96, 20}, {99, 20}, {50, 0}, {50, 3}, {50, 36}, {50, 39}})
+    EXPECT_EQ(kRed8, bitmap.pixelAt(x, y)) << x << "," << y;
+  // …and the blue middle fills the rest.
+  for (auto [x, y] : {std::pair{4, 20}, {95, 20}, {50, 4}, {50, 35}, {50, 20}})
+    EXPECT_EQ(kBlue8, bitmap.pixelAt(x, y)) << x << "," << y;
+
+  // Without caps the whole picture stretches: the frame grows five-fold horizontally.
+  BitmapContext plain = drawnInto(framedPicture(1));
+  EXPECT_EQ(kRed8, plain.pixelAt(15, 20));
+  EXPECT_EQ(kRed8, plain.pixelAt(50, 5));
+
+  // Caps are in points: a scale-2 picture with 2-point caps keeps a 2-point frame.
+  BitmapContext retina = drawnInto(framedPicture(2).withCapInsets({2, 2, 2, 2}));
+  EXPECT_EQ(kRed8, retina.pixelAt(1, 20));
+  EXPECT_EQ(kBlue8, retina.pixelAt(2, 20));
+  EXPECT_EQ(kBlue8, retina.pixelAt(97, 20));
+  EXPECT_EQ(kRed8, retina.pixelAt(98, 20));
+}
+
+TEST(ImageTest, StretchableCapsLeaveOnePointToStretch) {
+  const Image image = framedPicture(1).stretchable(4, 0);
+  EXPECT_EQ((EdgeInsets{0, 4, 0, 15}), image.capInsets());
+  // Column 4 (blue in the middle rows) is the one stretched; the right cap keeps 15 pixels.
+  BitmapContext bitmap = drawnInto(image, {100, 10});
+  EXPECT_EQ(kRed8, bitmap.pixelAt(3, 5));
+  EXPECT_EQ(kBlue8, bitmap.pixelAt(50, 5));
+  EXPECT_EQ(kBlue8, bitmap.pixelAt(84, 5));   // first pixel of the right cap is still blue
+  EXPECT_EQ(kRed8, bitmap.pixelAt(97, 5));
+  EXPECT_EQ(kRed8, bitmap.pixelAt(50, 1));
+
+  // A target smaller than the caps shrinks them rather than overlapping.
+  BitmapContext small = drawnInto(framedPicture(1).withCapInsets({4, 4, 4, 4}), {6, 6});
+  EXPECT_EQ(kRed8, small.pixelAt(0, 3));
+  EXPECT_EQ(kRed8, small.pixelAt(5, 3));
+}
+
+TEST(ImageTest, ScaledAndGreyCopies) {
+  const Image source = framedPicture(1);
+  const Image scaled = source.scaledToSize({40, 20}, 2);
+  EXPECT_EQ(80, scaled.pixelWidth());
+  EXPECT_EQ((Size{40, 20}), scaled.size());
+  EXPECT_EQ(kRed8, scaled.pixelAt(2, 2));
+  EXPECT_EQ(kBlue8, scaled.pixelAt(40, 20));
+
+  const Image grey = source.grayscale();
+  const Rgba8 red = grey.pixelAt(0, 0), blue = grey.pixelAt(10, 5);
+  EXPECT_EQ(red.r, red.g);
+  EXPECT_EQ(red.g, red.b);
+  EXPECT_NEAR(77, red.r, 1);
+  EXPECT_NEAR(29, blue.r, 1);
+  EXPECT_EQ(255, blue.a);
+  EXPECT_TRUE(Image().grayscale().isNull());
+  EXPECT_TRUE(Image().encodePNG().empty());
+}
+
+TEST(ImageTest, ContentModesPlaceThePicture) {
+  const Rect bounds{{10, 10}, {100, 50}};
+  const Size picture{50, 50};
+  struct Case {
+    ContentMode mode;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {ContentMode::ScaleToFill, bounds},
+      {ContentMode::ScaleAspectFit, {{35, 10}, {50, 50}}},
+      {ContentMode::ScaleAspectFill, {{10, -15}, {100, 100}}},
+      {ContentMode::Center, {{35, 10}, {50, 50}}},
+      {ContentMode::TopLeft, {{10, 10}, {50, 50}}},
+      {ContentMode::Right, {{60, 10}, {50, 50}}},
+      {ContentMode::BottomRight, {{60, 10}, {50, 50}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, contentRect(picture, bounds, c.mode)) << int(c.mode);
+  EXPECT_EQ(bounds, contentRect({0, 0}, bounds, ContentMode::ScaleAspectFit));
+}
+
+}  // namespace
+}  // namespace gfx
