@@ -1,0 +1,269 @@
+#include "data/ServerReply.h"
+
+#include "platform/foundation/Log.h"
+#include "data/ReplacingOccurencesOfString.h"
+#include "platform/foundation/Text.h"
+
+#include <cctype>
+#include <vector>
+
+namespace server_reply {
+
+namespace {
+
+// Index of the closing quote of a JSON string whose content starts at `from`
+// (the size of the text when it is not closed).
+std::size_t stringEnd(std::string_view s, std::size_t from)
+{
+    for (std::size_t j = from; j < s.size(); ++j) {
+        if (s[j] == '\\')
+            ++j;
+        else if (s[j] == '"')
+            return j;
+    }
+    return s.size();
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One character of JSON text held inside a JSON string, read through the outer
+// string's escapes: `len` raw bytes make the character `logical`.
+char readEscaped(std::string_view raw, std::size_t j, std::size_t& len)
+{
+    if (raw[j] != '\\' || j + 1 >= raw.size()) {
+        len = 1;
+        return raw[j];
+    }
+    char e = raw[j + 1];
+    len = 2;
+    switch (e) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case '/': return '/';
+    case 'u': {
+        if (j + 6 > raw.size())
+            return ' ';
+        int code = 0;
+        for (std::size_t k = j + 2; k < j + 6; ++k) {
+            int h = hexValue(raw[k]);
+            if (h < 0)
+                return ' ';
+            code = code * 16 + h;
+        }
+        len = 6;
+        return code < 0x80 ? static_cast<char>(code) : 'x';
+    }
+    default: return ' ';  // \n \t \r \b \f: white space to the inner reader
+    }
+}
+
+// The first and last characters of the inner text say whether msg holds JSON
+// at all; a plain message such as "null is no valid id" is left alone.
+bool holdsJsonText(std::string_view raw)
+{
+    std::size_t j = 0;
+    std::size_t len = 0;
+    char first = 0;
+    while (j < raw.size()) {
+        first = readEscaped(raw, j, len);
+        if (!std::isspace(static_cast<unsigned char>(first)))
+            break;
+        j += len;
+    }
+    std::string_view tail = text::trimRight(raw);
+    while (tail.size() >= 2 && tail.substr(tail.size() - 2) == "\\n")
+        tail = text::trimRight(tail.substr(0, tail.size() - 2));
+    if (tail.empty())
+        return false;
+    char last = tail.back();
+    return (first == '{' && last == '}') || (first == '[' && last == ']');
+}
+
+// Nulls of the JSON text held by a string, worked on in its escaped form: an
+// inner null becomes the escaped empty text \"\".
+bool emptyInnerNulls(std::string_view raw, std::string& out)
+{
+    if (raw.find("null") == std::string_view::npos || !holdsJsonText(raw))
+        return false;
+    bool changed = false;
+    bool inString = false;
+    bool escaped = false;
+    std::size_t copyFrom = 0;
+    for (std::size_t j = 0; j < raw.size();) {
+        std::size_t len = 1;
+        char c = readEscaped(raw, j, len);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == 'n' && len == 1 && raw.substr(j, 4) == "null") {
+            if (!changed)
+                out.reserve(raw.size() + 1024);
+            out.append(raw.substr(copyFrom, j - copyFrom));
+            out.append("\\\"\\\"");
+            j += 4;
+            copyFrom = j;
+            changed = true;
+            continue;
+        }
+        j += len;
+    }
+    if (changed)
+        out.append(raw.substr(copyFrom));
+    return changed;
+}
+
+}  // namespace
+
+std::string emptyNulls(std::string_view json)
+{
+    if (json.find("null") == std::string_view::npos)
+        return std::string(json);
+    if (text::trim(json) == "null")
+        return {};
+
+    std::string out;
+    std::size_t copyFrom = 0;
+    std::vector<char> open;  // the containers around the current position
+    std::string_view lastKey;
+    bool msgValueNext = false;
+    auto atTopObject = [&] { return open.size() == 1 && open.back() == '{'; };
+
+    for (std::size_t i = 0; i < json.size();) {
+        char c = json[i];
+        if (c == '"') {
+            std::size_t end = stringEnd(json, i + 1);
+            std::string_view content = json.substr(i + 1, end - i - 1);
+            if (msgValueNext && atTopObject()) {
+                std::string inner;
+                if (emptyInnerNulls(content, inner)) {
+                    out.append(json.substr(copyFrom, i + 1 - copyFrom));
+                    out.append(inner);
+                    copyFrom = end;
+                }
+                lastKey = {};
+            } else if (atTopObject()) {
+                lastKey = content;
+            }
+            msgValueNext = false;
+            i = end + 1;
+            continue;
+        }
+        switch (c) {
+        case ':':
+            msgValueNext = atTopObject() && lastKey == "msg";
+            break;
+        case '{':
+        case '[':
+            open.push_back(c);
+            msgValueNext = false;
+            lastKey = {};
+            break;
+        case '}':
+        case ']':
+            if (!open.empty())
+                open.pop_back();
+            msgValueNext = false;
+            lastKey = {};
+            break;
+        case ' ': case '\t': case '\n': case '\r':
+            break;
+        case 'n':
+            if (json.substr(i, 4) == "null") {
+                out.append(json.substr(copyFrom, i - copyFrom));
+                out.append("\"\"");
+                i += 4;
+                copyFrom = i;
+                msgValueNext = false;
+                continue;
+            }
+            [[fallthrough]];
+        default:
+            msgValueNext = false;
+            break;
+        }
+        ++i;
+    }
+    if (copyFrom == 0)
+        return std::string(json);
+    out.append(json.substr(copyFrom));
+    return out;
+}
+
+std::string clean(std::string_view cutText)
+{
+    std::string text(cutText);
+    // Entities first, in the order the portal's clients have always decoded
+    // them; the nulls are then found as JSON, never as letters inside a text.
+    ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(text, "&gt;", ">");
+    ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(text, "&lt;", "<");
+    ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(text, "&amp;", "&");
+    return emptyNulls(text);
+}
+
+}  // namespace server_reply
+
+namespace {
+
+// The merchant's payment account answer carries its private signing key under
+// a name the server chooses: only its shape is logged, never a value.
+Value maskedLeaves(const Value& v)
+{
+    if (v.is_object() || v.is_array()) {
+        Value out = v;
+        for (auto& element : out)
+            element = maskedLeaves(element);
+        return out;
+    }
+    return "***";
+}
+
+}  // namespace
+
+Value ServerReply::decodedMsg() const
+{
+    if (msg.is_array() || msg.is_object())
+        return msg;
+    if (!msg.is_string())
+        return nullptr;
+    Value parsed = Value::parse(msg.get_ref<const std::string&>(), nullptr, false);
+    return parsed.is_discarded() ? Value() : parsed;
+}
+
+ServerReply ServerReply::decode(std::string_view text, const Value& requestUserInfo,
+                                std::string_view handlerClass)
+{
+    ServerReply result;
+    if (requestUserInfo.is_object()) {
+        auto it = requestUserInfo.find("operate");
+        if (it != requestUserInfo.end() && it->is_string())
+            result.operate = it->get<std::string>();
+    }
+    Value parsed = Value::parse(text.begin(), text.end(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) {
+        result.reply = std::move(parsed);
+        auto flag = result.reply.find("flag");
+        if (flag != result.reply.end())
+            result.flag = value::intValue(*flag);
+        auto msg = result.reply.find("msg");
+        if (msg != result.reply.end())
+            result.msg = *msg;
+    }
+    // The merchant's payment answer holds a private key: it is never logged
+    // as it came, whatever shape it has.
+    Value logged = result.operate == "GetPayAccount" ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
+    logging::debug("[%@].请求[%@].%@---->\n%@", std::string(handlerClass), result.operate,
+                   result.succeeded() ? "成功" : "失败", logged);
+    return result;
+}

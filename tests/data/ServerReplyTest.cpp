@@ -1,0 +1,141 @@
+#include "data/ServerReply.h"
+
+#include "platform/foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using server_reply::clean;
+using server_reply::emptyNulls;
+
+namespace {
+
+// What the handlers must see: the reply parsed, every null made "", and the
+// same inside a msg that holds JSON text.
+Value emptied(Value v)
+{
+    if (v.is_null())
+        return "";
+    if (v.is_object() || v.is_array())
+        for (auto& element : v)
+            element = emptied(element);
+    return v;
+}
+
+Value oracle(const std::string& json)
+{
+    Value v = emptied(Value::parse(json));
+    if (v.is_object() && v.contains("msg") && v["msg"].is_string()) {
+        Value inner = Value::parse(v["msg"].get<std::string>(), nullptr, false);
+        if (!inner.is_discarded() && (inner.is_object() || inner.is_array()))
+            v["msg"] = emptied(inner).dump();
+    }
+    return v;
+}
+
+Value decodedBothLevels(const std::string& text)
+{
+    Value v = Value::parse(text);
+    if (v.is_object() && v.contains("msg") && v["msg"].is_string()) {
+        Value inner = Value::parse(v["msg"].get<std::string>(), nullptr, false);
+        if (!inner.is_discarded() && (inner.is_object() || inner.is_array()))
+            v["msg"] = inner.dump();
+    }
+    return v;
+}
+
+}  // namespace
+
+TEST(ReplyCleaning, Cases)
+{
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        // Nulls at both levels, before a comma and before a closing brace.
+        {R"({"flag":1,"msg":"[{\"id\":null,\"t\":null}]"})", R"({"flag":1,"msg":"[{\"id\":\"\",\"t\":\"\"}]"})"},
+        {R"({"flag":0,"msg":null,"info":null})", R"({"flag":0,"msg":"","info":""})"},
+        // Ordinary texts stay: words holding null, ":," inside a value, NULL inside msg text.
+        {R"({"flag":1,"msg":"[{\"n\":\"Nullarbor nullable NULL\",\"c\":\"a:,b:}\"}]"})",
+         R"({"flag":1,"msg":"[{\"n\":\"Nullarbor nullable NULL\",\"c\":\"a:,b:}\"}]"})"},
+        // A plain msg mentioning null is no JSON text: it stays.
+        {R"({"flag":0,"msg":"null id"})", R"({"flag":0,"msg":"null id"})"},
+        // Entities: the server's XML escaping, and the collapsing "&amp;amp;".
+        {R"({"msg":"&lt;b&gt; &amp;amp; &amp;lt;"})", R"({"msg":"<b> & &lt;"})"},
+        {"null", ""},
+        {"", ""},
+        {"not json null", "not json \"\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clean(c.in), c.out) << c.in;
+}
+
+TEST(ReplyCleaning, EscapedQuotesInsideInnerTextsAreNoStringEnds)
+{
+    // Inner text: {"a":"say \"null\"","b":null}
+    const std::string reply = R"({"flag":1,"msg":"{\"a\":\"say \\\"null\\\"\",\"b\":null}"})";
+    Value out = Value::parse(clean(reply));
+    Value inner = Value::parse(out["msg"].get<std::string>());
+    EXPECT_EQ(inner["a"], "say \"null\"");
+    EXPECT_EQ(inner["b"], "");
+}
+
+TEST(ReplyCleaning, AgreesWithParsingOnRandomReplies)
+{
+    std::mt19937 rng(11);
+    const std::vector<std::string> words = {"null", "Nullarbor", ":,", ":}", "中文", "\"", "\\", "a\nb", "NULL", "{", "]"};
+    std::function<Value(int)> make = [&](int depth) -> Value {
+        switch (rng() % (depth > 2 ? 3 : 5)) {
+        case 0: return nullptr;
+        case 1: return words[rng() % words.size()] + words[rng() % words.size()];
+        case 2: return static_cast<int>(rng() % 100);
+        case 3: {
+            Value a = Value::array();
+            for (int i = rng() % 4; i > 0; --i) a.push_back(make(depth + 1));
+            return a;
+        }
+        default: {
+            Value o = Value::object();
+            for (int i = rng() % 4; i > 0; --i) o[words[rng() % words.size()] + std::to_string(i)] = make(depth + 1);
+            return o;
+        }
+        }
+    };
+    for (int round = 0; round < 2000; ++round) {
+        Value reply = Value::object();
+        reply["flag"] = rng() % 2 ? Value(1) : Value(nullptr);
+        Value payload = make(0);
+        reply["msg"] = rng() % 2 ? Value(payload.dump()) : payload;
+        reply["info"] = make(1);
+        const std::string text = reply.dump();
+        ASSERT_EQ(decodedBothLevels(emptyNulls(text)), oracle(text)) << text;
+    }
+}
+
+TEST(ServerReplyDecode, FlagMsgAndSecondDecode)
+{
+    const Value userInfo = {{"action", "doAct"}, {"operate", "gettype"}};
+    ServerReply ok = ServerReply::decode(R"({"flag":"1","msg":"{\"page\":{\"title\":\"首页\"}}"})", userInfo, "AppDelegate");
+    EXPECT_EQ(ok.operate, "gettype");
+    EXPECT_TRUE(ok.succeeded());
+    EXPECT_EQ(ok.decodedMsg()["page"]["title"], "首页");
+
+    ServerReply asReceived = ServerReply::decode(R"({"flag":1,"msg":[1,2]})", userInfo, "X");
+    EXPECT_EQ(asReceived.decodedMsg(), Value::array({1, 2}));
+
+    for (const char* broken : {"", "<html>", "[1]", "{\"flag\":2}"}) {
+        ServerReply r = ServerReply::decode(broken, userInfo, "X");
+        EXPECT_FALSE(r.succeeded()) << broken;
+        EXPECT_TRUE(r.decodedMsg().is_null()) << broken;
+    }
+}
+
+TEST(ServerReplyDecode, TheMerchantKeyNeverReachesTheLog)
+{
+    logging::Capture capture;
+    const Value userInfo = {{"operate", "GetPayAccount"}};
+    ServerReply::decode(R"({"flag":1,"msg":{"partner":"2088123","seller_key_body":"MIICsecretBODY"}})", userInfo,
+                        "PayWayViewController_Shop");
+    EXPECT_TRUE(capture.contains("[PayWayViewController_Shop].请求[GetPayAccount].成功---->"));
+    EXPECT_FALSE(capture.contains("MIICsecretBODY"));
+    EXPECT_FALSE(capture.contains("2088123"));
+}
