@@ -1,0 +1,28 @@
+#pragma once
+// The public map service as the client uses it: geocoding JSON and the directions page; and the
+// what-is-my-IP service (a plain-text address).
+
+#include "peers/SampleData.h"
+
+#include <string>
+
+namespace peers {
+
+inline constexpr const char* kPublicAddress = "203.0.113.7";   // a documentation address
+
+class MapService {
+public:
+    explicit MapService(const SampleData& data) : data_(data) {}
+
+    // {"status": "OK" | "ZERO_RESULTS" | "INVALID_REQUEST", "results": [...]}: an exact shop address
+    // or city name gives one result; a part of addresses ("中山路") gives up to three.
+    std::string geocode(const std::string& address) const;
+
+    // The HTML directions page for "saddr=lat,lng" and "daddr=<place>".
+    std::string directionsPage(const std::string& saddr, const std::string& daddr) const;
+
+private:
+    const SampleData& data_;
+};
+
+}  // namespace peers

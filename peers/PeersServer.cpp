@@ -1,0 +1,478 @@
+#include "peers/PeersServer.h"
+
+#include "peers/MapService.h"
+#include "peers/PaymentKeys.h"
+#include "peers/Pictures.h"
+#include "peers/PortalService.h"
+#include "peers/PortalStore.h"
+#include "peers/SampleData.h"
+#include "peers/SoapEnvelope.h"
+
+#include <httplib.h>
+#include <libxml/parser.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace peers {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kXmlType = "text/xml; charset=utf-8";
+constexpr const char* kHtmlType = "text/html; charset=utf-8";
+
+std::string nowText() {
+    auto now = std::chrono::system_clock::now();
+    std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    char out[48];
+    std::snprintf(out, sizeof out, "%s.%03lld", buf, static_cast<long long>(ms));
+    return out;
+}
+
+std::string htmlPage(int status, const std::string& title) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::to_string(status) + " " +
+           escapeXmlText(title) + "</title></head><body><h1>" + std::to_string(status) + " " + escapeXmlText(title) +
+           "</h1></body></html>";
+}
+
+std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+bool isLoopback(const std::string& addr) {
+    return addr == "::1" || addr.rfind("127.", 0) == 0 || addr == "::ffff:127.0.0.1";
+}
+
+// The ServerReply the fault kinds make of a normal reply.
+PortalReply faultedReply(PortalReply reply, const Fault& fault) {
+    switch (fault.kind) {
+        case FaultKind::Flag0:
+            return PortalReply{0, fault.msg.empty() ? Json("操作失败") : Json(fault.msg), MsgForm::Text, fault.info};
+        case FaultKind::BadJson:
+            return PortalReply{1, Json("{这不是JSON"), MsgForm::Text, ""};
+        case FaultKind::WrongType:
+            if (reply.form == MsgForm::Text) return PortalReply{1, Json(12345), MsgForm::Text, ""};
+            reply.msg = reply.msg.is_array() ? Json{{"wrong", "type"}} : Json::array({1, 2, 3});
+            return reply;
+        default:
+            return reply;
+    }
+}
+
+}  // namespace
+
+PeersServer::PeersServer(PeersOptions options) : options_(std::move(options)) {
+    static std::once_flag xmlInit;
+    std::call_once(xmlInit, [] { xmlInitParser(); });
+    for (const auto& f : options_.faults) faults_.add(f);
+}
+
+PeersServer::~PeersServer() { stop(); }
+
+std::string PeersServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+int PeersServer::start() {
+    if (server_) throw std::runtime_error("peers: already started");
+    if (options_.dataDir.empty()) throw std::runtime_error("peers: a data folder is required");
+    std::filesystem::create_directories(options_.dataDir);
+
+    server_ = std::make_unique<httplib::Server>();
+    // Stalled requests each hold a worker; leave room for the client's four at once per centre and
+    // several centres.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    server_->set_keep_alive_timeout(2);
+    if (options_.port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else {
+        port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+    }
+    if (port_ <= 0) {
+        server_.reset();
+        throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(options_.port));
+    }
+
+    data_ = std::make_unique<SampleData>(baseUrl());
+    store_ = std::make_unique<PortalStore>((std::filesystem::path(options_.dataDir) / "portal.sqlite").string(),
+                                           options_.demoUser, options_.demoPassword);
+    keys_ = std::make_unique<PaymentKeys>(PaymentKeys::loadOrCreate((std::filesystem::path(options_.dataDir) / "keys").string()));
+    portal_ = std::make_unique<PortalService>(*data_, *store_, *keys_, PortalSettings{options_.accountId, options_.keycode});
+    portal_->seedStore();
+    pictures_ = std::make_unique<Pictures>(*data_, (std::filesystem::path(options_.dataDir) / "pictures").string());
+    maps_ = std::make_unique<MapService>(*data_);
+
+    routes();
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port_;
+}
+
+void PeersServer::stop() {
+    {
+        std::lock_guard lock(waitMutex_);
+        if (stopped_ || !server_) return;
+        stopped_ = true;
+        stopping_ = true;
+    }
+    waitCv_.notify_all();
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void PeersServer::releaseStalled() {
+    {
+        std::lock_guard lock(waitMutex_);
+        ++releaseGeneration_;
+    }
+    waitCv_.notify_all();
+}
+
+void PeersServer::reset() {
+    store_->reset();
+    portal_->seedStore();
+    faults_.clear();
+    requests_.clear();
+}
+
+void PeersServer::routes() {
+    auto& s = *server_;
+    s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown";
+        try {
+            std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        res.status = 500;
+        res.set_content(htmlPage(500, "Internal Server Error"), kHtmlType);
+        logLine(req, 500, "exception: " + what, 0);
+    });
+    s.Get("/_peers/.*", [this](const auto& req, auto& res) { handleControl(req, res); });
+    s.Post("/_peers/.*", [this](const auto& req, auto& res) { handleControl(req, res); });
+    s.Delete("/_peers/.*", [this](const auto& req, auto& res) { handleControl(req, res); });
+    std::string portal = std::string(kPortalPath);
+    std::string pattern;
+    for (char c : portal) {
+        if (c == '.') pattern += '\\';
+        pattern += c;
+    }
+    s.Post(pattern, [this](const auto& req, auto& res) { handlePortal(req, res); });
+    s.Get(pattern, [this](const auto& req, auto& res) { handlePortal(req, res); });
+    s.Get("/pictures/.*", [this](const auto& req, auto& res) { handleService(req, res, "pictures"); });
+    s.Get("/maps/api/geocode/json", [this](const auto& req, auto& res) { handleService(req, res, "geocode"); });
+    s.Get("/maps", [this](const auto& req, auto& res) { handleService(req, res, "directions"); });
+    s.Get("/ip", [this](const auto& req, auto& res) { handleService(req, res, "ip"); });
+    s.Get("/pages/.*", [this](const auto& req, auto& res) { handleService(req, res, "pages"); });
+    s.Get(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
+    s.Post(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
+}
+
+RecordedRequest PeersServer::record(const httplib::Request& req, const std::string& service) const {
+    RecordedRequest r;
+    r.time = nowText();
+    r.service = service;
+    r.method = req.method;
+    r.path = req.path;
+    r.target = req.target;
+    r.query = Json::object();
+    for (const auto& [k, v] : req.params) r.query[k] = v;
+    r.headers = Json::object();
+    for (const auto& [k, v] : req.headers) {
+        if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+        if (r.headers.contains(k)) r.headers[k] = r.headers[k].get<std::string>() + ", " + v;
+        else r.headers[k] = v;
+    }
+    r.body = req.body;
+    return r;
+}
+
+bool PeersServer::waitInterruptibly(int ms) {
+    std::unique_lock lock(waitMutex_);
+    waitCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    return !stopping_;
+}
+
+PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const Fault& fault) {
+    if (fault.kind == FaultKind::Stall) {
+        // Held until released or stopped; `ms` bounds the hold when given.
+        std::unique_lock lock(waitMutex_);
+        long long generation = releaseGeneration_;
+        auto released = [&] { return stopping_ || releaseGeneration_ != generation; };
+        if (fault.delayMs > 0) waitCv_.wait_for(lock, std::chrono::milliseconds(fault.delayMs), released);
+        else waitCv_.wait(lock, released);
+        if (stopping_) {
+            lock.unlock();
+            dropConnection(req);
+            return Outcome::Dropped;
+        }
+        return Outcome::Answer;
+    }
+    if (fault.delayMs > 0 && !waitInterruptibly(fault.delayMs)) {
+        dropConnection(req);
+        return Outcome::Dropped;
+    }
+    if (fault.kind == FaultKind::Drop) {
+        dropConnection(req);
+        return Outcome::Dropped;
+    }
+    return Outcome::Answer;
+}
+
+void PeersServer::dropConnection(const httplib::Request& req) const {
+    // httplib does not hand out the connection's socket, so it is found by its two ports and shut
+    // down; the client then sees the connection closed with no answer at all.
+    long maxFd = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < maxFd && fd < 65536; ++fd) {
+        sockaddr_in local{}, peer{};
+        socklen_t len = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
+        if (ntohs(local.sin_port) != port_) continue;
+        len = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+        if (ntohs(peer.sin_port) != req.remote_port) continue;
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+}
+
+void PeersServer::logLine(const httplib::Request& req, int status, const std::string& detail, long long ms) {
+    if (!options_.logRequests) return;
+    // Only the operation is named: arguments carry the access key and passwords.
+    std::lock_guard lock(logMutex_);
+    std::cerr << "peers: " << req.method << ' ' << req.path << ' ' << detail << (detail.empty() ? "" : " ") << status
+              << ' ' << ms << "ms" << std::endl;
+}
+
+void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& res) {
+    auto started = Clock::now();
+    RecordedRequest rec = record(req, "portal");
+    SoapRequest soap = parseSoapRequest(req.body);
+    rec.action = soap.action;
+    rec.operate = soap.operate;
+    rec.argsText = soap.args;
+    rec.args = Json::parse(soap.args, nullptr, false);
+    if (rec.args.is_discarded()) rec.args = nullptr;
+    Json args = rec.args;
+    requests_.add(std::move(rec));
+
+    std::string detail = soap.operate.empty() ? "-" : soap.operate;
+    auto fault = faults_.take(soap.operate, req.path, args);
+    auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count(); };
+    if (fault) {
+        detail += std::string(" [") + faultKindName(fault->kind) + "]";
+        if (delayOrDrop(req, *fault) == Outcome::Dropped) {
+            res.status = 500;
+            res.set_header("Connection", "close");
+            logLine(req, 0, detail + " dropped", elapsed());
+            return;
+        }
+    }
+
+    PortalReply reply;
+    if (!soap.wellFormed || soap.action != "doAct" || !soap.hasOperate || !soap.hasArgs)
+        reply = PortalReply{0, Json("请求格式错误"), MsgForm::Text, ""};
+    else
+        reply = portal_->handle(soap.operate, soap.args);
+
+    FaultKind kind = fault ? fault->kind : FaultKind::Normal;
+    switch (kind) {
+        case FaultKind::SoapFault:
+            res.status = 500;
+            res.set_content(soapFaultEnvelope("soap:Server", fault->msg.empty() ? "Internal Server Error" : fault->msg), kXmlType);
+            break;
+        case FaultKind::Empty:
+            res.status = fault->status ? fault->status : 200;
+            res.set_content("", kXmlType);
+            break;
+        case FaultKind::NoMarkers:
+            res.status = 200;
+            res.set_content(soapReplyWithoutMarkers(PortalService::serverReplyText(reply), baseUrl()), kXmlType);
+            break;
+        case FaultKind::Html:
+            res.status = fault->status ? fault->status : 500;
+            res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
+            break;
+        case FaultKind::Reply:
+        case FaultKind::NotImage:
+            res.status = fault->status ? fault->status : 200;
+            res.set_content(fault->body, fault->contentType.empty() ? kXmlType : fault->contentType.c_str());
+            break;
+        default:
+            if (fault) reply = faultedReply(std::move(reply), *fault);
+            res.status = 200;
+            res.set_content(soapReplyEnvelope(PortalService::serverReplyText(reply), baseUrl()), kXmlType);
+    }
+    logLine(req, res.status, detail + " flag=" + std::to_string(reply.flag), elapsed());
+}
+
+void PeersServer::handleService(const httplib::Request& req, httplib::Response& res, const std::string& service) {
+    auto started = Clock::now();
+    RecordedRequest rec = record(req, service);
+    Json query = rec.query;
+    requests_.add(std::move(rec));
+    auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count(); };
+
+    std::string detail = service;
+    auto fault = faults_.take("", req.path, query);
+    if (fault) {
+        detail += std::string(" [") + faultKindName(fault->kind) + "]";
+        if (delayOrDrop(req, *fault) == Outcome::Dropped) {
+            res.status = 500;
+            res.set_header("Connection", "close");
+            logLine(req, 0, detail + " dropped", elapsed());
+            return;
+        }
+    }
+    FaultKind kind = fault ? fault->kind : FaultKind::Normal;
+    switch (kind) {
+        case FaultKind::SoapFault:
+            res.status = 500;
+            res.set_content(soapFaultEnvelope("soap:Server", "Internal Server Error"), kXmlType);
+            break;
+        case FaultKind::Empty:
+            res.status = fault->status ? fault->status : 200;
+            res.set_content("", service == "pictures" ? "image/png" : "text/plain");
+            break;
+        case FaultKind::Html:
+            res.status = fault->status ? fault->status : 500;
+            res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
+            break;
+        case FaultKind::NotImage:
+            res.status = fault->status ? fault->status : 200;
+            res.set_content(fault->body.empty() ? std::string("this is not a picture") : fault->body,
+                            fault->contentType.empty() ? "image/png" : fault->contentType.c_str());
+            break;
+        case FaultKind::Reply:
+            res.status = fault->status ? fault->status : 200;
+            res.set_content(fault->body, fault->contentType.empty() ? "text/plain; charset=utf-8" : fault->contentType.c_str());
+            break;
+        case FaultKind::BadJson:
+            res.status = 200;
+            res.set_content("{\"status\": \"OK\", \"results\": [", service == "geocode" ? kJsonType : "text/plain");
+            break;
+        case FaultKind::WrongType:
+            res.status = 200;
+            res.set_content("[\"OK\"]", kJsonType);
+            break;
+        default:
+            if (service == "pictures") {
+                auto picture = pictures_->get(req.path.substr(std::string("/pictures/").size()));
+                if (picture) {
+                    res.status = 200;
+                    res.set_content(std::move(picture->bytes), picture->contentType.c_str());
+                } else {
+                    res.status = 404;
+                    res.set_content(htmlPage(404, "Not Found"), kHtmlType);
+                }
+            } else if (service == "geocode") {
+                res.status = 200;
+                res.set_content(maps_->geocode(req.get_param_value("address")), kJsonType);
+            } else if (service == "directions") {
+                res.status = 200;
+                res.set_content(maps_->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")), kHtmlType);
+            } else if (service == "ip") {
+                res.status = 200;
+                res.set_content(kPublicAddress, "text/plain; charset=utf-8");
+            } else if (service == "pages" && req.path != "/pages/missing.html") {
+                std::string name = req.path.substr(std::string("/pages/").size());
+                res.status = 200;
+                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeXmlText(name) +
+                                    "</title></head><body><h1>中国茶叶商贸网</h1><p>" + escapeXmlText(name) +
+                                    "</p><p>好茶好器，尽在茶商网。</p></body></html>",
+                                kHtmlType);
+            } else {
+                res.status = 404;
+                res.set_content(htmlPage(404, "Not Found"), kHtmlType);
+            }
+    }
+    logLine(req, res.status, detail, elapsed());
+}
+
+void PeersServer::handleControl(const httplib::Request& req, httplib::Response& res) {
+    auto reply = [&](int status, const Json& body) {
+        res.status = status;
+        res.set_content(dumpJson(body), kJsonType);
+    };
+    if (!isLoopback(req.remote_addr)) {
+        reply(403, {{"error", "the control endpoint answers loopback peers only"}});
+        logLine(req, 403, "control", 0);
+        return;
+    }
+    const std::string& p = req.path;
+    const std::string& m = req.method;
+    if (p == "/_peers/health" && m == "GET") {
+        reply(200, {{"ok", true}, {"port", port_}});
+    } else if (p == "/_peers/requests" && m == "GET") {
+        long long since = 0;
+        try {
+            if (req.has_param("since")) since = std::stoll(req.get_param_value("since"));
+        } catch (const std::exception&) {
+            reply(400, {{"error", "since is a number"}});
+            return;
+        }
+        res.status = 200;
+        res.set_content(requests_.sinceJson(since).dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
+    } else if (p == "/_peers/requests" && m == "DELETE") {
+        requests_.clear();
+        reply(200, {{"ok", true}});
+    } else if (p == "/_peers/faults" && m == "GET") {
+        res.status = 200;
+        res.set_content(faults_.list().dump(), kJsonType);
+    } else if (p == "/_peers/faults" && m == "DELETE") {
+        faults_.clear();
+        reply(200, {{"ok", true}});
+    } else if (p == "/_peers/faults" && m == "POST") {
+        nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        if (body.is_discarded()) {
+            reply(400, {{"error", "the body is not JSON"}});
+        } else {
+            if (!body.is_array()) body = nlohmann::json::array({body});
+            std::vector<Fault> parsed;
+            std::string error;
+            for (const auto& f : body) {
+                auto fault = faultFromJson(f, error);
+                if (!fault) break;
+                parsed.push_back(*fault);
+            }
+            if (parsed.size() != body.size()) {
+                reply(400, {{"error", error}});
+            } else {
+                Json ids = Json::array();
+                for (auto& f : parsed) ids.push_back(faults_.add(std::move(f)));
+                reply(200, {{"ids", ids}});
+            }
+        }
+    } else if (p == "/_peers/release" && m == "POST") {
+        releaseStalled();
+        reply(200, {{"ok", true}});
+    } else if (p == "/_peers/reset" && m == "POST") {
+        reset();
+        reply(200, {{"ok", true}});
+    } else if (p.rfind("/_peers/events/", 0) == 0 && m == "GET") {
+        reply(200, store_->events(p.substr(std::string("/_peers/events/").size())));
+    } else if (p == "/_peers/keys" && m == "GET") {
+        reply(200, {{"merchant_private_key", keys_->merchantPrivateKey},
+                    {"merchant_public_key", keys_->merchantPublicKey},
+                    {"payclient_private_key", keys_->payClientPrivateKey},
+                    {"payclient_public_key", keys_->payClientPublicKey}});
+    } else {
+        reply(404, {{"error", "no such control"}});
+    }
+    logLine(req, res.status, "control", 0);
+}
+
+}  // namespace peers

@@ -1,0 +1,112 @@
+#pragma once
+// The local outside world on one loopback port: the portal's SOAP endpoint, the picture host, the
+// map service, the what-is-my-IP service and a few web pages, with per-request faults, a record of
+// every request, and a control endpoint under /_peers/ that answers loopback peers only.
+//
+// Control endpoint (JSON):
+//   GET    /_peers/health             {"ok":true,"port":N}
+//   GET    /_peers/requests?since=N   the recorded requests after number N
+//   DELETE /_peers/requests           forget the record
+//   POST   /_peers/faults             one fault object or an array of them → {"ids":[...]}
+//   GET    /_peers/faults             the faults in force
+//   DELETE /_peers/faults             back to normal answers
+//   POST   /_peers/release            let every stalled request go on
+//   POST   /_peers/reset              sample state again, no faults, empty record
+//   GET    /_peers/events/<kind>      devicebook, flowcount, msg_clickurl or feedback rows kept
+//   GET    /_peers/keys               the test payment keys (for the payment-client stand-in)
+
+#include "peers/Fault.h"
+#include "peers/RequestLog.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace peers {
+
+class SampleData;
+class PortalStore;
+class PortalService;
+class Pictures;
+class MapService;
+struct PaymentKeys;
+
+struct PeersOptions {
+    int port = 0;                        // 0 = any free port
+    std::string dataDir;                 // required: database, picture cache, test keys
+    std::string keycode = "tp-dev-keycode";
+    std::string accountId = "450";
+    std::string demoUser = "13800138000";
+    std::string demoPassword = "demo123456";
+    bool logRequests = true;             // one line per request on stderr
+    std::vector<Fault> faults;           // in force from the start
+};
+
+class PeersServer {
+public:
+    explicit PeersServer(PeersOptions options);
+    ~PeersServer();
+    PeersServer(const PeersServer&) = delete;
+    PeersServer& operator=(const PeersServer&) = delete;
+
+    // Binds 127.0.0.1, starts serving on a thread of its own and returns the port.
+    // Throws std::runtime_error when the port cannot be bound or the data folder cannot be used.
+    int start();
+    // Wakes stalled requests (their connections are dropped), stops and joins. Idempotent.
+    void stop();
+    int port() const { return port_; }
+    std::string baseUrl() const;
+
+    FaultTable& faults() { return faults_; }
+    RequestLog& requests() { return requests_; }
+    void releaseStalled();
+    void reset();
+
+private:
+    enum class Outcome { Answer, Dropped };
+
+    void routes();
+    void handlePortal(const httplib::Request& req, httplib::Response& res);
+    void handleControl(const httplib::Request& req, httplib::Response& res);
+    void handleService(const httplib::Request& req, httplib::Response& res, const std::string& service);
+
+    RecordedRequest record(const httplib::Request& req, const std::string& service) const;
+    // Applies the delay, stall and drop parts of a fault; Dropped means the connection is gone.
+    Outcome delayOrDrop(const httplib::Request& req, const Fault& fault);
+    bool waitInterruptibly(int ms);   // false when the server is stopping
+    void dropConnection(const httplib::Request& req) const;
+    void logLine(const httplib::Request& req, int status, const std::string& detail, long long ms);
+
+    PeersOptions options_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+
+    std::unique_ptr<SampleData> data_;
+    std::unique_ptr<PortalStore> store_;
+    std::unique_ptr<PortalService> portal_;
+    std::unique_ptr<Pictures> pictures_;
+    std::unique_ptr<MapService> maps_;
+    std::unique_ptr<PaymentKeys> keys_;
+
+    FaultTable faults_;
+    RequestLog requests_;
+
+    std::mutex waitMutex_;
+    std::condition_variable waitCv_;
+    long long releaseGeneration_ = 0;
+    bool stopping_ = false;
+    bool stopped_ = false;
+    std::mutex logMutex_;
+};
+
+}  // namespace peers

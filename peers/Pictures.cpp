@@ -1,0 +1,163 @@
+#include "peers/Pictures.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace peers {
+namespace {
+
+struct SurfaceFree {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoFree {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+
+void hsv(double h, double s, double v, double& r, double& g, double& b) {
+    double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
+    double rr = 0, gg = 0, bb = 0;
+    if (h < 60) rr = c, gg = x;
+    else if (h < 120) rr = x, gg = c;
+    else if (h < 180) gg = c, bb = x;
+    else if (h < 240) gg = x, bb = c;
+    else if (h < 300) rr = x, bb = c;
+    else rr = c, bb = x;
+    r = rr + m, g = gg + m, b = bb + m;
+}
+
+Surface draw(const PictureSpec& spec) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height));
+    std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
+    double r, g, b;
+    hsv(spec.hue, 0.45, 0.85, r, g, b);
+    cairo_set_source_rgb(cr.get(), r, g, b);
+    cairo_paint(cr.get());
+    // A few soft circles and a band, so pictures differ and scaling faults are visible.
+    hsv(std::fmod(spec.hue + 40, 360), 0.35, 0.95, r, g, b);
+    cairo_set_source_rgba(cr.get(), r, g, b, 0.7);
+    double unit = std::min(spec.width, spec.height);
+    for (int i = 0; i < 3; ++i) {
+        cairo_arc(cr.get(), spec.width * (0.2 + 0.3 * i), spec.height * (0.3 + 0.2 * (i % 2)), unit * (0.12 + 0.05 * i),
+                  0, 2 * M_PI);
+        cairo_fill(cr.get());
+    }
+    cairo_set_source_rgba(cr.get(), 0, 0, 0, 0.25);
+    cairo_rectangle(cr.get(), 0, spec.height * 0.68, spec.width, spec.height * 0.32);
+    cairo_fill(cr.get());
+
+    PangoLayout* layout = pango_cairo_create_layout(cr.get());
+    int fontPx = std::max(10, static_cast<int>(std::min(spec.height * 0.16, spec.width * 0.8 / std::max<size_t>(1, spec.caption.size() / 3))));
+    std::string font = "Noto Sans CJK SC Bold " + std::to_string(fontPx) + "px";
+    PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_text(layout, spec.caption.c_str(), -1);
+    pango_layout_set_width(layout, spec.width * PANGO_SCALE);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    int tw, th;
+    pango_layout_get_pixel_size(layout, &tw, &th);
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_move_to(cr.get(), 0, spec.height * 0.84 - th / 2.0);
+    pango_cairo_show_layout(cr.get(), layout);
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+    cairo_surface_flush(surface.get());
+    return surface;
+}
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+Pictures::Pictures(const SampleData& data, std::string cacheFolder) : data_(data), folder_(std::move(cacheFolder)) {}
+
+std::string Pictures::renderPng(const PictureSpec& spec) {
+    Surface s = draw(spec);
+    std::string out;
+    cairo_surface_write_to_png_stream(s.get(), appendBytes, &out);
+    return out;
+}
+
+std::string Pictures::renderJpeg(const PictureSpec& spec) {
+    Surface s = draw(spec);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
+    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    const unsigned char* pixels = cairo_image_surface_get_data(s.get());
+    int stride = cairo_image_surface_get_stride(s.get());
+    std::vector<unsigned char> row(static_cast<size_t>(spec.width) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(pixels + cinfo.next_scanline * stride);
+        for (int x = 0; x < spec.width; ++x) {
+            row[x * 3] = (src[x] >> 16) & 0xff;
+            row[x * 3 + 1] = (src[x] >> 8) & 0xff;
+            row[x * 3 + 2] = src[x] & 0xff;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return out;
+}
+
+std::optional<PictureFile> Pictures::get(const std::string& name) {
+    auto spec = data_.picture(name);
+    if (!spec) return std::nullopt;
+    PictureFile file{"", spec->jpeg ? "image/jpeg" : "image/png"};
+    // Names come from the sample data's own table, so they stay inside the cache folder.
+    std::filesystem::path path = std::filesystem::path(folder_) / name;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        file.bytes = readFile(path);
+        if (!file.bytes.empty()) return file;
+    }
+    {
+        std::lock_guard lock(drawing_);
+        file.bytes = spec->jpeg ? renderJpeg(*spec) : renderPng(*spec);
+    }
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ostringstream tmpName;
+    tmpName << path.filename().string() << ".tmp." << std::this_thread::get_id();
+    std::filesystem::path tmp = path.parent_path() / tmpName.str();
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    }
+    std::filesystem::rename(tmp, path, ec);
+    return file;
+}
+
+}  // namespace peers

@@ -1,0 +1,564 @@
+#include "peers/PortalService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+namespace peers {
+namespace {
+
+PortalReply ok(Json msg, MsgForm form) { return PortalReply{1, std::move(msg), form, ""}; }
+PortalReply fail(const std::string& msg, const std::string& info = "") { return PortalReply{0, msg, MsgForm::Text, info}; }
+
+// An argument as text, whether the client sent a text or a number.
+std::string text(const Json& args, const char* key) {
+    auto it = args.find(key);
+    if (it == args.end()) return "";
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
+    if (it->is_number_float()) {
+        double d = it->get<double>();
+        if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
+        return it->dump();
+    }
+    if (it->is_boolean()) return it->get<bool>() ? "1" : "0";
+    return "";
+}
+
+std::optional<long long> integer(const std::string& s) {
+    if (s.empty()) return std::nullopt;
+    char* end = nullptr;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (end == s.c_str() || *end != '\0') return std::nullopt;
+    return v;
+}
+
+long long integerOr(const Json& args, const char* key, long long fallback) {
+    return integer(text(args, key)).value_or(fallback);
+}
+
+int pageOf(const Json& args) { return static_cast<int>(integerOr(args, "page", 1)); }
+
+// Identifiers the client sends either alone or as the one element of an array.
+std::vector<std::string> idList(const Json& args, const char* key) {
+    std::vector<std::string> out;
+    auto it = args.find(key);
+    if (it == args.end()) return out;
+    if (it->is_array()) {
+        for (const auto& v : *it) {
+            Json wrap = {{"v", v}};
+            out.push_back(text(wrap, "v"));
+        }
+    } else {
+        out.push_back(text(args, key));
+    }
+    return out;
+}
+
+std::optional<long long> cents(const std::string& price) {
+    char* end = nullptr;
+    double v = std::strtod(price.c_str(), &end);
+    if (end == price.c_str() || v < 0 || !std::isfinite(v)) return std::nullopt;
+    return std::llround(v * 100);
+}
+
+std::string money(long long c) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", c / 100, c % 100);
+    return buf;
+}
+
+std::string trim(const std::string& s) {
+    const char* ws = " \t\r\n\f\v";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+double distanceMetres(double lat1, double lng1, double lat2, double lng2) {
+    constexpr double kRadius = 6371000.0, kRad = M_PI / 180.0;
+    double dLat = (lat2 - lat1) * kRad, dLng = (lng2 - lng1) * kRad;
+    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+               std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * kRadius * std::asin(std::sqrt(std::min(1.0, a)));
+}
+
+Json arrayOf(const std::vector<Json>& v) {
+    Json out = Json::array();
+    for (const auto& x : v) out.push_back(x);
+    return out;
+}
+
+// Attributes as sent ("规格:500克,包装:礼盒装" or a JSON array) become the order's attribute list.
+Json attributeList(const Json& attrs) {
+    Json out = Json::array();
+    if (attrs.is_array()) {
+        for (const auto& a : attrs)
+            if (a.is_object()) out.push_back(a);
+        return out;
+    }
+    if (!attrs.is_string()) return out;
+    std::string s = attrs.get<std::string>();
+    size_t start = 0;
+    while (start < s.size()) {
+        size_t end = s.find_first_of(",;", start);
+        std::string part = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        auto colon = part.find(':');
+        if (!part.empty()) {
+            if (colon == std::string::npos) out.push_back({{"name", "规格"}, {"sub", Json::array({{{"name", part}}})}});
+            else out.push_back({{"name", part.substr(0, colon)}, {"sub", Json::array({{{"name", part.substr(colon + 1)}}})}});
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+const std::map<std::string, MsgForm>& forms() {
+    static const std::map<std::string, MsgForm> table{
+        {"gettype", MsgForm::JsonText},       {"PcdJson", MsgForm::JsonText},      {"getmessinfo", MsgForm::JsonText},
+        {"gqlist", MsgForm::JsonText},        {"searchs", MsgForm::JsonText},      {"adinfo", MsgForm::JsonText},
+        {"shopinfo", MsgForm::JsonText},      {"getcomments", MsgForm::JsonText},  {"chklogin", MsgForm::JsonText},
+        {"showcollection", MsgForm::JsonText}, {"msg_getmsg", MsgForm::JsonText},  {"LbsInterval", MsgForm::JsonText},
+        {"LbsPcdInfo", MsgForm::JsonText},
+        {"ProductAttr", MsgForm::Value},      {"GetPayAccount", MsgForm::Value},   {"AddOrder", MsgForm::Value},
+        {"OrderLists", MsgForm::Value},       {"ShopCarList", MsgForm::Value},     {"GetSpecialTopic", MsgForm::Value},
+        {"collection", MsgForm::Text},        {"submitcomments", MsgForm::Text},   {"register", MsgForm::Text},
+        {"AddShopCar", MsgForm::Text},        {"delcollection", MsgForm::Text},    {"DelOrder", MsgForm::Text},
+        {"DelShopCar", MsgForm::Text},        {"ShopCarOrder", MsgForm::Text},     {"Upgradeorders", MsgForm::Text},
+        {"flowcount", MsgForm::Text},         {"devicebook", MsgForm::Text},       {"msg_clickurl", MsgForm::Text},
+    };
+    return table;
+}
+
+}  // namespace
+
+PortalService::PortalService(const SampleData& data, PortalStore& store, PaymentKeys keys, PortalSettings settings)
+    : data_(data), store_(store), keys_(std::move(keys)), settings_(std::move(settings)) {}
+
+std::optional<MsgForm> PortalService::formOf(const std::string& operate) {
+    auto it = forms().find(operate);
+    if (it == forms().end()) return std::nullopt;
+    return it->second;
+}
+
+std::string PortalService::serverReplyText(const PortalReply& reply) {
+    Json out = {{"flag", reply.flag}};
+    if (reply.form == MsgForm::JsonText && reply.flag == 1)
+        out["msg"] = reply.msg.dump(-1, ' ', false, Json::error_handler_t::replace);
+    else
+        out["msg"] = reply.msg;
+    if (!reply.info.empty()) out["info"] = reply.info;
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+PortalReply PortalService::handle(const std::string& operate, const std::string& argsText) {
+    Json args = Json::parse(argsText, nullptr, false);
+    if (args.is_discarded() || !args.is_object()) return fail("参数格式错误");
+    if (text(args, "AccountID") != settings_.accountId) return fail("帐号不存在");
+    auto key = args.find("keycode");
+    if (key == args.end() || !key->is_string() || key->get<std::string>() != settings_.keycode) return fail("接入密钥错误");
+    if (!formOf(operate)) return fail("未知的操作");
+    return run(operate, args);
+}
+
+Json PortalService::memberRecord(const Member& m) const {
+    std::string portrait = m.portraitImageUrl;
+    if (!portrait.empty() && portrait.rfind("http", 0) != 0) portrait = data_.pictureUrl(portrait);
+    return {{"userId", std::to_string(m.id)}, {"shopId", std::to_string(m.shopId)}, {"username", m.username},
+            {"nickname", m.nickname},         {"levelname", m.levelname},          {"portraitImageUrl", portrait}};
+}
+
+Json PortalService::orderRecord(const OrderRow& o) const {
+    Json goods = o.goods.is_array() ? o.goods : Json::array();
+    long long count = 0;
+    for (const auto& g : goods) count += std::llround(g.value("goods_number", 0.0));
+    std::string firstName = goods.empty() ? "" : goods[0].value("goods_name", "");
+    Json record = {
+        {"orderid", std::to_string(o.id)},
+        {"order_no", o.orderNo},
+        {"company_id", std::to_string(o.companyId)},
+        {"companyname", o.companyName},
+        {"goods_name", firstName},
+        {"picture1", goods.empty() ? "" : goods[0].value("picture1", "")},
+        {"goodscount", std::to_string(count)},
+        {"total_fee", money(o.totalCents)},
+        {"shippingfee", money(o.shippingCents)},
+        {"add_time", o.addTime},
+        {"pay_way", o.payWay},
+        {"paystatus", o.payWay == "alipay" && !o.paid},
+        {"orderstatus", o.orderStatus},
+        {"goodsamount", money(o.totalCents)},
+        {"goodsname", firstName},
+        {"desc", firstName + (goods.size() > 1 ? " 等" + std::to_string(goods.size()) + "件商品" : "")},
+        {"sub", goods},
+    };
+    for (const auto& [k, v] : o.address.items()) record[k] = v;
+    return record;
+}
+
+Json PortalService::cartItem(const CartRow& r) const {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", r.quantity);
+    return {{"id", std::to_string(r.id)},           {"cartid", std::to_string(r.id)},
+            {"company_id", std::to_string(r.companyId)}, {"companyname", r.companyName},
+            {"goods_id", std::to_string(r.goodsId)}, {"goods_name", r.goodsName},
+            {"goods_number", number},                {"goods_price", money(r.priceCents)},
+            {"goods_attr", r.goodsAttr},             {"fee", money(r.feeCents)},
+            {"picture1", r.picture}};
+}
+
+void PortalService::seedStore() {
+    if (!store_.takeFreshFlag()) return;
+    // Two orders of the demo member: one awaiting payment, one finished.
+    const char* goodsIds[] = {"10101001", "20101002"};
+    for (int i = 0; i < 2; ++i) {
+        auto item = data_.item(goodsIds[i]);
+        if (!item) continue;
+        auto shop = data_.shop((*item)["shopid"]);
+        long long price = cents((*item)["price"].get<std::string>()).value_or(0);
+        OrderRow o;
+        o.memberId = 1;
+        o.companyId = integer((*item)["shopid"].get<std::string>()).value_or(0);
+        o.companyName = shop ? (*shop)["name"].get<std::string>() : "";
+        o.payWay = i == 0 ? "alipay" : "cash";
+        o.orderStatus = i == 0 ? "1" : "4";
+        o.paid = i != 0;
+        o.finished = i != 0;
+        o.shippingCents = 1000;
+        o.totalCents = price * 2 + o.shippingCents;
+        o.addTime = i == 0 ? "2026-12-12 10:20:00" : "2026-11-28 16:45:00";
+        o.address = {{"consignee", "王小明"}, {"mobile", "13800138000"}, {"province", "33"}, {"city", "3301"},
+                     {"district", "330101"}, {"address", "西湖区茶园路8号"}, {"zipcode", "310000"}};
+        std::string pics = (*item)["imageUrls"];
+        o.goods = Json::array({{{"goodsid", (*item)["id"]}, {"goods_name", (*item)["name"]},
+                                {"goods_attr", attributeList("规格:500克,包装:礼盒装")},
+                                {"picture1", pics.substr(0, pics.find(','))}, {"goods_price", money(price)},
+                                {"goods_number", 2}, {"subtotal", money(price * 2)}}});
+        store_.addOrder(o);
+    }
+}
+
+PortalReply PortalService::run(const std::string& op, const Json& args) {
+    if (op == "gettype") return ok(data_.menus(), MsgForm::JsonText);
+    if (op == "PcdJson") return ok(data_.areaTree(), MsgForm::JsonText);
+    if (op == "adinfo") return ok(data_.adverts(), MsgForm::JsonText);
+    if (op == "msg_getmsg") return ok(data_.messages(), MsgForm::JsonText);
+
+    if (op == "flowcount" || op == "devicebook" || op == "msg_clickurl") {
+        store_.addEvent(op, args);
+        return ok("提交成功", MsgForm::Text);
+    }
+
+    if (op == "getmessinfo") {
+        auto linked = idList(args, "subjectid");
+        if (!linked.empty()) {
+            auto item = data_.item(linked.front());
+            return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
+        }
+        return ok(arrayOf(SampleData::page(data_.news(text(args, "mtype")), pageOf(args))), MsgForm::JsonText);
+    }
+
+    if (op == "gqlist") {
+        auto linked = idList(args, "subjectid");
+        if (!linked.empty()) {
+            auto item = data_.item(linked.front());
+            return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
+        }
+        bool demands = text(args, "type") == "1";
+        std::string shopId = text(args, "ShopId");
+        std::vector<Json> all = !shopId.empty() && shopId != "0" ? data_.shopItems(shopId, demands)
+                                : demands ? data_.demandItems(text(args, "stype"))
+                                          : data_.supplyItems(text(args, "stype"));
+        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+    }
+
+    if (op == "shopinfo") {
+        std::string shopId = text(args, "shopid");
+        if (!shopId.empty()) {
+            auto shop = data_.shop(shopId);
+            return ok(shop ? Json::array({*shop}) : Json::array(), MsgForm::JsonText);
+        }
+        auto all = text(args, "top") == "1" ? data_.recommendedShops() : data_.shops(text(args, "type"));
+        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+    }
+
+    if (op == "searchs") {
+        std::string keyword = trim(text(args, "keyword"));
+        std::string type = text(args, "type");
+        std::vector<Json> all = type == "3" ? data_.searchShops(keyword)
+                                : type == "1" ? data_.searchProducts(keyword) : std::vector<Json>{};
+        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+    }
+
+    if (op == "getcomments") {
+        std::string subject = text(args, "SubjectId");
+        int type = static_cast<int>(integerOr(args, "type", 0));
+        auto all = store_.comments(subject, type);
+        auto sample = data_.sampleComments(subject, type);
+        all.insert(all.end(), sample.begin(), sample.end());
+        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+    }
+
+    if (op == "submitcomments") {
+        std::string message = trim(text(args, "message"));
+        if (message.empty()) return fail("内容不能为空");
+        auto member = store_.member(integerOr(args, "member_id", 0));
+        if (!member) return fail("请先登录");
+        std::string subject = text(args, "news_id");
+        int type = static_cast<int>(integerOr(args, "type", 0));
+        std::string created = text(args, "created");
+        if (subject == "0" || subject.empty()) {
+            store_.addEvent("feedback", args);
+            return ok("提交成功", MsgForm::Text);
+        }
+        store_.addComment(subject, type, member->id, member->username, text(args, "message"), created);
+        return ok("评论成功", MsgForm::Text);
+    }
+
+    if (op == "collection") {
+        auto member = store_.member(integerOr(args, "CuserId", 0));
+        if (!member) return fail("请先登录");
+        std::string subject = text(args, "SubjectID");
+        int type = static_cast<int>(integerOr(args, "Type", 0));
+        bool exists = type == 4 ? data_.shop(subject).has_value() : data_.item(subject).has_value();
+        if (!exists || type < 1 || type > 4) return fail("信息不存在");
+        if (!store_.addFavourite(member->id, subject, type, text(args, "BuserId"), text(args, "CreateDate")))
+            return fail("您已经收藏过该信息", "000");
+        return ok("收藏成功", MsgForm::Text);
+    }
+
+    if (op == "showcollection") {
+        long long memberId = integerOr(args, "CuserId", 0);
+        int type = static_cast<int>(integerOr(args, "Type", 0));
+        std::vector<Json> rows;
+        for (const auto& id : store_.favourites(memberId, type)) {
+            auto record = type == 4 ? data_.shop(id) : data_.item(id);
+            if (record) rows.push_back(*record);
+        }
+        return ok(arrayOf(SampleData::page(rows, pageOf(args))), MsgForm::JsonText);
+    }
+
+    if (op == "delcollection") {
+        int type = static_cast<int>(integerOr(args, "Type", 0));
+        if (!store_.deleteFavourite(integerOr(args, "UserId", 0), text(args, "SubjectId"), type))
+            return fail("收藏不存在");
+        return ok("提交成功", MsgForm::Text);
+    }
+
+    if (op == "chklogin") {
+        auto member = store_.checkLogin(text(args, "username"), text(args, "userpass"));
+        if (!member) return fail("用户名或密码错误");
+        return ok(memberRecord(*member), MsgForm::JsonText);
+    }
+
+    if (op == "register") {
+        static const std::regex mobile("^1[0-9]{10}$");
+        std::string username = text(args, "username");
+        if (!std::regex_match(username, mobile)) return fail("请输入正确的手机号码");
+        if (text(args, "userpass").size() < 6) return fail("密码至少六位");
+        if (store_.registerMember(username, text(args, "userpass")) == PortalStore::RegisterResult::Taken)
+            return fail("该手机号已经注册");
+        return ok("注册成功", MsgForm::Text);
+    }
+
+    if (op == "OrderLists") {
+        bool finished = integerOr(args, "type", 1) == 2;
+        Json rows = Json::array();
+        for (const auto& o : store_.orders(integerOr(args, "userid", 0), finished)) rows.push_back(orderRecord(o));
+        return ok(rows, MsgForm::Value);
+    }
+
+    if (op == "DelOrder") {
+        std::vector<long long> ids;
+        for (const auto& s : idList(args, "orderid"))
+            if (auto v = integer(s)) ids.push_back(*v);
+        if (store_.deleteOrders(integerOr(args, "UserId", 0), ids) == 0) return fail("订单不存在");
+        return ok("删除成功", MsgForm::Text);
+    }
+
+    if (op == "ShopCarList") {
+        Json items = Json::array();
+        for (const auto& r : store_.cartRows(integerOr(args, "userid", 0))) items.push_back(cartItem(r));
+        return ok(Json::array({items}), MsgForm::Value);
+    }
+
+    if (op == "DelShopCar") {
+        long long memberId = integerOr(args, "UserId", 0);
+        int removed = 0;
+        auto it = args.find("shopcarid");
+        if (it != args.end() && it->is_array()) {
+            std::vector<long long> ids;
+            for (const auto& s : idList(args, "shopcarid"))
+                if (auto v = integer(s)) ids.push_back(*v);
+            removed = store_.deleteCartRows(memberId, ids);
+        } else if (auto company = integer(text(args, "shopcarid"))) {
+            removed = store_.deleteCartCompany(memberId, *company);
+        }
+        if (removed == 0) return fail("购物车中没有该商品");
+        return ok("删除成功", MsgForm::Text);
+    }
+
+    if (op == "AddShopCar") {
+        auto member = store_.member(integerOr(args, "userid", 0));
+        if (!member) return fail("请先登录");
+        auto item = data_.item(text(args, "goodsid"));
+        if (!item || (*item)["type"] != "0") return fail("商品不存在");
+        double quantity = std::strtod(text(args, "goodsnumber").c_str(), nullptr);
+        if (!(quantity > 0)) return fail("购买数量不正确");
+        auto shop = data_.shop((*item)["shopid"]);
+        auto attrs = data_.productAttributes(text(args, "goodsid"));
+        CartRow row;
+        row.memberId = member->id;
+        row.companyId = integer((*item)["shopid"].get<std::string>()).value_or(0);
+        row.companyName = shop ? (*shop)["name"].get<std::string>() : "";
+        row.goodsId = integer((*item)["id"].get<std::string>()).value_or(0);
+        row.goodsName = (*item)["name"];
+        // The portal's own price counts, not the one the client echoes.
+        row.priceCents = cents((*item)["price"].get<std::string>()).value_or(0);
+        row.quantity = std::round(quantity * 100) / 100;
+        Json attr = args.contains("goodsattr") ? args["goodsattr"] : Json("");
+        row.goodsAttr = attr.is_string() ? attr.get<std::string>() : attr.dump();
+        std::string pics = (*item)["imageUrls"];
+        row.picture = pics.substr(0, pics.find(','));
+        row.feeCents = attrs ? cents((*attrs)["fee"].get<std::string>()).value_or(0) : 0;
+        store_.addCartRow(row);
+        return ok("提交成功", MsgForm::Text);
+    }
+
+    if (op == "ProductAttr") {
+        auto attrs = data_.productAttributes(text(args, "goodsid"));
+        if (!attrs) return fail("商品不存在");
+        return ok(*attrs, MsgForm::Value);
+    }
+
+    if (op == "GetPayAccount") {
+        std::string companyId = text(args, "companyid");
+        auto shop = data_.shop(companyId);
+        if (!shop) return fail("商铺不存在");
+        if (integer(companyId).value_or(0) % 5 == 0) return fail("该商铺未开通支付宝");
+        return ok(Json{{"partner_id", "2088" + std::string(12 - std::min<size_t>(12, companyId.size()), '0') + companyId},
+                       {"account", "shop" + companyId + "@pay.tea-portal.example"},
+                       {"business_private_key", keys_.merchantPrivateKey},
+                       {"alipay_public_key", keys_.payClientPublicKey}},
+                  MsgForm::Value);
+    }
+
+    if (op == "AddOrder" || op == "ShopCarOrder") {
+        Json order;
+        std::vector<CartRow> fromCart;
+        long long memberId = 0;
+        if (op == "AddOrder") {
+            auto list = args.find("order");
+            if (list == args.end() || !list->is_array() || list->empty() || !(*list)[0].is_object())
+                return fail("订单格式错误");
+            order = (*list)[0];
+            memberId = integerOr(order, "userid", 0);
+        } else {
+            order = args;
+            memberId = integerOr(args, "userid", 0);
+            std::vector<std::string> wanted;
+            if (args.contains("carid")) wanted = idList(args, "carid");
+            for (const auto& row : store_.cartRows(memberId))
+                if (std::find(wanted.begin(), wanted.end(), std::to_string(row.id)) != wanted.end()) fromCart.push_back(row);
+            if (fromCart.empty()) return fail("购物车为空");
+        }
+        if (!store_.member(memberId)) return fail("请先登录");
+        OrderRow o;
+        o.memberId = memberId;
+        std::string payWay = text(order, "pay_way");
+        o.payWay = payWay == "alipay" || payWay == "支付宝付款" ? "alipay" : "cash";
+        o.orderStatus = o.payWay == "alipay" ? "1" : "3";
+        o.shippingCents = cents(text(order, "shippingfee")).value_or(0);
+        for (const char* k : {"consignee", "mobile", "province", "city", "district", "address", "zipcode"})
+            o.address[k] = text(order, k);
+        o.goods = Json::array();
+        long long total = 0;
+        auto addLine = [&](const Json& item, double number, const Json& attrs) {
+            long long price = cents(item["price"].get<std::string>()).value_or(0);
+            long long subtotal = std::llround(static_cast<double>(price) * number);
+            std::string pics = item["imageUrls"];
+            o.goods.push_back({{"goodsid", item["id"]}, {"goods_name", item["name"]}, {"goods_attr", attributeList(attrs)},
+                               {"picture1", pics.substr(0, pics.find(','))}, {"goods_price", money(price)},
+                               {"goods_number", number}, {"subtotal", money(subtotal)}});
+            total += subtotal;
+            if (o.companyId == 0) {
+                o.companyId = integer(item["shopid"].get<std::string>()).value_or(0);
+                auto shop = data_.shop(item["shopid"]);
+                o.companyName = shop ? (*shop)["name"].get<std::string>() : "";
+            }
+        };
+        if (op == "AddOrder") {
+            auto goods = order.find("goods");
+            if (goods == order.end() || !goods->is_array() || goods->empty()) return fail("订单中没有商品");
+            for (const auto& line : *goods) {
+                auto item = data_.item(text(line, "goodsid"));
+                double number = std::strtod(text(line, "counts").c_str(), nullptr);
+                if (!item || (*item)["type"] != "0" || !(number > 0)) return fail("商品不存在");
+                addLine(*item, number, line.contains("attrs") ? line["attrs"] : Json(""));
+            }
+        } else {
+            std::vector<long long> ids;
+            for (const auto& row : fromCart) {
+                auto item = data_.item(std::to_string(row.goodsId));
+                if (item) addLine(*item, row.quantity, Json(row.goodsAttr));
+                o.shippingCents = std::max(o.shippingCents, row.feeCents);
+                ids.push_back(row.id);
+            }
+            store_.deleteCartRows(memberId, ids);
+        }
+        o.totalCents = total + o.shippingCents;
+        OrderRow saved = store_.addOrder(o);
+        if (op == "ShopCarOrder") return ok("提交成功", MsgForm::Text);
+        return ok(Json{{"orderno", saved.orderNo}, {"orderid", std::to_string(saved.id)}}, MsgForm::Value);
+    }
+
+    if (op == "Upgradeorders") {
+        if (!store_.markPaid(integerOr(args, "orderid", 0), text(args, "pay_way"))) return fail("订单不存在");
+        return ok("支付状态已更新", MsgForm::Text);
+    }
+
+    if (op == "LbsInterval") {
+        double lat = std::strtod(text(args, "latitude").c_str(), nullptr);
+        double lng = std::strtod(text(args, "longitude").c_str(), nullptr);
+        std::vector<std::pair<double, Json>> ranked;
+        std::string shopId = text(args, "shopid");
+        std::vector<Json> candidates;
+        if (!shopId.empty()) {
+            if (auto s = data_.shop(shopId)) candidates.push_back(*s);
+        } else {
+            candidates = data_.nearbyShops(text(args, "lbstypeid"));
+        }
+        for (auto& s : candidates) {
+            double d = 0;
+            if (!s["latitude"].is_null())
+                d = distanceMetres(lat, lng, std::atof(s["latitude"].get<std::string>().c_str()),
+                                   std::atof(s["longitude"].get<std::string>().c_str()));
+            s["interval"] = std::to_string(std::llround(d));
+            ranked.emplace_back(d, s);
+        }
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Json> sorted;
+        for (auto& [d, s] : ranked) sorted.push_back(std::move(s));
+        auto rows = SampleData::page(sorted, shopId.empty() ? pageOf(args) : 1);
+        Json page = Json::object();
+        for (size_t i = 0; i < rows.size(); ++i) page[std::to_string(i)] = rows[i];
+        if (rows.empty()) page["errormsg"] = "暂无数据";
+        return ok(page, MsgForm::JsonText);
+    }
+
+    if (op == "LbsPcdInfo") {
+        Json cities = Json::array();
+        for (const auto& p : data_.areaTree())
+            for (const auto& c : p["cities"]) cities.push_back({{"id", c["id"]}, {"name", c["city"]}});
+        return ok(cities, MsgForm::JsonText);
+    }
+
+    if (op == "GetSpecialTopic") return ok(data_.topicPages(text(args, "id")), MsgForm::Value);
+
+    return fail("未知的操作");
+}
+
+}  // namespace peers

@@ -1,0 +1,61 @@
+#pragma once
+// The portal's operations: each `operate` with its `args` gives a ServerReply (flag, msg, info).
+// msg travels in one of three forms, fixed per operation: JSON text decoded again by the client,
+// a JSON value as received, or a plain text.
+
+#include "peers/PaymentKeys.h"
+#include "peers/PortalStore.h"
+#include "peers/SampleData.h"
+
+#include <optional>
+#include <string>
+
+namespace peers {
+
+enum class MsgForm {
+    JsonText,   // msg is a text holding JSON (the client decodes it a second time)
+    Value,      // msg is the JSON object or array itself
+    Text,       // msg is a plain text
+};
+
+struct PortalReply {
+    int flag = 0;
+    Json msg;                 // for JsonText: the value before it is written as text
+    MsgForm form = MsgForm::Text;
+    std::string info;         // "" = no "info" key
+};
+
+struct PortalSettings {
+    std::string accountId = "450";
+    std::string keycode;
+};
+
+class PortalService {
+public:
+    PortalService(const SampleData& data, PortalStore& store, PaymentKeys keys, PortalSettings settings);
+
+    // The form of a successful reply of `operate`; nothing for an unknown operation.
+    static std::optional<MsgForm> formOf(const std::string& operate);
+
+    // Checks the common keys, then runs the operation. `argsText` is the `args` element's text.
+    PortalReply handle(const std::string& operate, const std::string& argsText);
+
+    // The ServerReply JSON text: {"flag":1,"msg":...[,"info":"000"]}, compact, Chinese unescaped.
+    static std::string serverReplyText(const PortalReply& reply);
+
+    // Adds the sample orders of the demo member to a fresh store.
+    void seedStore();
+
+private:
+    PortalReply run(const std::string& operate, const Json& args);
+    Json memberRecord(const Member& m) const;
+    Json orderRecord(const OrderRow& o) const;
+    Json cartItem(const CartRow& r) const;
+
+    const SampleData& data_;
+    PortalStore& store_;
+    PaymentKeys keys_;
+    PortalSettings settings_;
+};
+
+}  // namespace peers

@@ -1,0 +1,417 @@
+#include "peers/PortalStore.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+
+namespace peers {
+namespace {
+
+// A prepared statement that binds in order and finalises itself.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(stmt_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& bind(long long v) {
+        sqlite3_bind_int64(stmt_, ++index_, v);
+        return *this;
+    }
+    Stmt& bind(int v) { return bind(static_cast<long long>(v)); }
+    Stmt& bind(double v) {
+        sqlite3_bind_double(stmt_, ++index_, v);
+        return *this;
+    }
+    Stmt& bind(const std::string& v) {
+        sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+    }
+    long long i64(int col) const { return sqlite3_column_int64(stmt_, col); }
+    double real(int col) const { return sqlite3_column_double(stmt_, col); }
+    std::string text(int col) const {
+        auto p = sqlite3_column_text(stmt_, col);
+        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, col)) : std::string();
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int index_ = 0;
+};
+
+std::string hex(const unsigned char* data, size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+// Passwords are kept as salted PBKDF2-SHA256 hashes, never as typed.
+std::string passwordHash(const std::string& password, const std::string& saltHex) {
+    unsigned char out[32];
+    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                      reinterpret_cast<const unsigned char*>(saltHex.data()), static_cast<int>(saltHex.size()),
+                      20000, EVP_sha256(), sizeof out, out);
+    return hex(out, sizeof out);
+}
+
+std::string newSalt() {
+    unsigned char salt[16];
+    if (RAND_bytes(salt, sizeof salt) != 1) throw std::runtime_error("no random bytes for a salt");
+    return hex(salt, sizeof salt);
+}
+
+bool constantTimeEqual(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+std::string nowText() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+Member memberFrom(Stmt& s) {
+    Member m;
+    m.id = s.i64(0);
+    m.username = s.text(1);
+    m.nickname = s.text(2);
+    m.levelname = s.text(3);
+    m.shopId = s.i64(4);
+    m.portraitImageUrl = s.text(5);
+    return m;
+}
+
+constexpr const char* kOrderColumns =
+    "id, order_no, member_id, company_id, company_name, pay_way, order_status, paid, finished, total_cents, "
+    "shipping_cents, add_time, address, goods";
+
+OrderRow orderFrom(Stmt& s) {
+    OrderRow o;
+    o.id = s.i64(0);
+    o.orderNo = s.text(1);
+    o.memberId = s.i64(2);
+    o.companyId = s.i64(3);
+    o.companyName = s.text(4);
+    o.payWay = s.text(5);
+    o.orderStatus = s.text(6);
+    o.paid = s.i64(7) != 0;
+    o.finished = s.i64(8) != 0;
+    o.totalCents = s.i64(9);
+    o.shippingCents = s.i64(10);
+    o.addTime = s.text(11);
+    o.address = Json::parse(s.text(12), nullptr, false);
+    o.goods = Json::parse(s.text(13), nullptr, false);
+    return o;
+}
+
+}  // namespace
+
+PortalStore::PortalStore(const std::string& path, const std::string& demoUser, const std::string& demoPassword)
+    : demoUser_(demoUser), demoPassword_(demoPassword) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string err = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open " + path + ": " + err);
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    std::lock_guard lock(mutex_);
+    exec("PRAGMA journal_mode=WAL");
+    createSchema();
+    Stmt count(db_, "SELECT COUNT(*) FROM members");
+    count.step();
+    if (count.i64(0) == 0) seed();
+}
+
+PortalStore::~PortalStore() { sqlite3_close(db_); }
+
+void PortalStore::exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string message = err ? err : "unknown";
+        sqlite3_free(err);
+        throw std::runtime_error("sqlite: " + message);
+    }
+}
+
+void PortalStore::createSchema() {
+    exec(R"sql(
+CREATE TABLE IF NOT EXISTS members (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL UNIQUE, salt TEXT NOT NULL,
+  pass_hash TEXT NOT NULL, nickname TEXT NOT NULL, levelname TEXT NOT NULL, shop_id INTEGER NOT NULL,
+  portrait TEXT NOT NULL, created TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS favourites (
+  member_id INTEGER NOT NULL, subject_id TEXT NOT NULL, type INTEGER NOT NULL, buser_id TEXT NOT NULL,
+  created TEXT NOT NULL, seq INTEGER PRIMARY KEY AUTOINCREMENT, UNIQUE(member_id, subject_id, type));
+CREATE TABLE IF NOT EXISTS comments (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id TEXT NOT NULL, type INTEGER NOT NULL,
+  member_id INTEGER NOT NULL, username TEXT NOT NULL, message TEXT NOT NULL, created TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS cart (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, member_id INTEGER NOT NULL, company_id INTEGER NOT NULL,
+  company_name TEXT NOT NULL, goods_id INTEGER NOT NULL, goods_name TEXT NOT NULL, price_cents INTEGER NOT NULL,
+  quantity REAL NOT NULL, goods_attr TEXT NOT NULL, picture TEXT NOT NULL, fee_cents INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS orders (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, order_no TEXT NOT NULL, member_id INTEGER NOT NULL,
+  company_id INTEGER NOT NULL, company_name TEXT NOT NULL, pay_way TEXT NOT NULL, order_status TEXT NOT NULL,
+  paid INTEGER NOT NULL, finished INTEGER NOT NULL, total_cents INTEGER NOT NULL, shipping_cents INTEGER NOT NULL,
+  add_time TEXT NOT NULL, address TEXT NOT NULL, goods TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS events (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, args TEXT NOT NULL, received TEXT NOT NULL);
+)sql");
+}
+
+void PortalStore::seed() {
+    std::string salt = newSalt();
+    Stmt s(db_, "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(demoUser_).bind(salt).bind(passwordHash(demoPassword_, salt)).bind(std::string("茶香会员"))
+        .bind(std::string("金牌会员")).bind(3LL).bind(std::string("portrait/demo.png")).bind(nowText());
+    s.step();
+    fresh_ = true;
+}
+
+void PortalStore::reset() {
+    std::lock_guard lock(mutex_);
+    exec("DELETE FROM members; DELETE FROM favourites; DELETE FROM comments; DELETE FROM cart; "
+         "DELETE FROM orders; DELETE FROM events; DELETE FROM sqlite_sequence;");
+    seed();
+}
+
+bool PortalStore::takeFreshFlag() {
+    std::lock_guard lock(mutex_);
+    bool was = fresh_;
+    fresh_ = false;
+    return was;
+}
+
+PortalStore::RegisterResult PortalStore::registerMember(const std::string& username, const std::string& password) {
+    std::lock_guard lock(mutex_);
+    Stmt exists(db_, "SELECT 1 FROM members WHERE username = ?");
+    exists.bind(username);
+    if (exists.step()) return RegisterResult::Taken;
+    std::string salt = newSalt();
+    Stmt s(db_, "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
+                "VALUES (?, ?, ?, ?, ?, 0, '', ?)");
+    s.bind(username).bind(salt).bind(passwordHash(password, salt)).bind(username).bind(std::string("普通会员"))
+        .bind(nowText());
+    s.step();
+    return RegisterResult::Ok;
+}
+
+std::optional<Member> PortalStore::checkLogin(const std::string& username, const std::string& password) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT id, username, nickname, levelname, shop_id, portrait, salt, pass_hash FROM members "
+                "WHERE username = ?");
+    s.bind(username);
+    if (!s.step()) return std::nullopt;
+    if (!constantTimeEqual(passwordHash(password, s.text(6)), s.text(7))) return std::nullopt;
+    return memberFrom(s);
+}
+
+std::optional<Member> PortalStore::member(long long id) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT id, username, nickname, levelname, shop_id, portrait FROM members WHERE id = ?");
+    s.bind(id);
+    if (!s.step()) return std::nullopt;
+    return memberFrom(s);
+}
+
+bool PortalStore::addFavourite(long long memberId, const std::string& subjectId, int type, const std::string& buserId,
+                               const std::string& created) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "INSERT OR IGNORE INTO favourites (member_id, subject_id, type, buser_id, created) VALUES (?, ?, ?, ?, ?)");
+    s.bind(memberId).bind(subjectId).bind(type).bind(buserId).bind(created);
+    s.step();
+    return sqlite3_changes(db_) > 0;
+}
+
+std::vector<std::string> PortalStore::favourites(long long memberId, int type) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT subject_id FROM favourites WHERE member_id = ? AND type = ? ORDER BY seq DESC");
+    s.bind(memberId).bind(type);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.text(0));
+    return out;
+}
+
+bool PortalStore::deleteFavourite(long long memberId, const std::string& subjectId, int type) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "DELETE FROM favourites WHERE member_id = ? AND subject_id = ? AND type = ?");
+    s.bind(memberId).bind(subjectId).bind(type);
+    s.step();
+    return sqlite3_changes(db_) > 0;
+}
+
+void PortalStore::addComment(const std::string& subjectId, int type, long long memberId, const std::string& username,
+                             const std::string& message, const std::string& created) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "INSERT INTO comments (subject_id, type, member_id, username, message, created) VALUES (?, ?, ?, ?, ?, ?)");
+    s.bind(subjectId).bind(type).bind(memberId).bind(username).bind(message).bind(created);
+    s.step();
+}
+
+std::vector<Json> PortalStore::comments(const std::string& subjectId, int type) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT id, username, created, message FROM comments WHERE subject_id = ? AND type = ? ORDER BY id DESC");
+    s.bind(subjectId).bind(type);
+    std::vector<Json> out;
+    while (s.step())
+        out.push_back({{"id", std::to_string(s.i64(0))}, {"username", s.text(1)}, {"time", s.text(2)}, {"content", s.text(3)}});
+    return out;
+}
+
+long long PortalStore::addCartRow(const CartRow& r) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "INSERT INTO cart (member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, "
+                "goods_attr, picture, fee_cents) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(r.memberId).bind(r.companyId).bind(r.companyName).bind(r.goodsId).bind(r.goodsName).bind(r.priceCents)
+        .bind(r.quantity).bind(r.goodsAttr).bind(r.picture).bind(r.feeCents);
+    s.step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<CartRow> PortalStore::cartRows(long long memberId) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT id, member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, goods_attr, "
+                "picture, fee_cents FROM cart WHERE member_id = ? ORDER BY id");
+    s.bind(memberId);
+    std::vector<CartRow> out;
+    while (s.step()) {
+        CartRow r;
+        r.id = s.i64(0);
+        r.memberId = s.i64(1);
+        r.companyId = s.i64(2);
+        r.companyName = s.text(3);
+        r.goodsId = s.i64(4);
+        r.goodsName = s.text(5);
+        r.priceCents = s.i64(6);
+        r.quantity = s.real(7);
+        r.goodsAttr = s.text(8);
+        r.picture = s.text(9);
+        r.feeCents = s.i64(10);
+        out.push_back(r);
+    }
+    return out;
+}
+
+int PortalStore::deleteCartRows(long long memberId, const std::vector<long long>& ids) {
+    std::lock_guard lock(mutex_);
+    int removed = 0;
+    for (long long id : ids) {
+        Stmt s(db_, "DELETE FROM cart WHERE member_id = ? AND id = ?");
+        s.bind(memberId).bind(id);
+        s.step();
+        removed += sqlite3_changes(db_);
+    }
+    return removed;
+}
+
+int PortalStore::deleteCartCompany(long long memberId, long long companyId) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "DELETE FROM cart WHERE member_id = ? AND company_id = ?");
+    s.bind(memberId).bind(companyId);
+    s.step();
+    return sqlite3_changes(db_);
+}
+
+OrderRow PortalStore::addOrder(OrderRow o) {
+    std::lock_guard lock(mutex_);
+    if (o.addTime.empty()) o.addTime = nowText();
+    Stmt s(db_, "INSERT INTO orders (order_no, member_id, company_id, company_name, pay_way, order_status, paid, "
+                "finished, total_cents, shipping_cents, add_time, address, goods) VALUES ('', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(o.memberId).bind(o.companyId).bind(o.companyName).bind(o.payWay).bind(o.orderStatus).bind(o.paid ? 1 : 0)
+        .bind(o.finished ? 1 : 0).bind(o.totalCents).bind(o.shippingCents).bind(o.addTime).bind(o.address.dump())
+        .bind(o.goods.dump());
+    s.step();
+    o.id = sqlite3_last_insert_rowid(db_);
+    if (o.orderNo.empty()) {
+        char no[48];
+        std::snprintf(no, sizeof no, "TP%s%06lld", o.addTime.substr(0, 10).c_str(), o.id);
+        o.orderNo = no;
+        o.orderNo.erase(std::remove(o.orderNo.begin(), o.orderNo.end(), '-'), o.orderNo.end());
+    }
+    Stmt u(db_, "UPDATE orders SET order_no = ? WHERE id = ?");
+    u.bind(o.orderNo).bind(o.id);
+    u.step();
+    return o;
+}
+
+std::vector<OrderRow> PortalStore::orders(long long memberId, bool finished) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE member_id = ? AND finished = ? ORDER BY id DESC").c_str());
+    s.bind(memberId).bind(finished ? 1 : 0);
+    std::vector<OrderRow> out;
+    while (s.step()) out.push_back(orderFrom(s));
+    return out;
+}
+
+std::optional<OrderRow> PortalStore::order(long long id) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE id = ?").c_str());
+    s.bind(id);
+    if (!s.step()) return std::nullopt;
+    return orderFrom(s);
+}
+
+int PortalStore::deleteOrders(long long memberId, const std::vector<long long>& ids) {
+    std::lock_guard lock(mutex_);
+    int removed = 0;
+    for (long long id : ids) {
+        Stmt s(db_, "DELETE FROM orders WHERE member_id = ? AND id = ?");
+        s.bind(memberId).bind(id);
+        s.step();
+        removed += sqlite3_changes(db_);
+    }
+    return removed;
+}
+
+bool PortalStore::markPaid(long long orderId, const std::string& payWay) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "UPDATE orders SET paid = 1, order_status = '2', pay_way = ? WHERE id = ?");
+    s.bind(payWay).bind(orderId);
+    s.step();
+    return sqlite3_changes(db_) > 0;
+}
+
+void PortalStore::addEvent(const std::string& kind, const Json& args) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "INSERT INTO events (kind, args, received) VALUES (?, ?, ?)");
+    s.bind(kind).bind(args.dump(-1, ' ', false, Json::error_handler_t::replace)).bind(nowText());
+    s.step();
+}
+
+Json PortalStore::events(const std::string& kind) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT args, received FROM events WHERE kind = ? ORDER BY id");
+    s.bind(kind);
+    Json out = Json::array();
+    while (s.step()) out.push_back({{"args", Json::parse(s.text(0), nullptr, false)}, {"received", s.text(1)}});
+    return out;
+}
+
+}  // namespace peers

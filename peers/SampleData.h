@@ -1,0 +1,98 @@
+#pragma once
+// The sample portal: a tea-trade portal in Chinese whose menus, categories, items, shops, news,
+// adverts, areas and messages agree with each other (a shortcut tile links to an item that the
+// linked list really holds, an item's shop exists, a shop's position lies in its city).
+// Everything here is read-only and deterministic; what members change lives in PortalStore.
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+using Json = nlohmann::ordered_json;
+
+// One picture the sample data names; served by the picture host under /pictures/<name>.
+struct PictureSpec {
+    int width = 0;
+    int height = 0;
+    std::string caption;
+    int hue = 0;          // 0..359, the background colour
+    bool jpeg = false;
+};
+
+struct Place {
+    std::string province;
+    std::string city;
+    double latitude = 0;
+    double longitude = 0;
+};
+
+class SampleData {
+public:
+    static constexpr int kPageSize = 10;
+
+    // `baseUrl` is the server's own root ("http://127.0.0.1:PORT"); picture and page addresses in
+    // the records start with it.
+    explicit SampleData(std::string baseUrl);
+
+    const std::string& baseUrl() const { return baseUrl_; }
+
+    Json menus() const { return menus_; }
+    Json areaTree() const { return areaTree_; }
+    Json adverts() const { return adverts_; }
+    Json messages() const { return messages_; }
+    Json topicPages(const std::string& topicId) const;
+
+    // Lists, whole (callers page them with page()).
+    std::vector<Json> supplyItems(const std::string& categoryId) const;   // gqlist type 0
+    std::vector<Json> demandItems(const std::string& categoryId) const;   // gqlist type 1
+    std::vector<Json> shopItems(const std::string& shopId, bool demands) const;
+    std::vector<Json> news(const std::string& menuId) const;
+    std::vector<Json> shops(const std::string& shopMenuType) const;       // "" = all
+    std::vector<Json> recommendedShops() const;
+    std::vector<Json> nearbyShops(const std::string& lbsTypeId) const;    // unsorted
+    std::vector<Json> searchProducts(const std::string& keyword) const;
+    std::vector<Json> searchShops(const std::string& keyword) const;
+    std::vector<Json> sampleComments(const std::string& subjectId, int type) const;
+
+    std::optional<Json> item(const std::string& id) const;     // product, demand or news
+    std::optional<Json> shop(const std::string& shopId) const;
+    std::optional<Json> productAttributes(const std::string& goodsId) const;
+
+    // Places for geocoding: shop addresses and city names.
+    std::vector<std::pair<std::string, Place>> addressBook() const;
+
+    std::optional<PictureSpec> picture(const std::string& name) const;
+    std::string pictureUrl(const std::string& name) const;
+
+    static std::vector<Json> page(const std::vector<Json>& all, int page);
+
+private:
+    void buildAreas();
+    void buildCategories();
+    void buildShops();
+    void buildItems();
+    void buildNews();
+    void buildMenus();
+    void buildAdverts();
+    void buildMessages();
+    std::string addPicture(const std::string& name, int w, int h, const std::string& caption, int hue,
+                           bool jpeg = false);
+
+    std::string baseUrl_;
+    Json menus_, areaTree_, adverts_, messages_;
+    Json categoryMenus_;                                   // supply_demand "menus"
+    std::map<std::string, std::vector<std::string>> leafCategories_;   // category id → leaf ids
+    std::map<std::string, std::vector<Json>> supplyByLeaf_, demandByLeaf_, newsByMenu_;
+    std::vector<Json> shops_;
+    std::map<std::string, Json> itemsById_;
+    std::map<std::string, Json> shopsById_;
+    std::vector<std::pair<std::string, Place>> places_;
+    std::map<std::string, PictureSpec> pictures_;
+};
+
+}  // namespace peers
