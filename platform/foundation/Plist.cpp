@@ -43,9 +43,10 @@ plist_t toNode(const Value& v)
     case Value::value_t::number_float: return plist_new_real(v.get<double>());
     case Value::value_t::binary: {
         if (auto seconds = value::dateSeconds(v)) {
-            double since2001 = *seconds - kReferenceDate;
-            double whole = std::floor(since2001);
-            return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>((since2001 - whole) * 1e6));
+            double since2001 = std::floor(*seconds - kReferenceDate);
+            if (since2001 < std::numeric_limits<int32_t>::min() || since2001 > std::numeric_limits<int32_t>::max())
+                since2001 = 0;
+            return plist_new_date(static_cast<int32_t>(since2001), 0);
         }
         std::string bytes = value::dataBytes(v);
         return plist_new_data(bytes.data(), bytes.size());
@@ -133,6 +134,13 @@ bool holdsUnwritable(const Value& v)
                 return true;
         return false;
     case Value::value_t::number_float: return !std::isfinite(v.get<double>());
+    case Value::value_t::binary:
+        // The library counts date seconds from 2001 in 32 bits (1933 to 2069).
+        if (auto seconds = value::dateSeconds(v)) {
+            double since2001 = std::floor(*seconds - kReferenceDate);
+            return since2001 < std::numeric_limits<int32_t>::min() || since2001 > std::numeric_limits<int32_t>::max();
+        }
+        return false;
     case Value::value_t::number_unsigned:
         // Beyond the signed range the XML form would read back negative.
         return v.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<long long>::max());

@@ -2,7 +2,8 @@
 // Property lists in their XML form, through libplist.
 //
 // They hold dictionaries, arrays, texts, integers, reals, booleans, data and
-// dates (value::data / value::date). Null has no property-list form: a value
+// dates (value::data / value::date; the XML form keeps a date to the whole
+// second, so fractions are dropped on the way). Null has no property-list form: a value
 // holding null anywhere is refused, and a refused or failed write leaves the
 // old file exactly as it was. Files are written atomically (temporary file in
 // the same folder, then rename) and read back as ordinary, changeable Values.
@@ -18,7 +19,8 @@
 namespace plist {
 
 // True when the value or anything inside it is null (or a real that is not
-// finite, which XML property lists cannot hold either).
+// finite, an integer beyond the signed 64-bit range, or a date outside the
+// years 1933 to 2069, none of which the library can write faithfully).
 bool holdsUnwritable(const Value& v);
 
 std::optional<std::string> toXml(const Value& v);

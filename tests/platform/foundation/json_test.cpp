@@ -1,0 +1,131 @@
+#include "platform/foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct EscapeCase {
+    std::string input;
+    std::string written; // without the surrounding quotes
+};
+
+TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControlCharacters)
+{
+    const EscapeCase cases[] = {
+        {"\"", "\\\""},
+        {"\\", "\\\\"},
+        {"\b", "\\b"},
+        {"\t", "\\t"},
+        {"\n", "\\n"},
+        {"\f", "\\f"},
+        {"\r", "\\r"},
+        {std::string(1, '\0'), "\\u0000"},
+        {"\x01", "\\u0001"},
+        {"\x0b", "\\u000b"},
+        {"\x1f", "\\u001f"},
+        {"\x7f", "\x7f"},                       // DEL is not below 32
+        {"a/b", "a/b"},                         // "/" unescaped
+        {"中文·供应", "中文·供应"},               // Chinese as UTF-8
+        {"😀", "😀"},                           // outside the basic plane
+        {"<tag>&amp;'", "<tag>&amp;'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(json::write(Value(c.input)), "\"" + c.written + "\"") << "input byte " << int(c.input.empty() ? -1 : c.input[0]);
+}
+
+TEST(JsonWriter, EveryControlCharacterHasTheShortOrLowerCaseHexForm)
+{
+    for (int c = 0; c < 32; ++c) {
+        std::string out = json::write(Value(std::string(1, static_cast<char>(c))));
+        ASSERT_GE(out.size(), 4u);
+        EXPECT_EQ(out[1], '\\') << c;
+        for (char ch : out)
+            EXPECT_FALSE(ch >= 'A' && ch <= 'F') << "upper-case hex for " << c;
+        EXPECT_EQ(json::read(out).value(), Value(std::string(1, static_cast<char>(c))));
+    }
+}
+
+TEST(JsonWriter, CompactInInsertionOrderNested)
+{
+    Value args = Value::object();
+    args["AccountID"] = "450";
+    args["keycode"] = "K";
+    args["ver"] = "2.0.2";
+    args["os"] = "ios";
+    args["zeta"] = Value::array({1, "二", true, nullptr});
+    args["alpha"] = {{"z", 1}, {"a", Value::object()}, {"m", Value::array()}};
+    EXPECT_EQ(json::write(args),
+              R"({"AccountID":"450","keycode":"K","ver":"2.0.2","os":"ios","zeta":[1,"二",true,null],)"
+              R"("alpha":{"z":1,"a":{},"m":[]}})");
+}
+
+TEST(JsonWriter, KeysAreEscapedLikeTexts)
+{
+    Value v = Value::object();
+    v["a\"b\n"] = 1;
+    EXPECT_EQ(json::write(v), "{\"a\\\"b\\n\":1}");
+}
+
+TEST(JsonWriter, Numbers)
+{
+    const std::pair<Value, std::string> cases[] = {
+        {Value(450), "450"},
+        {Value(-3), "-3"},
+        {Value(std::numeric_limits<long long>::min()), "-9223372036854775808"},
+        {Value(18446744073709551615ull), "18446744073709551615"},
+        {Value(2.5), "2.5"},
+        {Value(3.0), "3"},
+        {Value(0.1), "0.1"},
+        {Value(std::round(1.005 * 100) / 100), "1"},  // caller's two-decimal rounding
+        {Value(std::round(2.345678 * 100) / 100), "2.35"},
+        {Value(1e21), "1e+21"},
+        {Value(std::nan("")), "null"},
+        {Value(std::numeric_limits<double>::infinity()), "null"},
+        {Value(true), "true"},
+        {Value(false), "false"},
+        {Value(nullptr), "null"},
+    };
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(json::write(v), text);
+}
+
+TEST(JsonWriter, RealsReadBackExactly)
+{
+    for (double d : {0.1, 0.1 + 0.2, 1.0 / 3.0, 123456.789, -0.000123, 5e-324}) {
+        auto back = json::read(json::write(Value(d)));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->get<double>(), d);
+    }
+}
+
+TEST(JsonReader, InvalidTextGivesNoValue)
+{
+    const char* bad[] = {"", " ", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1} x", "'a'", "\xff\xfe", "{\"a\":\"\xc3\"}",
+                         "NaN", "[1,]"};
+    for (const char* t : bad)
+        EXPECT_FALSE(json::read(t).has_value()) << t;
+}
+
+TEST(JsonReader, DeepNestingDoesNotCrash)
+{
+    std::string deep(100000, '[');
+    EXPECT_FALSE(json::read(deep).has_value());
+    deep += std::string(100000, ']');
+    EXPECT_TRUE(json::read(deep).has_value());
+}
+
+TEST(JsonReader, KeepsKeyOrderAndRoundTrips)
+{
+    std::string text = R"({"flag":1,"msg":"[{\"b\":\"供应\",\"a\":null}]","info":"000"})";
+    auto reply = json::read(text);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(json::write(*reply), text);
+    auto inner = json::read((*reply)["msg"].get<std::string>());
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->at(0).begin().key(), "b");
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+#include "platform/foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Log, OneRecordPerCallWithLevels)
+{
+    std::vector<std::pair<LogLevel, std::string>> records;
+    auto previous = logging::setSink([&](LogLevel level, const std::string& line) { records.emplace_back(level, line); });
+    logging::debug("[%@].请求[%@].%@---->\n%@", "HomeViewController", "gettype", "成功", Value::array({"菜单"}));
+    logging::error("plain");
+    logging::setSink(previous);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].first, LogLevel::Debug);
+    EXPECT_EQ(records[0].second, "[HomeViewController].请求[gettype].成功---->\n(\n    菜单\n)");
+    EXPECT_EQ(records[1].first, LogLevel::Error);
+    EXPECT_EQ(records[1].second, "plain");
+}
+
+TEST(Log, MinimumLevelDropsRecords)
+{
+    logging::Capture capture;
+    LogLevel before = logging::minimumLevel();
+    logging::setMinimumLevel(LogLevel::Warning);
+    logging::info("hidden");
+    logging::warning("shown");
+    logging::setMinimumLevel(before);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"shown"});
+}
+
+TEST(Log, NestedCapturesEachSeeTheirRecords)
+{
+    logging::Capture outer;
+    logging::info("one");
+    {
+        logging::Capture inner;
+        logging::info("two");
+        EXPECT_EQ(inner.lines(), std::vector<std::string>{"two"});
+    }
+    logging::info("three");
+    EXPECT_EQ(outer.lines(), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(LogRedaction, ValuesOfSensitiveKeysInEveryForm)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"AccountID":"450","keycode":"Ab12Cd34Ef56Gh78","ver":"2.0.2"})",
+         R"({"AccountID":"450","keycode":"***","ver":"2.0.2"})"},
+        {R"(args = "{\"keycode\":\"Ab12\",\"userpass\":\"p,w}\"}")",
+         R"(args = "{\"keycode\":\"***\",\"userpass\":\"***\"}")"},
+        {"oauth_token=abc&oauth_token_secret=def&name=bob", "oauth_token=***&oauth_token_secret=***&name=bob"},
+        {"    business_private_key = MIICXAIBAAKBgQ;\n    account = shop;",
+         "    business_private_key = ***;\n    account = shop;"},
+        {"<keycode>Ab12Cd34</keycode><operate>gettype</operate>", "<keycode>***</keycode><operate>gettype</operate>"},
+        {"\"UserPass\" : \"秘密\"", "\"UserPass\" : \"***\""},
+        {"access_token:2.00xyz, uid:1", "access_token:***, uid:1"},
+        {"keychain item tokenKeyForTencent saved", "keychain item tokenKeyForTencent saved"},
+        {"获取token失败", "获取token失败"},
+        {"本次[doAct]请求的soap字符串是\ngettype", "本次[doAct]请求的soap字符串是\ngettype"},
+        {"a -----BEGIN RSA PRIVATE KEY-----\nMIIC\nXAIB\n-----END RSA PRIVATE KEY----- b", "a [private key] b"},
+        {"-----BEGIN PUBLIC KEY-----\nMIGf\n-----END PUBLIC KEY-----",
+         "-----BEGIN PUBLIC KEY-----\nMIGf\n-----END PUBLIC KEY-----"},
+    };
+    for (const auto& [line, clean] : cases)
+        EXPECT_EQ(logging::redact(line), clean);
+}
+
+TEST(LogRedaction, EveryWrittenRecordIsRedacted)
+{
+    logging::Capture capture;
+    logging::info("%@", Value{{"keycode", "Ab12Cd34"}, {"operate", "gettype"}});
+    EXPECT_FALSE(capture.contains("Ab12Cd34"));
+    EXPECT_TRUE(capture.contains("gettype"));
+}
+
+TEST(LogRedaction, RecordsAreRedactedAtAnyDepth)
+{
+    Value payAccount = {{"partner_id", "2088"},
+                        {"business_private_key", "MIIC"},
+                        {"nested", {{"Token", "t"}, {"args", R"({"keycode":"K123"})"}}}};
+    Value clean = logging::redacted(payAccount);
+    EXPECT_EQ(clean["partner_id"], "2088");
+    EXPECT_EQ(clean["business_private_key"], "***");
+    EXPECT_EQ(clean["nested"]["Token"], "***");
+    EXPECT_EQ(clean["nested"]["args"], R"({"keycode":"***"})");
+    EXPECT_EQ(clean.begin().key(), "partner_id"); // order kept
+}
+
+TEST(LogRedaction, RegisteredSecretsAreMaskedAnywhere)
+{
+    logging::addSecret("zq9SecretValue");
+    logging::addSecret("abc"); // too short to mask
+    EXPECT_EQ(logging::redact("url?x=zq9SecretValue&y=abc"), "url?x=***&y=abc");
+}
+
+} // namespace
