@@ -1,7 +1,5 @@
 #include "platform/gfx/Image.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -11,40 +9,10 @@
 #include <iterator>
 
 #include "platform/gfx/CairoImage.h"
+#include "platform/gfx/ImageDecoder.h"
 
 namespace gfx {
 namespace {
-
-// A GdkPixbuf's straight RGB(A) bytes become cairo's premultiplied native words.
-cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf) {
-  const int w = gdk_pixbuf_get_width(pixbuf);
-  const int h = gdk_pixbuf_get_height(pixbuf);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  const int srcStride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
-  cairo_surface_t* surface = cairo_image_surface_create(hasAlpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
-  cairo_surface_flush(surface);
-  unsigned char* dst = cairo_image_surface_get_data(surface);
-  const int dstStride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < h; ++y) {
-    const guchar* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dstStride);
-    for (int x = 0; x < w; ++x, s += channels) {
-      std::uint32_t a = hasAlpha ? s[3] : 255;
-      std::uint32_t r = s[0], g = s[1], b = s[2];
-      if (a != 255) {
-        r = (r * a + 127) / 255;
-        g = (g * a + 127) / 255;
-        b = (b * a + 127) / 255;
-      }
-      d[x] = (a << 24) | (r << 16) | (g << 8) | b;
-    }
-  }
-  cairo_surface_mark_dirty(surface);
-  return surface;
-}
 
 cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
@@ -154,36 +122,8 @@ Rect contentRect(Size content, Rect bounds, ContentMode mode) {
 }
 
 Image Image::fromData(std::span<const std::uint8_t> bytes, double scale, std::string* error) {
-  if (bytes.empty()) {
-    setError(error, "no image data");
-    return {};
-  }
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  GError* gerror = nullptr;
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &gerror) &&
-      gdk_pixbuf_loader_close(loader, &gerror)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf) g_object_ref(pixbuf);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);  // a loader must be closed even after an error
-  }
-  g_object_unref(loader);
-  if (!pixbuf) {
-    setError(error, gerror ? gerror->message : "cannot decode image");
-    if (gerror) g_error_free(gerror);
-    return {};
-  }
-  // Cameras store JPEGs sideways with an orientation tag; show them upright.
-  GdkPixbuf* upright = gdk_pixbuf_apply_embedded_orientation(pixbuf);
-  g_object_unref(pixbuf);
-  cairo_surface_t* surface = surfaceFromPixbuf(upright);
-  g_object_unref(upright);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    setError(error, "image too large");
-    return {};
-  }
+  cairo_surface_t* surface = decodeImageBytes(bytes, error);
+  if (!surface) return {};
   return ImageAccess::make(surface, scale);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/gfx/TextEngine.h"
 
 #include <fontconfig/fontconfig.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <climits>
@@ -45,12 +44,12 @@ TextEngine::TextEngine() {
   FcConfig* config = FcConfigCreate();
   if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
     configured_ = true;
-    // Anything else in the process that asks fontconfig (cairo's own fallbacks) sees the same fonts.
+    // Made current before the font map exists, so pango and anything else in the process that asks
+    // fontconfig (cairo's own fallbacks) see the same fonts.
     FcConfigSetCurrent(config);
   }
-  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  if (configured_) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), config);
   FcConfigDestroy(config);
+  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
 
   context_ = pango_font_map_create_context(fontMap_);
   // Unhinted metrics and unrounded glyph positions: a line laid out here has the same width at
@@ -184,3 +183,10 @@ void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, 
 }
 
 }  // namespace gfx
+
+// NOTE: fontconfig keeps the patterns pango hands it in caches that LeakSanitizer cannot see into,
+// so every program that lays out text would report them as leaked at exit. They are owned by the
+// process-lifetime font map; this tells the leak checker so (the hook is only read by sanitizer builds).
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

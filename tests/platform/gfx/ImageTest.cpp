@@ -22,12 +22,13 @@ Image framedPicture(double scale) {
   return bitmap.makeImage();
 }
 
-std::vector<std::uint8_t> jpegOf(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+// Pictures in other encoders' hands: JPEG (and BMP, which goes through the fallback decoder).
+std::vector<std::uint8_t> encodedBy(const char* type, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h);
   gdk_pixbuf_fill(pixbuf, (guint32(r) << 24) | (guint32(g) << 16) | (guint32(b) << 8) | 0xff);
   gchar* buffer = nullptr;
   gsize size = 0;
-  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", "95", nullptr));
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr));
   std::vector<std::uint8_t> bytes(buffer, buffer + size);
   g_free(buffer);
   g_object_unref(pixbuf);
@@ -70,15 +71,17 @@ TEST(ImageTest, PngEncodeDecodeRoundTripKeepsEveryPixel) {
   EXPECT_NEAR(255, p.b, 2);
 }
 
-TEST(ImageTest, JpegDecodes) {
-  const std::vector<std::uint8_t> jpeg = jpegOf(16, 8, 200, 40, 40);
-  const Image image = Image::fromData(jpeg);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_EQ((Size{16, 8}), image.size());
-  const Rgba8 p = image.pixelAt(8, 4);
-  EXPECT_NEAR(200, p.r, 6);
-  EXPECT_NEAR(40, p.g, 6);
-  EXPECT_EQ(255, p.a);
+TEST(ImageTest, JpegAndOtherFormatsDecode) {
+  for (const char* type : {"jpeg", "bmp"}) {
+    std::string error;
+    const Image image = Image::fromData(encodedBy(type, 16, 8, 200, 40, 40), 1, &error);
+    ASSERT_FALSE(image.isNull()) << type << ": " << error;
+    EXPECT_EQ((Size{16, 8}), image.size());
+    const Rgba8 p = image.pixelAt(8, 4);
+    EXPECT_NEAR(200, p.r, 6) << type;
+    EXPECT_NEAR(40, p.g, 6) << type;
+    EXPECT_EQ(255, p.a);
+  }
 }
 
 TEST(ImageTest, BrokenDataGivesANullImageAndAReason) {
@@ -91,6 +94,14 @@ TEST(ImageTest, BrokenDataGivesANullImageAndAReason) {
   std::vector<std::uint8_t> png = framedPicture(1).encodePNG();
   png.resize(png.size() / 2);
   EXPECT_TRUE(Image::fromData(png).isNull());
+  std::vector<std::uint8_t> jpeg = encodedBy("jpeg", 64, 64, 10, 20, 30);
+  jpeg.resize(jpeg.size() / 2);
+  EXPECT_TRUE(Image::fromData(jpeg, 1, &error).isNull());
+  EXPECT_NE(std::string::npos, error.find("JPEG")) << error;
+  // A header claiming a picture of 30000 × 30000 pixels is refused before anything is allocated.
+  std::vector<std::uint8_t> huge = framedPicture(1).encodePNG();
+  for (int at : {16, 20}) huge[at] = 0, huge[at + 1] = 0, huge[at + 2] = 0x75, huge[at + 3] = 0x30;
+  EXPECT_TRUE(Image::fromData(huge).isNull());
 }
 
 TEST_F(ImageFileTest, FilesTakeTheirScaleFromTheName) {
@@ -98,7 +109,7 @@ TEST_F(ImageFileTest, FilesTakeTheirScaleFromTheName) {
   ASSERT_TRUE(picture.writePNG(path("button@2x.png")));
   ASSERT_TRUE(picture.writePNG(path("button.png")));
   {
-    const auto jpeg = jpegOf(10, 10, 0, 0, 0);
+    const auto jpeg = encodedBy("jpeg", 10, 10, 0, 0, 0);
     std::ofstream(path("photo.jpg"), std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
   }
   const Image twice = Image::fromFile(path("button@2x.png"));

@@ -1,3 +1,4 @@
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -17,6 +18,15 @@ TEST(ImageThreadTest, DecodesOnManyThreadsAtOnce) {
   const std::vector<std::uint8_t> png = bitmap.encodePNG();
   const Image shared = Image::fromData(png, 2);
   ASSERT_FALSE(shared.isNull());
+  // A JPEG made here, before the workers start.
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 32);
+  gdk_pixbuf_fill(pixbuf, 0x00ff00ff);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, nullptr));
+  const std::vector<std::uint8_t> jpeg(buffer, buffer + size);
+  g_free(buffer);
+  g_object_unref(pixbuf);
 
   constexpr int kThreads = 4;
   std::vector<Image> results(kThreads);
@@ -25,8 +35,9 @@ TEST(ImageThreadTest, DecodesOnManyThreadsAtOnce) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 20; ++i) {
         Image decoded = Image::fromData(png, 2);
+        Image photo = Image::fromData(jpeg);
         Image scaled = shared.scaledToSize({15, 10}, 2);
-        if (decoded.isNull() || scaled.isNull() || decoded.encodePNG().empty()) return;
+        if (decoded.isNull() || photo.isNull() || scaled.isNull() || decoded.encodePNG().empty()) return;
         results[t] = decoded;
       }
     });
