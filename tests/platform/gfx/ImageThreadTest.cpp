@@ -6,6 +6,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/Text.h"
 
 namespace gfx {
 namespace {
@@ -52,6 +53,21 @@ TEST(ImageThreadTest, DecodesOnManyThreadsAtOnce) {
   BitmapContext target({30, 20}, 2);
   target.context().drawImage(results[0], {{0, 0}, {30, 20}});
   EXPECT_EQ((Rgba8{0, 255, 0, 255}), target.pixelAt(5, 5));
+}
+
+// Text can be measured off the main thread too (a table computing row heights in the background);
+// the text engine serialises its use of the font machinery.
+TEST(TextThreadTest, MeasuresOnSeveralThreads) {
+  const Size expected = measureText("中文字", FontSpec::system(10));
+  std::vector<Size> sizes(3);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < sizes.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) sizes[t] = measureText("中文字", FontSpec::system(10), {25, 100}, LineBreakMode::WordWrap, 0);
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ((Size{30, 12}), expected);
+  for (const Size& s : sizes) EXPECT_EQ((Size{20, 24}), s);
 }
 
 }  // namespace
