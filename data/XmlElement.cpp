@@ -48,6 +48,14 @@ std::string XmlElement::xmlString() const
     return text::trim(out);
 }
 
+std::string XmlElement::escapedAttributeValue(std::string_view value)
+{
+    xmlChar* escaped = xmlEncodeSpecialChars(nullptr, X(std::string(value)));
+    std::string out = fromXml(escaped);
+    xmlFree(escaped);
+    return out;
+}
+
 std::string XmlElement::name() const { return fromXml(m_node->name); }
 
 std::string XmlElement::stringValue() const

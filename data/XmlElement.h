@@ -33,6 +33,9 @@ public:
 
     _xmlNode* node() const { return m_node; }
 
+    // A text as libxml2 writes it inside a double-quoted attribute value.
+    static std::string escapedAttributeValue(std::string_view value);
+
 private:
     friend class XmlDocument;
     struct Owner;

@@ -1,0 +1,28 @@
+#pragma once
+// DataCenter: the request centre bound to the portal server. JSON requests
+// (RequestArgs as element text in the SOAP body), the action "doAct", the
+// server's SOAP endpoint from the root URL setting; the delegate receives only
+// the ServerReply text cut out of the answer and cleaned.
+
+#include "data/KXDataCenter.h"
+
+class DataCenter : public KXDataCenter {
+public:
+    // The path of the portal's SOAP endpoint below its root URL.
+    static constexpr const char* kSoapPath = "/Interface/www/soap/stdserver.php?wsdl";
+
+    void init(std::shared_ptr<HttpTransport> transport = HttpTransport::shared()) override;
+    std::string className() const override { return "DataCenter"; }
+
+    void loadingFinished(const HttpRequestPtr& request) override;
+    // The ServerReply text of an answer (still XML-escaped), or "" for a SOAP fault.
+    std::string getSoapReturnCode(const std::string& text) override;
+
+    // Sends one operation: bodyInfo {"args": the JSON text of `args`, "operate":
+    // `operate`}, userInfo replaced by `userInfo` (an object; empty when the
+    // sender has no keys, so no key of an earlier request leaks into this one).
+    void sendOperation(const std::string& operate, const Value& args, Value userInfo = Value::object());
+
+    // The whole reply path on an answer text: cut, then clean.
+    std::string replyTextForAnswer(const std::string& answer);
+};
