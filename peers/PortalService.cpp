@@ -210,6 +210,25 @@ Json PortalService::cartItem(const CartRow& r) const {
             {"picture1", r.picture}};
 }
 
+CartRow PortalService::cartRow(const Json& item, long long memberId, double quantity, const std::string& attr) const {
+    CartRow row;
+    row.memberId = memberId;
+    row.companyId = integer(item["shopid"].get<std::string>()).value_or(0);
+    auto shop = data_.shop(item["shopid"]);
+    row.companyName = shop ? (*shop)["name"].get<std::string>() : "";
+    row.goodsId = integer(item["id"].get<std::string>()).value_or(0);
+    row.goodsName = item["name"];
+    // The portal's own price counts, not the one the client echoes.
+    row.priceCents = cents(item["price"].get<std::string>()).value_or(0);
+    row.quantity = quantity;
+    row.goodsAttr = attr;
+    std::string pics = item["imageUrls"];
+    row.picture = pics.substr(0, pics.find(','));
+    auto attrs = data_.productAttributes(item["id"]);
+    row.feeCents = attrs ? cents((*attrs)["fee"].get<std::string>()).value_or(0) : 0;
+    return row;
+}
+
 void PortalService::seedStore() {
     if (!store_.takeFreshFlag()) return;
     // Two orders of the demo member: one awaiting payment, one finished.
@@ -239,6 +258,13 @@ void PortalService::seedStore() {
                                 {"goods_number", 2}, {"subtotal", money(price * 2)}}});
         store_.addOrder(o);
     }
+    // A few favourites and a cart line, so the member lists show something at once.
+    store_.addFavourite(1, "10101001", 1, "0", "2026-12-10 09:00:00");
+    store_.addFavourite(1, "10201002", 1, "0", "2026-12-11 09:00:00");
+    store_.addFavourite(1, "10301501", 2, "0", "2026-12-11 10:00:00");
+    store_.addFavourite(1, "900200", 3, "0", "2026-12-12 09:00:00");
+    store_.addFavourite(1, "7", 4, "7", "2026-12-13 09:00:00");
+    if (auto item = data_.item("10102003")) store_.addCartRow(cartRow(*item, 1, 1, "规格:250克"));
 }
 
 PortalReply PortalService::run(const std::string& op, const Json& args) {
@@ -408,23 +434,9 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
         if (!item || (*item)["type"] != "0") return fail("商品不存在");
         double quantity = std::strtod(text(args, "goodsnumber").c_str(), nullptr);
         if (!(quantity > 0)) return fail("购买数量不正确");
-        auto shop = data_.shop((*item)["shopid"]);
-        auto attrs = data_.productAttributes(text(args, "goodsid"));
-        CartRow row;
-        row.memberId = member->id;
-        row.companyId = integer((*item)["shopid"].get<std::string>()).value_or(0);
-        row.companyName = shop ? (*shop)["name"].get<std::string>() : "";
-        row.goodsId = integer((*item)["id"].get<std::string>()).value_or(0);
-        row.goodsName = (*item)["name"];
-        // The portal's own price counts, not the one the client echoes.
-        row.priceCents = cents((*item)["price"].get<std::string>()).value_or(0);
-        row.quantity = std::round(quantity * 100) / 100;
         Json attr = args.contains("goodsattr") ? args["goodsattr"] : Json("");
-        row.goodsAttr = attr.is_string() ? attr.get<std::string>() : attr.dump();
-        std::string pics = (*item)["imageUrls"];
-        row.picture = pics.substr(0, pics.find(','));
-        row.feeCents = attrs ? cents((*attrs)["fee"].get<std::string>()).value_or(0) : 0;
-        store_.addCartRow(row);
+        store_.addCartRow(cartRow(*item, member->id, std::round(quantity * 100) / 100,
+                                  attr.is_string() ? attr.get<std::string>() : attr.dump()));
         return ok("提交成功", MsgForm::Text);
     }
 

@@ -51,6 +51,7 @@ private:
     Json memberRecord(const Member& m) const;
     Json orderRecord(const OrderRow& o) const;
     Json cartItem(const CartRow& r) const;
+    CartRow cartRow(const Json& item, long long memberId, double quantity, const std::string& attr) const;
 
     const SampleData& data_;
     PortalStore& store_;
