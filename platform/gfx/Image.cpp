@@ -206,8 +206,7 @@ Image Image::scaledToSize(Size points, double scale) const {
 Image Image::grayscale() const {
   if (isNull()) return {};
   const int w = pixelWidth(), h = pixelHeight();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  const bool opaque = cairo_image_surface_get_format(pixels_->surface) == CAIRO_FORMAT_RGB24;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   const unsigned char* src = cairo_image_surface_get_data(pixels_->surface);
   const int srcStride = cairo_image_surface_get_stride(pixels_->surface);
   unsigned char* dst = cairo_image_surface_get_data(surface);
@@ -216,11 +215,11 @@ Image Image::grayscale() const {
     auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<ptrdiff_t>(y) * srcStride);
     auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dstStride);
     for (int x = 0; x < w; ++x) {
+      // Premultiplied channels are the picture composed over black, which is what a grey bitmap
+      // without alpha ends up holding.
       const std::uint32_t v = s[x];
-      const std::uint32_t a = opaque ? 255 : v >> 24;
-      // Premultiplied channels give a premultiplied grey with the same weights.
       const std::uint32_t grey = (((v >> 16) & 0xff) * 77 + ((v >> 8) & 0xff) * 150 + (v & 0xff) * 29 + 128) >> 8;
-      d[x] = (a << 24) | (grey << 16) | (grey << 8) | grey;
+      d[x] = 0xff000000u | (grey << 16) | (grey << 8) | grey;
     }
   }
   cairo_surface_mark_dirty(surface);

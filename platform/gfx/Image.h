@@ -75,7 +75,7 @@ class Image {
 
   // A copy drawn at `points` with the given scale (caps are dropped).
   Image scaledToSize(Size points, double scale) const;
-  // A grey copy (luminance, alpha kept).
+  // A grey copy as an 8-bit grey bitmap without alpha gives it: luminance, transparent parts black.
   Image grayscale() const;
 
   Rgba8 pixelAt(int x, int y) const;  // transparent outside the picture

@@ -191,6 +191,9 @@ TEST(ImageTest, ScaledAndGreyCopies) {
   EXPECT_NEAR(77, red.r, 1);
   EXPECT_NEAR(29, blue.r, 1);
   EXPECT_EQ(255, blue.a);
+  BitmapContext clear({2, 2}, 1);  // nothing drawn: transparent becomes black
+  EXPECT_EQ((Rgba8{0, 0, 0, 255}), clear.makeImage().grayscale().pixelAt(1, 1));
+  EXPECT_EQ(Size(), Image().size());
   EXPECT_TRUE(Image().grayscale().isNull());
   EXPECT_TRUE(Image().encodePNG().empty());
 }

@@ -39,6 +39,10 @@ TEST(ImageThreadTest, DecodesOnManyThreadsAtOnce) {
         Image photo = Image::fromData(jpeg);
         Image scaled = shared.scaledToSize({15, 10}, 2);
         if (decoded.isNull() || photo.isNull() || scaled.isNull() || decoded.encodePNG().empty()) return;
+        // Workers may also draw a shared picture (snapshots, thumbnails), caps and all.
+        BitmapContext thumb({40, 30}, 2);
+        thumb.context().drawImage(shared.withCapInsets({2, 2, 2, 2}), {{0, 0}, {40, 30}});
+        if (thumb.pixelAt(2, 2).a != 255) return;
         results[t] = decoded;
       }
     });
