@@ -21,6 +21,13 @@
 #include <mutex>
 #include <thread>
 
+// The server library comes built without ThreadSanitizer: the memory its pool
+// threads share is partly invisible to the checker, which then reports races
+// inside it between two server threads. Our own code stays fully checked.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+
 namespace {
 
 std::string gzip(const std::string& text) {
