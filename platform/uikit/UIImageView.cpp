@@ -1,0 +1,58 @@
+#include "platform/uikit/UIImageView.h"
+
+#include "platform/gfx/GraphicsContext.h"
+
+void UIImageView::initWithFrame(CGRect frame)
+{
+    UIView::initWithFrame(frame);
+    setUserInteractionEnabled(false);
+}
+
+void UIImageView::initWithImage(std::shared_ptr<UIImage> image)
+{
+    CGSize size = image ? image->size() : CGSizeZero;
+    initWithFrame({{0, 0}, size});
+    m_image = std::move(image);
+}
+
+void UIImageView::setImage(std::shared_ptr<UIImage> image)
+{
+    m_image = std::move(image);
+    setNeedsDisplay();
+}
+
+void UIImageView::setHighlightedImage(std::shared_ptr<UIImage> image)
+{
+    m_highlightedImage = std::move(image);
+    setNeedsDisplay();
+}
+
+void UIImageView::setHighlighted(bool highlighted)
+{
+    m_highlighted = highlighted;
+    setNeedsDisplay();
+}
+
+std::shared_ptr<UIImage> UIImageView::currentImage() const
+{
+    if (m_highlighted && m_highlightedImage)
+        return m_highlightedImage;
+    return m_image;
+}
+
+CGSize UIImageView::sizeThatFits(CGSize)
+{
+    auto image = currentImage();
+    return image ? image->size() : CGSizeZero;
+}
+
+void UIImageView::drawRect(CGRect)
+{
+    auto* ctx = UIGraphicsGetCurrentContext();
+    auto image = currentImage();
+    if (!ctx || !image)
+        return;
+    gfx::Rect target = gfx::contentRect(image->image().size(), toGfx(bounds()),
+                                        static_cast<gfx::ContentMode>(contentMode()));
+    ctx->drawImage(image->image(), target);
+}
