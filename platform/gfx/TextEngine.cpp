@@ -115,9 +115,13 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
   const bool limited = maxLines != INT_MAX;
 
   PangoFontDescription* desc = describe(font);
+  // Words broken across lines get no hyphen: the toolkit never adds characters to the text.
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
   auto makeLayout = [&](std::string_view t) {
     LayoutPtr layout(pango_layout_new(context_));
     pango_layout_set_font_description(layout.get(), desc);
+    pango_layout_set_attributes(layout.get(), attributes);
     pango_layout_set_text(layout.get(), t.data(), static_cast<int>(t.size()));
     return layout;
   };
@@ -154,6 +158,7 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     out.lines.back() = describeLine(pango_layout_get_line_readonly(tail.get(), 0));
   }
   pango_font_description_free(desc);
+  pango_attr_list_unref(attributes);
 
   double width = 0;
   for (const auto& line : out.lines) width = std::max(width, line.width);

@@ -97,6 +97,10 @@ TEST(TextMeasureTest, LatinWrapsBetweenWordsAndLongWordsBreak) {
   const Size longWord = measureText(std::string(60, 'W'), font, {100, kUnconstrained}, LineBreakMode::WordWrap, 0);
   EXPECT_LE(longWord.width, 100);
   EXPECT_GT(longWord.height, 3 * 16.8);
+  // Broken words get no hyphen: eight letters fill exactly two lines four letters wide.
+  const double four = measureText("WWWW", font).width;
+  for (LineBreakMode mode : {LineBreakMode::CharacterWrap, LineBreakMode::WordWrap})
+    EXPECT_EQ((Size{four, std::ceil(2 * 16.8)}), measureText("WWWWWWWW", font, {four, kUnconstrained}, mode, 0));
 }
 
 TEST(TextMeasureTest, TruncationKeepsOneLineWithinTheWidth) {
