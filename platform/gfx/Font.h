@@ -2,7 +2,8 @@
 // Fonts as the drawing layer sees them. Every face the system asks for (the system font, the bold
 // system font, "Helvetica-Bold", "Arial-Bold" …) is drawn with Noto Sans CJK, pinned through the
 // project's own fontconfig file (platform/gfx/fonts.conf), so measured sizes do not change from
-// machine to machine and Chinese text always has glyphs.
+// machine to machine and Chinese text always has glyphs. TRADEPORTAL_FONTS_CONF names another
+// configuration file where the source tree's is not at hand.
 
 #include <string>
 #include <string_view>
