@@ -1,0 +1,180 @@
+#include "screens/commerce/PayingOrder.h"
+
+#include "data/NSFileManagerAdditions.h"
+#include "data/NSObjectAdditions.h"
+#include "platform/foundation/Plist.h"
+#include "screens/commerce/Money.h"
+
+namespace PayingOrder {
+
+namespace {
+
+// Entries that live in memory only: the merchant's signing key and the access key.
+constexpr const char* kSecretKeys[] = {"business_private_key", "keycode"};
+
+std::string textFor(std::string_view key, const Value& record)
+{
+    Value v = NSObjectAdditions::objectForKey_inDictionary(key, record);
+    return v.is_string() ? v.get<std::string>() : value::description(v);
+}
+
+long long integerFor(std::string_view key, const Value& record)
+{
+    return value::integerValue(NSObjectAdditions::objectForKey_inDictionary(key, record));
+}
+
+// Property lists hold no null; a null entry (from a merged reply) is stored as
+// the empty text it reads as everywhere else, so the write cannot fail on it.
+Value withoutNulls(const Value& v)
+{
+    if (v.is_null())
+        return "";
+    if (v.is_object()) {
+        Value out = Value::object();
+        for (const auto& [key, item] : v.items())
+            out[key] = withoutNulls(item);
+        return out;
+    }
+    if (v.is_array()) {
+        Value out = Value::array();
+        for (const auto& item : v)
+            out.push_back(withoutNulls(item));
+        return out;
+    }
+    return v;
+}
+
+}  // namespace
+
+Value startForProduct(const Value& product, long long userId, const std::string& notifyURL)
+{
+    Value goodsLine = Value::object();
+    goodsLine["goodsid"] = integerFor("id", product);
+    goodsLine["unitPrice"] = NSObjectAdditions::objectForKey_inDictionary("price", product);
+
+    Value order = Value::object();
+    order["userid"] = userId;
+    order["companyid"] = integerFor("shopid", product);
+    order["shopPhone"] = textFor("phone", product);
+    order["notifyURL"] = notifyURL;
+    order["goodsname"] = textFor("name", product);
+    order["shippingfee"] = 0.0;
+    order["goods"] = Value::array({goodsLine});
+    return order;
+}
+
+Value startForCart(const Value& accountId, const std::string& keycode, long long userId,
+                   const Value& cartIds, std::int64_t totalHundredths)
+{
+    Value order = Value::object();
+    order["AccountID"] = accountId;
+    order["keycode"] = keycode;
+    order["userid"] = userId;
+    order["carid"] = cartIds.is_array() ? cartIds : Value::array();
+    order["goodsamount"] = Money::textFromHundredths(totalHundredths);
+    order["shippingfee"] = "0.00";
+    return order;
+}
+
+Value startForOrderDetail(const Value& listedOrder, const std::string& goodsname, const std::string& desc)
+{
+    Value order = listedOrder.is_object() ? listedOrder : Value::object();
+    order["order_no"] = NSObjectAdditions::objectForKey_inDictionary("order_no", listedOrder);
+    order["goodsamount"] = NSObjectAdditions::objectForKey_inDictionary("total_fee", listedOrder);
+    order["goodsname"] = goodsname;
+    order["desc"] = desc;
+    return order;
+}
+
+bool mergePayAccount(Value& order, const Value& payAccount)
+{
+    if (!payAccount.is_object())
+        return false;
+    if (!order.is_object())
+        order = Value::object();
+    for (const auto& [key, item] : payAccount.items())
+        order[key] = item;
+    return true;
+}
+
+bool completeGoods(Value& order, const Value& productId, double quantity, const Value& attrs,
+                   long long userId, const std::string& desc)
+{
+    if (!order.is_object())
+        order = Value::object();
+    order["userid"] = userId;
+    order["desc"] = desc;
+    order.erase("goodsamount");
+
+    Value* line = nullptr;
+    auto goods = order.find("goods");
+    if (goods != order.end() && goods->is_array()) {
+        long long id = value::integerValue(productId);
+        for (auto& item : *goods) {
+            if (item.is_object() && integerFor("goodsid", item) == id) {
+                line = &item;
+                break;
+            }
+        }
+    }
+    if (!line)
+        return false;
+
+    auto counts = Money::hundredthsFromValue(Value(quantity)).value_or(0);
+    (*line)["counts"] = static_cast<double>(counts) / 100.0;
+    (*line)["attrs"] = attrs;
+    line->erase("price");
+
+    auto unitPrice = Money::hundredthsFromValue(NSObjectAdditions::objectForKey_inDictionary("unitPrice", *line));
+    auto price = unitPrice ? Money::multiplyHundredths(*unitPrice, counts) : std::nullopt;
+    if (!price)
+        return false;
+    std::string priceText = Money::textFromHundredths(*price);
+    (*line)["price"] = priceText;
+    order["goodsamount"] = priceText;
+    return true;
+}
+
+void setAddress(Value& order, const Value& address)
+{
+    if (!order.is_object())
+        order = Value::object();
+    for (const char* key : {"consignee", "mobile", "zipcode", "country", "province", "city", "district", "address"})
+        order[key] = NSObjectAdditions::objectForKey_inDictionary(key, address);
+}
+
+Value paymentInfo(const Value& order, const std::optional<std::string>& notifyURL)
+{
+    static constexpr std::pair<const char*, const char*> fromOrder[] = {
+        {"price", "goodsamount"},     {"productDescription", "desc"},
+        {"tradeNO", "order_no"},      {"productName", "goodsname"},
+        {"notifyURL", "notifyURL"},   {"partner_id", "partner_id"},
+        {"account", "account"},       {"business_private_key", "business_private_key"},
+    };
+    Value info = Value::object();
+    for (const auto& [infoKey, orderKey] : fromOrder) {
+        if (order.is_object() && order.contains(orderKey))
+            info[infoKey] = order[orderKey];
+    }
+    if (notifyURL)
+        info["notifyURL"] = *notifyURL;
+    return info;
+}
+
+bool store(const Value& order, const std::string& path)
+{
+    Value stored = withoutNulls(order.is_object() ? order : Value::object());
+    for (const char* key : kSecretKeys)
+        stored.erase(key);
+    return NSFileManagerAdditions::writeInfo_toFileAtPath(stored, path);
+}
+
+Value load(const std::string& path)
+{
+    std::optional<Value> stored = plist::readFile(path);
+    if (!stored || !stored->is_object())
+        return Value::object();
+    return *stored;
+}
+
+}  // namespace PayingOrder
