@@ -1,7 +1,9 @@
 #include "screens/commerce/PayingOrder.h"
 
+#include "data/KXCache.h"
 #include "data/NSFileManagerAdditions.h"
 #include "data/NSObjectAdditions.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Plist.h"
 #include "screens/commerce/Money.h"
 
@@ -45,6 +47,11 @@ Value withoutNulls(const Value& v)
 }
 
 }  // namespace
+
+std::string filePath()
+{
+    return files::joinPath(KXCache::sharedCache()->pathFor(KXCacheFolderDocuments), kFileName);
+}
 
 Value startForProduct(const Value& product, long long userId, const std::string& notifyURL)
 {

@@ -18,6 +18,9 @@ namespace PayingOrder {
 
 inline constexpr const char* kFileName = "paying.order";
 
+// Documents/paying.order of the current application home.
+std::string filePath();
+
 // Buy now or add to cart, from a product's record (`id`, `name`, `price`,
 // `shopid`, `phone`): userid, companyid, shopPhone, notifyURL, goodsname,
 // shippingfee 0 and one goods line with goodsid and unitPrice.

@@ -183,6 +183,14 @@ TEST(PayingOrder, StoredOrderComesBackWithoutItsSecrets)
     EXPECT_TRUE(order.contains("business_private_key"));
 }
 
+TEST(PayingOrder, LivesInTheDocumentsFolderOfTheApplicationHome)
+{
+    TempFolder home;
+    ::setenv("TRADEPORTAL_HOME", home.path().c_str(), 1);
+    EXPECT_EQ(PayingOrder::filePath(), home.file("Documents/paying.order"));
+    ::unsetenv("TRADEPORTAL_HOME");
+}
+
 TEST(PayingOrder, FailedWriteIsLoggedAndKeepsTheOldFile)
 {
     TempFolder home;
