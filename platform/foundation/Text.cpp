@@ -145,9 +145,7 @@ std::u16string toUtf16(std::string_view s)
 {
     std::u16string out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp;
-        i += decodeAt(s, i, cp);
+    for (char32_t cp : toCodePoints(s)) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));

@@ -13,21 +13,23 @@ namespace value {
 namespace {
 
 // Skips white space and line breaks (Unicode spaces included), as the
-// scanner behind NSString's number readers does.
-std::string_view skipLeadingSpace(std::string_view s)
+// scanner behind NSString's number readers does, then reads an optional sign.
+std::string_view skipSpaceAndSign(std::string_view text, bool& negative)
 {
-    return text::trimLeft(s);
+    std::string_view s = text::trimLeft(text);
+    negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    return s;
 }
 
 template <typename Int>
 Int saturatingParse(std::string_view text)
 {
-    std::string_view s = skipLeadingSpace(text);
     bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
+    std::string_view s = skipSpaceAndSign(text, negative);
     // Accumulate as a negative number so that the minimum is reachable.
     Int result = 0;
     bool overflow = false;
@@ -241,12 +243,8 @@ long long integerValue(std::string_view text) { return saturatingParse<long long
 
 double doubleValue(std::string_view text)
 {
-    std::string_view s = skipLeadingSpace(text);
     bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
+    std::string_view s = skipSpaceAndSign(text, negative);
     // from_chars in general format accepts exactly the decimal forms the
     // scanner reads; "inf", "nan" and hexadecimal are rejected first.
     if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.'))
@@ -270,9 +268,8 @@ float floatValue(std::string_view text) { return static_cast<float>(doubleValue(
 
 bool boolValue(std::string_view text)
 {
-    std::string_view s = skipLeadingSpace(text);
-    if (!s.empty() && (s[0] == '+' || s[0] == '-'))
-        s.remove_prefix(1);
+    bool negative = false;
+    std::string_view s = skipSpaceAndSign(text, negative);
     while (!s.empty() && s[0] == '0')
         s.remove_prefix(1);
     if (s.empty())
