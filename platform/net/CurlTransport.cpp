@@ -416,10 +416,13 @@ CurlTransport::CurlTransport() : m_worker(std::make_unique<Worker>()) {}
 CurlTransport::~CurlTransport() = default;
 
 HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Completion done) {
-    return m_worker->submit(spec, [done = std::move(done)](HttpResult result) mutable {
+    // The outcome goes to the loop that started the transfer, kept alive until
+    // then, even if a test has installed another main loop meanwhile.
+    std::shared_ptr<RunLoop> loop = RunLoop::mainPtr();
+    return m_worker->submit(spec, [loop = std::move(loop), done = std::move(done)](HttpResult result) mutable {
         // Moved into the posted task so that the caller's completion (and what it
         // keeps alive) is released on the main thread, not here.
-        RunLoop::main().post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+        loop->post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
     });
 }
 

@@ -8,6 +8,8 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <zlib.h>
 
 #include <arpa/inet.h>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -378,6 +381,60 @@ TEST_F(CurlTransportTest, SynchronousGetReportsFailures) {
     worker.join();
     ASSERT_TRUE(request.error());
     EXPECT_EQ(request.error()->kind, HttpFailureKind::ConnectionFailure);
+}
+
+// An HTTPS server whose certificate no authority signed, for 127.0.0.1.
+class SelfSignedServer {
+public:
+    SelfSignedServer() : m_key(EVP_EC_gen("P-256")), m_certificate(X509_new()) {
+        X509_set_version(m_certificate, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(m_certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(m_certificate), 0);
+        X509_gmtime_adj(X509_getm_notAfter(m_certificate), 3600);
+        X509_NAME* name = X509_get_subject_name(m_certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(m_certificate, name);
+        X509_set_pubkey(m_certificate, m_key);
+        X509_sign(m_certificate, m_key, EVP_sha256());
+        m_server = std::make_unique<httplib::SSLServer>(m_certificate, m_key);
+        m_server->Get("/", [this](const httplib::Request&, httplib::Response& response) {
+            answered = true;
+            response.set_content("secret", "text/plain");
+        });
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        while (!m_server->is_running()) std::this_thread::yield();
+    }
+    ~SelfSignedServer() {
+        m_server->stop();
+        m_thread.join();
+        m_server.reset();
+        X509_free(m_certificate);
+        EVP_PKEY_free(m_key);
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/"; }
+    std::atomic<bool> answered{false};
+
+private:
+    EVP_PKEY* m_key;
+    X509* m_certificate;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// The certificate checks are always on: a server that cannot prove who it is
+// never gets the request.
+TEST(CurlTransportTlsTest, UntrustedCertificateFailsTheConnection) {
+    RunLoop::ScopedManualMain main;
+    SelfSignedServer server;
+    auto transport = std::make_shared<CurlTransport>();
+    auto request = HttpRequest::requestWithURL(server.url());
+    request->startAsynchronous(transport);
+    ASSERT_TRUE(main.loop.runUntil([&] { return request->isFinished(); }, 20));
+    ASSERT_TRUE(request->error());
+    EXPECT_EQ(request->error()->kind, HttpFailureKind::ConnectionFailure) << request->error()->detail;
+    EXPECT_FALSE(server.answered);
 }
 
 }  // namespace
