@@ -56,8 +56,8 @@ std::atomic<int>& minimumLevelStore()
     return level;
 }
 
-constexpr std::string_view kSensitiveFragments[] = {"keycode", "userpass", "password", "passwd",
-                                                    "token",   "secret",   "private"};
+// "pass" covers userpass, password and passwd; "pwd" the short forms.
+constexpr std::string_view kSensitiveFragments[] = {"keycode", "pass", "pwd", "token", "secret", "private"};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 

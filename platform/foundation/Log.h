@@ -52,8 +52,8 @@ template <typename... Args>
 void error(std::string_view fmt, const Args&... args) { log(LogLevel::Error, fmt, args...); }
 
 // ---- redaction ----------------------------------------------------------------------
-// The value after any key whose name holds "keycode", "userpass", "password",
-// "token", "secret" or "private" (any letter case) becomes "***", in the
+// The value after any key whose name holds "keycode", "pass" (userpass,
+// password), "pwd", "token", "secret" or "private" (any letter case) becomes "***", in the
 // forms a line can carry: JSON ("keycode":"…", also escaped inside another
 // JSON text), property-list text (keycode = …;), queries (keycode=…&) and XML
 // (<keycode>…</keycode>). A PEM private key block becomes "[private key]", and

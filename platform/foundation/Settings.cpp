@@ -83,7 +83,10 @@ std::string url(std::string_view name)
 {
     std::string v = text(name);
     if (!v.empty() && v[0] == '/')
-        return rootURL() + v;
+        v = rootURL() + v;
+    // Callers append their own paths ("/maps/api/geocode/json").
+    while (!v.empty() && v.back() == '/')
+        v.pop_back();
     return v;
 }
 

@@ -24,7 +24,8 @@ namespace settings {
 std::string text(std::string_view name);
 long long integer(std::string_view name);
 double real(std::string_view name);
-// A service address: a value starting with "/" is joined to rootURL().
+// A service address: a value starting with "/" is joined to rootURL() ("/"
+// alone is the root URL itself); a trailing "/" is dropped.
 std::string url(std::string_view name);
 bool isSecret(std::string_view name);
 // Reads settings.plist again from the current main bundle.

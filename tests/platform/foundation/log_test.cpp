@@ -55,6 +55,7 @@ TEST(LogRedaction, ValuesOfSensitiveKeysInEveryForm)
         {"<keycode>Ab12Cd34</keycode><operate>gettype</operate>", "<keycode>***</keycode><operate>gettype</operate>"},
         {"\"UserPass\" : \"秘密\"", "\"UserPass\" : \"***\""},
         {"access_token:2.00xyz, uid:1", "access_token:***, uid:1"},
+        {"pwd=abc; newPass = 'x y'", "pwd=***; newPass = '***'"},
         {"keychain item tokenKeyForTencent saved", "keychain item tokenKeyForTencent saved"},
         {"获取token失败", "获取token失败"},
         {"本次[doAct]请求的soap字符串是\ngettype", "本次[doAct]请求的soap字符串是\ngettype"},

@@ -39,7 +39,8 @@ protected:
                                            {"keycode", "FileKeycode12345"},
                                            {"account_id", 450},
                                            {"ip_lookup_url", "/ip"},
-                                           {"map_service_url", "http://maps.example"},
+                                           {"map_service_url", "http://maps.example/"},
+                                           {"video_service_url", "/"},
                                            {"default_latitude", 39.9},
                                            {"sina_weibo_app_secret", "sinaSecretValue"}}));
         ASSERT_TRUE(files::writeAtomically(dir + "/images/返回2.0@2x.png", "png"));
@@ -91,6 +92,7 @@ TEST_F(BundleFixture, SettingsFromTheFileOverriddenByTheEnvironment)
         ScopedEnv empty("TRADEPORTAL_DEFAULT_LATITUDE", "");
         EXPECT_EQ(settings::rootURL(), "http://127.0.0.1:45678");
         EXPECT_EQ(settings::ipLookupURL(), "http://127.0.0.1:45678/ip"); // services follow the root
+        EXPECT_EQ(settings::videoServiceURL(), "http://127.0.0.1:45678");
         EXPECT_EQ(settings::keycode(), "EnvKeycode000001");
         EXPECT_EQ(settings::accountID(), 368);
         EXPECT_DOUBLE_EQ(settings::defaultLatitude(), 39.9); // an empty variable does not override
