@@ -43,7 +43,7 @@ struct PaymentKeys;
 struct PeersOptions {
     int port = 0;                        // 0 = any free port
     std::string dataDir;                 // required: database, picture cache, test keys
-    std::string keycode = "tp-dev-keycode";
+    std::string keycode = "TPk3yc0deL0ca1x9";   // the client's default setting (resources/settings.plist)
     std::string accountId = "450";
     std::string demoUser = "13800138000";
     std::string demoPassword = "demo123456";

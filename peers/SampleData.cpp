@@ -105,7 +105,7 @@ const char* kLbsMenus[][3] = {{"1", "茶馆", "品茶休闲好去处"}, {"2", "�
 
 constexpr int kShopCount = 100;
 constexpr int kSupplyPerLeaf = 25;
-constexpr int kDemandPerLeaf = 12;
+constexpr int kDemandPerLeaf = 22;
 constexpr int kNewsPerMenu = 30;
 
 }  // namespace
@@ -193,7 +193,7 @@ void SampleData::buildShops() {
             {"city", c.city},
             {"cityid", c.id},
             {"lbstypeid", std::to_string(1 + (i - 1) % 4)},
-            {"shoptype", kind == 3 ? "3" : "2"},
+            {"shoptype", kind == 3 || i % 7 == 0 ? "3" : "2"},
         };
         // Some shops have no position on record; the client geocodes their address instead.
         if (i % 25 == 0) {

@@ -128,7 +128,10 @@ TEST_F(PeersPortalTest, ListsPageThroughDistinctRows) {
     };
     const std::vector<ListCase> lists = {
         {"gqlist", {{"type", "0"}, {"stype", "10101"}}},
-        {"gqlist", {{"type", "1"}, {"stype", "1"}}},
+        {"gqlist", {{"type", "1"}, {"stype", "10101"}}},
+        {"shopinfo", {{"top", "0"}, {"type", "3"}}},
+        {"searchs", {{"type", "1"}, {"keyword", "龙井"}}},
+        {"getcomments", {{"SubjectId", "10101000"}, {"type", "1"}}},
         {"getmessinfo", {{"mtype", "3"}}},
         {"shopinfo", {{"top", "0"}, {"type", "4"}}},
         {"LbsInterval", {{"top", "0"}, {"longitude", "120.1"}, {"latitude", "30.2"}, {"cityid", "3301"}, {"lbstypeid", "2"}}},

@@ -102,6 +102,8 @@ TEST_F(PeersServicesTest, DirectionsPublicAddressAndPages) {
 }
 
 TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated) {
+    // Everything the child needs is made before fork: after it, only exec-safe calls.
+    std::string data = (dataDir_ / "exe").string();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
@@ -110,7 +112,6 @@ TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated) 
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        std::string data = (dataDir_ / "exe").string();
         execl(PEERS_EXECUTABLE, PEERS_EXECUTABLE, "--port", "0", "--data", data.c_str(), "--quiet", "--keycode",
               "exe-keycode", static_cast<char*>(nullptr));
         _exit(127);
