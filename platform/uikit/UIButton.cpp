@@ -235,6 +235,16 @@ void UIButton::drawRect(CGRect)
         ctx->fillRoundedRect(toGfx(CGRectInset(b, 0.5, 0.5)), 8, fill);
         ctx->strokeRoundedRect(toGfx(CGRectInset(b, 0.5, 0.5)), 8, gfx::Color::white(0.6), 1);
     }
+    if (m_type == UIButtonType::DetailDisclosure) {
+        // A blue disc with a white chevron.
+        CGRect disc = CGRectInset(b, (b.size.width - 22) / 2, (b.size.height - 22) / 2);
+        ctx->fillEllipse(toGfx(disc), isHighlighted() ? gfx::Color::rgb(0.1, 0.3, 0.7) : gfx::Color::rgb(0.14, 0.44, 0.86));
+        ctx->beginPath();
+        ctx->moveTo({CGRectGetMidX(disc) - 2, CGRectGetMidY(disc) - 5});
+        ctx->lineTo({CGRectGetMidX(disc) + 3, CGRectGetMidY(disc)});
+        ctx->lineTo({CGRectGetMidX(disc) - 2, CGRectGetMidY(disc) + 5});
+        ctx->strokePath(gfx::Color::white(1), 2.5);
+    }
     if (isHighlighted() && m_type == UIButtonType::Custom && m_adjustsImageWhenHighlighted &&
         (currentBackgroundImage() == backgroundImageForState(UIControlStateNormal)) && currentBackgroundImage())
         ctx->fillRect(toGfx(b), gfx::Color::white(0, 0.3));

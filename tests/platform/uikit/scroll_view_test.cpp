@@ -1,0 +1,180 @@
+#include "UIKitTestSupport.h"
+
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIScrollView.h"
+
+namespace {
+
+struct ScrollLog : UIScrollViewDelegate {
+    CallLog log;
+    int scrolls = 0;
+    bool lastDecelerate = false;
+    // Collapses runs of did-scroll into one entry so orders read clearly.
+    void note(const std::string& s)
+    {
+        if (s == "scroll" && !log.calls.empty() && log.calls.back() == "scroll")
+            return;
+        log.add(s);
+    }
+    void scrollViewDidScroll(UIScrollView*) override { ++scrolls; note("scroll"); }
+    void scrollViewWillBeginDragging(UIScrollView*) override { note("willBeginDragging"); }
+    void scrollViewDidEndDragging_willDecelerate(UIScrollView*, bool d) override
+    {
+        lastDecelerate = d;
+        note(d ? "didEndDragging(decelerate)" : "didEndDragging");
+    }
+    void scrollViewWillBeginDecelerating(UIScrollView*) override { note("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(UIScrollView*) override { note("didEndDecelerating"); }
+    void scrollViewDidEndScrollingAnimation(UIScrollView*) override { note("didEndScrollingAnimation"); }
+};
+
+class ScrollViewTest : public UIKitTest {
+protected:
+    void SetUp() override
+    {
+        window = makeWindow();
+        scroll = make<UIScrollView>(CGRectMake(0, 0, 320, 480));
+        scroll->setContentSize({320, 2000});
+        delegate = std::make_shared<ScrollLog>();
+        scroll->setDelegate(delegate);
+        window->addSubview(scroll);
+    }
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIScrollView> scroll;
+    std::shared_ptr<ScrollLog> delegate;
+};
+
+TEST_F(ScrollViewTest, DragWithoutDecelerationFollowsTheFinger)
+{
+    drag({160, 400}, 0, -200, /*fling=*/false);
+    // The drag starts where the finger is once it has passed the 10-point hysteresis: at the
+    // first 20-point move, so the content follows the remaining 180 points.
+    EXPECT_NEAR(scroll->contentOffset().y, 180, 1e-6);
+    EXPECT_EQ(delegate->log.joined(), "willBeginDragging scroll didEndDragging");
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_FALSE(scroll->isDecelerating());
+}
+
+TEST_F(ScrollViewTest, FlingDeceleratesOnTheClockAndStops)
+{
+    drag({160, 400}, 0, -200, /*fling=*/true);
+    double released = scroll->contentOffset().y;
+    EXPECT_TRUE(delegate->lastDecelerate);
+    EXPECT_TRUE(scroll->isDecelerating());
+    advance(0.5);
+    EXPECT_GT(scroll->contentOffset().y, released + 100);
+    advance(10);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(delegate->log.joined(),
+              "willBeginDragging scroll didEndDragging(decelerate) willBeginDecelerating scroll didEndDecelerating");
+    EXPECT_LE(scroll->contentOffset().y, scroll->maximumContentOffset().y);
+}
+
+TEST_F(ScrollViewTest, PullingPastTheTopBouncesBack)
+{
+    drag({160, 100}, 0, 150, /*fling=*/false);
+    // Past the edge the content follows at half speed (135 points after the hysteresis).
+    EXPECT_NEAR(scroll->contentOffset().y, -67.5, 1e-6);
+    EXPECT_TRUE(delegate->lastDecelerate);  // springing back counts as decelerating
+    advance(3);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+    EXPECT_EQ(delegate->log.calls.back(), "didEndDecelerating");
+}
+
+TEST_F(ScrollViewTest, InsetSetWhileDraggingEndsIsWhereItSettles)
+{
+    // The pull-down refresh: the delegate opens a 60-point inset when released past 65 points.
+    struct Refresh : ScrollLog {
+        void scrollViewDidEndDragging_willDecelerate(UIScrollView* s, bool d) override
+        {
+            ScrollLog::scrollViewDidEndDragging_willDecelerate(s, d);
+            if (s->contentOffset().y <= -65)
+                s->setContentInset({60, 0, 0, 0});
+        }
+    };
+    auto refresh = std::make_shared<Refresh>();
+    scroll->setDelegate(refresh);
+    drag({160, 50}, 0, 200, false);
+    advance(3);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, -60);
+}
+
+TEST_F(ScrollViewTest, NoBounceClampsAtTheEdges)
+{
+    scroll->setBounces(false);
+    drag({160, 100}, 0, 150, false);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+    EXPECT_FALSE(delegate->lastDecelerate);
+}
+
+TEST_F(ScrollViewTest, ScrollDisabledOrShortContentDoesNotMove)
+{
+    scroll->setScrollEnabled(false);
+    drag({160, 400}, 0, -200, false);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+    scroll->setScrollEnabled(true);
+    scroll->setContentSize({320, 100});
+    drag({160, 400}, 0, -200, false);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+    EXPECT_EQ(delegate->log.joined(), "");
+}
+
+TEST_F(ScrollViewTest, PagingSnapsToTheNextPage)
+{
+    auto pager = make<UIScrollView>(CGRectMake(0, 0, 320, 200));
+    pager->setContentSize({320 * 4, 200});
+    pager->setPagingEnabled(true);
+    auto log = std::make_shared<ScrollLog>();
+    pager->setDelegate(log);
+    window->addSubview(pager);
+    drag({250, 100}, -100, 0, /*fling=*/true);
+    advance(1);
+    EXPECT_DOUBLE_EQ(pager->contentOffset().x, 320);
+    drag({250, 100}, -60, 0, /*fling=*/false);  // a slow short drag springs back to its page
+    EXPECT_GT(pager->contentOffset().x, 320);
+    advance(1);
+    EXPECT_DOUBLE_EQ(pager->contentOffset().x, 320);
+    EXPECT_EQ(log->log.calls.back(), "didEndDecelerating");
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetReportsEachStepAndTheEnd)
+{
+    scroll->setContentOffset_animated({0, 300}, true);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+    advance(UIScrollView::kScrollAnimationDuration / 2);
+    EXPECT_NEAR(scroll->contentOffset().y, 150, 20);
+    advance(1);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 300);
+    EXPECT_EQ(delegate->log.joined(), "scroll didEndScrollingAnimation");
+    EXPECT_GT(delegate->scrolls, 5);
+}
+
+TEST_F(ScrollViewTest, ADragCancelsTheButtonItStartedOn)
+{
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(0, 350, 320, 100));
+    int ups = 0, cancels = 0;
+    button->addHandler_forControlEvents([&](UIControl*) { ++ups; }, UIControlEventTouchUpInside);
+    button->addHandler_forControlEvents([&](UIControl*) { ++cancels; }, UIControlEventTouchCancel);
+    scroll->addSubview(button);
+    drag({160, 400}, 0, -100, false);
+    EXPECT_EQ(ups, 0);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_GT(scroll->contentOffset().y, 0);
+    tap({160, 310});  // the button has moved up with the content
+    EXPECT_EQ(ups, 1);
+}
+
+TEST_F(ScrollViewTest, TouchStopsADeceleration)
+{
+    drag({160, 400}, 0, -200, true);
+    advance(0.2);
+    UIApplication::sharedApplication()->sendTouch(UITouchPhase::Began, {160, 200});
+    double stopped = scroll->contentOffset().y;
+    EXPECT_FALSE(scroll->isDecelerating());
+    advance(1);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, stopped);
+    UIApplication::sharedApplication()->sendTouch(UITouchPhase::Ended, {160, 200});
+}
+
+}  // namespace
