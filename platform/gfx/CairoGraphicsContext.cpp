@@ -68,9 +68,10 @@ void blurMask(cairo_surface_t* mask, double blurPixels) {
   cairo_surface_mark_dirty(mask);
 }
 
-// Draws pixels [sx, sy, sw, sh] of `surface` into `dest` (points).
+// Draws pixels [sx, sy, sw, sh] of `surface` into `dest` (points), stretched to fill it, or along an
+// axis that tiles, repeated at `tileScale` pixels per point.
 void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dest,
-               double alpha) {
+               double alpha, bool tileX = false, bool tileY = false, double tileScale = 1) {
   if (sw <= 0 || sh <= 0 || dest.isEmpty()) return;
   const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
                      sh == cairo_image_surface_get_height(surface);
@@ -78,11 +79,13 @@ void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, doubl
                                   : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
   cairo_save(c);
   cairo_translate(c, dest.origin.x, dest.origin.y);
-  cairo_scale(c, dest.size.width / sw, dest.size.height / sh);
+  const double scaleX = tileX ? 1 / tileScale : dest.size.width / sw;
+  const double scaleY = tileY ? 1 / tileScale : dest.size.height / sh;
+  cairo_scale(c, scaleX, scaleY);
   cairo_set_source_surface(c, source, 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(c);
   // Pad keeps the edges of a stretched picture (and of each cap patch) from fading into nothing.
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
   cairo_matrix_t m;
   cairo_get_matrix(c, &m);
   const double rx = std::hypot(m.xx, m.yx), ry = std::hypot(m.xy, m.yy);
@@ -91,7 +94,7 @@ void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, doubl
   if (axisAligned && std::abs(rx - 1) < 1e-3 && std::abs(ry - 1) < 1e-3) filter = CAIRO_FILTER_FAST;
   else if (rx < 0.5 || ry < 0.5) filter = CAIRO_FILTER_GOOD;
   cairo_pattern_set_filter(pattern, filter);
-  cairo_rectangle(c, 0, 0, sw, sh);
+  cairo_rectangle(c, 0, 0, dest.size.width / scaleX, dest.size.height / scaleY);
   if (alpha >= 1) {
     cairo_fill(c);
   } else {
@@ -102,12 +105,12 @@ void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, doubl
   cairo_surface_destroy(source);
 }
 
-// A picture into a rect, its caps kept and its middle stretched.
+// A picture into a rect, its caps kept and its middle stretched or tiled.
 void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
   cairo_surface_t* surface = ImageAccess::surface(image);
   const double pw = image.pixelWidth(), ph = image.pixelHeight();
   const EdgeInsets& caps = image.capInsets();
-  if (caps.isZero()) {
+  if (caps.isZero() && image.resizingMode() == ResizingMode::Stretch) {
     drawPatch(c, surface, 0, 0, pw, ph, r, alpha);
     return;
   }
@@ -124,10 +127,12 @@ void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
   const double srcY[4] = {0, std::min(ph, caps.top * s), std::max(0.0, ph - caps.bottom * s), ph};
   const double dstX[4] = {r.minX(), r.minX() + left, r.maxX() - right, r.maxX()};
   const double dstY[4] = {r.minY(), r.minY() + top, r.maxY() - bottom, r.maxY()};
+  const bool tiles = image.resizingMode() == ResizingMode::Tile;
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       const Rect dest{{dstX[col], dstY[row]}, {dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}};
-      drawPatch(c, surface, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha);
+      drawPatch(c, surface, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha,
+                tiles && col == 1, tiles && row == 1, s);
     }
   }
 }

@@ -167,9 +167,10 @@ int Image::pixelWidth() const { return pixels_ ? cairo_image_surface_get_width(p
 int Image::pixelHeight() const { return pixels_ ? cairo_image_surface_get_height(pixels_->surface) : 0; }
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 
-Image Image::withCapInsets(EdgeInsets insets) const {
+Image Image::withCapInsets(EdgeInsets insets, ResizingMode mode) const {
   Image copy = *this;
   copy.capInsets_ = insets;
+  copy.resizingMode_ = mode;
   return copy;
 }
 
@@ -185,7 +186,7 @@ Image Image::stretchable(double leftCapWidth, double topCapHeight) const {
     caps.top = std::min(topCapHeight, s.height);
     caps.bottom = std::max(0.0, s.height - caps.top - 1);
   }
-  return withCapInsets(caps);
+  return withCapInsets(caps, ResizingMode::Stretch);
 }
 
 Image Image::scaledToSize(Size points, double scale) const {

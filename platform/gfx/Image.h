@@ -44,6 +44,13 @@ enum class ContentMode {
 // (and the unscaled modes) may overflow the bounds; the caller clips when its view clips.
 Rect contentRect(Size content, Rect bounds, ContentMode mode);
 
+// How the middle of a picture with caps fills a larger rect: repeated at its natural size (the
+// toolkit's default for cap insets) or stretched (stretchable images).
+enum class ResizingMode {
+  Tile = 0,
+  Stretch = 1,
+};
+
 class Image {
  public:
   Image() = default;
@@ -66,9 +73,11 @@ class Image {
   double scale() const { return scale_; }
   Size size() const;  // natural size in points
 
-  // Stretchable caps, in points. Drawing into a larger rect keeps the caps and stretches the middle.
+  // Caps, in points. Drawing into a larger rect keeps the caps and fills the middle by the mode.
   const EdgeInsets& capInsets() const { return capInsets_; }
-  Image withCapInsets(EdgeInsets insets) const;  // resizableImageWithCapInsets:
+  ResizingMode resizingMode() const { return resizingMode_; }
+  // resizableImageWithCapInsets: (tiles) and resizableImageWithCapInsets:resizingMode:.
+  Image withCapInsets(EdgeInsets insets, ResizingMode mode = ResizingMode::Tile) const;
   // stretchableImageWithLeftCapWidth:topCapHeight: — the stretched middle is one point wide/tall;
   // a cap of 0 stretches the whole image along that axis.
   Image stretchable(double leftCapWidth, double topCapHeight) const;
@@ -97,6 +106,7 @@ class Image {
   std::shared_ptr<const Pixels> pixels_;
   double scale_ = 1;
   EdgeInsets capInsets_;
+  ResizingMode resizingMode_ = ResizingMode::Stretch;
 };
 
 }  // namespace gfx

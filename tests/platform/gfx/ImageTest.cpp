@@ -136,8 +136,8 @@ BitmapContext drawnInto(const Image& image, Size size = {100, 40}) {
   return bitmap;
 }
 
-TEST(ImageTest, CapInsetsKeepTheFrameAndStretchTheMiddle) {
-  const Image capped = framedPicture(1).withCapInsets({4, 4, 4, 4});
+TEST(ImageTest, CapInsetsKeepTheFrameAndFillTheMiddle) {
+  const Image capped = framedPicture(1).withCapInsets({4, 4, 4, 4}, ResizingMode::Stretch);
   BitmapContext bitmap = drawnInto(capped);
   // The 4-pixel red frame keeps its width at every edge…
   for (auto [x, y] : {std::pair{0, 20}, {3, 20}, {96, 20}, {99, 20}, {50, 0}, {50, 3}, {50, 36}, {50, 39}})
@@ -152,11 +152,26 @@ TEST(ImageTest, CapInsetsKeepTheFrameAndStretchTheMiddle) {
   EXPECT_EQ(kRed8, plain.pixelAt(50, 5));
 
   // Caps are in points: a scale-2 picture with 2-point caps keeps a 2-point frame.
-  BitmapContext retina = drawnInto(framedPicture(2).withCapInsets({2, 2, 2, 2}));
+  BitmapContext retina = drawnInto(framedPicture(2).withCapInsets({2, 2, 2, 2}, ResizingMode::Stretch));
   EXPECT_EQ(kRed8, retina.pixelAt(1, 20));
   EXPECT_EQ(kBlue8, retina.pixelAt(2, 20));
   EXPECT_EQ(kBlue8, retina.pixelAt(97, 20));
   EXPECT_EQ(kRed8, retina.pixelAt(98, 20));
+
+  // Tiling (the default for cap insets) repeats the middle at its natural size: a middle of four
+  // red and four blue columns becomes stripes four pixels wide, not two broad bands.
+  BitmapContext striped({12, 4}, 1);
+  striped.context().fillRect({{0, 0}, {12, 4}}, Color::rgb(0, 0, 1));
+  striped.context().fillRect({{2, 0}, {4, 4}}, Color::rgb(1, 0, 0));
+  const Image stripes = striped.makeImage().withCapInsets({0, 2, 0, 2});
+  EXPECT_EQ(ResizingMode::Tile, stripes.resizingMode());
+  BitmapContext tiled = drawnInto(stripes, {36, 4});
+  for (auto [x, color] : {std::pair{1, kBlue8}, {2, kRed8}, {5, kRed8}, {6, kBlue8}, {9, kBlue8}, {10, kRed8},
+                          {25, kBlue8}, {26, kRed8}, {29, kRed8}, {33, kBlue8}, {34, kBlue8}})
+    EXPECT_EQ(color, tiled.pixelAt(x, 2)) << x;
+  BitmapContext stretched = drawnInto(stripes.withCapInsets({0, 2, 0, 2}, ResizingMode::Stretch), {36, 4});
+  EXPECT_EQ(kRed8, stretched.pixelAt(10, 2));
+  EXPECT_EQ(kBlue8, stretched.pixelAt(25, 2));
 }
 
 TEST(ImageTest, StretchableCapsLeaveOnePointToStretch) {
@@ -172,6 +187,7 @@ TEST(ImageTest, StretchableCapsLeaveOnePointToStretch) {
 
   // A target smaller than the caps shrinks them rather than overlapping.
   BitmapContext small = drawnInto(framedPicture(1).withCapInsets({4, 4, 4, 4}), {6, 6});
+  EXPECT_EQ(ResizingMode::Stretch, image.resizingMode());
   EXPECT_EQ(kRed8, small.pixelAt(0, 3));
   EXPECT_EQ(kRed8, small.pixelAt(5, 3));
 }
