@@ -7,6 +7,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCompare.h"
 
 namespace gfx {
 namespace {
@@ -232,6 +233,35 @@ TEST(ImageTest, ContentModesPlaceThePicture) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, contentRect(picture, bounds, c.mode)) << int(c.mode);
   EXPECT_EQ(bounds, contentRect({0, 0}, bounds, ContentMode::ScaleAspectFit));
+}
+
+TEST(ImageCompareTest, ToleratesSmallDriftAndMarksRealDifferences) {
+  const Image expected = framedPicture(1);
+  EXPECT_TRUE(compareImages(expected, expected).alike());
+  EXPECT_TRUE(compareImages(expected, expected).diff.isNull());
+
+  // Anti-aliasing drift: every pixel a few levels off.
+  BitmapContext drift({20, 10}, 1);
+  drift.context().fillRect({{0, 0}, {20, 10}}, Color::rgb(250 / 255.0, 0, 0));
+  drift.context().fillRect({{4, 4}, {12, 2}}, Color::rgb(0, 0, 251 / 255.0));
+  const ImageDifference small = compareImages(drift.makeImage(), expected);
+  EXPECT_TRUE(small.alike());
+  EXPECT_EQ(5, small.maxChannelDelta);
+
+  // A real change: one square moved.
+  BitmapContext moved({20, 10}, 1);
+  moved.context().fillRect({{0, 0}, {20, 10}}, Color::rgb(1, 0, 0));
+  moved.context().fillRect({{5, 4}, {12, 2}}, Color::rgb(0, 0, 1));
+  const ImageDifference real = compareImages(moved.makeImage(), expected);
+  EXPECT_FALSE(real.alike());
+  EXPECT_EQ(4, real.differingPixels);  // a column gained, a column lost, two rows each
+  EXPECT_TRUE(real.alike(4));
+  ASSERT_FALSE(real.diff.isNull());
+  EXPECT_EQ(kRed8, real.diff.pixelAt(4, 4));
+  EXPECT_NE(kRed8, real.diff.pixelAt(0, 0));
+
+  EXPECT_FALSE(compareImages(expected.scaledToSize({10, 10}, 1), expected).alike());
+  EXPECT_FALSE(compareImages(Image(), expected).alike());
 }
 
 }  // namespace
