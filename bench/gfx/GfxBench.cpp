@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Text.h"
@@ -21,12 +22,24 @@ Image makePicture(Color fill, Size points) {
   return bitmap.makeImage();
 }
 
-void BM_MeasureLabel(benchmark::State& state) {
+// A text seen for the first time (the cache holds fewer texts than this cycles through).
+void BM_MeasureNewLabel(benchmark::State& state) {
+  const FontSpec font = FontSpec::system(15);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 4096; ++i) texts.push_back(kTitle + std::to_string(i));
+  size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(measureText(texts[i++ % texts.size()], font, {220, 40}, LineBreakMode::TruncateTail, 2));
+}
+BENCHMARK(BM_MeasureNewLabel);
+
+// The same label measured again by the next layout pass.
+void BM_MeasureSameLabel(benchmark::State& state) {
   const FontSpec font = FontSpec::system(15);
   for (auto _ : state)
     benchmark::DoNotOptimize(measureText(kTitle, font, {220, 40}, LineBreakMode::TruncateTail, 2));
 }
-BENCHMARK(BM_MeasureLabel);
+BENCHMARK(BM_MeasureSameLabel);
 
 void BM_BusyScreenFrame(benchmark::State& state) {
   const Image pictures[] = {makePicture(Color::rgb(0.8, 0.3, 0.2), {70, 70}),

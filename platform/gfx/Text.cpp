@@ -1,14 +1,68 @@
 #include "platform/gfx/Text.h"
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
 #include "platform/gfx/TextEngine.h"
 
 namespace gfx {
+namespace {
+
+// Layout asks for the same sizes again and again (every layout pass of a label, then its drawing),
+// so recent answers are kept. The key holds everything the answer depends on.
+class MeasureCache {
+ public:
+  static constexpr size_t kCapacity = 2048;
+
+  std::string key(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode, int lines) const {
+    std::string k;
+    k.reserve(text.size() + font.name.size() + 48);
+    auto put = [&k](const auto& v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(font.size), put(font.bold), put(constraint.width), put(constraint.height), put(mode), put(lines);
+    put(font.name.size());
+    k += font.name;
+    k += text;
+    return k;
+  }
+
+  bool find(const std::string& k, Size& out) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(k);
+    if (it == entries_.end()) return false;
+    out = it->second;
+    return true;
+  }
+
+  void store(std::string k, Size size) {
+    std::lock_guard lock(mutex_);
+    // NOTE: dropping everything at capacity is cruder than LRU but keeps lookups a single hash probe;
+    // a screen's working set of texts is far below the capacity.
+    if (entries_.size() >= kCapacity) entries_.clear();
+    entries_.emplace(std::move(k), size);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, Size> entries_;
+};
+
+MeasureCache& cache() {
+  static MeasureCache* c = new MeasureCache();
+  return *c;
+}
+
+}  // namespace
 
 Size measureText(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
                  int numberOfLines) {
+  if (text.empty()) return {};
+  std::string k = cache().key(text, font, constraint, mode, numberOfLines);
   Size result;
+  if (cache().find(k, result)) return result;
   TextEngine::shared().withLayout(text, font, constraint, mode, numberOfLines,
                                   [&](const LaidOutText& laid) { result = laid.size; });
+  cache().store(std::move(k), result);
   return result;
 }
 
