@@ -1,0 +1,215 @@
+#include "UIKitTestSupport.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
+
+namespace {
+
+class AppLog : public UIApplicationDelegate {
+public:
+    CallLog log;
+    Value launchOptions;
+    std::optional<bool> newForm, oldForm;
+    bool application_didFinishLaunchingWithOptions(UIApplication*, const Value& options) override
+    {
+        launchOptions = options;
+        log.add("didFinishLaunching");
+        return true;
+    }
+    void applicationWillResignActive(UIApplication*) override { log.add("willResignActive"); }
+    void applicationDidEnterBackground(UIApplication*) override { log.add("didEnterBackground"); }
+    void applicationWillEnterForeground(UIApplication*) override { log.add("willEnterForeground"); }
+    void applicationDidBecomeActive(UIApplication*) override { log.add("didBecomeActive"); }
+    void applicationWillTerminate(UIApplication*) override { log.add("willTerminate"); }
+    std::optional<bool> application_openURL_sourceApplication_annotation(UIApplication*, const std::string& url,
+                                                                         const std::string& source, const Value&) override
+    {
+        if (newForm)
+            log.add("openURL " + url + " from " + source);
+        return newForm;
+    }
+    std::optional<bool> application_handleOpenURL(UIApplication*, const std::string& url) override
+    {
+        if (oldForm)
+            log.add("handleOpenURL " + url);
+        return oldForm;
+    }
+    void application_didRegisterForRemoteNotificationsWithDeviceToken(UIApplication*,
+                                                                      const std::vector<std::uint8_t>& token) override
+    {
+        log.add("token " + std::to_string(token.size()));
+    }
+    void application_didFailToRegisterForRemoteNotificationsWithError(UIApplication*, const std::string& e) override
+    {
+        log.add("failed " + e);
+    }
+    void application_didReceiveRemoteNotification(UIApplication*, const Value& info) override
+    {
+        log.add("push " + info["aps"]["badge"].dump());
+    }
+};
+
+class ApplicationTest : public UIKitTest {
+protected:
+    void SetUp() override
+    {
+        app = UIApplication::sharedApplication();
+        delegate = std::make_shared<AppLog>();
+        app->setDelegate(delegate);
+    }
+    std::shared_ptr<UIApplication> app;
+    std::shared_ptr<AppLog> delegate;
+};
+
+TEST_F(ApplicationTest, LaunchAndLifeCycleOrder)
+{
+    Value options = Value::object();
+    options[UIApplicationLaunchOptionsRemoteNotificationKey] = Value::parse(R"({"aps":{"badge":3}})");
+    app->launchWithOptions(options);
+    EXPECT_EQ(delegate->launchOptions[UIApplicationLaunchOptionsRemoteNotificationKey]["aps"]["badge"], 3);
+    app->enterBackground();
+    app->enterBackground();  // reported once
+    app->becomeActive();
+    app->resignActive();
+    app->becomeActive();
+    app->terminate();
+    EXPECT_EQ(delegate->log.joined(),
+              "didFinishLaunching didBecomeActive willResignActive didEnterBackground willEnterForeground "
+              "didBecomeActive willResignActive didBecomeActive willTerminate");
+    EXPECT_EQ(app->applicationState(), UIApplicationState::Active);
+}
+
+TEST_F(ApplicationTest, IncomingURLsPreferTheFormWithTheSourceApplication)
+{
+    struct Case {
+        std::optional<bool> newForm, oldForm;
+        bool result;
+        const char* log;
+    };
+    const Case cases[] = {
+        {true, true, true, "openURL tp://safepay?x=1 from com.alipay"},
+        {std::nullopt, false, false, "handleOpenURL tp://safepay?x=1"},
+        {std::nullopt, std::nullopt, false, ""},
+    };
+    for (auto c : cases) {
+        delegate->log.clear();
+        delegate->newForm = c.newForm;
+        delegate->oldForm = c.oldForm;
+        EXPECT_EQ(app->handleIncomingURL("tp://safepay?x=1", "com.alipay"), c.result);
+        EXPECT_EQ(delegate->log.joined(), c.log);
+    }
+    // A URL among the launch options arrives after launching.
+    delegate->log.clear();
+    delegate->newForm = true;
+    Value options = Value::object();
+    options[UIApplicationLaunchOptionsURLKey] = "wx123://oauth";
+    options[UIApplicationLaunchOptionsSourceApplicationKey] = "com.tencent.xin";
+    app->launchWithOptions(options);
+    EXPECT_EQ(delegate->log.joined(), "didFinishLaunching openURL wx123://oauth from com.tencent.xin didBecomeActive");
+}
+
+TEST_F(ApplicationTest, OutgoingURLsGoToTheHandlerOfTheirScheme)
+{
+    std::vector<std::string> dialled;
+    app->setURLHandlerForScheme("tel", [&](const std::string& url) {
+        dialled.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(app->openURL("tel://0571-88888888"));
+    EXPECT_TRUE(app->openURL("TEL:10086"));
+    EXPECT_FALSE(app->openURL("mailto:a@b.c"));  // nobody handles mail
+    EXPECT_FALSE(app->openURL("no scheme here"));
+    EXPECT_TRUE(app->canOpenURL("tel:1"));
+    EXPECT_FALSE(app->canOpenURL("weixin://"));
+    EXPECT_EQ(dialled, (std::vector<std::string>{"tel://0571-88888888", "TEL:10086"}));
+}
+
+TEST_F(ApplicationTest, BadgeStatusBarAndPush)
+{
+    app->setApplicationIconBadgeNumber(5);
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 5);
+    app->setApplicationIconBadgeNumber(-1);
+    EXPECT_EQ(app->applicationIconBadgeNumber(), 0);
+    app->setStatusBarHidden(true);
+    EXPECT_EQ(UIScreen::mainScreen().applicationFrame(), CGRectMake(0, 0, 320, 480));
+    app->setStatusBarHidden(false);
+    EXPECT_EQ(UIScreen::mainScreen().applicationFrame(), CGRectMake(0, 20, 320, 460));
+
+    // Without a push service registration fails on a later turn.
+    app->registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeAlert);
+    EXPECT_EQ(delegate->log.joined(), "");
+    main.loop.runUntilIdle();
+    EXPECT_EQ(delegate->log.joined(), "failed remote notifications are not supported");
+    delegate->log.clear();
+    app->setRemoteNotificationRegistrar([](UIApplication& a, unsigned) {
+        a.didRegisterForRemoteNotifications(std::vector<std::uint8_t>(32, 0xab));
+    });
+    app->registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge);
+    app->receiveRemoteNotification(Value::parse(R"({"aps":{"badge":2}})"));
+    EXPECT_EQ(delegate->log.joined(), "token 32 push 2");
+}
+
+TEST_F(ApplicationTest, WindowsKeyAndAlertLevel)
+{
+    auto main = makeWindow();
+    EXPECT_TRUE(main->isKeyWindow());
+    EXPECT_EQ(main->frame(), CGRectMake(0, 0, 320, 480));
+    auto sheet = make<UIWindow>(UIScreen::mainScreen().bounds());
+    sheet->setWindowLevel(UIWindowLevelAlert);
+    EXPECT_TRUE(sheet->isHidden());
+    sheet->makeKeyAndVisible();
+    EXPECT_EQ(app->keyWindow(), sheet);
+    auto windows = app->windows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows.back(), sheet);
+
+    // Touches go to the topmost visible window.
+    int hits = 0;
+    auto target = make<UIControl>(CGRectMake(0, 0, 320, 480));
+    target->addHandler_forControlEvents([&](UIControl*) { ++hits; }, UIControlEventTouchUpInside);
+    main->addSubview(target);
+    tap({10, 10});
+    EXPECT_EQ(hits, 0);
+    sheet->setHidden(true);
+    main->makeKeyWindow();
+    tap({10, 10});
+    EXPECT_EQ(hits, 1);
+}
+
+TEST_F(ApplicationTest, EndEditingResignsTheFirstResponderInTheWindow)
+{
+    struct Field : UIView {
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+    auto window = makeWindow();
+    auto field = make<Field>(CGRectMake(0, 0, 100, 30));
+    window->addSubview(field);
+    EXPECT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(window->endEditing(true));
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(window->endEditing(true));
+}
+
+TEST_F(ApplicationTest, ApplicationMainRunsTheHostsLoop)
+{
+    struct Host : UIApplicationHost {
+        CallLog* log;
+        CGSize screenSize() const override { return {320, 568}; }
+        int run(UIApplication& application) override
+        {
+            log->add("run:" + std::to_string(int(application.applicationState() == UIApplicationState::Active)));
+            return 3;
+        }
+    };
+    Host host;
+    host.log = &delegate->log;
+    char arg0[] = "client";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(UIApplicationMain(1, argv, delegate, host), 3);
+    EXPECT_EQ(UIScreen::mainScreen().bounds(), CGRectMake(0, 0, 320, 568));
+    EXPECT_EQ(delegate->log.joined(), "didFinishLaunching didBecomeActive run:1 willTerminate");
+    UIScreen::mainScreen().setSize({320, 480});
+}
+
+}  // namespace
