@@ -67,12 +67,6 @@ bool isHeaderValue(std::string_view s) {
     return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Only absolute http and https URLs with a host are requests we can make.
 std::optional<HttpFailure> checkURL(const std::string& url) {
     CURLU* parsed = curl_url();
@@ -83,7 +77,7 @@ std::optional<HttpFailure> checkURL(const std::string& url) {
     if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         failure = HttpFailure{HttpFailureKind::UnableToCreateRequest, "malformed URL"};
     } else if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
-               (!equalsIgnoringCase(scheme, "http") && !equalsIgnoringCase(scheme, "https"))) {
+               (!httpNameEquals(scheme, "http") && !httpNameEquals(scheme, "https"))) {
         failure = HttpFailure{HttpFailureKind::UnableToCreateRequest, "only http and https URLs are requested"};
     } else if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !*host) {
         failure = HttpFailure{HttpFailureKind::UnableToCreateRequest, "URL without a host"};
@@ -178,7 +172,7 @@ struct Transfer {
                 return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "invalid header " + name};
             }
             std::string line;
-            if (equalsIgnoringCase(name, "Content-Length")) {
+            if (httpNameEquals(name, "Content-Length")) {
                 // The length always tells the truth about the body we send, so a
                 // stale caller value cannot cut the body or swallow the next request.
                 line = name + ": " + std::to_string(spec.body.size());
@@ -187,7 +181,7 @@ struct Transfer {
             } else {
                 line = name + ": " + value;
             }
-            callerSetExpect = callerSetExpect || equalsIgnoringCase(name, "Expect");
+            callerSetExpect = callerSetExpect || httpNameEquals(name, "Expect");
             headerList = curl_slist_append(headerList, line.c_str());
             if (!headerList) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
         }

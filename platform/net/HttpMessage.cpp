@@ -8,12 +8,6 @@
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -28,7 +22,7 @@ std::string charsetOf(std::string_view contentType) {
         std::string_view param = contentType.substr(pos);
         param = param.substr(0, param.find(';'));
         size_t eq = param.find('=');
-        if (eq == std::string_view::npos || !equalsIgnoringCase(trim(param.substr(0, eq)), "charset")) continue;
+        if (eq == std::string_view::npos || !httpNameEquals(trim(param.substr(0, eq)), "charset")) continue;
         std::string_view value = trim(param.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         return std::string(value);
@@ -38,9 +32,15 @@ std::string charsetOf(std::string_view contentType) {
 
 }  // namespace
 
+bool httpNameEquals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::optional<std::string> findHttpHeader(const HttpHeaders& headers, std::string_view name) {
     for (const auto& [key, value] : headers) {
-        if (equalsIgnoringCase(key, name)) return value;
+        if (httpNameEquals(key, name)) return value;
     }
     return std::nullopt;
 }

@@ -14,6 +14,9 @@
 // Header lines in the order they were given or received; names keep their case.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// Header names (and URL schemes) compare without regard to ASCII case.
+bool httpNameEquals(std::string_view a, std::string_view b);
+
 // The value of the first header called `name` (compared without case), if any.
 std::optional<std::string> findHttpHeader(const HttpHeaders& headers, std::string_view name);
 

@@ -3,7 +3,6 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
-#include <cctype>
 
 void HttpDelegate::deliver(const HttpRequestPtr& request) const {
     const HttpRequestCallback& operation = request->error() ? m_didFail : m_didFinish;
@@ -22,12 +21,8 @@ HttpRequest::HttpRequest(std::string url) {
 }
 
 void HttpRequest::addRequestHeader(const std::string& name, std::string value) {
-    auto sameName = [&](const auto& header) {
-        return std::equal(header.first.begin(), header.first.end(), name.begin(), name.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-    };
-    auto it = std::find_if(m_spec.headers.begin(), m_spec.headers.end(), sameName);
+    auto it = std::find_if(m_spec.headers.begin(), m_spec.headers.end(),
+                           [&](const auto& header) { return httpNameEquals(header.first, name); });
     if (it != m_spec.headers.end()) {
         it->second = std::move(value);
     } else {
@@ -53,12 +48,17 @@ void HttpRequest::startSynchronous(std::shared_ptr<HttpTransport> transport) {
     m_state = State::Finished;
 }
 
-void HttpRequest::cancel() {
-    if (m_state == State::Finished) return;
+bool HttpRequest::stop() {
+    if (m_state == State::Finished) return false;
     if (m_state == State::Executing) m_transport->cancel(m_transferId);
     m_transport.reset();
     m_state = State::Finished;
     m_result = HttpResult::failed(HttpFailureKind::RequestCancelled, "cancelled");
+    return true;
+}
+
+void HttpRequest::cancel() {
+    if (!stop()) return;
     // Receivers hear of it on a later turn, like of any other end, so that a
     // caller cancelling inside a callback is never re-entered.
     RunLoop::main().post([self = shared_from_this()] { self->deliver(); });
@@ -80,11 +80,7 @@ void HttpRequest::abandon() {
     m_delegate = {};
     m_onEnd = nullptr;
     m_silenced = true;
-    if (m_state == State::Finished) return;
-    if (m_state == State::Executing) m_transport->cancel(m_transferId);
-    m_transport.reset();
-    m_state = State::Finished;
-    m_result = HttpResult::failed(HttpFailureKind::RequestCancelled, "cancelled");
+    stop();
 }
 
 void HttpRequest::end(HttpResult result) {

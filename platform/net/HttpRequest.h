@@ -119,6 +119,8 @@ private:
     void abandon();
     bool isSilenced() const { return m_silenced; }
 
+    // Ends a request that has not ended as cancelled, without telling anyone; false when it had ended.
+    bool stop();
     void end(HttpResult result);
     void deliver();
 
