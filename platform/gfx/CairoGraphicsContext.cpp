@@ -372,11 +372,10 @@ void CairoGraphicsContext::moveTo(Point p) { cairo_move_to(cr_, p.x, p.y); }
 void CairoGraphicsContext::lineTo(Point p) { cairo_line_to(cr_, p.x, p.y); }
 
 void CairoGraphicsContext::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
-  // On screen (+y down) the toolkit's "clockwise" runs towards decreasing angles.
   if (clockwise)
-    cairo_arc_negative(cr_, center.x, center.y, radius, startAngle, endAngle);
-  else
     cairo_arc(cr_, center.x, center.y, radius, startAngle, endAngle);
+  else
+    cairo_arc_negative(cr_, center.x, center.y, radius, startAngle, endAngle);
 }
 
 void CairoGraphicsContext::closePath() { cairo_close_path(cr_); }

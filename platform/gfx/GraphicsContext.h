@@ -65,7 +65,8 @@ class GraphicsContext {
   virtual void beginPath() = 0;
   virtual void moveTo(Point p) = 0;
   virtual void lineTo(Point p) = 0;
-  // An arc around `center`; angles in radians from +x towards +y.
+  // An arc around `center`; angles in radians from +x towards +y. `clockwise` as seen on screen
+  // (+y is down, so clockwise runs towards increasing angles, as with UIBezierPath).
   virtual void addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) = 0;
   virtual void closePath() = 0;
   virtual void fillPath(const Color& c) = 0;

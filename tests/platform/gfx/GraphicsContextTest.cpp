@@ -122,6 +122,19 @@ TEST(GraphicsContextTest, LinesPathsEllipsesAndGradients) {
   EXPECT_EQ(kBlue8, bitmap.pixelAt(3, 13));
   EXPECT_EQ(kNone, bitmap.pixelAt(18, 28));
 
+  // A clockwise quarter from 0 to π/2 sweeps the lower right quarter on screen.
+  BitmapContext pie({40, 40}, 1);
+  for (bool clockwise : {true, false}) {
+    pie.clear();
+    pie.context().beginPath();
+    pie.context().moveTo({20, 20});
+    pie.context().addArc({20, 20}, 15, 0, std::numbers::pi / 2, clockwise);
+    pie.context().closePath();
+    pie.context().fillPath(kRed);
+    EXPECT_EQ(clockwise ? kRed8 : kNone, pie.pixelAt(27, 27));
+    EXPECT_EQ(clockwise ? kNone : kRed8, pie.pixelAt(13, 13));
+  }
+
   g.fillEllipse({{20, 20}, {20, 20}}, kRed);
   EXPECT_EQ(kRed8, bitmap.pixelAt(30, 30));
   EXPECT_EQ(kNone, bitmap.pixelAt(21, 21));
