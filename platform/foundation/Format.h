@@ -22,9 +22,11 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace text {
 
@@ -41,6 +43,15 @@ public:
     FormatArg(T i) : m_kind(Kind::Integer), m_integer(i) {}
     template <std::unsigned_integral T>
     FormatArg(T u) : m_kind(Kind::Unsigned), m_unsigned(u) {}
+    // Anything else a Value can be made from (nullptr, nlohmann::json, a
+    // container) is converted into a Value the argument keeps.
+    template <typename T>
+        requires(!std::is_arithmetic_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
+                 !std::is_same_v<T, Value> && std::is_constructible_v<Value, const T&>)
+    FormatArg(const T& other)
+        : m_kind(Kind::Json), m_owned(std::make_shared<const Value>(other)), m_value(m_owned.get())
+    {
+    }
 
     Kind kind() const { return m_kind; }
     long long integer() const;
@@ -50,6 +61,7 @@ public:
 
 private:
     Kind m_kind;
+    std::shared_ptr<const Value> m_owned;
     const Value* m_value = nullptr;
     std::string_view m_text;
     long long m_integer = 0;
