@@ -5,19 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
 class DateTest : public ::testing::Test {
 protected:
-    void SetUp() override { tzset(); }
-    void TearDown() override { tzset(); }
-    ScopedEnv tz{"TZ", "Asia/Shanghai"};
+    void SetUp() override
+    {
+        tz.emplace("TZ", "CST-8"); // UTC+8 written out, so no time-zone database is needed
+        tzset();
+    }
+    void TearDown() override
+    {
+        tz.reset();
+        tzset();
+    }
+    std::optional<ScopedEnv> tz;
 };
 
 TEST_F(DateTest, ThreeFormsInLocalTime)
 {
-    tzset();
     std::time_t t = 1772669350; // 2026-03-05 00:09:10 UTC = 08:09:10 in Beijing
     EXPECT_EQ(date::formatStandard(t), "2026-03-05 08:09:10");
     EXPECT_EQ(date::formatCompact(t), "20260305080910");
@@ -26,7 +34,6 @@ TEST_F(DateTest, ThreeFormsInLocalTime)
 
 TEST_F(DateTest, ParsesTheFirstTwoBack)
 {
-    tzset();
     std::time_t t = 1772669350;
     EXPECT_EQ(date::parseStandard("2026-03-05 08:09:10").value(), t);
     EXPECT_EQ(date::parseCompact("20260305080910").value(), t);
