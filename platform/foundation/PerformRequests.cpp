@@ -7,7 +7,7 @@ void postAndWait(RunLoop::Task task) {
     {
         // Signals when its last copy goes, whether or not the task ran.
         std::shared_ptr<void> guard(nullptr, [completion](void*) { completion->signal(); });
-        RunLoop::main().post([guard, task = std::move(task)] { task(); });
+        RunLoop::mainPtr()->post([guard, task = std::move(task)] { task(); });
     }
     // The guard's last copy lives in the posted task: it signals once the loop
     // has run the task and let go of it, or dropped it unrun.

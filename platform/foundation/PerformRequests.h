@@ -60,7 +60,7 @@ template <class T, class F>
 void performAfterDelay(const std::weak_ptr<T>& target, std::string selector, double seconds, F&& fn) {
     const T* raw = target.lock().get();
     if (!raw) return;
-    RunLoop::main().scheduleFor(objectIdentity(raw), std::move(selector), seconds,
+    RunLoop::mainPtr()->scheduleFor(objectIdentity(raw), std::move(selector), seconds,
                                 perform_detail::weakCall(target, std::forward<F>(fn)));
 }
 
@@ -74,7 +74,7 @@ void performAfterDelay(const std::shared_ptr<T>& target, std::string selector, d
 // while it is being freed.
 template <class T>
 void cancelPreviousPerformRequests(const T* target) {
-    RunLoop::main().cancelFor(objectIdentity(target));
+    RunLoop::mainPtr()->cancelFor(objectIdentity(target));
 }
 template <class T>
 void cancelPreviousPerformRequests(const std::shared_ptr<T>& target) {
@@ -85,7 +85,7 @@ void cancelPreviousPerformRequests(const std::shared_ptr<T>& target) {
 // performs filed under `selector` only.
 template <class T>
 void cancelPreviousPerformRequests(const T* target, std::string_view selector) {
-    RunLoop::main().cancelFor(objectIdentity(target), selector);
+    RunLoop::mainPtr()->cancelFor(objectIdentity(target), selector);
 }
 template <class T>
 void cancelPreviousPerformRequests(const std::shared_ptr<T>& target, std::string_view selector) {
@@ -99,9 +99,11 @@ void cancelPreviousPerformRequests(const std::shared_ptr<T>& target, std::string
 template <class T, class F>
 void performSelectorOnMainThread(const std::weak_ptr<T>& target, F&& fn, bool waitUntilDone) {
     auto call = perform_detail::weakCall(target, std::forward<F>(fn));
+    // The loop is looked up shared for each use (a test may replace it
+    // meanwhile) and never held across the wait, so that freeing it releases us.
     if (!waitUntilDone) {
-        RunLoop::main().post(std::move(call));
-    } else if (RunLoop::main().isLoopThread()) {
+        RunLoop::mainPtr()->post(std::move(call));
+    } else if (RunLoop::mainPtr()->isLoopThread()) {
         call();
     } else {
         perform_detail::postAndWait(std::move(call));

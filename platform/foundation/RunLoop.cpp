@@ -65,10 +65,10 @@ RunLoop::ScopedManualMain::ScopedManualMain(std::shared_ptr<RunLoop> fresh)
 RunLoop::ScopedManualMain::~ScopedManualMain() { setMain(std::move(m_previous)); }
 
 void RunLoop::post(Task task) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_posted.push_back(std::move(task));
-    }
+    // Notified under the lock: once it is released the loop may run the task,
+    // and a test may then free the loop, so the poster must be done with it.
+    std::lock_guard lock(m_mutex);
+    m_posted.push_back(std::move(task));
     m_wake.notify_all();
 }
 
@@ -80,12 +80,10 @@ RunLoop::TimerId RunLoop::scheduleFor(const void* owner, std::string key, double
                                       Task task) {
     const double due = m_clock->now() + std::max(delaySeconds, 0.0);
     TimerId id;
-    {
-        std::lock_guard lock(m_mutex);
-        id = m_nextId++;
-        m_timers.emplace(id, Timer{due, id, std::move(task), owner, std::move(key)});
-        m_queue.emplace(std::make_pair(due, id), id);
-    }
+    std::lock_guard lock(m_mutex);
+    id = m_nextId++;
+    m_timers.emplace(id, Timer{due, id, std::move(task), owner, std::move(key)});
+    m_queue.emplace(std::make_pair(due, id), id);
     // A loop sleeping on another thread recomputes how long to sleep.
     m_wake.notify_all();
     return id;
@@ -232,10 +230,8 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
     m_wake.notify_all();
 }
 
