@@ -26,7 +26,9 @@
 namespace peers {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+long long millisecondsSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+}
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kXmlType = "text/xml; charset=utf-8";
@@ -232,6 +234,19 @@ PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const
     return Outcome::Answer;
 }
 
+PeersServer::Outcome PeersServer::takeFault(const httplib::Request& req, httplib::Response& res,
+                                            const std::string& operate, const Json& args, std::chrono::steady_clock::time_point started,
+                                            std::optional<Fault>& fault, std::string& detail) {
+    fault = faults_.take(operate, req.path, args);
+    if (!fault) return Outcome::Answer;
+    detail += std::string(" [") + faultKindName(fault->kind) + "]";
+    if (delayOrDrop(req, *fault) == Outcome::Answer) return Outcome::Answer;
+    res.status = 500;
+    res.set_header("Connection", "close");
+    logLine(req, 0, detail + " dropped", millisecondsSince(started));
+    return Outcome::Dropped;
+}
+
 void PeersServer::dropConnection(const httplib::Request& req) const {
     // httplib does not hand out the connection's socket, so it is found by its two ports and shut
     // down; the client then sees the connection closed with no answer at all.
@@ -258,7 +273,7 @@ void PeersServer::logLine(const httplib::Request& req, int status, const std::st
 }
 
 void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& res) {
-    auto started = Clock::now();
+    auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, "portal");
     SoapRequest soap = parseSoapRequest(req.body);
     rec.action = soap.action;
@@ -270,17 +285,8 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
     requests_.add(std::move(rec));
 
     std::string detail = soap.operate.empty() ? "-" : soap.operate;
-    auto fault = faults_.take(soap.operate, req.path, args);
-    auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count(); };
-    if (fault) {
-        detail += std::string(" [") + faultKindName(fault->kind) + "]";
-        if (delayOrDrop(req, *fault) == Outcome::Dropped) {
-            res.status = 500;
-            res.set_header("Connection", "close");
-            logLine(req, 0, detail + " dropped", elapsed());
-            return;
-        }
-    }
+    std::optional<Fault> fault;
+    if (takeFault(req, res, soap.operate, args, started, fault, detail) == Outcome::Dropped) return;
 
     PortalReply reply;
     if (!soap.wellFormed || soap.action != "doAct" || !soap.hasOperate || !soap.hasArgs)
@@ -316,27 +322,17 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
             res.status = 200;
             res.set_content(soapReplyEnvelope(PortalService::serverReplyText(reply), baseUrl()), kXmlType);
     }
-    logLine(req, res.status, detail + " flag=" + std::to_string(reply.flag), elapsed());
+    logLine(req, res.status, detail + " flag=" + std::to_string(reply.flag), millisecondsSince(started));
 }
 
 void PeersServer::handleService(const httplib::Request& req, httplib::Response& res, const std::string& service) {
-    auto started = Clock::now();
+    auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, service);
     Json query = rec.query;
     requests_.add(std::move(rec));
-    auto elapsed = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count(); };
-
     std::string detail = service;
-    auto fault = faults_.take("", req.path, query);
-    if (fault) {
-        detail += std::string(" [") + faultKindName(fault->kind) + "]";
-        if (delayOrDrop(req, *fault) == Outcome::Dropped) {
-            res.status = 500;
-            res.set_header("Connection", "close");
-            logLine(req, 0, detail + " dropped", elapsed());
-            return;
-        }
-    }
+    std::optional<Fault> fault;
+    if (takeFault(req, res, "", query, started, fault, detail) == Outcome::Dropped) return;
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     switch (kind) {
         case FaultKind::SoapFault:
@@ -399,7 +395,7 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
                 res.set_content(htmlPage(404, "Not Found"), kHtmlType);
             }
     }
-    logLine(req, res.status, detail, elapsed());
+    logLine(req, res.status, detail, millisecondsSince(started));
 }
 
 void PeersServer::handleControl(const httplib::Request& req, httplib::Response& res) {

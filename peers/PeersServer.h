@@ -18,9 +18,11 @@
 #include "peers/Fault.h"
 #include "peers/RequestLog.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,11 @@ private:
     void handleControl(const httplib::Request& req, httplib::Response& res);
     void handleService(const httplib::Request& req, httplib::Response& res, const std::string& service);
 
+    // Takes the fault for this request and applies its delay, stall or drop; Dropped means the
+    // connection is gone and the request is logged.
+    Outcome takeFault(const httplib::Request& req, httplib::Response& res, const std::string& operate,
+                      const nlohmann::ordered_json& args, std::chrono::steady_clock::time_point started,
+                      std::optional<Fault>& fault, std::string& detail);
     RecordedRequest record(const httplib::Request& req, const std::string& service) const;
     // Applies the delay, stall and drop parts of a fault; Dropped means the connection is gone.
     Outcome delayOrDrop(const httplib::Request& req, const Fault& fault);

@@ -36,7 +36,7 @@ void hsv(double h, double s, double v, double& r, double& g, double& b) {
     r = rr + m, g = gg + m, b = bb + m;
 }
 
-Surface draw(const PictureSpec& spec) {
+Surface draw(const PictureSpec& spec, PangoFontMap* fonts) {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height));
     std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
     double r, g, b;
@@ -56,7 +56,9 @@ Surface draw(const PictureSpec& spec) {
     cairo_rectangle(cr.get(), 0, spec.height * 0.68, spec.width, spec.height * 0.32);
     cairo_fill(cr.get());
 
-    PangoLayout* layout = pango_cairo_create_layout(cr.get());
+    PangoContext* context = pango_font_map_create_context(fonts);
+    pango_cairo_update_context(cr.get(), context);
+    PangoLayout* layout = pango_layout_new(context);
     int fontPx = std::max(10, static_cast<int>(std::min(spec.height * 0.16, spec.width * 0.8 / std::max<size_t>(1, spec.caption.size() / 3))));
     std::string font = "Noto Sans CJK SC Bold " + std::to_string(fontPx) + "px";
     PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
@@ -72,6 +74,7 @@ Surface draw(const PictureSpec& spec) {
     pango_cairo_show_layout(cr.get(), layout);
     pango_font_description_free(desc);
     g_object_unref(layout);
+    g_object_unref(context);
     cairo_surface_flush(surface.get());
     return surface;
 }
@@ -86,19 +89,35 @@ std::string readFile(const std::filesystem::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// One font map for all drawing: pango's default map is per thread, and the server's worker threads
+// would each build (and leave behind) their own.
+PangoFontMap* sharedFontMap() {
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    return map;
+}
+
+std::mutex& drawingMutex() {
+    static std::mutex m;
+    return m;
+}
+
 }  // namespace
 
 Pictures::Pictures(const SampleData& data, std::string cacheFolder) : data_(data), folder_(std::move(cacheFolder)) {}
 
 std::string Pictures::renderPng(const PictureSpec& spec) {
-    Surface s = draw(spec);
+    std::lock_guard lock(drawingMutex());
+    Surface s = draw(spec, sharedFontMap());
     std::string out;
     cairo_surface_write_to_png_stream(s.get(), appendBytes, &out);
     return out;
 }
 
 std::string Pictures::renderJpeg(const PictureSpec& spec) {
-    Surface s = draw(spec);
+    Surface s = [&] {
+        std::lock_guard lock(drawingMutex());
+        return draw(spec, sharedFontMap());
+    }();
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -144,10 +163,7 @@ std::optional<PictureFile> Pictures::get(const std::string& name) {
         file.bytes = readFile(path);
         if (!file.bytes.empty()) return file;
     }
-    {
-        std::lock_guard lock(drawing_);
-        file.bytes = spec->jpeg ? renderJpeg(*spec) : renderPng(*spec);
-    }
+    file.bytes = spec->jpeg ? renderJpeg(*spec) : renderPng(*spec);
     std::filesystem::create_directories(path.parent_path(), ec);
     std::ostringstream tmpName;
     tmpName << path.filename().string() << ".tmp." << std::this_thread::get_id();

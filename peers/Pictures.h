@@ -22,14 +22,13 @@ public:
     // The picture at /pictures/<name>, or nothing when the sample data names no such picture.
     std::optional<PictureFile> get(const std::string& name);
 
-    // Draws a picture; exposed for tests.
+    // Draws a picture (one at a time, with one shared font map); exposed for tests.
     static std::string renderPng(const PictureSpec& spec);
     static std::string renderJpeg(const PictureSpec& spec);
 
 private:
     const SampleData& data_;
     std::string folder_;
-    std::mutex drawing_;   // pango's font map is shared; one picture is drawn at a time
 };
 
 }  // namespace peers

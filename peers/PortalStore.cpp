@@ -319,16 +319,20 @@ std::vector<CartRow> PortalStore::cartRows(long long memberId) {
     return out;
 }
 
-int PortalStore::deleteCartRows(long long memberId, const std::vector<long long>& ids) {
+int PortalStore::deleteOwnRows(const char* deleteSql, long long memberId, const std::vector<long long>& ids) {
     std::lock_guard lock(mutex_);
     int removed = 0;
     for (long long id : ids) {
-        Stmt s(db_, "DELETE FROM cart WHERE member_id = ? AND id = ?");
+        Stmt s(db_, deleteSql);
         s.bind(memberId).bind(id);
         s.step();
         removed += sqlite3_changes(db_);
     }
     return removed;
+}
+
+int PortalStore::deleteCartRows(long long memberId, const std::vector<long long>& ids) {
+    return deleteOwnRows("DELETE FROM cart WHERE member_id = ? AND id = ?", memberId, ids);
 }
 
 int PortalStore::deleteCartCompany(long long memberId, long long companyId) {
@@ -379,15 +383,7 @@ std::optional<OrderRow> PortalStore::order(long long id) {
 }
 
 int PortalStore::deleteOrders(long long memberId, const std::vector<long long>& ids) {
-    std::lock_guard lock(mutex_);
-    int removed = 0;
-    for (long long id : ids) {
-        Stmt s(db_, "DELETE FROM orders WHERE member_id = ? AND id = ?");
-        s.bind(memberId).bind(id);
-        s.step();
-        removed += sqlite3_changes(db_);
-    }
-    return removed;
+    return deleteOwnRows("DELETE FROM orders WHERE member_id = ? AND id = ?", memberId, ids);
 }
 
 bool PortalStore::markPaid(long long orderId, const std::string& payWay) {

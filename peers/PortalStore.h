@@ -104,6 +104,8 @@ private:
     void createSchema();
     void seed();
     void exec(const char* sql);
+    // Runs `deleteSql` (member id, row id) for each id; only the member's own rows go.
+    int deleteOwnRows(const char* deleteSql, long long memberId, const std::vector<long long>& ids);
 
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
