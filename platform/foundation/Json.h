@@ -13,7 +13,8 @@
 // "2.5", 0.1 is "0.1" (never "0.10000000000000001"), an integral real is
 // written without fraction ("3"), as the platform's JSON writer does, and very
 // large or small magnitudes take an exponent ("1e+21"). A quantity rounded to
-// two decimals by the caller therefore shows at most two decimals. Money is
+// two decimals with value::rounded(q, 2) therefore shows at most two
+// decimals ("goodsnumber": 1.5 → "1.5", 2 → "2", 1.1f → "1.1"). Money is
 // never sent as a real: it travels as a "%.2f" text. NaN and infinities have no
 // JSON form and are written as null.
 // Booleans are true/false; data is written as a Base64 text and a date as

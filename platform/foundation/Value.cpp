@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -312,6 +313,15 @@ std::string description(const Value& v)
     std::string out;
     describe(out, v, 0, false);
     return out;
+}
+
+double rounded(double d, int decimals)
+{
+    if (!std::isfinite(d) || decimals < 0 || decimals > 17)
+        return d;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
+    return doubleValue(std::string_view(buf)) + 0.0; // -0.00 becomes 0
 }
 
 std::string realText(double d)

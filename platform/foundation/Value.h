@@ -90,4 +90,11 @@ std::string description(const Value& v);
 // JSON writer and description().
 std::string realText(double d);
 
+// The double nearest to `d` written with `decimals` decimals ("%.2f"), for
+// numbers the server reads with a fixed number of decimals ("goodsnumber":
+// the quantity rounded to two decimals). A single-precision quantity such as
+// 1.1f becomes 1.1, which the JSON writer then writes as "1.1", not
+// "1.100000023841858".
+double rounded(double d, int decimals);
+
 } // namespace value

@@ -79,8 +79,10 @@ TEST(JsonWriter, Numbers)
         {Value(2.5), "2.5"},
         {Value(3.0), "3"},
         {Value(0.1), "0.1"},
-        {Value(std::round(1.005 * 100) / 100), "1"},  // caller's two-decimal rounding
-        {Value(std::round(2.345678 * 100) / 100), "2.35"},
+        {Value(value::rounded(2.345678, 2)), "2.35"},   // "goodsnumber": two decimals
+        {Value(value::rounded(1.1f, 2)), "1.1"},        // a single-precision quantity
+        {Value(value::rounded(3.0, 2)), "3"},
+        {Value(value::rounded(-0.004, 2)), "0"},
         {Value(1e21), "1e+21"},
         {Value(std::nan("")), "null"},
         {Value(std::numeric_limits<double>::infinity()), "null"},
