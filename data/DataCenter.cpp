@@ -1,6 +1,5 @@
 #include "data/DataCenter.h"
 
-#include "data/ReplacingOccurencesOfString.h"
 #include "data/ServerReply.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
@@ -22,18 +21,24 @@ std::string DataCenter::getSoapReturnCode(const std::string& text)
     // are still escaped here ("&lt;/parameters&gt;"), so a comment holding
     // "</parameters>" or "<soap:Fault" cannot cut or fail the reply.
     if (text.find("<soap:Fault") != std::string::npos) {
-        std::string decoded = text;
-        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(decoded, "&gt;", ">");
-        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(decoded, "&lt;", "<");
-        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(decoded, "&amp;", "&");
-        logFault(decoded, "获取响应字符串中的有效部分时发现服务器出现异常:-----------------------------------");
+        logFault(server_reply::decodeEntities(text), "获取响应字符串中的有效部分时发现服务器出现异常:-----------------------------------");
         return {};
     }
-    std::string cut = text;
-    ReplacingOccurencesOfString::remainBeforeString(cut, "</parameters>");
-    ReplacingOccurencesOfString::remainAfterString(cut, "<parameter");
-    ReplacingOccurencesOfString::remainAfterString(cut, ">");
-    return cut;
+    // Delete from the first "</parameters>" to the end, then up to and
+    // including the first "<parameter", then up to and including the first
+    // ">"; a marker that does not occur changes nothing. Done on positions,
+    // so the answer is copied once.
+    const std::string_view view(text);
+    std::size_t end = view.find("</parameters>");
+    if (end == std::string_view::npos)
+        end = view.size();
+    const std::string_view head = view.substr(0, end);
+    std::size_t begin = 0;
+    if (std::size_t p = head.find("<parameter"); p != std::string_view::npos)
+        begin = p + std::string_view("<parameter").size();
+    if (std::size_t q = head.find('>', begin); q != std::string_view::npos)
+        begin = q + 1;
+    return std::string(head.substr(begin));
 }
 
 std::string DataCenter::replyTextForAnswer(const std::string& answer)

@@ -82,10 +82,11 @@ void remainAfterString(std::string& text, std::string_view marker)
 
 void remainBeforeString(std::string& text, std::string_view marker)
 {
+    // The marker's position is inside the text, so the cut at its index never
+    // runs out of range: cut at its byte offset without counting units.
     std::size_t p = text.find(marker);
-    if (p == std::string::npos)
-        return;
-    deleteCharactersFromIndex(text, text::utf16Length(std::string_view(text).substr(0, p)));
+    if (p != std::string::npos)
+        text.erase(p);
 }
 
 void remainFromString(std::string& text, std::string_view marker)
@@ -100,7 +101,14 @@ void remainToString(std::string& text, std::string_view marker)
     std::size_t p = text.find(marker);
     if (p == std::string::npos)
         return;
-    deleteCharactersFromIndex(text, text::utf16Length(std::string_view(text).substr(0, p + marker.size())));
+    std::size_t end = p + marker.size();
+    if (end >= text.size()) {
+        // As deleteCharactersFromIndex: a marker that ends the text leaves it
+        // as it is, and the out-of-range cut is logged.
+        deleteCharactersFromIndex(text, text::utf16Length(text));
+        return;
+    }
+    text.erase(end);
 }
 
 void deleteToString(std::string& text, std::string_view marker) { remainAfterString(text, marker); }

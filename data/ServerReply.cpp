@@ -1,7 +1,6 @@
 #include "data/ServerReply.h"
 
 #include "platform/foundation/Log.h"
-#include "data/ReplacingOccurencesOfString.h"
 #include "platform/foundation/Text.h"
 
 #include <cctype>
@@ -15,10 +14,11 @@ namespace {
 // (the size of the text when it is not closed).
 std::size_t stringEnd(std::string_view s, std::size_t from)
 {
+    const char* data = s.data();
     for (std::size_t j = from; j < s.size(); ++j) {
-        if (s[j] == '\\')
+        if (data[j] == '\\')
             ++j;
-        else if (s[j] == '"')
+        else if (data[j] == '"')
             return j;
     }
     return s.size();
@@ -76,9 +76,18 @@ bool holdsJsonText(std::string_view raw)
             break;
         j += len;
     }
-    std::string_view tail = text::trimRight(raw);
-    while (tail.size() >= 2 && tail.substr(tail.size() - 2) == "\\n")
-        tail = text::trimRight(tail.substr(0, tail.size() - 2));
+    // From the end: blanks and escaped line breaks, then the last character.
+    std::size_t end = raw.size();
+    while (end > 0) {
+        char c = raw[end - 1];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            --end;
+        else if (end >= 2 && raw[end - 2] == '\\' && (c == 'n' || c == 'r' || c == 't'))
+            end -= 2;
+        else
+            break;
+    }
+    std::string_view tail = raw.substr(0, end);
     if (tail.empty())
         return false;
     char last = tail.back();
@@ -93,19 +102,34 @@ bool emptyInnerNulls(std::string_view raw, std::string& out)
         return false;
     bool changed = false;
     bool inString = false;
-    bool escaped = false;
     std::size_t copyFrom = 0;
-    for (std::size_t j = 0; j < raw.size();) {
-        std::size_t len = 1;
-        char c = readEscaped(raw, j, len);
+    const char* data = raw.data();
+    const std::size_t size = raw.size();
+    for (std::size_t j = 0; j < size;) {
         if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
+            // Inside an inner text only a backslash matters: the inner quote
+            // that ends it is written \" and every inner escape starts with \\.
+            while (j < size && data[j] != '\\')
+                ++j;
+            if (j + 1 >= size)
+                break;
+            std::size_t len = 1;
+            char c = readEscaped(raw, j, len);
+            j += len;
+            if (c == '"') {
                 inString = false;
-        } else if (c == '"') {
+            } else if (c == '\\' && j < size) {
+                // The inner escape's own character, itself possibly escaped.
+                readEscaped(raw, j, len);
+                j += len;
+            }
+            continue;
+        }
+        char c = data[j];
+        std::size_t len = 1;
+        if (c == '\\')
+            c = readEscaped(raw, j, len);
+        if (c == '"') {
             inString = true;
         } else if (c == 'n' && len == 1 && raw.substr(j, 4) == "null") {
             if (!changed)
@@ -126,12 +150,18 @@ bool emptyInnerNulls(std::string_view raw, std::string& out)
 
 }  // namespace
 
-std::string emptyNulls(std::string_view json)
+std::string emptyNulls(std::string text)
 {
+    const std::string_view json(text);
     if (json.find("null") == std::string_view::npos)
-        return std::string(json);
-    if (text::trim(json) == "null")
-        return {};
+        return text;
+    {
+        // A reply that is just null (JSON allows blanks around it).
+        std::size_t b = json.find_first_not_of(" \t\r\n");
+        std::size_t e = json.find_last_not_of(" \t\r\n");
+        if (b != std::string_view::npos && json.substr(b, e - b + 1) == "null")
+            return {};
+    }
 
     std::string out;
     std::size_t copyFrom = 0;
@@ -196,20 +226,53 @@ std::string emptyNulls(std::string_view json)
         ++i;
     }
     if (copyFrom == 0)
-        return std::string(json);
+        return text;
     out.append(json.substr(copyFrom));
+    return out;
+}
+
+std::string decodeEntities(std::string_view text)
+{
+    // One pass with the results of the three repeating replacements in their
+    // order ("&gt;", then "&lt;", then "&amp;"): a decoded "&amp;" swallows
+    // every "amp;" that follows it, while "&amp;lt;" ends as "&lt;".
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copyFrom = 0;
+    for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i)) {
+        std::string_view rest = text.substr(i);
+        const char* decoded = nullptr;
+        std::size_t length = 0;
+        if (rest.substr(0, 4) == "&gt;") {
+            decoded = ">";
+            length = 4;
+        } else if (rest.substr(0, 4) == "&lt;") {
+            decoded = "<";
+            length = 4;
+        } else if (rest.substr(0, 5) == "&amp;") {
+            decoded = "&";
+            length = 5;
+            while (rest.substr(length, 4) == "amp;")
+                length += 4;
+        }
+        if (!decoded) {
+            ++i;
+            continue;
+        }
+        out.append(text.substr(copyFrom, i - copyFrom));
+        out.append(decoded);
+        i += length;
+        copyFrom = i;
+    }
+    out.append(text.substr(copyFrom));
     return out;
 }
 
 std::string clean(std::string_view cutText)
 {
-    std::string text(cutText);
-    // Entities first, in the order the portal's clients have always decoded
-    // them; the nulls are then found as JSON, never as letters inside a text.
-    ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(text, "&gt;", ">");
-    ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(text, "&lt;", "<");
-    ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(text, "&amp;", "&");
-    return emptyNulls(text);
+    // Entities first; the nulls are then found as JSON, never as letters
+    // inside a text.
+    return emptyNulls(decodeEntities(cutText));
 }
 
 }  // namespace server_reply

@@ -30,6 +30,10 @@ struct ServerReply {
 
 namespace server_reply {
 
+// "&gt;", "&lt;" and then "&amp;" decoded as three repeating replacements in
+// that order would decode them, in one pass.
+std::string decodeEntities(std::string_view text);
+
 // The cleaning of the cut ServerReply text (still XML-escaped): "&gt;", "&lt;"
 // and then "&amp;" decoded (a repeated "&amp;amp;" collapses to "&"), then every
 // JSON null, in the reply and inside a msg that holds JSON text, made the empty
@@ -39,6 +43,6 @@ std::string clean(std::string_view cutText);
 // Every null literal of a JSON text becomes "", and so does every null of the
 // JSON text held by the top-level "msg" text; nothing else changes, bytes
 // included. A text that is just null becomes the empty text.
-std::string emptyNulls(std::string_view json);
+std::string emptyNulls(std::string json);
 
 }  // namespace server_reply

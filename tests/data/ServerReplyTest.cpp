@@ -1,5 +1,7 @@
 #include "data/ServerReply.h"
 
+#include "data/ReplacingOccurencesOfString.h"
+
 #include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,22 @@ TEST(ReplyCleaning, AgreesWithParsingOnRandomReplies)
         reply["info"] = make(1);
         const std::string text = reply.dump();
         ASSERT_EQ(decodedBothLevels(emptyNulls(text)), oracle(text)) << text;
+    }
+}
+
+TEST(ReplyCleaning, EntitiesDecodeAsTheThreeRepeatingReplacements)
+{
+    std::mt19937 rng(5);
+    const char* pieces[] = {"&", "amp;", "gt;", "lt;", "&amp;", "&gt;", "&lt;", "a", "中", ";"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int i = rng() % 10; i > 0; --i)
+            text += pieces[rng() % 10];
+        std::string expected = text;
+        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&gt;", ">");
+        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&lt;", "<");
+        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&amp;", "&");
+        ASSERT_EQ(server_reply::decodeEntities(text), expected) << text;
     }
 }
 
