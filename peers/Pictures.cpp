@@ -177,3 +177,11 @@ std::optional<PictureFile> Pictures::get(const std::string& name) {
 }
 
 }  // namespace peers
+
+// NOTE: fontconfig keeps what pango hands it in caches that LeakSanitizer cannot see into, owned by
+// the process-lifetime font map; without this every sanitizer run that draws a picture reports them
+// at exit. Weak, so a program that also links the client's drawing library (which says the same)
+// takes either definition.
+extern "C" __attribute__((weak, used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
