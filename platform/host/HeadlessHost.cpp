@@ -1,0 +1,47 @@
+#include "platform/host/HeadlessHost.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/gfx/Font.h"
+#include "platform/host/Renderer.h"
+#include "platform/uikit/UIScreen.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost(CGSize screen, double scale)
+    : m_screen(screen), m_frame({screen.width, screen.height}, scale, true)
+{
+    gfx::initializeFonts();
+    UIScreen::mainScreen().setSize(screen);
+    UIScreen::mainScreen().setScale(scale);
+}
+
+int HeadlessHost::run(UIApplication&)
+{
+    m_status = 0;
+    RunLoop::main().run();
+    return m_status;
+}
+
+void HeadlessHost::stop(int status)
+{
+    m_status = status;
+    RunLoop::main().stop();
+}
+
+const gfx::BitmapContext& HeadlessHost::renderFrame()
+{
+    Renderer::drawFrame(m_frame);
+    return m_frame;
+}
+
+gfx::Image HeadlessHost::snapshot()
+{
+    return renderFrame().makeImage();
+}
+
+bool HeadlessHost::writePNG(const std::string& path, std::string* error)
+{
+    return renderFrame().writePNG(path, error);
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+// The host without a window: the main run loop runs as in the window host, and the screen is
+// drawn into an offscreen picture on request (tests, the demo tour, CI).
+
+#include "platform/foundation/Value.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/uikit/UIApplication.h"
+
+#include <string>
+
+namespace host {
+
+class HeadlessHost : public UIApplicationHost {
+public:
+    // Sets the main screen to `screen` points at `scale` (320×480 or 320×568 at 2).
+    explicit HeadlessHost(CGSize screen = {320, 480}, double scale = 2);
+
+    CGSize screenSize() const override { return m_screen; }
+    Value launchOptions() const override { return m_launchOptions; }
+    void setLaunchOptions(Value options) { m_launchOptions = std::move(options); }
+
+    // Runs the main loop until stop() is called from a task on it; returns the status given.
+    int run(UIApplication& application) override;
+    void stop(int status = 0);
+
+    // Lays out and draws every visible window as it looks at the main loop's current time.
+    const gfx::BitmapContext& renderFrame();
+    // renderFrame(), as a picture of scale 2.
+    gfx::Image snapshot();
+    bool writePNG(const std::string& path, std::string* error = nullptr);
+
+private:
+    CGSize m_screen;
+    gfx::BitmapContext m_frame;
+    Value m_launchOptions = Value::object();
+    int m_status = 0;
+};
+
+}  // namespace host

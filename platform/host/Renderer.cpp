@@ -1,0 +1,219 @@
+#include "platform/host/Renderer.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+gfx::Color toColor(const UIColor& c, double alpha = 1)
+{
+    return gfx::Color::rgb(c.red(), c.green(), c.blue(), c.alpha() * alpha);
+}
+
+// A pattern colour repeats its picture from the view's top-left corner.
+void fillPattern(gfx::GraphicsContext& ctx, const UIImage& image, const gfx::Rect& r, double radius)
+{
+    gfx::Size tile = image.image().size();
+    if (tile.width <= 0 || tile.height <= 0)
+        return;
+    ctx.save();
+    ctx.clipToRoundedRect(r, radius);
+    gfx::Rect visible = ctx.clipBounds();
+    double startX = r.minX() + std::floor((std::max(visible.minX(), r.minX()) - r.minX()) / tile.width) * tile.width;
+    double startY = r.minY() + std::floor((std::max(visible.minY(), r.minY()) - r.minY()) / tile.height) * tile.height;
+    double endX = std::min(visible.maxX(), r.maxX()), endY = std::min(visible.maxY(), r.maxY());
+    for (double y = startY; y < endY; y += tile.height) {
+        for (double x = startX; x < endX; x += tile.width)
+            ctx.drawImage(image.image(), gfx::Point{x, y});
+    }
+    ctx.restore();
+}
+
+void fillBackground(gfx::GraphicsContext& ctx, const UIColor& color, const gfx::Rect& r, double radius)
+{
+    if (color.patternImage())
+        fillPattern(ctx, *color.patternImage(), r, radius);
+    else if (radius > 0)
+        ctx.fillRoundedRect(r, radius, toColor(color));
+    else
+        ctx.fillRect(r, toColor(color));
+}
+
+// A transition shows the new content arriving: sliding in from its side (push, move-in) or fading
+// in; the old content is already gone from the model, so a reveal shows the new content at rest.
+void applyTransition(UIView& view, gfx::GraphicsContext& ctx, CGSize size, double& alpha)
+{
+    auto state = view.layer().activeTransition();
+    if (!state)
+        return;
+    const auto& t = *state->transition;
+    double rest = 1 - std::clamp(state->progress, 0.0, 1.0);
+    if (t.type() == kCATransitionFade) {
+        alpha *= 1 - rest;
+        return;
+    }
+    if (t.type() != kCATransitionPush && t.type() != kCATransitionMoveIn)
+        return;
+    const std::string& side = t.subtype();
+    if (side == kCATransitionFromLeft)
+        ctx.translate(-rest * size.width, 0);
+    else if (side == kCATransitionFromTop)
+        ctx.translate(0, -rest * size.height);
+    else if (side == kCATransitionFromBottom)
+        ctx.translate(0, rest * size.height);
+    else
+        ctx.translate(rest * size.width, 0);
+}
+
+// Thin rounded bars along the right and bottom edges while the content moves, as the platform shows.
+void drawScrollIndicators(UIScrollView& scroll, gfx::GraphicsContext& ctx, CGRect bounds)
+{
+    if (!scroll.isDragging() && !scroll.isDecelerating())
+        return;
+    const gfx::Color colour = gfx::Color::white(0, 0.45);
+    const double w = Renderer::kIndicatorWidth, inset = 2;
+    CGSize content = scroll.contentSize();
+    CGPoint minOffset = scroll.minimumContentOffset();
+    if (scroll.showsVerticalScrollIndicator() && content.height > bounds.size.height && bounds.size.height > 0) {
+        double track = bounds.size.height - 2 * inset;
+        double length = std::max(7.0, track * bounds.size.height / content.height);
+        double span = content.height - bounds.size.height;
+        double fraction = span > 0 ? (bounds.origin.y - minOffset.y) / span : 0;
+        double y = inset + std::clamp(fraction, 0.0, 1.0) * (track - length);
+        gfx::Rect bar{{bounds.origin.x + bounds.size.width - w - inset, bounds.origin.y + y}, {w, length}};
+        ctx.fillRoundedRect(bar, w / 2, colour);
+    }
+    if (scroll.showsHorizontalScrollIndicator() && content.width > bounds.size.width && bounds.size.width > 0) {
+        double track = bounds.size.width - 2 * inset;
+        double length = std::max(7.0, track * bounds.size.width / content.width);
+        double span = content.width - bounds.size.width;
+        double fraction = span > 0 ? (bounds.origin.x - minOffset.x) / span : 0;
+        double x = inset + std::clamp(fraction, 0.0, 1.0) * (track - length);
+        gfx::Rect bar{{bounds.origin.x + x, bounds.origin.y + bounds.size.height - w - inset}, {length, w}};
+        ctx.fillRoundedRect(bar, w / 2, colour);
+    }
+}
+
+}  // namespace
+
+void Renderer::drawFrame(gfx::BitmapContext& frame)
+{
+    frame.clear();
+    drawScreen(frame.context());
+}
+
+void Renderer::drawScreen(gfx::GraphicsContext& ctx)
+{
+    for (auto& window : UIApplication::sharedApplication()->windows()) {
+        if (!window->isHidden())
+            drawWindow(*window, ctx);
+    }
+}
+
+void Renderer::drawWindow(UIWindow& window, gfx::GraphicsContext& ctx)
+{
+    window.layoutIfNeeded();
+    drawView(window, ctx);
+}
+
+void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
+{
+    if (view.isHidden())
+        return;
+    double alpha = view.presentationAlpha();
+    if (alpha < 0.01)
+        return;
+    view.layoutIfNeeded();
+
+    const CGRect bounds = view.presentationBounds();
+    const CGPoint center = view.presentationCenter();
+    const CGAffineTransform transform = view.presentationTransform();
+    const gfx::Rect local{{0, 0}, {bounds.size.width, bounds.size.height}};
+    const CALayer& layer = view.layer();
+
+    ctx.save();
+    ctx.translate(center.x, center.y);
+    if (!CGAffineTransformIsIdentity(transform))
+        ctx.concatTransform({transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty});
+    ctx.translate(-bounds.size.width / 2, -bounds.size.height / 2);
+    applyTransition(view, ctx, bounds.size, alpha);
+
+    // A view with subviews fades as one picture; a single view can simply draw fainter.
+    const bool group = alpha < 1 && !view.subviews().empty();
+    if (group)
+        ctx.beginTransparencyLayer(alpha);
+    else if (alpha < 1)
+        ctx.setAlpha(ctx.alpha() * alpha);
+
+    const double radius = std::max(0.0, layer.cornerRadius());
+    const UIColor background = view.presentationBackgroundColor();
+    if (!background.isClear()) {
+        if (layer.shadowOpacity() > 0 && !layer.shadowColor().isClear()) {
+            CGSize offset = layer.shadowOffset();
+            ctx.setShadow({{offset.width, offset.height}, layer.shadowRadius(),
+                           toColor(layer.shadowColor(), layer.shadowOpacity())});
+            fillBackground(ctx, background, local, radius);
+            ctx.clearShadow();
+        } else {
+            fillBackground(ctx, background, local, radius);
+        }
+    }
+    if (view.clipsToBounds()) {
+        if (radius > 0)
+            ctx.clipToRoundedRect(local, radius);
+        else
+            ctx.clipToRect(local);
+    }
+
+    // Content and subviews live in bounds coordinates (a scroll view's offset moves them).
+    ctx.save();
+    ctx.translate(-bounds.origin.x, -bounds.origin.y);
+    UIGraphicsPushContext(&ctx);
+    view.drawRect(bounds);
+    UIGraphicsPopContext();
+    view.clearNeedsDisplay();
+
+    if (!view.subviews().empty()) {
+        gfx::Rect visible = ctx.clipBounds();
+        // Copied: a drawRect or layout must not invalidate the walk.
+        auto subviews = view.subviews();
+        for (auto& sub : subviews) {
+            if (sub->isHidden())
+                continue;
+            // Only a view that keeps its drawing inside its frame can be skipped by its frame: one
+            // that does not clip may have subviews anywhere (even a zero-sized container).
+            bool contained = sub->clipsToBounds() || sub->subviews().empty();
+            if (contained && !visible.intersects(toGfx(sub->presentationFrame())))
+                continue;
+            drawView(*sub, ctx);
+        }
+    }
+    if (auto* scroll = dynamic_cast<UIScrollView*>(&view))
+        drawScrollIndicators(*scroll, ctx, bounds);
+    ctx.restore();
+
+    // The border lies over the content and subviews, inside the edge.
+    if (layer.borderWidth() > 0 && !layer.borderColor().isClear()) {
+        double width = std::max(layer.borderWidth(), 1 / ctx.pixelScale());
+        gfx::Rect inner{{width / 2, width / 2}, {local.size.width - width, local.size.height - width}};
+        if (!inner.isEmpty()) {
+            if (radius > 0)
+                ctx.strokeRoundedRect(inner, std::max(0.0, radius - width / 2), toColor(layer.borderColor()), width);
+            else
+                ctx.strokeRect(inner, toColor(layer.borderColor()), width);
+        }
+    }
+
+    if (group)
+        ctx.endTransparencyLayer();
+    ctx.restore();
+}
+
+}  // namespace host

@@ -1,0 +1,32 @@
+#pragma once
+// Draws the view tree. Views hold state only; this walks a window's tree and draws each view's
+// presentation values (what is on screen at the main loop's current time, animations included):
+// background, layer shadow, corner radius, clipping, the view's own drawRect, subviews, border,
+// and the scroll indicators of a scroll view that is moving.
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/GraphicsContext.h"
+
+class UIView;
+class UIWindow;
+
+namespace host {
+
+class Renderer {
+public:
+    // A whole frame: clears the picture and draws the screen into it (the hosts' frame buffer).
+    static void drawFrame(gfx::BitmapContext& frame);
+    // Lays out and draws every visible window of the application, back to front, in screen
+    // coordinates.
+    static void drawScreen(gfx::GraphicsContext& ctx);
+    // Lays out the window and draws it at its frame.
+    static void drawWindow(UIWindow& window, gfx::GraphicsContext& ctx);
+    // Draws `view` and its subviews at the view's presentation frame in the current user space
+    // (that of its superview's bounds).
+    static void drawView(UIView& view, gfx::GraphicsContext& ctx);
+
+    // Width of a scroll indicator, in points.
+    static constexpr double kIndicatorWidth = 2.5;
+};
+
+}  // namespace host

@@ -1,0 +1,208 @@
+#include "platform/host/ScriptedDriver.h"
+
+#include "platform/host/HostInput.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
+
+#include <chrono>
+
+namespace host {
+
+namespace {
+
+void collect(UIView& view, const ViewQuery& query, std::vector<std::shared_ptr<UIView>>& out)
+{
+    if (view.isHidden() || view.alpha() < 0.01)
+        return;
+    // Later subviews lie in front, and subviews in front of their superview.
+    auto subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        collect(**it, query, out);
+    if (query.matches(view))
+        out.push_back(view.selfAs<UIView>());
+}
+
+double realSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool ViewQuery::matches(UIView& view) const
+{
+    if (tag && view.tag() != *tag)
+        return false;
+    if (!className.empty() && view.className() != className)
+        return false;
+    if (!text.empty() && ScriptedDriver::textOf(view) != text)
+        return false;
+    return true;
+}
+
+std::string ViewQuery::describe() const
+{
+    std::string out;
+    if (tag)
+        out += "tag " + std::to_string(*tag) + " ";
+    if (!className.empty())
+        out += "class " + className + " ";
+    if (!text.empty())
+        out += "text \"" + text + "\"";
+    return out;
+}
+
+ScriptedDriver::ScriptedDriver(HeadlessHost& host) : m_host(host) {}
+
+std::vector<std::shared_ptr<UIView>> ScriptedDriver::findAll(const ViewQuery& query) const
+{
+    std::vector<std::shared_ptr<UIView>> out;
+    auto windows = UIApplication::sharedApplication()->windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        (*it)->layoutIfNeeded();
+        collect(**it, query, out);
+    }
+    return out;
+}
+
+std::shared_ptr<UIView> ScriptedDriver::find(const ViewQuery& query) const
+{
+    auto all = findAll(query);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::string ScriptedDriver::textOf(UIView& view)
+{
+    if (auto* label = dynamic_cast<UILabel*>(&view))
+        return label->text();
+    if (auto* button = dynamic_cast<UIButton*>(&view))
+        return button->currentTitle();
+    return {};
+}
+
+CGPoint ScriptedDriver::centerOnScreen(const UIView& view)
+{
+    CGRect b = view.bounds();
+    CGPoint p = view.convertPoint_toView({CGRectGetMidX(b), CGRectGetMidY(b)}, nullptr);
+    if (auto window = view.window())
+        p = {p.x + window->frame().origin.x, p.y + window->frame().origin.y};
+    return p;
+}
+
+void ScriptedDriver::tap(CGPoint p)
+{
+    auto app = UIApplication::sharedApplication();
+    app->sendTouch(UITouchPhase::Began, p);
+    advance(0.05);
+    app->sendTouch(UITouchPhase::Ended, p);
+    RunLoop::main().runUntilIdle();
+}
+
+bool ScriptedDriver::tap(const ViewQuery& query)
+{
+    auto view = find(query);
+    if (!view)
+        return false;
+    tap(centerOnScreen(*view));
+    return true;
+}
+
+void ScriptedDriver::longPress(CGPoint p, double seconds)
+{
+    auto app = UIApplication::sharedApplication();
+    app->sendTouch(UITouchPhase::Began, p);
+    advance(seconds);
+    app->sendTouch(UITouchPhase::Ended, p);
+    RunLoop::main().runUntilIdle();
+}
+
+void ScriptedDriver::drag(CGPoint from, double dx, double dy)
+{
+    drag(from, dx, dy, DragOptions{});
+}
+
+void ScriptedDriver::drag(CGPoint from, double dx, double dy, const DragOptions& options)
+{
+    auto app = UIApplication::sharedApplication();
+    int steps = std::max(1, options.steps);
+    app->sendTouch(UITouchPhase::Began, from);
+    CGPoint p = from;
+    for (int i = 1; i <= steps; ++i) {
+        advance(options.seconds / steps);
+        p = {from.x + dx * i / steps, from.y + dy * i / steps};
+        app->sendTouch(UITouchPhase::Moved, p);
+    }
+    if (!options.fling)
+        advance(0.3);
+    app->sendTouch(UITouchPhase::Ended, p);
+    RunLoop::main().runUntilIdle();
+}
+
+bool ScriptedDriver::drag(const ViewQuery& query, double dx, double dy)
+{
+    return drag(query, dx, dy, DragOptions{});
+}
+
+bool ScriptedDriver::drag(const ViewQuery& query, double dx, double dy, const DragOptions& options)
+{
+    auto view = find(query);
+    if (!view)
+        return false;
+    drag(centerOnScreen(*view), dx, dy, options);
+    return true;
+}
+
+bool ScriptedDriver::type(const std::string& text)
+{
+    bool typed = typeText(text);
+    RunLoop::main().runUntilIdle();
+    return typed;
+}
+
+bool ScriptedDriver::back()
+{
+    bool went = goBack();
+    RunLoop::main().runUntilIdle();
+    return went;
+}
+
+void ScriptedDriver::advance(double seconds)
+{
+    RunLoop& loop = RunLoop::main();
+    if (loop.clock().isManual())
+        loop.advanceBy(seconds);
+    else
+        loop.runUntil([] { return false; }, seconds);
+}
+
+bool ScriptedDriver::settle(double realTimeout, double quietSeconds)
+{
+    RunLoop& loop = RunLoop::main();
+    double start = realSeconds(), lastWork = start;
+    while (realSeconds() - start < realTimeout) {
+        if (loop.runOnce(0.01))
+            lastWork = realSeconds();
+        else if (loop.postedCount() == 0 && realSeconds() - lastWork >= quietSeconds)
+            return true;
+    }
+    return false;
+}
+
+bool ScriptedDriver::waitFor(const std::function<bool()>& done, double realTimeout)
+{
+    return RunLoop::main().runUntil(done, realTimeout);
+}
+
+gfx::Image ScriptedDriver::screenshot()
+{
+    return m_host.snapshot();
+}
+
+bool ScriptedDriver::screenshot(const std::string& pngPath, std::string* error)
+{
+    return m_host.writePNG(pngPath, error);
+}
+
+}  // namespace host

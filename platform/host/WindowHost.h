@@ -1,0 +1,77 @@
+#pragma once
+// The SDL2 window host: a window showing the 320-point-wide screen drawn at scale 2, with the main
+// run loop driven by SDL's event wait. The mouse is the finger (press, move and release become a
+// touch, so taps, drags that scroll and fling, and long presses all work), the wheel scrolls the
+// scroll view under the pointer, typed text goes to the first responder and Escape presses the
+// back button where one is shown. A frame is drawn only when something ran, input arrived or an
+// animation is running.
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/uikit/UIApplication.h"
+
+#include <memory>
+#include <string>
+
+namespace host {
+
+class WindowHost : public UIApplicationHost {
+public:
+    struct Options {
+        CGSize screen{320, 480};  // points: 320×480 or 320×568
+        double scale = 2;         // frame-buffer pixels per point
+        double windowScale = 2;   // window pixels per point (1 shows the screen at half size)
+        std::string title = "TradePortal";
+    };
+    // Reads --screen-height=568 (or --tall) and --window-scale=N from the arguments, else the
+    // environment's TRADEPORTAL_SCREEN_HEIGHT and TRADEPORTAL_WINDOW_SCALE.
+    static Options optionsFromArguments(int argc, char** argv);
+
+    explicit WindowHost(Options options);
+    WindowHost() : WindowHost(Options{}) {}
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Opens the window (SDL video must be available); false with a reason when it cannot.
+    bool open(std::string* error = nullptr);
+    bool isOpen() const;
+
+    CGSize screenSize() const override { return m_options.screen; }
+    // Opens the window if needed and runs until it is closed or quit() is called.
+    int run(UIApplication& application) override;
+    void quit(int status = 0);
+
+    // One turn of the host: waits at most `maxWaitSeconds` for input or due work, handles the
+    // input, runs the main loop once and draws when something changed. False once quit.
+    bool pumpOnce(double maxWaitSeconds);
+
+    // Frames drawn so far, and the last one.
+    long framesDrawn() const { return m_frames; }
+    const gfx::BitmapContext& frame() const { return m_frame; }
+    // Asks for a frame at the next turn (the window was uncovered, a test changed a view).
+    void setNeedsFrame() { m_dirty = true; }
+
+    // How long the host sleeps between turns when the loop has nothing waiting; work posted from
+    // another thread is picked up within this time.
+    static constexpr double kIdleWait = 0.05;
+    // Points the wheel moves per notch.
+    static constexpr double kWheelStep = 40;
+
+private:
+    struct Sdl;
+    bool handle(const void* event);
+    void drawFrame();
+    CGPoint toPoints(int x, int y) const;
+
+    Options m_options;
+    gfx::BitmapContext m_frame;
+    std::unique_ptr<Sdl> m_sdl;
+    bool m_mouseDown = false;
+    CGPoint m_pointer;
+    bool m_dirty = true;
+    bool m_quit = false;
+    int m_status = 0;
+    long m_frames = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,189 @@
+// The renderer against pictures judged right once by eye (golden images), and the rules of
+// grouping, clipping and borders checked pixel by pixel.
+
+#include "HostTestSupport.h"
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/ImageCompare.h"
+#include "platform/host/Renderer.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Draws `root` (placed at the origin) into a picture of its size at scale 2.
+gfx::Image render(UIView& root)
+{
+    CGSize size = root.bounds().size;
+    gfx::BitmapContext bitmap({size.width, size.height}, 2, true);
+    host::Renderer::drawView(root, bitmap.context());
+    return bitmap.makeImage();
+}
+
+// Compares with tests/platform/host/golden/<name>.png, allowing a few anti-aliasing differences.
+// TRADEPORTAL_UPDATE_GOLDEN=1 writes the picture instead (look at it before committing it).
+void expectGolden(const gfx::Image& actual, const std::string& name)
+{
+    std::string path = std::string(TP_HOST_GOLDEN_DIR) + "/" + name + ".png";
+    if (std::getenv("TRADEPORTAL_UPDATE_GOLDEN")) {
+        std::string error;
+        ASSERT_TRUE(actual.writePNG(path, &error)) << error;
+        return;
+    }
+    std::string error;
+    gfx::Image expected = gfx::Image::fromFile(path, &error);
+    ASSERT_FALSE(expected.isNull()) << path << ": " << error;
+    auto difference = gfx::compareImages(actual, expected, 12);
+    int allowed = actual.pixelWidth() * actual.pixelHeight() / 200;
+    if (!difference.alike(allowed)) {
+        std::string out = ::testing::TempDir() + "host_" + name;
+        actual.writePNG(out + "_actual.png");
+        if (!difference.diff.isNull())
+            difference.diff.writePNG(out + "_diff.png");
+        ADD_FAILURE() << name << ": " << difference.differingPixels << " pixels differ (max delta "
+                      << difference.maxChannelDelta << "); see " << out << "_actual.png";
+    }
+}
+
+class RendererTest : public HostTest {};
+
+struct TwoSections : UITableViewDataSource, UITableViewDelegate {
+    long tableView_numberOfRowsInSection(UITableView*, long) override { return 3; }
+    long numberOfSectionsInTableView(UITableView*) override { return 2; }
+    std::optional<std::string> tableView_titleForHeaderInSection(UITableView*, long section) override
+    {
+        return section == 0 ? "热门供应" : "最新求购";
+    }
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table, const NSIndexPath& path) override
+    {
+        auto cell = table->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = alloc<UITableViewCell>();
+            cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "row");
+        }
+        cell->textLabel()->setText("产品 " + std::to_string(path.section) + "-" + std::to_string(path.row));
+        return cell;
+    }
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&) override { return 36; }
+};
+
+TEST_F(RendererTest, LabelWithChineseTextWrapsAndTruncates)
+{
+    auto root = make<UIView>(CGRectMake(0, 0, 200, 64), UIColor::whiteColor());
+    auto label = make<UILabel>(CGRectMake(8, 6, 184, 52), UIColor::colorWithRed_green_blue_alpha(0.93, 0.95, 1, 1));
+    label->setText("供应优质钢材批发，价格面议，全国发货，欢迎来电咨询洽谈合作");
+    label->setFont(UIFont::systemFontOfSize(15));
+    label->setTextColor(UIColor::colorWithRed_green_blue_alpha(0.2, 0.2, 0.2, 1));
+    label->setNumberOfLines(2);
+    root->addSubview(label);
+    expectGolden(render(*root), "label_chinese");
+}
+
+TEST_F(RendererTest, StretchableButtonKeepsItsCaps)
+{
+    // A 20×30-point rounded picture whose 10-point caps must stay round on a wide button.
+    gfx::BitmapContext art({20, 30}, 2);
+    art.context().fillRoundedRect({{0, 0}, {20, 30}}, 8, gfx::Color::rgb(0.85, 0.33, 0.1));
+    art.context().strokeRoundedRect({{1, 1}, {18, 28}}, 7, gfx::Color::rgb(0.5, 0.15, 0), 2);
+    auto picture = UIImage::imageWithImage(art.makeImage())->stretchableImageWithLeftCapWidth_topCapHeight(10, 15);
+
+    auto root = make<UIView>(CGRectMake(0, 0, 200, 60), UIColor::whiteColor());
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(20, 8, 160, 44));
+    button->setBackgroundImage_forState(picture, UIControlStateNormal);
+    button->setTitle_forState("提交订单", UIControlStateNormal);
+    button->setTitleColor_forState(UIColor::whiteColor(), UIControlStateNormal);
+    root->addSubview(button);
+    expectGolden(render(*root), "button_stretchable");
+}
+
+TEST_F(RendererTest, TableWithSectionHeaders)
+{
+    auto rows = std::make_shared<TwoSections>();
+    auto table = alloc<UITableView>();
+    table->initWithFrame_style(CGRectMake(0, 0, 200, 180), UITableViewStyle::Plain);
+    table->setBackgroundColor(UIColor::whiteColor());
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->reloadData();
+    expectGolden(render(*table), "table_sections");
+}
+
+TEST_F(RendererTest, MidAnimationFrameShowsInterpolatedValues)
+{
+    auto root = make<UIView>(CGRectMake(0, 0, 200, 60), UIColor::whiteColor());
+    auto square = make<UIView>(CGRectMake(0, 10, 40, 40), UIColor::redColor());
+    root->addSubview(square);
+    UIView::animateWithDuration_delay_options_animations_completion(
+        1.0, 0, UIViewAnimationOptionCurveLinear,
+        [&] {
+            square->setCenter({180, 30});
+            square->setAlpha(0.5);
+        },
+        nullptr);
+    main.loop.advanceBy(0.5);
+
+    gfx::Image frame = render(*root);
+    // Half way: centred at x = 100, alpha 0.75 over white.
+    gfx::Rgba8 middle = frame.pixelAt(200, 60);
+    EXPECT_EQ(middle.r, 255);
+    EXPECT_NEAR(middle.g, 64, 3);
+    EXPECT_EQ(frame.pixelAt(40, 60), (gfx::Rgba8{255, 255, 255, 255}));  // where it started
+    expectGolden(frame, "animation_midway");
+}
+
+// --- composition rules ----------------------------------------------------------------------
+
+TEST_F(RendererTest, TranslucentViewFadesAsOneGroup)
+{
+    auto root = make<UIView>(CGRectMake(0, 0, 100, 40), UIColor::whiteColor());
+    auto group = make<UIView>(CGRectMake(0, 0, 100, 40));
+    group->setAlpha(0.5);
+    group->addSubview(make<UIView>(CGRectMake(10, 10, 40, 20), UIColor::blueColor()));
+    group->addSubview(make<UIView>(CGRectMake(30, 10, 40, 20), UIColor::blueColor()));
+    root->addSubview(group);
+    gfx::Image frame = render(*root);
+    // Where the two overlap looks the same as where only one is: the group fades as a whole.
+    EXPECT_EQ(frame.pixelAt(2 * 40, 2 * 20), frame.pixelAt(2 * 20, 2 * 20));
+    EXPECT_NEAR(frame.pixelAt(2 * 40, 2 * 20).r, 128, 2);
+}
+
+TEST_F(RendererTest, ClippingBordersAndContainers)
+{
+    auto root = make<UIView>(CGRectMake(0, 0, 120, 60), UIColor::whiteColor());
+    // A clipping parent hides the part of its child outside it.
+    auto clip = make<UIView>(CGRectMake(0, 0, 40, 40), UIColor::whiteColor());
+    clip->setClipsToBounds(true);
+    clip->addSubview(make<UIView>(CGRectMake(20, 20, 40, 40), UIColor::greenColor()));
+    root->addSubview(clip);
+    // A zero-sized container that does not clip still shows its subviews.
+    auto container = make<UIView>(CGRectMake(60, 0, 0, 0));
+    container->addSubview(make<UIView>(CGRectMake(0, 0, 10, 10), UIColor::blueColor()));
+    root->addSubview(container);
+    // A border lies over the subviews that cover the view.
+    auto framed = make<UIView>(CGRectMake(80, 10, 30, 30), UIColor::whiteColor());
+    framed->layer().setBorderWidth(2);
+    framed->layer().setBorderColor(UIColor::blackColor());
+    framed->addSubview(make<UIView>(CGRectMake(0, 0, 30, 30), UIColor::redColor()));
+    root->addSubview(framed);
+    // Hidden views draw nothing.
+    auto hidden = make<UIView>(CGRectMake(0, 45, 120, 15), UIColor::blackColor());
+    hidden->setHidden(true);
+    root->addSubview(hidden);
+
+    gfx::Image frame = render(*root);
+    const gfx::Rgba8 white{255, 255, 255, 255};
+    EXPECT_EQ(frame.pixelAt(2 * 30, 2 * 30), (gfx::Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(frame.pixelAt(2 * 50, 2 * 30), white);
+    EXPECT_EQ(frame.pixelAt(2 * 65, 2 * 5), (gfx::Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(frame.pixelAt(2 * 80 + 1, 2 * 25), (gfx::Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(frame.pixelAt(2 * 95, 2 * 25), (gfx::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(frame.pixelAt(2 * 10, 2 * 50), white);
+}
+
+}  // namespace

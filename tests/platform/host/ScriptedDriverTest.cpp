@@ -1,0 +1,193 @@
+// The scripted driver over the headless host: finding views, taps that reach actions, drags that
+// scroll, typing, the back key, the wheel, settling and screenshots.
+
+#include "HostTestSupport.h"
+
+#include "platform/gfx/Image.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/HostInput.h"
+#include "platform/host/ScriptedDriver.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableView.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using host::ScriptedDriver;
+using host::ViewQuery;
+
+struct ManyRows : UITableViewDataSource, UITableViewDelegate {
+    long tableView_numberOfRowsInSection(UITableView*, long) override { return 40; }
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table, const NSIndexPath& path) override
+    {
+        auto cell = table->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = alloc<UITableViewCell>();
+            cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "row");
+        }
+        cell->textLabel()->setText("第 " + std::to_string(path.row) + " 行");
+        return cell;
+    }
+};
+
+// A view that takes typed text, as a text field does.
+class TypingView : public UIView, public host::TextInputSink {
+public:
+    std::string text;
+    bool canBecomeFirstResponder() const override { return true; }
+    void insertText(const std::string& t) override { text += t; }
+    void deleteBackward() override
+    {
+        if (!text.empty())
+            text.pop_back();
+    }
+};
+
+class DriverTest : public HostTest {
+protected:
+    DriverTest()
+    {
+        window = makeWindow();
+        button = UIButton::buttonWithType(UIButtonType::Custom);
+        button->setFrame(CGRectMake(20, 20, 120, 44));
+        button->setBackgroundColor(UIColor::blueColor());
+        button->setTitle_forState("确定", UIControlStateNormal);
+        button->setTag(7);
+        button->addHandler_forControlEvents([this](UIControl*) { ++taps; }, UIControlEventTouchUpInside);
+        window->addSubview(button);
+
+        table = alloc<UITableView>();
+        table->initWithFrame_style(CGRectMake(0, 80, 320, 400), UITableViewStyle::Plain);
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        table->reloadData();
+        window->addSubview(table);
+    }
+
+    host::HeadlessHost headless{{320, 480}};
+    ScriptedDriver driver{headless};
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIButton> button;
+    std::shared_ptr<ManyRows> rows = std::make_shared<ManyRows>();
+    std::shared_ptr<UITableView> table;
+    int taps = 0;
+};
+
+TEST_F(DriverTest, TapOnAViewFoundByTagClassOrTextFiresItsAction)
+{
+    EXPECT_TRUE(driver.tap(ViewQuery::withText("确定")));
+    EXPECT_TRUE(driver.tap(ViewQuery::withTag(7)));
+    EXPECT_TRUE(driver.tap(ViewQuery::ofClass("UIButton")));
+    EXPECT_EQ(taps, 3);
+
+    driver.tap(CGPoint{300, 40});  // beside the button
+    EXPECT_FALSE(driver.tap(ViewQuery::withText("取消")));
+    button->setHidden(true);  // hidden views are not found
+    EXPECT_FALSE(driver.tap(ViewQuery::withTag(7)));
+    EXPECT_EQ(taps, 3);
+}
+
+TEST_F(DriverTest, FindsFrontmostMatchAndCellTexts)
+{
+    auto cover = UIButton::buttonWithType(UIButtonType::Custom);
+    cover->setFrame(CGRectMake(0, 0, 50, 50));
+    cover->setTitle_forState("确定", UIControlStateNormal);
+    window->addSubview(cover);
+    auto front = driver.find(ViewQuery::withText("确定"));
+    ASSERT_NE(front, nullptr);
+    EXPECT_TRUE(front == cover || front->isDescendantOfView(cover.get()));  // the button or its title
+    EXPECT_EQ(driver.findAll(ViewQuery::withText("确定")).size(), 4u);  // two buttons and their labels
+    EXPECT_NE(driver.find(ViewQuery::withText("第 3 行")), nullptr);
+    EXPECT_EQ(driver.find(ViewQuery::withText("第 39 行")), nullptr);  // no cell that far down yet
+}
+
+TEST_F(DriverTest, DragScrollsTheTableAndAFlingCarriesOn)
+{
+    ScriptedDriver::DragOptions slow;
+    slow.fling = false;
+    driver.drag(CGPoint{160, 400}, 0, -200, slow);
+    double afterDrag = table->contentOffset().y;
+    EXPECT_GT(afterDrag, 150);
+    EXPECT_LE(afterDrag, 200);
+    driver.advance(1);
+    EXPECT_EQ(table->contentOffset().y, afterDrag);  // the finger rested: no deceleration
+
+    driver.drag(CGPoint{160, 400}, 0, -150);  // a quick flick
+    double atRelease = table->contentOffset().y;
+    EXPECT_TRUE(table->isDecelerating());
+    driver.advance(3);
+    EXPECT_FALSE(table->isDecelerating());
+    EXPECT_GT(table->contentOffset().y, atRelease);
+    EXPECT_LE(table->contentOffset().y, table->maximumContentOffset().y);
+    auto middle = table->indexPathForRowAtPoint({160, table->contentOffset().y + 200});
+    ASSERT_TRUE(middle.has_value());
+    EXPECT_NE(driver.find(ViewQuery::withText("第 " + std::to_string(middle->row) + " 行")), nullptr);
+}
+
+TEST_F(DriverTest, WheelScrollsTheViewUnderThePointerWithinItsEdges)
+{
+    EXPECT_FALSE(host::scrollAtPoint({80, 40}, 0, 40));  // over the button: nothing scrolls
+    EXPECT_TRUE(host::scrollAtPoint({160, 300}, 0, 120));
+    EXPECT_EQ(table->contentOffset().y, 120);
+    EXPECT_TRUE(host::scrollAtPoint({160, 300}, 0, -1000));
+    EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y);
+    EXPECT_FALSE(host::scrollAtPoint({160, 300}, 0, -40));  // already at the top
+}
+
+TEST_F(DriverTest, TypingGoesToTheFirstResponder)
+{
+    EXPECT_FALSE(driver.type("abc"));  // nobody takes text
+    auto field = make<TypingView>(CGRectMake(0, 0, 100, 30));
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(driver.type("供应ab\bc"));
+    EXPECT_EQ(field->text, "供应ac");
+    field->resignFirstResponder();
+}
+
+TEST_F(DriverTest, BackPressesTheShownBackButton)
+{
+    EXPECT_FALSE(driver.back());
+    auto first = alloc<UIViewController>();
+    first->init();
+    first->setTitle("首页");
+    auto navigation = alloc<UINavigationController>();
+    navigation->initWithRootViewController(first);
+    window->setRootViewController(navigation);
+    EXPECT_FALSE(driver.back());  // only the root: no back button
+
+    auto second = alloc<UIViewController>();
+    second->init();
+    second->setTitle("详情");
+    navigation->pushViewController_animated(second, false);
+    EXPECT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(DriverTest, SettleRunsChainedWorkAndScreenshotShowsTheScreen)
+{
+    int steps = 0;
+    RunLoop::main().post([&] {
+        ++steps;
+        RunLoop::main().post([&] { ++steps; });
+    });
+    EXPECT_TRUE(driver.settle(5, 0.02));
+    EXPECT_EQ(steps, 2);
+
+    std::string path = ::testing::TempDir() + "host_driver_screen.png";
+    std::string error;
+    ASSERT_TRUE(driver.screenshot(path, &error)) << error;
+    gfx::Image shot = gfx::Image::fromFile(path, &error);
+    std::remove(path.c_str());
+    ASSERT_FALSE(shot.isNull()) << error;
+    EXPECT_EQ(shot.pixelWidth(), 640);
+    EXPECT_EQ(shot.pixelHeight(), 960);
+    EXPECT_EQ(shot.pixelAt(2 * 25, 2 * 25), (gfx::Rgba8{0, 0, 255, 255}));  // the button's corner
+    EXPECT_EQ(shot.pixelAt(2 * 300, 2 * 40), (gfx::Rgba8{255, 255, 255, 255}));  // the window
+}
+
+}  // namespace

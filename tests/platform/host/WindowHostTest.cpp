@@ -1,0 +1,177 @@
+// The SDL2 window host on a real X server (Xvfb): it opens its window, draws the screen and turns a
+// mouse click into a tap.
+
+#include "HostTestSupport.h"
+
+#include "platform/host/WindowHost.h"
+#include "platform/uikit/UIButton.h"
+
+#include <SDL.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// An X server of our own on a display number it picks itself (-displayfd), so tests never collide
+// with another server; it reports the number once it accepts connections.
+class Xvfb {
+public:
+    static bool available()
+    {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "/usr/bin:/bin";
+        size_t start = 0;
+        while (start <= dirs.size()) {
+            size_t end = dirs.find(':', start);
+            std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0)
+                return true;
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return false;
+    }
+
+    bool start(std::string* error)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *error = "pipe";
+            return false;
+        }
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1200x24", "-nolisten", "tcp",
+                              nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            m_pid = 0;
+            *error = "cannot start Xvfb";
+            return false;
+        }
+        // Blocks until the server is ready (it writes its number) or has exited (end of file).
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            *error = "Xvfb did not start";
+            return false;
+        }
+        m_display = ":" + number;
+        return true;
+    }
+
+    const std::string& display() const { return m_display; }
+
+    ~Xvfb()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+// Sets an environment variable for the test's duration.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+void pushMouseButton(Uint32 type, int x, int y)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+class WindowHostTest : public HostTest {};
+
+TEST_F(WindowHostTest, StartsUnderXvfbDrawsAndAnswersAClick)
+{
+    if (!Xvfb::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    ScopedEnv display("DISPLAY", server.display());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
+
+    auto window = makeWindow();
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(40, 100, 160, 44));
+    button->setBackgroundColor(UIColor::blueColor());
+    int taps = 0;
+    button->addHandler_forControlEvents([&](UIControl*) { ++taps; }, UIControlEventTouchUpInside);
+    window->addSubview(button);
+
+    {
+        host::WindowHost host;  // 320×480 points, a 640×960 window
+        ASSERT_TRUE(host.open(&error)) << error;
+        host.pumpOnce(0);
+        EXPECT_GE(host.framesDrawn(), 1);
+        EXPECT_EQ(host.frame().pixelAt(2 * 100, 2 * 120), (gfx::Rgba8{0, 0, 255, 255}));
+        long frames = host.framesDrawn();
+        host.pumpOnce(0);
+        EXPECT_EQ(host.framesDrawn(), frames);  // nothing changed: no new frame
+
+        // Window pixels are points × 2.
+        pushMouseButton(SDL_MOUSEBUTTONDOWN, 2 * 100, 2 * 120);
+        host.pumpOnce(0);
+        main.loop.advanceBy(0.05);
+        pushMouseButton(SDL_MOUSEBUTTONUP, 2 * 100, 2 * 120);
+        host.pumpOnce(0);
+        EXPECT_EQ(taps, 1);
+        EXPECT_GT(host.framesDrawn(), frames);
+
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        EXPECT_FALSE(host.pumpOnce(0));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include "UIKitTestSupport.h"
+
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/Text.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
+#include "platform/uikit/UIToolbar.h"
+
+namespace {
+
+class TextInputTest : public UIKitTest {
+protected:
+    void SetUp() override
+    {
+        UIKeyboard::sharedKeyboard().resetForTesting();
+        window = makeWindow();
+    }
+    void TearDown() override { UIKeyboard::sharedKeyboard().resetForTesting(); }
+
+    std::shared_ptr<UITextField> field(CGRect frame = CGRectMake(10, 10, 200, 30))
+    {
+        auto f = make<UITextField>(frame);
+        window->addSubview(f);
+        return f;
+    }
+
+    std::shared_ptr<UIWindow> window;
+    UIKeyboard& keyboard = UIKeyboard::sharedKeyboard();
+};
+
+// Logs every delegate call; answers from its settings.
+struct FieldDelegate : UITextFieldDelegate {
+    CallLog* log;
+    bool allowBegin = true, allowChange = true, allowReturn = true;
+    std::string name;
+    bool textFieldShouldBeginEditing(UITextField*) override { log->add(name + ".shouldBegin"); return allowBegin; }
+    void textFieldDidBeginEditing(UITextField*) override { log->add(name + ".didBegin"); }
+    void textFieldDidEndEditing(UITextField*) override { log->add(name + ".didEnd"); }
+    bool textField_shouldChangeCharactersInRange_replacementString(UITextField*, NSRange r, const std::string& s) override
+    {
+        log->add(name + ".change{" + std::to_string(r.location) + "," + std::to_string(r.length) + "}'" + s + "'");
+        return allowChange;
+    }
+    bool textFieldShouldReturn(UITextField*) override { log->add(name + ".return"); return allowReturn; }
+};
+
+// Records keyboard notifications as "show {{…}} 0.25" / "hide …".
+struct KeyboardObserver {
+    CallLog* log;
+    void willShow(const NSNotification& n)
+    {
+        log->add("willShow " + NSStringFromCGRect(UIKeyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey)));
+        duration = n.userInfo[UIKeyboardAnimationDurationUserInfoKey].get<double>();
+        curve = n.userInfo[UIKeyboardAnimationCurveUserInfoKey].get<int>();
+    }
+    void willHide(const NSNotification& n)
+    {
+        log->add("willHide " + NSStringFromCGRect(UIKeyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey)));
+    }
+    double duration = 0;
+    int curve = -1;
+};
+
+std::shared_ptr<KeyboardObserver> observeKeyboard(CallLog& log)
+{
+    auto observer = std::make_shared<KeyboardObserver>(KeyboardObserver{&log});
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.addObserver_selector_name_object(observer, &KeyboardObserver::willShow, UIKeyboardWillShowNotification);
+    center.addObserver_selector_name_object(observer, &KeyboardObserver::willHide, UIKeyboardWillHideNotification);
+    return observer;
+}
+
+struct EditCase {
+    const char* label;
+    std::string text;
+    NSRange selection;
+    enum { Type, Delete } op;
+    std::string typed;
+    std::string expectedCall;  // the should-change call
+    std::string expectedText;
+};
+
+TEST_F(TextInputTest, ShouldChangeCharactersGetsUtf16Ranges)
+{
+    const EditCase cases[] = {
+        {"append after Chinese", "中文", {2, 0}, EditCase::Type, "a", "f.change{2,0}'a'", "中文a"},
+        {"delete an emoji takes two units", "a😀", {3, 0}, EditCase::Delete, "", "f.change{1,2}''", "a"},
+        {"delete a Chinese character", "中文", {2, 0}, EditCase::Delete, "", "f.change{1,1}''", "中"},
+        {"replace after an emoji", "😀中", {2, 1}, EditCase::Type, "文", "f.change{2,1}'文'", "😀文"},
+        {"delete a selected emoji", "中😀文", {1, 2}, EditCase::Delete, "", "f.change{1,2}''", "中文"},
+        {"insert a committed phrase", "买", {0, 0}, EditCase::Type, "我要", "f.change{0,0}'我要'", "我要买"},
+        {"type an emoji", "", {0, 0}, EditCase::Type, "👍", "f.change{0,0}'👍'", "👍"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CallLog log;
+        auto delegate = std::make_shared<FieldDelegate>();
+        delegate->log = &log;
+        delegate->name = "f";
+        auto f = field();
+        f->setDelegate(delegate);
+        f->setText(c.text);
+        ASSERT_TRUE(f->becomeFirstResponder());
+        f->setSelectedRange(c.selection);
+        log.clear();
+        if (c.op == EditCase::Type)
+            EXPECT_TRUE(keyboard.typeText(c.typed));
+        else
+            EXPECT_TRUE(keyboard.deleteBackward());
+        EXPECT_EQ(log.joined(), c.expectedCall);
+        EXPECT_EQ(f->text(), c.expectedText);
+        f->resignFirstResponder();
+        f->removeFromSuperview();
+    }
+}
+
+TEST_F(TextInputTest, RefusedEditLeavesTextAndSendsNoEvent)
+{
+    CallLog log;
+    auto delegate = std::make_shared<FieldDelegate>();
+    delegate->log = &log;
+    delegate->name = "f";
+    delegate->allowChange = false;
+    auto f = field();
+    f->setDelegate(delegate);
+    f->setText("手机");
+    int changed = 0;
+    f->addHandler_forControlEvents([&](UIControl*) { ++changed; }, UIControlEventEditingChanged);
+    f->becomeFirstResponder();
+    keyboard.typeText("1");
+    EXPECT_EQ(f->text(), "手机");
+    EXPECT_EQ(changed, 0);
+
+    delegate->allowChange = true;
+    keyboard.typeText("1");
+    EXPECT_EQ(f->text(), "手机1");
+    EXPECT_EQ(changed, 1);
+}
+
+TEST_F(TextInputTest, KeyboardTypeLimitsWhatCanBeTyped)
+{
+    auto f = field();
+    f->setKeyboardType(UIKeyboardType::NumberPad);
+    f->becomeFirstResponder();
+    keyboard.typeText("1a2-中3");
+    EXPECT_EQ(f->text(), "123");
+    f->setKeyboardType(UIKeyboardType::PhonePad);
+    keyboard.typeText("+86#");
+    EXPECT_EQ(f->text(), "123+86#");
+}
+
+TEST_F(TextInputTest, FirstResponderChangesAndKeyboardNotifications)
+{
+    CallLog log;
+    auto observer = observeKeyboard(log);
+    auto da = std::make_shared<FieldDelegate>();
+    da->log = &log;
+    da->name = "a";
+    auto db = std::make_shared<FieldDelegate>();
+    db->log = &log;
+    db->name = "b";
+    auto a = field(CGRectMake(10, 10, 200, 30));
+    auto b = field(CGRectMake(10, 50, 200, 30));
+    a->setDelegate(da);
+    b->setDelegate(db);
+
+    EXPECT_FALSE(keyboard.typeText("x"));  // nobody to type into
+
+    tap({50, 25});
+    EXPECT_TRUE(a->isFirstResponder());
+    EXPECT_TRUE(a->isEditing());
+    EXPECT_EQ(log.joined(), "a.shouldBegin a.didBegin willShow {{0, 264}, {320, 216}}");
+    EXPECT_DOUBLE_EQ(observer->duration, UIKeyboard::kAnimationDuration);
+    EXPECT_EQ(observer->curve, 0);
+    EXPECT_TRUE(keyboard.isVisible());
+
+    // Moving to another field keeps the keyboard up: no hide, no second show.
+    log.clear();
+    EXPECT_TRUE(b->becomeFirstResponder());
+    EXPECT_EQ(log.joined(), "b.shouldBegin a.didEnd b.didBegin");
+    EXPECT_FALSE(a->isEditing());
+
+    // Chinese input: the candidate bar raises the keyboard to 252.
+    log.clear();
+    keyboard.setShowsCandidateBar(true);
+    EXPECT_EQ(log.joined(), "willShow {{0, 228}, {320, 252}}");
+
+    // A field that refuses to begin does not take the keyboard over.
+    log.clear();
+    da->allowBegin = false;
+    EXPECT_FALSE(a->becomeFirstResponder());
+    EXPECT_TRUE(b->isFirstResponder());
+    EXPECT_EQ(log.joined(), "a.shouldBegin");
+
+    // Ending editing in the window sends the keyboard down.
+    log.clear();
+    EXPECT_TRUE(window->endEditing(true));
+    EXPECT_EQ(log.joined(), "b.didEnd willHide {{0, 480}, {320, 252}}");
+    EXPECT_FALSE(keyboard.isVisible());
+    advance(UIKeyboard::kAnimationDuration);
+    EXPECT_TRUE(keyboard.window()->isHidden());
+    EXPECT_FALSE(window->endEditing(true));
+}
+
+TEST_F(TextInputTest, AccessoryToolbarRidesOnTheKeyboardAndItsDoneResigns)
+{
+    CallLog log;
+    auto observer = observeKeyboard(log);
+    auto f = field();
+    f->setKeyboardType(UIKeyboardType::PhonePad);
+    auto bar = make<UIToolbar>(CGRectMake(0, 0, 320, 30));
+    struct Owner {
+        std::shared_ptr<UITextField> field;
+        void hideKeyboard(UIBarButtonItem*) { field->resignFirstResponder(); }
+    };
+    auto owner = std::make_shared<Owner>(Owner{f});
+    auto done = alloc<UIBarButtonItem>();
+    done->initWithBarButtonSystemItem_target_action(UIBarButtonSystemItem::Done, owner, &Owner::hideKeyboard);
+    bar->setItems({UIToolbar::flexibleSpaceItem(), done});
+    f->setInputAccessoryView(bar);
+
+    f->becomeFirstResponder();
+    EXPECT_EQ(log.joined(), "willShow {{0, 234}, {320, 246}}");
+    advance(UIKeyboard::kAnimationDuration);
+    EXPECT_EQ(bar->superview(), keyboard.window());
+    // The Done item sits at the right end; the flexible space took the rest.
+    CGRect doneFrame = done->view()->frame();
+    EXPECT_NEAR(CGRectGetMaxX(doneFrame), 320 - UIToolbar::kMargin, 1e-9);
+
+    // A tap on Done, through the keyboard's window.
+    CGPoint p = done->view()->convertPoint_toView({doneFrame.size.width / 2, doneFrame.size.height / 2}, nullptr);
+    CGRect kf = keyboard.window()->frame();
+    tap({p.x + kf.origin.x, p.y + kf.origin.y});
+    EXPECT_FALSE(f->isFirstResponder());
+    EXPECT_EQ(log.calls.back(), "willHide {{0, 480}, {320, 246}}");
+}
+
+TEST_F(TextInputTest, ReturnKeyAsksTheDelegateAndSendsDidEndOnExit)
+{
+    CallLog log;
+    auto delegate = std::make_shared<FieldDelegate>();
+    delegate->log = &log;
+    delegate->name = "f";
+    auto f = field();
+    f->setDelegate(delegate);
+    f->setReturnKeyType(UIReturnKeyType::Next);
+    f->addHandler_forControlEvents([&](UIControl*) { log.add("exit"); }, UIControlEventEditingDidEndOnExit);
+    f->becomeFirstResponder();
+    log.clear();
+    keyboard.pressReturn();
+    delegate->allowReturn = false;
+    keyboard.pressReturn();
+    EXPECT_EQ(log.joined(), "f.return exit f.return");
+    EXPECT_EQ(f->text(), "");
+    EXPECT_TRUE(f->isFirstResponder());
+}
+
+TEST_F(TextInputTest, FieldOutsideAWindowCannotEdit)
+{
+    auto f = make<UITextField>(CGRectMake(0, 0, 100, 30));
+    EXPECT_FALSE(f->becomeFirstResponder());
+    EXPECT_FALSE(keyboard.isVisible());
+}
+
+// The limit of the Weibo composer: 140 UTF-16 units, an over-long edit cut to fit.
+struct LimitedTextViewDelegate : UITextViewDelegate {
+    CallLog* log;
+    bool textView_shouldChangeTextInRange_replacementText(UITextView* view, NSRange r, const std::string& s) override
+    {
+        log->add("change{" + std::to_string(r.location) + "," + std::to_string(r.length) + "}");
+        std::size_t length = text::utf16Length(view->text());
+        std::size_t added = text::utf16Length(s);
+        if (length + added - r.length <= 140)
+            return true;
+        view->setText(stringByReplacingCharactersInRange_withString(view->text(), r,
+                                                                    text::utf16Prefix(s, 140 - length + r.length)));
+        return false;
+    }
+    void textViewDidChange(UITextView*) override { log->add("didChange"); }
+};
+
+TEST_F(TextInputTest, TextViewEditsWithPlaceholderAndLimit)
+{
+    CallLog log;
+    auto delegate = std::make_shared<LimitedTextViewDelegate>();
+    delegate->log = &log;
+    auto view = make<UIPlaceHolderTextView>(CGRectMake(10, 10, 300, 170));
+    view->setPlaceholder("请留下您的宝贵意见,我们将持续改进产品！");
+    view->setDelegate(delegate);
+    window->addSubview(view);
+    EXPECT_TRUE(view->showsPlaceholder());
+
+    CallLog notes;
+    auto observer = observeKeyboard(notes);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    EXPECT_EQ(notes.joined(), "willShow {{0, 264}, {320, 216}}");
+
+    keyboard.typeText(std::string(138, 'x'));
+    keyboard.pressReturn();  // a line break counts one
+    EXPECT_FALSE(view->showsPlaceholder());
+    EXPECT_EQ(log.joined(), "change{0,0} didChange change{138,0} didChange");
+    log.clear();
+    keyboard.typeText("😀");  // two units do not fit in one
+    EXPECT_EQ(text::utf16Length(view->text()), 139u);
+    keyboard.typeText("中文");
+    EXPECT_EQ(text::utf16Length(view->text()), 140u);
+    EXPECT_TRUE(text::hasSuffix(view->text(), "\n中"));
+    EXPECT_EQ(log.joined(), "change{139,0} change{139,0}");
+
+    // Content grows with the text: several lines now.
+    double oneLine = UIStringDrawing::sizeWithFont("x", view->font()).height;
+    EXPECT_GT(view->contentSize().height, 3 * oneLine + 2 * UITextView::kTextMargin);
+}
+
+}  // namespace
