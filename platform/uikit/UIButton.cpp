@@ -17,6 +17,25 @@ std::shared_ptr<UIButton> UIButton::buttonWithType(UIButtonType type)
     return b;
 }
 
+std::shared_ptr<UIButton> UIButton::titledButton(const std::string& title, const UIFont& font, const UIColor& fill,
+                                                 bool bordered, UIEdgeInsets insets, double minWidth, double maxWidth,
+                                                 double height)
+{
+    auto button = buttonWithType(UIButtonType::Custom);
+    button->setTitle_forState(title, UIControlStateNormal);
+    button->titleLabel()->setFont(font);
+    button->setContentEdgeInsets(insets);
+    button->setBackgroundColor(fill);
+    button->layer().setCornerRadius(5);
+    if (bordered) {
+        button->layer().setBorderWidth(1);
+        button->layer().setBorderColor(UIColor::colorWithWhite_alpha(0, 0.4));
+    }
+    CGSize size = button->sizeThatFits(CGSizeZero);
+    button->setFrame({{0, 0}, {std::clamp(size.width, minWidth, std::max(minWidth, maxWidth)), height}});
+    return button;
+}
+
 void UIButton::initWithFrame(CGRect frame)
 {
     UIControl::initWithFrame(frame);

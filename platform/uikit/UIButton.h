@@ -20,6 +20,11 @@ inline constexpr UIButtonType UIButtonTypeSystem = UIButtonType::RoundedRect;
 class UIButton : public UIControl {
 public:
     static std::shared_ptr<UIButton> buttonWithType(UIButtonType type);
+    // The toolkit's own titled buttons (bar items, back and delete buttons): a title on a
+    // rounded fill, optionally bordered, as wide as the title within the limits, `height` high.
+    static std::shared_ptr<UIButton> titledButton(const std::string& title, const UIFont& font, const UIColor& fill,
+                                                  bool bordered, UIEdgeInsets insets, double minWidth, double maxWidth,
+                                                  double height);
     void initWithFrame(CGRect frame) override;
 
     UIButtonType buttonType() const { return m_type; }

@@ -123,16 +123,8 @@ void UINavigationBar::rebuild()
         std::string title = back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
         if (title.empty())
             title = "返回";
-        auto button = UIButton::buttonWithType(UIButtonType::Custom);
-        button->setTitle_forState(title, UIControlStateNormal);
-        button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(12));
-        button->setContentEdgeInsets({0, 12, 0, 8});
-        button->layer().setCornerRadius(5);
-        button->layer().setBorderWidth(1);
-        button->layer().setBorderColor(UIColor::colorWithWhite_alpha(0, 0.4));
-        button->setBackgroundColor(UIColor::colorWithWhite_alpha(1, 0.15));
-        CGSize size = button->sizeThatFits(CGSizeZero);
-        button->setFrame({{0, 0}, {std::min(std::max(size.width, 50.0), 110.0), 30}});
+        auto button = UIButton::titledButton(title, UIFont::boldSystemFontOfSize(12), UIColor::colorWithWhite_alpha(1, 0.15),
+                                             true, {0, 12, 0, 8}, 50, 110, 30);
         std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(shared_from_this());
         button->addHandler_forControlEvents(
             [weak](UIControl*) {

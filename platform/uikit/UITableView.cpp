@@ -42,13 +42,13 @@ void UITableView::setBackgroundView(std::shared_ptr<UIView> view)
     setNeedsLayout();
 }
 
-void UITableView::setTableHeaderView(std::shared_ptr<UIView> view)
+void UITableView::replaceTableView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view)
 {
-    if (m_tableHeader && m_tableHeader->superview().get() == this)
-        m_tableHeader->removeFromSuperview();
-    m_tableHeader = std::move(view);
-    if (m_tableHeader)
-        addSubview(m_tableHeader);
+    if (slot && slot->superview().get() == this)
+        slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot)
+        addSubview(slot);
     if (!m_needsReload) {
         computeGeometry();
         m_needsCells = true;
@@ -56,18 +56,14 @@ void UITableView::setTableHeaderView(std::shared_ptr<UIView> view)
     setNeedsLayout();
 }
 
+void UITableView::setTableHeaderView(std::shared_ptr<UIView> view)
+{
+    replaceTableView(m_tableHeader, std::move(view));
+}
+
 void UITableView::setTableFooterView(std::shared_ptr<UIView> view)
 {
-    if (m_tableFooter && m_tableFooter->superview().get() == this)
-        m_tableFooter->removeFromSuperview();
-    m_tableFooter = std::move(view);
-    if (m_tableFooter)
-        addSubview(m_tableFooter);
-    if (!m_needsReload) {
-        computeGeometry();
-        m_needsCells = true;
-    }
-    setNeedsLayout();
+    replaceTableView(m_tableFooter, std::move(view));
 }
 
 // --- geometry --------------------------------------------------------------------------------------

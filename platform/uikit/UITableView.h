@@ -170,6 +170,8 @@ private:
         std::shared_ptr<UIView> headerView, footerView;
         std::optional<std::string> headerTitle, footerTitle;
     };
+    // Puts a table header or footer view in place of the old one and re-reads the geometry.
+    void replaceTableView(std::shared_ptr<UIView>& slot, std::shared_ptr<UIView> view);
     void computeGeometry();
     void layoutVisibleCells();
     void layoutSupplementaryViews();

@@ -233,14 +233,9 @@ void UITableViewCell::prepareForReuse()
 void UITableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> onTap)
 {
     hideDeleteConfirmation();
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setTitle_forState(title, UIControlStateNormal);
-    button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(14));
-    button->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.8, 0.1, 0.1, 1));
-    button->layer().setCornerRadius(5);
-    button->setContentEdgeInsets({0, 10, 0, 10});
-    CGSize size = button->sizeThatFits(CGSizeZero);
-    button->setFrame({{0, 0}, {std::max(size.width, 60.0), 30}});
+    auto button = UIButton::titledButton(title, UIFont::boldSystemFontOfSize(14),
+                                         UIColor::colorWithRed_green_blue_alpha(0.8, 0.1, 0.1, 1), false, {0, 10, 0, 10},
+                                         60, 1000, 30);
     button->addHandler_forControlEvents([onTap](UIControl*) { onTap(); }, UIControlEventTouchUpInside);
     m_deleteButton = button;
     addSubview(button);
