@@ -60,6 +60,18 @@ bool isShown(const UIView& view)
     return true;
 }
 
+// A bar item's view is the button itself or a custom view holding it.
+std::shared_ptr<UIControl> firstControlIn(const std::shared_ptr<UIView>& view)
+{
+    if (auto control = std::dynamic_pointer_cast<UIControl>(view))
+        return control;
+    for (auto& sub : view->subviews()) {
+        if (auto control = firstControlIn(sub))
+            return control;
+    }
+    return nullptr;
+}
+
 // The frontmost navigation bar showing a back button in `view`'s tree (later subviews are in front).
 std::shared_ptr<UIControl> backButtonIn(UIView& view)
 {
@@ -73,7 +85,8 @@ std::shared_ptr<UIControl> backButtonIn(UIView& view)
     auto* bar = dynamic_cast<UINavigationBar*>(&view);
     if (!bar || !bar->backItem())
         return nullptr;
-    auto control = std::dynamic_pointer_cast<UIControl>(bar->shownLeftView());
+    auto left = bar->shownLeftView();
+    auto control = left ? firstControlIn(left) : nullptr;
     if (!control || !control->isEnabled() || !isShown(*control))
         return nullptr;
     return control;

@@ -7,7 +7,9 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostInput.h"
 #include "platform/host/ScriptedDriver.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 
@@ -163,6 +165,28 @@ TEST_F(DriverTest, BackPressesTheShownBackButton)
     second->init();
     second->setTitle("详情");
     navigation->pushViewController_animated(second, false);
+    EXPECT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    // The screens' own back button: a custom view holding a button whose action goes back.
+    auto third = alloc<UIViewController>();
+    third->init();
+    auto holder = make<UIView>(CGRectMake(0, 0, 50, 30));
+    auto own = UIButton::buttonWithType(UIButtonType::Custom);
+    own->setFrame(CGRectMake(0, 0, 50, 30));
+    std::weak_ptr<UINavigationController> weakNavigation = navigation;
+    own->addHandler_forControlEvents(
+        [weakNavigation](UIControl*) {
+            if (auto n = weakNavigation.lock())
+                n->popViewControllerAnimated(true);
+        },
+        UIControlEventTouchUpInside);
+    holder->addSubview(own);
+    auto item = alloc<UIBarButtonItem>();
+    item->initWithCustomView(holder);
+    third->navigationItem()->setLeftBarButtonItem(item);
+    navigation->pushViewController_animated(third, false);
     EXPECT_TRUE(driver.back());
     driver.advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
