@@ -1,0 +1,23 @@
+#pragma once
+// The window that alerts and action sheets appear in: alert level, covering the
+// screen with a dimming veil that swallows touches meant for the screen below.
+// While presented it is kept alive by a list of presented windows, so an alert
+// the caller released stays on screen until a button dismisses it.
+
+#include "platform/uikit/UIWindow.h"
+
+#include <memory>
+#include <vector>
+
+class UIAlertWindow : public UIWindow {
+public:
+    // A new window over the whole screen holding `content`, made visible and key.
+    static std::shared_ptr<UIAlertWindow> present(const std::shared_ptr<UIView>& content);
+    // Takes the window away (the key window goes back to the one below).
+    void dismiss();
+    // The windows presented now, oldest first.
+    static std::vector<std::shared_ptr<UIAlertWindow>> presented();
+
+private:
+    std::weak_ptr<UIWindow> m_previousKey;
+};
