@@ -185,3 +185,10 @@ std::optional<PictureFile> Pictures::get(const std::string& name) {
 extern "C" __attribute__((weak, used, visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
+
+// NOTE: pango initialises fontconfig on a GLib thread of its own, and fontconfig's internal
+// reference counting is not visible to ThreadSanitizer; the races it reports lie wholly inside
+// fontconfig. Weak for the same reason as above.
+extern "C" __attribute__((weak, used, visibility("default"))) const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n";
+}
