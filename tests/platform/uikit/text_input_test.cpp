@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/uikit/GrowingTextView.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
@@ -311,6 +312,53 @@ TEST_F(TextInputTest, TextViewEditsWithPlaceholderAndLimit)
     // Content grows with the text: several lines now.
     double oneLine = UIStringDrawing::sizeWithFont("x", view->font()).height;
     EXPECT_GT(view->contentSize().height, 3 * oneLine + 2 * UITextView::kTextMargin);
+}
+
+struct GrowLog : GrowingTextViewDelegate {
+    std::vector<double> heights;
+    bool allowBegin = true;
+    bool growingTextViewShouldBeginEditing(GrowingTextView*) override { return allowBegin; }
+    void growingTextView_willChangeHeight(GrowingTextView* view, double height) override
+    {
+        // Told before the change: the old height still holds.
+        EXPECT_NE(view->frame().size.height, height);
+        heights.push_back(height);
+    }
+};
+
+TEST_F(TextInputTest, GrowingTextViewGrowsFromOneToThreeLines)
+{
+    auto log = std::make_shared<GrowLog>();
+    auto grow = make<GrowingTextView>(CGRectMake(6, 4, 220, 40));
+    grow->setContentInset(UIEdgeInsetsMake(0, 5, 0, 5));
+    grow->setMinNumberOfLines(1);
+    grow->setMaxNumberOfLines(3);
+    grow->setFont(UIFont::systemFontOfSize(15));
+    grow->setPlaceholder("说点什么吧");
+    grow->setDelegate(log);
+    window->addSubview(grow);
+    double one = grow->heightForLines(1), two = grow->heightForLines(2), three = grow->heightForLines(3);
+    EXPECT_DOUBLE_EQ(grow->frame().size.height, one);
+    EXPECT_TRUE(RectNear(grow->internalTextView()->frame(), CGRectMake(5, 0, 210, one)));
+
+    log->allowBegin = false;
+    EXPECT_FALSE(grow->becomeFirstResponder());
+    log->allowBegin = true;
+    ASSERT_TRUE(grow->becomeFirstResponder());
+    keyboard.typeText("第一行");
+    keyboard.pressReturn();
+    keyboard.typeText("第二行");
+    EXPECT_DOUBLE_EQ(grow->frame().size.height, two);
+    keyboard.pressReturn();
+    keyboard.typeText("第三行");
+    keyboard.pressReturn();
+    keyboard.typeText("第四行");  // past the maximum: the inner view scrolls instead
+    EXPECT_DOUBLE_EQ(grow->frame().size.height, three);
+    EXPECT_TRUE(grow->internalTextView()->isScrollEnabled());
+    grow->setText("");
+    EXPECT_DOUBLE_EQ(grow->frame().size.height, one);
+    EXPECT_EQ(log->heights, (std::vector<double>{two, three, one}));
+    EXPECT_DOUBLE_EQ(grow->frame().origin.y, 4);
 }
 
 }  // namespace
