@@ -4,22 +4,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FakeTransport.h"
 
+#include "tests/data/RecordingDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
 
-struct Recorder : KXDataCenterDelegate {
-    std::vector<std::pair<std::string, Value>> replies;
-    std::vector<Value> failures;
-    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string& text,
-                                                                 const Value& info) override
-    {
-        replies.emplace_back(text, info);
-    }
-    void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& info) override { failures.push_back(info); }
-};
+using Recorder = RecordingDelegate;
 
 struct RepliesOnly : KXDataCenterDelegate {
     int replies = 0;

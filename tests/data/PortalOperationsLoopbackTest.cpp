@@ -10,6 +10,8 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 
+#include "tests/data/RecordingDelegate.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,16 +22,7 @@ namespace {
 
 constexpr const char* kKeycode = "loopback-key-0042";
 
-struct Recorder : KXDataCenterDelegate {
-    std::vector<std::pair<std::string, Value>> replies;
-    std::vector<Value> failures;
-    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string& text,
-                                                                 const Value& info) override
-    {
-        replies.emplace_back(text, info);
-    }
-    void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& info) override { failures.push_back(info); }
-};
+using Recorder = RecordingDelegate;
 
 // The kind of each value as the table gives it: t text, n number, a array, o object.
 std::string kinds(const nlohmann::ordered_json& args)
