@@ -1,0 +1,182 @@
+#include "ui/KXImageLoadingOperation.h"
+
+#include "data/KXCache.h"
+#include "data/NSObjectAdditions.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PerformRequests.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/uikit/UIImage.h"
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace {
+
+// One of the application's locks, taken and released explicitly; whatever is
+// still held when the scope ends (an exception) is released then. Without the
+// application's locks (no delegate holds them) nothing is taken.
+class HeldLock {
+public:
+    explicit HeldLock(NSLock* lock) : m_lock(lock) {}
+    ~HeldLock() { unlock(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    void lock()
+    {
+        if (m_lock && !m_held) {
+            m_lock->lock();
+            m_held = true;
+        }
+    }
+    void unlock()
+    {
+        if (m_held) {
+            m_held = false;
+            m_lock->unlock();
+        }
+    }
+
+private:
+    NSLock* m_lock;
+    bool m_held = false;
+};
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+KXImageLoadingOperation::~KXImageLoadingOperation()
+{
+    cancelPreviousPerformRequests(this);
+    // An operation cancelled before it ran still holds its requester.
+    releaseObject();
+}
+
+void KXImageLoadingOperation::initWithObject_imageUrl_tag(std::shared_ptr<ImageLoadRequester> object,
+                                                          std::string_view imageUrl, std::int32_t tag)
+{
+    m_object = std::move(object);
+    m_imageUrl = text::trim(imageUrl);
+    m_tag = tag;
+    m_locks = ApplicationLocks::ofApplication();
+}
+
+std::string KXImageLoadingOperation::savingPathForImageUrl(std::string_view imageUrl)
+{
+    return text::replaceAll(text::trim(imageUrl), "/", "_");
+}
+
+std::string KXImageLoadingOperation::urlWithPercentEscapes(std::string_view url)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kIllegal = " \"<>\\^`{|}";
+    std::string out;
+    out.reserve(url.size());
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(url[i]);
+        bool escape = byte < 0x21 || byte >= 0x7F || kIllegal.find(char(byte)) != std::string_view::npos;
+        // A "%" that starts an escape is kept, so an address that arrives
+        // already escaped is not escaped twice.
+        if (byte == '%')
+            escape = !(i + 2 < url.size() && isHexDigit(url[i + 1]) && isHexDigit(url[i + 2]));
+        if (escape) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += char(byte);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> KXImageLoadingOperation::readLocal(const std::string& fileName)
+{
+    if (text::contains(fileName, "_"))
+        return KXCache::sharedCache()->readDataByFileName_fromDirectory(fileName, KXCacheFolderCacheImages);
+    // A bundle picture: "name.jpg" is the resource "name" of type "jpg", a name
+    // without extension is of type "png".
+    std::string name = fileName, type = "png";
+    if (const auto dot = fileName.rfind('.'); dot != std::string::npos) {
+        name = fileName.substr(0, dot);
+        type = fileName.substr(dot + 1);
+    }
+    const auto path = NSBundle::mainBundle()->pathForResource_ofType(name, type);
+    if (!path)
+        return std::nullopt;
+    return files::readWhole(*path);
+}
+
+void KXImageLoadingOperation::main()
+{
+    load();
+    releaseObject();
+}
+
+void KXImageLoadingOperation::load()
+{
+    if (!m_object || NSObjectAdditions::isEmpty(Value(m_imageUrl)))
+        return;
+    HeldLock lock(m_locks ? &m_locks->lock() : nullptr);
+    HeldLock reqLock(m_locks ? &m_locks->reqLock() : nullptr);
+    try {
+        const std::string fileName = text::replaceAll(m_imageUrl, "/", "_");
+
+        lock.lock();
+        std::optional<std::string> data = readLocal(fileName);
+        lock.unlock();
+
+        std::shared_ptr<UIImage> image;
+        bool decoded = false;
+        if (!data) {
+            reqLock.lock();
+            auto request = HttpRequest::requestWithURL(urlWithPercentEscapes(m_imageUrl));
+            request->setRequestMethod("GET");
+            request->startSynchronous();
+            if (!request->responseData().empty()) {
+                data = request->responseData();
+                image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()));
+                decoded = true;
+                // Only a picture is kept: an error page or a broken body in the
+                // cache would stand for the picture from then on.
+                const int status = request->responseStatusCode();
+                if (status >= 200 && status < 300 && image)
+                    KXCache::sharedCache()->writeData_toDirectory_withFileName(*data, KXCacheFolderCacheImages, fileName);
+            }
+            reqLock.unlock();
+        }
+        if (data && !decoded)
+            image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()));
+
+        lock.lock();
+        if (image) {
+            ImageDidLoadInfo info{m_tag, image, m_object, fileName};
+            RunLoop::mainPtr()->post([info = std::move(info)] { info.object->imageDidLoad(info); });
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "data%p--object%p--image%p--nativeFileName%p",
+                      data ? static_cast<const void*>(data->data()) : nullptr, static_cast<const void*>(m_object.get()),
+                      static_cast<const void*>(image.get()), static_cast<const void*>(fileName.c_str()));
+        logging::debug("%@", std::string(line));
+        lock.unlock();
+    } catch (const std::exception& exception) {
+        logging::debug("Exception: %@", std::string(exception.what()));
+    }
+}
+
+void KXImageLoadingOperation::releaseObject()
+{
+    if (!m_object)
+        return;
+    // Views are freed on the main thread only.
+    RunLoop::mainPtr()->post([object = std::move(m_object)] {});
+    m_object.reset();
+}
