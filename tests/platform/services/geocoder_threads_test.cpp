@@ -1,12 +1,9 @@
 // The location road against peers/: fixes from the simulated device, each
 // handed to the reverse geocoder, which asks peers/' map service over loopback.
 
-#include "peers/PeersServer.h"
-#include "platform/net/CurlTransport.h"
 #include "platform/services/MKReverseGeocoder.h"
-#include "tests/platform/services/ServicesTestSupport.h"
+#include "tests/platform/services/PeersServicesFixture.h"
 
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -33,39 +30,15 @@ struct GeocoderRecorder : MKReverseGeocoderDelegate, CLLocationManagerDelegate {
     std::size_t answers() const { return placemarks.size() + failures.size(); }
 };
 
-class GeocoderTest : public ServicesTest {
+class GeocoderTest : public PeersServicesTest {
 protected:
     GeocoderTest()
     {
-        dataDir = home.path() + "/peers";
-        peers::PeersOptions options;
-        options.dataDir = dataDir;
-        options.logRequests = false;
-        server = std::make_unique<peers::PeersServer>(options);
-        server->start();
-        rootURL.emplace("TRADEPORTAL_ROOT_URL", server->baseUrl());
         recorder->transport = transport;
         recorder->self = recorder;
     }
-    ~GeocoderTest() override { server->stop(); }
+    void answerWith(const std::string& body) { PeersServicesTest::answerWith("/maps/api/geocode/json", peers::FaultKind::Reply, body); }
 
-    // peers/ plays the public geocoding service's answer for a position.
-    void answerWith(const std::string& body)
-    {
-        peers::Fault fault;
-        fault.target = "/maps/api/geocode/json";
-        fault.kind = peers::FaultKind::Reply;
-        fault.status = 200;
-        fault.contentType = "application/json; charset=UTF-8";
-        fault.body = body;
-        server->faults().add(fault);
-    }
-
-    std::string dataDir;
-    std::unique_ptr<peers::PeersServer> server;
-    std::optional<ScopedEnv> rootURL;
-    ScopedEnv mapService {"TRADEPORTAL_MAP_SERVICE_URL", "/"};
-    std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>();
     std::shared_ptr<GeocoderRecorder> recorder = std::make_shared<GeocoderRecorder>();
 };
 
