@@ -4,6 +4,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/PaymentApplicationScreen.h"
+#include "platform/services/ServiceURL.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <openssl/bio.h>
@@ -27,28 +28,11 @@ std::weak_ptr<PaymentApplicationScreen>& currentScreen()
     return screen;
 }
 
-// Query "a=1&b=2" into decoded pairs; each component is decoded after splitting.
-std::vector<std::pair<std::string, std::string>> queryPairs(std::string_view query)
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& piece : text::split(query, "&")) {
-        if (piece.empty())
-            continue;
-        auto equals = piece.find('=');
-        out.emplace_back(text::percentDecode(piece.substr(0, equals)),
-                         equals == std::string::npos ? std::string() : text::percentDecode(piece.substr(equals + 1)));
-    }
-    return out;
-}
-
 // The payment application: opens on "alipay://pay?order=…&scheme=…".
 bool openPaymentApplication(const std::string& url)
 {
-    auto mark = url.find('?');
-    if (mark == std::string::npos)
-        return false;
     std::string order, scheme;
-    for (const auto& [name, value] : queryPairs(std::string_view(url).substr(mark + 1))) {
+    for (const auto& [name, value] : serviceURL::queryPairsOfURL(url)) {
         if (name == "order")
             order = value;
         else if (name == "scheme")
@@ -110,13 +94,7 @@ std::optional<AlipayResult> AlipayKit::resultFromURL(const std::string& url)
     if (host != "safepay")
         return std::nullopt;
     AlipayResult result;
-    std::size_t mark = rest.find('?');
-    if (mark == std::string_view::npos)
-        return result;
-    std::string_view query = rest.substr(mark + 1);
-    if (auto hash = query.find('#'); hash != std::string_view::npos)
-        query = query.substr(0, hash);
-    for (const auto& [name, value] : queryPairs(query)) {
+    for (const auto& [name, value] : serviceURL::queryPairsOfURL(rest)) {
         if (name == "resultStatus")
             result.statusCode = std::atoi(value.c_str());
         else if (name == "memo")

@@ -4,6 +4,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/Outbox.h"
+#include "platform/services/ServiceURL.h"
 
 #include <ctime>
 
@@ -23,19 +24,11 @@ std::vector<std::string> addressesOf(const std::string& component)
 {
     std::vector<std::string> out;
     for (const auto& piece : text::split(component, ",")) {
-        std::string address = text::trim(text::percentDecode(piece));
+        std::string address = text::trim(piece);
         if (!address.empty())
             out.push_back(address);
     }
     return out;
-}
-
-std::string asciiLower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 } // namespace
@@ -92,7 +85,7 @@ void MFMailComposeViewController::finish(MFMailComposeResult result, const std::
 
 std::shared_ptr<MFMailComposeViewController> MFMailComposeViewController::composerForMailtoURL(const std::string& url)
 {
-    if (url.size() < 7 || !text::hasPrefix(asciiLower(url.substr(0, 7)), "mailto:"))
+    if (serviceURL::scheme(url) != "mailto")
         return nullptr;
     std::string rest = url.substr(7);
     std::string query;
@@ -102,14 +95,12 @@ std::shared_ptr<MFMailComposeViewController> MFMailComposeViewController::compos
     }
     auto composer = alloc<MFMailComposeViewController>();
     composer->init();
-    std::vector<std::string> to = addressesOf(rest);
+    std::vector<std::string> to = addressesOf(text::percentDecode(rest));
     std::string body;
     // Each component is decoded on its own, after splitting, so an encoded "&" or
     // "=" stays inside its value; the message writer keeps line breaks out of headers.
-    for (const auto& pair : text::split(query, "&")) {
-        auto equals = pair.find('=');
-        std::string name = asciiLower(text::percentDecode(pair.substr(0, equals)));
-        std::string value = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
+    for (auto [name, value] : serviceURL::queryPairs(query)) {
+        name = serviceURL::asciiLower(name);
         if (name == "to")
             for (auto& address : addressesOf(value))
                 to.push_back(address);
@@ -118,9 +109,9 @@ std::shared_ptr<MFMailComposeViewController> MFMailComposeViewController::compos
         else if (name == "bcc")
             composer->m_message.bcc = addressesOf(value);
         else if (name == "subject")
-            composer->m_message.subject = text::percentDecode(value);
+            composer->m_message.subject = value;
         else if (name == "body")
-            body = text::percentDecode(value);
+            body = value;
     }
     composer->m_message.to = to;
     composer->m_message.body = body;

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/services/Outbox.h"
+#include "platform/services/ServiceURL.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
@@ -43,12 +44,7 @@ void showCallSheet(const std::string& number)
 
 std::optional<std::string> numberFromURL(const std::string& url)
 {
-    if (url.size() < 4)
-        return std::nullopt;
-    std::string scheme = url.substr(0, 4);
-    for (char& c : scheme)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (scheme != "tel:")
+    if (serviceURL::scheme(url) != "tel")
         return std::nullopt;
     std::string decoded = text::percentDecode(url.substr(4));
     std::string number;

@@ -1,6 +1,7 @@
 #include "platform/services/UIWebView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/services/ServiceURL.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
@@ -16,17 +17,6 @@ namespace {
 
 constexpr double kMargin = 8;
 constexpr double kBlockGap = 8;
-
-std::string schemeOf(const std::string& url)
-{
-    auto colon = url.find(':');
-    if (colon == std::string::npos)
-        return {};
-    std::string scheme = url.substr(0, colon);
-    for (char& c : scheme)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return scheme;
-}
 
 ServiceError errorOf(const HttpFailure& failure)
 {
@@ -83,7 +73,7 @@ void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType ty
     if (auto delegate = m_delegate.lock())
         if (!delegate->webView_shouldStartLoadWithRequest_navigationType(this, request, type))
             return;
-    std::string scheme = schemeOf(request.URL);
+    std::string scheme = serviceURL::scheme(request.URL);
     if (scheme == "tel" || scheme == "mailto") {
         UIApplication::sharedApplication()->openURL(request.URL);
         return;
@@ -215,7 +205,7 @@ void UIWebView::layoutSubviews()
             imageView->setBackgroundColor(UIColor::colorWithWhite_alpha(0.9, 1));
             m_scrollView->addSubview(imageView);
             std::string src = resolveURL(m_currentURL, block.href);
-            std::string scheme = schemeOf(src);
+            std::string scheme = serviceURL::scheme(src);
             if (scheme == "http" || scheme == "https") {
                 auto request = HttpRequest::requestWithURL(src);
                 std::weak_ptr<UIImageView> weakImage = imageView;

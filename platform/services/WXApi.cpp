@@ -5,6 +5,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/services/ComposeSheet.h"
 #include "platform/services/Outbox.h"
+#include "platform/services/ServiceURL.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <cstdlib>
@@ -21,14 +22,8 @@ std::string& appIdentifier()
 std::map<std::string, std::string> queryOf(std::string_view url)
 {
     std::map<std::string, std::string> out;
-    auto mark = url.find('?');
-    if (mark == std::string_view::npos)
-        return out;
-    for (const auto& piece : text::split(url.substr(mark + 1), "&")) {
-        auto equals = piece.find('=');
-        out[text::percentDecode(piece.substr(0, equals))] =
-            equals == std::string::npos ? std::string() : text::percentDecode(piece.substr(equals + 1));
-    }
+    for (auto& [name, value] : serviceURL::queryPairsOfURL(url))
+        out[name] = value;
     return out;
 }
 
