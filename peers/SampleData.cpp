@@ -460,27 +460,21 @@ Json SampleData::topicPages(const std::string& topicId) const {
     return pages;
 }
 
-std::vector<Json> SampleData::supplyItems(const std::string& categoryId) const {
+std::vector<Json> SampleData::itemsUnder(const std::map<std::string, std::vector<Json>>& byLeaf,
+                                         const std::string& categoryId) const {
     std::vector<Json> out;
     auto it = leafCategories_.find(categoryId);
     if (it == leafCategories_.end()) return out;
     for (const auto& leaf : it->second) {
-        const auto& items = supplyByLeaf_.at(leaf);
+        const auto& items = byLeaf.at(leaf);
         out.insert(out.end(), items.begin(), items.end());
     }
     return out;
 }
 
-std::vector<Json> SampleData::demandItems(const std::string& categoryId) const {
-    std::vector<Json> out;
-    auto it = leafCategories_.find(categoryId);
-    if (it == leafCategories_.end()) return out;
-    for (const auto& leaf : it->second) {
-        const auto& items = demandByLeaf_.at(leaf);
-        out.insert(out.end(), items.begin(), items.end());
-    }
-    return out;
-}
+std::vector<Json> SampleData::supplyItems(const std::string& categoryId) const { return itemsUnder(supplyByLeaf_, categoryId); }
+
+std::vector<Json> SampleData::demandItems(const std::string& categoryId) const { return itemsUnder(demandByLeaf_, categoryId); }
 
 std::vector<Json> SampleData::shopItems(const std::string& shopId, bool demands) const {
     std::vector<Json> out;

@@ -80,6 +80,9 @@ private:
     void buildMenus();
     void buildAdverts();
     void buildMessages();
+    // The items of every leaf category under `categoryId` (itself when it is a leaf), in menu order.
+    std::vector<Json> itemsUnder(const std::map<std::string, std::vector<Json>>& byLeaf,
+                                 const std::string& categoryId) const;
     std::string addPicture(const std::string& name, int w, int h, const std::string& caption, int hue,
                            bool jpeg = false);
 
