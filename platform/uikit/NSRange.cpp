@@ -32,3 +32,16 @@ NSRange rangeOfCharacterBefore(std::string_view text, std::size_t index)
     std::size_t to = text::byteOffsetToUtf16(text, end);
     return {from, to - from};
 }
+
+NSRange clampRangeToText(std::string_view text, NSRange range)
+{
+    std::size_t units = text::utf16Length(text);
+    range.location = std::min(range.location, units);
+    range.length = std::min(range.length, units - range.location);
+    return range;
+}
+
+NSRange rangeForDeleteBackward(std::string_view text, NSRange selection)
+{
+    return selection.length > 0 ? selection : rangeOfCharacterBefore(text, selection.location);
+}

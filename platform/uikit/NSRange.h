@@ -28,3 +28,9 @@ std::string stringByReplacingCharactersInRange_withString(std::string_view text,
 // character outside the basic plane): what the delete key removes. Length 0 at
 // the start.
 NSRange rangeOfCharacterBefore(std::string_view text, std::size_t index);
+
+// `range` cut to the text's UTF-16 length.
+NSRange clampRangeToText(std::string_view text, NSRange range);
+// What the delete key removes with `selection`: the selection itself, or the
+// character before the caret.
+NSRange rangeForDeleteBackward(std::string_view text, NSRange selection);

@@ -167,10 +167,5 @@ void UIActionSheet::dismissWithClickedButtonIndex_animated(long index, bool)
 
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets()
 {
-    std::vector<std::shared_ptr<UIActionSheet>> out;
-    for (auto& w : UIAlertWindow::presented())
-        for (auto& v : w->subviews())
-            if (auto sheet = std::dynamic_pointer_cast<UIActionSheet>(v))
-                out.push_back(sheet);
-    return out;
+    return UIAlertWindow::presentedContents<UIActionSheet>();
 }

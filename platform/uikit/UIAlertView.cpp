@@ -196,10 +196,5 @@ void UIAlertView::dismissWithClickedButtonIndex_animated(long index, bool)
 
 std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlertViews()
 {
-    std::vector<std::shared_ptr<UIAlertView>> out;
-    for (auto& w : UIAlertWindow::presented())
-        for (auto& v : w->subviews())
-            if (auto alert = std::dynamic_pointer_cast<UIAlertView>(v))
-                out.push_back(alert);
-    return out;
+    return UIAlertWindow::presentedContents<UIAlertView>();
 }

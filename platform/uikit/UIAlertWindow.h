@@ -17,6 +17,17 @@ public:
     void dismiss();
     // The windows presented now, oldest first.
     static std::vector<std::shared_ptr<UIAlertWindow>> presented();
+    // The views of class T presented now (alerts, sheets), oldest first.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> presentedContents()
+    {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& w : presented())
+            for (auto& v : w->subviews())
+                if (auto content = std::dynamic_pointer_cast<T>(v))
+                    out.push_back(content);
+        return out;
+    }
 
 private:
     std::weak_ptr<UIWindow> m_previousKey;

@@ -22,9 +22,7 @@ void UITextField::setText(const std::string& text)
 
 void UITextField::setSelectedRange(NSRange range)
 {
-    std::size_t units = text::utf16Length(m_text);
-    range.location = std::min(range.location, units);
-    range.length = std::min(range.length, units - range.location);
+    range = clampRangeToText(m_text, range);
     m_selection = range;
 }
 
@@ -125,7 +123,7 @@ void UITextField::deleteBackward()
 {
     if (!m_editing)
         return;
-    NSRange range = m_selection.length > 0 ? m_selection : rangeOfCharacterBefore(m_text, m_selection.location);
+    NSRange range = rangeForDeleteBackward(m_text, m_selection);
     if (range.length == 0)
         return;
     replace(range, "");

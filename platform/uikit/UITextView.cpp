@@ -45,9 +45,7 @@ void UITextView::setEditable(bool editable)
 
 void UITextView::setSelectedRange(NSRange range)
 {
-    std::size_t units = text::utf16Length(m_text);
-    range.location = std::min(range.location, units);
-    range.length = std::min(range.length, units - range.location);
+    range = clampRangeToText(m_text, range);
     if (range == m_selection)
         return;
     m_selection = range;
@@ -146,7 +144,7 @@ void UITextView::deleteBackward()
 {
     if (!m_editing)
         return;
-    NSRange range = m_selection.length > 0 ? m_selection : rangeOfCharacterBefore(m_text, m_selection.location);
+    NSRange range = rangeForDeleteBackward(m_text, m_selection);
     if (range.length > 0)
         replace(range, "");
 }

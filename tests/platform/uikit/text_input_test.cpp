@@ -46,6 +46,14 @@ struct FieldDelegate : UITextFieldDelegate {
     bool textFieldShouldReturn(UITextField*) override { log->add(name + ".return"); return allowReturn; }
 };
 
+std::shared_ptr<FieldDelegate> fieldDelegate(CallLog& log, std::string name)
+{
+    auto d = std::make_shared<FieldDelegate>();
+    d->log = &log;
+    d->name = std::move(name);
+    return d;
+}
+
 // Records keyboard notifications as "show {{…}} 0.25" / "hide …".
 struct KeyboardObserver {
     CallLog* log;
@@ -96,9 +104,7 @@ TEST_F(TextInputTest, ShouldChangeCharactersGetsUtf16Ranges)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         CallLog log;
-        auto delegate = std::make_shared<FieldDelegate>();
-        delegate->log = &log;
-        delegate->name = "f";
+        auto delegate = fieldDelegate(log, "f");
         auto f = field();
         f->setDelegate(delegate);
         f->setText(c.text);
@@ -119,9 +125,7 @@ TEST_F(TextInputTest, ShouldChangeCharactersGetsUtf16Ranges)
 TEST_F(TextInputTest, RefusedEditLeavesTextAndSendsNoEvent)
 {
     CallLog log;
-    auto delegate = std::make_shared<FieldDelegate>();
-    delegate->log = &log;
-    delegate->name = "f";
+    auto delegate = fieldDelegate(log, "f");
     delegate->allowChange = false;
     auto f = field();
     f->setDelegate(delegate);
@@ -155,12 +159,8 @@ TEST_F(TextInputTest, FirstResponderChangesAndKeyboardNotifications)
 {
     CallLog log;
     auto observer = observeKeyboard(log);
-    auto da = std::make_shared<FieldDelegate>();
-    da->log = &log;
-    da->name = "a";
-    auto db = std::make_shared<FieldDelegate>();
-    db->log = &log;
-    db->name = "b";
+    auto da = fieldDelegate(log, "a");
+    auto db = fieldDelegate(log, "b");
     auto a = field(CGRectMake(10, 10, 200, 30));
     auto b = field(CGRectMake(10, 50, 200, 30));
     a->setDelegate(da);
@@ -240,9 +240,7 @@ TEST_F(TextInputTest, AccessoryToolbarRidesOnTheKeyboardAndItsDoneResigns)
 TEST_F(TextInputTest, ReturnKeyAsksTheDelegateAndSendsDidEndOnExit)
 {
     CallLog log;
-    auto delegate = std::make_shared<FieldDelegate>();
-    delegate->log = &log;
-    delegate->name = "f";
+    auto delegate = fieldDelegate(log, "f");
     auto f = field();
     f->setDelegate(delegate);
     f->setReturnKeyType(UIReturnKeyType::Next);
