@@ -31,8 +31,13 @@ struct WindowHost::Sdl {
             SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
-        if (videoStarted)
+        if (videoStarted) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // The last user of SDL also lets go of what video brought up with it (its bus
+            // connection), so nothing outlives the host.
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+                SDL_Quit();
+        }
     }
 };
 

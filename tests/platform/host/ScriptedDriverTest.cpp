@@ -106,6 +106,23 @@ TEST_F(DriverTest, FindsFrontmostMatchAndCellTexts)
     EXPECT_EQ(driver.find(ViewQuery::withText("第 39 行")), nullptr);  // no cell that far down yet
 }
 
+TEST_F(DriverTest, LongPressHoldsTheFingerLongEnough)
+{
+    auto pad = make<UIView>(CGRectMake(200, 10, 100, 60), UIColor::grayColor());
+    auto press = alloc<UILongPressGestureRecognizer>();
+    int began = 0;
+    press->addHandler([&](UIGestureRecognizer* r) {
+        if (r->state() == UIGestureRecognizerState::Began)
+            ++began;
+    });
+    pad->addGestureRecognizer(press);
+    window->addSubview(pad);
+    driver.tap(CGPoint{250, 40});
+    EXPECT_EQ(began, 0);
+    driver.longPress(CGPoint{250, 40});
+    EXPECT_EQ(began, 1);
+}
+
 TEST_F(DriverTest, DragScrollsTheTableAndAFlingCarriesOn)
 {
     ScriptedDriver::DragOptions slow;
