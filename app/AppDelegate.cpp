@@ -1,0 +1,334 @@
+#include "app/AppDelegate.h"
+
+#include "app/SplashView.h"
+#include "data/KXCache.h"
+#include "data/NSFileManagerAdditions.h"
+#include "data/NSObjectAdditions.h"
+#include "data/PortalOperations.h"
+#include "data/ServerReply.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/Plist.h"
+#include "platform/foundation/Settings.h"
+#include "platform/services/SinaWeibo.h"
+#include "platform/services/WXApi.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UIScreen.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+std::shared_ptr<AppDelegate> AppDelegate::shared()
+{
+    return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
+}
+
+std::string AppDelegate::offlineFolder()
+{
+    return files::joinPath(KXCache::sharedCache()->pathFor(KXCacheFolderCacheOthers), "outtimed");
+}
+
+Value AppDelegate::readPlist(const std::string& path, bool wantArray)
+{
+    auto read = plist::readFile(path);
+    if (read && (wantArray ? read->is_array() : read->is_object()) && !NSObjectAdditions::isEmpty(*read))
+        return *read;
+    return wantArray ? Value::array() : Value::object();
+}
+
+void AppDelegate::makeFolderIfMissing(const std::string& path)
+{
+    logging::info("目录[%@]不存在，这里创建一个", path);
+    if (files::makeFolders(path))
+        logging::info("%@创建成功了。。", path);
+}
+
+bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* application, const Value& launchOptions)
+{
+    const unsigned types = UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert;
+    // 1–2: push registration and the status bar.
+    application->registerForRemoteNotificationTypes(types);
+    application->setStatusBarStyle(UIStatusBarStyle::LightContent);
+    // 3–8: the shared state.
+    m_menus = Value::object();
+    m_shop = Value();
+    m_reqLock = std::make_shared<NSLock>();
+    m_lock = std::make_shared<NSLock>();
+    auto cache = KXCache::sharedCache();
+    const std::string documents = cache->pathFor(KXCacheFolderDocuments);
+    m_order = readPlist(files::joinPath(documents, "paying.order"), false);
+    m_areas = Value::array();
+    m_availableAreas = Value::array();
+    m_afterlaunching = true;
+    m_gotoMessageCenterDirectly = false;
+    m_countOfUnreadMessages = 0;
+    m_keywords = Value::object();
+    m_keywords["product"] = Value::array();
+    m_keywords["shop"] = Value::array();
+    m_showAlert = true;
+    // 9–10: the offline folder and the keyword history's folder.
+    const std::string others = cache->pathFor(KXCacheFolderCacheOthers);
+    const std::string outtimed = files::joinPath(others, "outtimed");
+    if (!files::isFolder(outtimed))
+        makeFolderIfMissing(outtimed);
+    const std::string keywordsFolder = files::joinPath(others, "keywords");
+    if (files::isFolder(keywordsFolder)) {
+        logging::info("目录[%@]已存在", keywordsFolder);
+        loadKeywordHistory();
+    } else {
+        makeFolderIfMissing(keywordsFolder);
+    }
+    // 11: the Sina Weibo engine.
+    m_engine = std::make_shared<SinaWeibo>();
+    m_engine->initWithAppKey_appSecret_appRedirectURI(settings::sinaWeiboAppKey(), settings::sinaWeiboAppSecret(),
+                                                      settings::sinaWeiboRedirectURL());
+    // 12: the first URL scheme of the information property list names us to the WeChat kit.
+    std::string scheme;
+    const Value urlTypes = NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleURLTypes");
+    if (urlTypes.is_array() && !urlTypes.empty() && urlTypes[0].is_object()) {
+        auto schemes = urlTypes[0].find("CFBundleURLSchemes");
+        if (schemes != urlTypes[0].end() && schemes->is_array() && !schemes->empty() && (*schemes)[0].is_string()) {
+            scheme = (*schemes)[0].get<std::string>();
+            WXApi::registerApp(scheme);
+        }
+    }
+    if (scheme.empty())
+        logging::info("未设置本应用的appScheme，在成功完成淘宝快捷支付后，将不会返回到当前软件");
+    // 13: the queue of the public-address lookups of the visit statistics.
+    m_networkQueue = HttpRequestQueue::queue();
+    m_networkQueue->go();
+    // 14: the Tencent Weibo values.
+    loadTencentValues();
+    // 15–17: window, request centre, pending order reports.
+    const CGRect screen = UIScreen::mainScreen().bounds();
+    m_window = alloc<UIWindow>();
+    m_window->initWithFrame(screen);
+    m_window->setBackgroundColor(UIColor::whiteColor());
+    m_dataCenter = alloc<DataCenter>();
+    m_dataCenter->init();
+    m_dataCenter->setDelegate(selfAs<AppDelegate>());
+    m_unupdatedOrderIds = readPlist(files::joinPath(documents, "unupdatedOrderIds.alix"), true);
+    // 18: the menus; the reply arrives after the launch sequence has ended.
+    sendMenuRequest();
+    // 19: the navigation strip and the six tab screens.
+    const double height = screen.size.height;
+    m_splashMenu = alloc<SplashView>();
+    m_splashMenu->initWithFrame(CGRectMake(0, height - 53, screen.size.width, 53));
+    m_window->addSubview(m_splashMenu);
+    m_splashMenu->setHomepage();
+    // 20: the launch cover, above everything; it takes every touch until it has faded.
+    m_defaultiMageView = alloc<UIView>();
+    m_defaultiMageView->initWithFrame(CGRectMake(0, 0, 320, height));
+    m_defaultiMageView->setBackgroundColor(UIColor::whiteColor());
+    auto cover = alloc<UIImageView>();
+    cover->initWithFrame(CGRectMake(0, 0, 320, height));
+    cover->setImage(UIImage::imageNamed(height > 480 ? "Default-568h@2x" : "Default@2x.png"));
+    m_defaultiMageView->addSubview(cover);
+    m_window->addSubview(m_defaultiMageView);
+    // 21: every navigation bar's background.
+    if (UIDevice::currentDevice().systemVersionFloat() >= 5.0)
+        UINavigationBar::appearance().setBackgroundImage_forBarMetrics(UIImage::imageNamed("Shop分类栏 背景@2x"),
+                                                                      UIBarMetrics::Default);
+    // 22–23.
+    m_window->makeKeyAndVisible();
+    application->registerForRemoteNotificationTypes(types);
+    // 24: launched for a push message, or with a badge on the icon.
+    const Value payload = launchOptions.is_object() && launchOptions.contains(UIApplicationLaunchOptionsRemoteNotificationKey)
+                              ? launchOptions[UIApplicationLaunchOptionsRemoteNotificationKey]
+                              : Value();
+    if (!payload.is_null() || application->applicationIconBadgeNumber() >= 1)
+        handleLaunchNotification(application, payload);
+    // 25: launched by a return URL.
+    if (launchOptions.is_object() && launchOptions.contains(UIApplicationLaunchOptionsURLKey) &&
+        launchOptions[UIApplicationLaunchOptionsURLKey].is_string())
+        parseURL(launchOptions[UIApplicationLaunchOptionsURLKey].get<std::string>());
+    // 26: paid orders the server has not confirmed yet.
+    for (const auto& id : Value(m_unupdatedOrderIds))
+        updateOrderWithId(value::integerValue(id));
+    return true;
+}
+
+unsigned AppDelegate::application_supportedInterfaceOrientationsForWindow(UIApplication*, UIWindow*) const
+{
+    return UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape;
+}
+
+long long AppDelegate::userId() const
+{
+    return m_shop.is_object() ? value::integerValue(NSObjectAdditions::objectForKey_inDictionary("userId", m_shop)) : 0;
+}
+
+long long AppDelegate::shopId() const
+{
+    return m_shop.is_object() ? value::integerValue(NSObjectAdditions::objectForKey_inDictionary("shopId", m_shop)) : 0;
+}
+
+std::string AppDelegate::username() const
+{
+    if (!m_shop.is_object())
+        return "";
+    Value name = NSObjectAdditions::objectForKey_inDictionary("username", m_shop);
+    return name.is_string() ? name.get<std::string>() : "";
+}
+
+// ---- menus ----------------------------------------------------------------------------------
+
+void AppDelegate::sendMenuRequest()
+{
+    // The old centre forgets us first, so a request still pending on it reaches nobody.
+    if (m_dataCenter)
+        m_dataCenter->setDelegate({});
+    m_dataCenter = alloc<DataCenter>();
+    m_dataCenter->init();
+    m_dataCenter->setDelegate(selfAs<AppDelegate>());
+    ++m_menuRequestsSent;
+    PortalOperations::send(*m_dataCenter, PortalOperations::gettype());
+}
+
+void AppDelegate::reloadStripMenus()
+{
+    if (m_splashMenu)
+        m_splashMenu->reloadMenu();
+}
+
+void AppDelegate::menuReplyArrived(const Value& configuration)
+{
+    m_menus = configuration;
+    reloadStripMenus();
+    // After the tab screens have taken their menus, so the copy holds them as the screens left them.
+    createDirectionaries();
+    sendAreasRequest();
+    for (const auto& id : Value(m_unupdatedOrderIds))
+        updateOrderWithId(value::integerValue(id));
+}
+
+void AppDelegate::menuRequestFailed()
+{
+    auto copy = plist::readFile(files::joinPath(offlineFolder(), "info"));
+    if (copy && copy->is_object()) {
+        m_menus = *copy;
+        reloadStripMenus();
+        return;
+    }
+    // No copy: ask again until it works. The launch cover stays meanwhile.
+    if (m_menuRetryTimer)
+        m_menuRetryTimer->invalidate();
+    m_menuRetryTimer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
+        kMenuRetryInterval, selfAs<AppDelegate>(), &AppDelegate::sendMenuRequest, Value(), false);
+}
+
+void AppDelegate::createDirectionaries()
+{
+    // The new folder is built beside the old one and swapped in whole, so a crash half-way
+    // leaves the last good copy in place.
+    const std::string folder = offlineFolder();
+    const std::string fresh = folder + ".new-" + std::to_string(::getpid());
+    const std::string old = folder + ".old-" + std::to_string(::getpid());
+    files::removeTree(fresh);
+    files::removeTree(old);
+    if (!files::makeFolders(fresh))
+        return;
+    NSFileManagerAdditions::writeInfo_toFileAtPath(m_menus, files::joinPath(fresh, "info"));
+    files::makeFolders(files::joinPath(fresh, "advertisements"));
+    files::makeFolders(files::joinPath(fresh, "recommended_shops"));
+    if (m_menus.is_object()) {
+        for (const auto& [key, section] : m_menus.items()) {
+            const std::string keyFolder = files::childPath(fresh, key);
+            files::makeFolders(keyFolder);
+            if (!section.is_object())
+                continue;
+            auto items = section.find("menus");
+            if (items == section.end() || !items->is_array())
+                continue;
+            const bool supplyDemand = key == "supply_demand";
+            if (supplyDemand) {
+                files::makeFolders(files::joinPath(keyFolder, "供应"));
+                files::makeFolders(files::joinPath(keyFolder, "求购"));
+            }
+            for (const auto& item : *items) {
+                Value title = item.is_object() ? NSObjectAdditions::objectForKey_inDictionary("title", item) : Value("");
+                const std::string name = title.is_string() ? title.get<std::string>() : title.dump();
+                if (supplyDemand) {
+                    files::makeFolders(files::childPath(files::joinPath(keyFolder, "供应"), name));
+                    files::makeFolders(files::childPath(files::joinPath(keyFolder, "求购"), name));
+                } else {
+                    files::makeFolders(files::childPath(keyFolder, name));
+                }
+            }
+        }
+    }
+    if (files::exists(folder) && std::rename(folder.c_str(), old.c_str()) != 0) {
+        files::removeTree(fresh);
+        return;
+    }
+    if (std::rename(fresh.c_str(), folder.c_str()) != 0) {
+        std::rename(old.c_str(), folder.c_str());
+        files::removeTree(fresh);
+        return;
+    }
+    files::removeTree(old);
+}
+
+// ---- dispatch -------------------------------------------------------------------------------
+
+void AppDelegate::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
+                                                                          const std::string& dataString,
+                                                                          const Value& userInfo)
+{
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, "AppDelegate");
+    if (!reply.succeeded()) {
+        kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+        return;
+    }
+    if (reply.operate == "gettype") {
+        // Only a dictionary is a menu configuration; anything else would wipe the offline copy
+        // and leave every tab without menus, so it counts as a failed request.
+        const Value configuration = reply.decodedMsg();
+        if (!configuration.is_object()) {
+            kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+            return;
+        }
+        menuReplyArrived(configuration);
+    } else if (reply.operate == "PcdJson") {
+        areasReplyArrived(reply.msg);
+    } else if (reply.operate == "Upgradeorders") {
+        upgradeOrdersReplyArrived(userInfo);
+    }
+}
+
+void AppDelegate::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
+{
+    const Value operate = userInfo.is_object() && userInfo.contains("operate") ? userInfo["operate"] : Value();
+    if (operate == "gettype")
+        menuRequestFailed();
+    else if (operate == "Upgradeorders")
+        upgradeOrdersFailed(userInfo);
+}
+
+// ---- launch cover ---------------------------------------------------------------------------
+
+void AppDelegate::removeDefaultImage()
+{
+    if (!m_defaultiMageView)
+        return;
+    auto self = selfAs<AppDelegate>();
+    std::weak_ptr<AppDelegate> weak = self;
+    m_defaultiMageView->setAlpha(1);
+    UIView::animateWithDuration_animations_completion(
+        0.3, [cover = m_defaultiMageView] { cover->setAlpha(0.2); },
+        [weak](bool) {
+            if (auto strong = weak.lock())
+                strong->finishedFading();
+        });
+}
+
+void AppDelegate::finishedFading()
+{
+    if (!m_defaultiMageView)
+        return;
+    m_defaultiMageView->removeFromSuperview();
+    m_defaultiMageView.reset();
+}

@@ -1,0 +1,32 @@
+#include "app/TabScreens.h"
+
+#include "app/SplashView.h"
+#include "platform/uikit/Alloc.h"
+#include "screens/catalogue/CategoryViewController_Shop.h"
+#include "screens/catalogue/InformationViewController_Shop.h"
+#include "screens/catalogue/ShopsViewController_Shop.h"
+#include "screens/home/HomepageViewController_Shop_Template2.h"
+#include "screens/location/LBSViewController_Shop.h"
+#include "screens/member/MoreViewController_Shop.h"
+
+namespace {
+
+template <class T>
+SplashView::TabScreenMaker maker()
+{
+    return [] {
+        auto screen = alloc<T>();
+        screen->init();
+        return std::static_pointer_cast<UIViewController>(screen);
+    };
+}
+
+}  // namespace
+
+void registerTabScreens()
+{
+    // In tab order: home, category, nearby, shops, news, more.
+    SplashView::setTabScreenMakers({maker<HomepageViewController_Shop_Template2>(), maker<CategoryViewController_Shop>(),
+                                    maker<LBSViewController_Shop>(), maker<ShopsViewController_Shop>(),
+                                    maker<InformationViewController_Shop>(), maker<MoreViewController_Shop>()});
+}

@@ -1,0 +1,168 @@
+// The client: starts the application with AppDelegate in the SDL window, or headless when asked
+// to or when there is no display.
+//
+//   tradeportal [--headless] [--seconds N] [--screenshots DIR]
+//               [--open-url URL] [--push-payload JSON] [--badge N] [--screen 480|568]
+//               [--position LAT,LNG] [--window-scale N]
+#include "app/AppDelegate.h"
+#include "app/SplashView.h"
+#include "app/TabScreens.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/NSTimer.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/WindowHost.h"
+#include "platform/services/LaunchArguments.h"
+#include "platform/uikit/Alloc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    double seconds = -1;
+    std::string screenshots;
+};
+
+const char* kUsage =
+    "usage: tradeportal [--headless] [--seconds N] [--screenshots DIR] [--open-url URL]\n"
+    "                   [--push-payload JSON] [--badge N] [--screen 480|568] [--position LAT,LNG]\n"
+    "                   [--window-scale=N]\n";
+
+bool parseOptions(const std::vector<std::string>& rest, Options& options, std::string& error)
+{
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& name = rest[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= rest.size()) {
+                error = name + ": missing value";
+                return false;
+            }
+            out = rest[++i];
+            return true;
+        };
+        std::string text;
+        if (name == "--headless") {
+            options.headless = true;
+        } else if (name == "--seconds") {
+            if (!value(text))
+                return false;
+            char* end = nullptr;
+            options.seconds = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end || options.seconds < 0) {
+                error = "--seconds: not a number of seconds";
+                return false;
+            }
+        } else if (name == "--screenshots") {
+            if (!value(options.screenshots))
+                return false;
+        } else if (name.rfind("--window-scale", 0) == 0 || name.rfind("--screen-height", 0) == 0 || name == "--tall") {
+            // The window host reads these itself.
+        } else {
+            error = name + ": unknown option";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The host the application runs in, with the launch options of the command line.
+class LaunchingHost : public UIApplicationHost {
+public:
+    LaunchingHost(UIApplicationHost& inner, Value options) : m_inner(inner), m_options(std::move(options)) {}
+    CGSize screenSize() const override { return m_inner.screenSize(); }
+    Value launchOptions() const override { return m_options; }
+    int run(UIApplication& application) override { return m_inner.run(application); }
+
+private:
+    UIApplicationHost& m_inner;
+    Value m_options;
+};
+
+// Once the launch cover is gone (the menus are shown), draws every tab into DIR/tab-N-KEY.png and
+// brings the home tab back to the front.
+void takeScreenshotsOnceShown(const std::string& folder, host::HeadlessHost& painter, std::function<void()> done)
+{
+    NSTimer::scheduledTimerWithTimeInterval_repeats_block(0.1, true, [folder, &painter, done](const std::shared_ptr<NSTimer>& timer) {
+        auto app = AppDelegate::shared();
+        if (!app || !app->splashMenu() || app->defaultiMageView())
+            return;
+        timer->invalidate();
+        files::makeFolders(folder);
+        auto strip = app->splashMenu();
+        for (int i = 0; i < SplashView::kTabCount; ++i) {
+            if (auto button = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase + i)))
+                strip->ChangeViewController(button.get());
+            const std::string path = files::joinPath(folder, "tab-" + std::to_string(i) + "-" + SplashView::tabKeys()[i] + ".png");
+            std::string error;
+            if (painter.writePNG(path, &error))
+                std::printf("tradeportal: wrote %s\n", path.c_str());
+            else
+                std::fprintf(stderr, "tradeportal: cannot write %s: %s\n", path.c_str(), error.c_str());
+        }
+        if (auto home = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase)))
+            strip->ChangeViewController(home.get());
+        std::fflush(stdout);
+        if (done)
+            done();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    auto launch = parseLaunchArguments(argc, argv, error);
+    Options options;
+    if (!launch || !parseOptions(launch->rest, options, error)) {
+        std::fprintf(stderr, "tradeportal: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+
+    registerTabScreens();
+    const CGSize screen{320, double(launch->screenHeight.value_or(480))};
+
+    std::unique_ptr<host::WindowHost> window;
+    if (!options.headless) {
+        auto windowOptions = host::WindowHost::optionsFromArguments(argc, argv);
+        if (launch->screenHeight)
+            windowOptions.screen = screen;
+        window = std::make_unique<host::WindowHost>(windowOptions);
+        std::string why;
+        if (!window->open(&why)) {
+            std::fprintf(stderr, "tradeportal: no display (%s); running headless\n", why.c_str());
+            window.reset();
+        }
+    }
+    const CGSize size = window ? window->screenSize() : screen;
+    // The headless host draws the screenshots in both modes.
+    host::HeadlessHost headless(size);
+    UIApplicationHost& inner = window ? static_cast<UIApplicationHost&>(*window) : headless;
+    LaunchingHost host(inner, launch->launchOptions());
+    launch->applyToDevice();
+
+    auto quit = [&window, &headless] {
+        if (window)
+            window->quit(0);
+        else
+            headless.stop(0);
+    };
+    if (options.seconds >= 0)
+        RunLoop::main().schedule(options.seconds, quit);
+    if (!options.screenshots.empty()) {
+        // Headless without a time limit: the pictures are what was asked for, so stop after them.
+        std::function<void()> after;
+        if (!window && options.seconds < 0)
+            after = quit;
+        takeScreenshotsOnceShown(options.screenshots, headless, after);
+    }
+
+    auto delegate = alloc<AppDelegate>();
+    return UIApplicationMain(argc, argv, delegate, host);
+}
