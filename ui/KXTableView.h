@@ -1,0 +1,89 @@
+#pragma once
+// The table of every paged list: a UITableView with a pull-down refresh header
+// above its first row and a pull-up load-more footer below its last, switched
+// by two flags. When the user pulls far enough it asks its screen for page 1
+// (kxTableViewWillRefresh) or for the next page (kxTableViewWillLoadMore).
+//
+// The contract with the owning screen, which is the table's scroll delegate:
+// 1. At creation it sets refreshOrLoadMoreDelegate to itself, switches
+//    pullDownToRefresh and shouldLoadMore on (and maybe pullUpToLoadMore).
+// 2. It passes the table's scroll events on: from scrollViewDidScroll to
+//    refreshHeaderViewDidScroll (while pullDownToRefresh is on) or
+//    loadMoreFooterViewDidScroll (while pullUpToLoadMore is on), and from
+//    scrollViewDidEndDragging the matching ...DidEndDragging. The table does not
+//    watch its own scrolling.
+// 3. When a page has arrived, or failed, it updates its rows and calls
+//    reloadData; that alone closes the header or footer 0.02 seconds later. A
+//    screen that forgets leaves them loading, and nothing triggers again.
+// 4. Starting its list over, it switches pullUpToLoadMore off, empties its rows
+//    and calls reloadData; the footer returns once the rows fill the table.
+
+#include "platform/uikit/UITableView.h"
+#include "ui/PullStatusView.h"
+
+#include <memory>
+
+class KXTableView;
+
+struct KXTableViewDelegate {
+    virtual ~KXTableViewDelegate() = default;
+    // Load page 1 again (list screens also switch pullUpToLoadMore off).
+    virtual void kxTableViewWillRefresh(KXTableView* tableView) = 0;
+    // Load the next page.
+    virtual void kxTableViewWillLoadMore(KXTableView* tableView) = 0;
+};
+
+class KXTableView : public UITableView, public PullStatusViewDelegate {
+public:
+    ~KXTableView() override;
+
+    bool pullDownToRefresh() const { return m_pullDownToRefresh; }
+    void setPullDownToRefresh(bool on);
+    bool pullUpToLoadMore() const { return m_pullUpToLoadMore; }
+    // On also switches shouldLoadMore on; off leaves it as it is.
+    void setPullUpToLoadMore(bool on);
+    // reloadData also closes the footer and re-places it.
+    bool shouldLoadMore() const { return m_shouldLoadMore; }
+    void setShouldLoadMore(bool on) { m_shouldLoadMore = on; }
+    std::shared_ptr<KXTableViewDelegate> refreshOrLoadMoreDelegate() const { return m_refreshOrLoadMoreDelegate.lock(); }
+    void setRefreshOrLoadMoreDelegate(std::weak_ptr<KXTableViewDelegate> delegate)
+    {
+        m_refreshOrLoadMoreDelegate = std::move(delegate);
+    }
+
+    std::shared_ptr<PullRefreshHeaderView> refreshHeaderView() const { return m_refreshHeaderView; }
+    std::shared_ptr<LoadMoreFooterView> loadMoreFooterView() const { return m_loadMoreFooterView; }
+    // A refresh or load-more was triggered and is not closed yet.
+    bool reloading() const { return m_reloading; }
+
+    void refreshHeaderViewDidScroll();
+    void loadMoreFooterViewDidScroll();
+    void refreshHeaderViewDidEndDragging();
+    void loadMoreFooterViewDidEndDragging();
+
+    // Closes the header (refreshOver) and the footer (loadMoreOver) 0.02 seconds
+    // later, once the new rows and content size are in place, and reloads the rows.
+    void reloadData() override;
+    void refreshOver();
+    // A list shorter than the table loses its footer; a longer one gets it back
+    // below its last row, 320 by 65.
+    void loadMoreOver();
+
+    // The header's and footer's questions and trigger.
+    void pullStatusViewDidTrigger(PullStatusView* view) override;
+    bool pullStatusViewDataSourceIsLoading(PullStatusView* view) override;
+    std::time_t pullStatusViewDataSourceLastUpdated(PullStatusView* view) override;
+
+    static constexpr double kCloseDelay = 0.02;
+    static constexpr double kFooterHeight = 65;
+    static constexpr double kFooterWidth = 320;
+
+private:
+    bool m_pullUpToLoadMore = false;
+    bool m_pullDownToRefresh = false;
+    bool m_shouldLoadMore = false;
+    std::shared_ptr<PullRefreshHeaderView> m_refreshHeaderView;
+    std::shared_ptr<LoadMoreFooterView> m_loadMoreFooterView;
+    bool m_reloading = false;
+    std::weak_ptr<KXTableViewDelegate> m_refreshOrLoadMoreDelegate;
+};
