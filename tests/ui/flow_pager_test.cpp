@@ -120,7 +120,7 @@ TEST_F(FlowPagerTest, NeighboursFadeAndShrinkByTheirDistanceAsTheStripScrolls)
     }
     // Resting passes converge on the full page.
     for (int i = 0; i < 40; ++i)
-        scrollTo(280);
+        pager->refreshVisibleCellAppearance();
     EXPECT_NEAR(slot(1)->alpha(), 1, 1e-6);
     EXPECT_TRUE(RectNear(slot(1)->frame(), CGRectMake(280, 0, 280, 150), 1e-6));
     advance(1);
@@ -156,11 +156,12 @@ TEST_F(FlowPagerTest, OnlyPagesInViewAndOneEachSideHoldViewsAndTheRestAreReused)
         for (long i : held)
             EXPECT_EQ(slot(i)->superview(), pager->scrollView());
     }
-    EXPECT_EQ(heldSlots(), (std::vector<long>{8, 9}));
+    // On the last page: the page before it shows at the left, one more waits beyond.
+    EXPECT_EQ(heldSlots(), (std::vector<long>{7, 8, 9}));
     // Ten pages went by with at most six views ever made.
     EXPECT_LE(pages->created, 6);
     EXPECT_EQ(pages->distinct.size(), static_cast<size_t>(pages->created));
-    EXPECT_EQ(pager->scrollView()->subviews().size(), 2u);
+    EXPECT_EQ(pager->scrollView()->subviews().size(), 3u);
 }
 
 TEST_F(FlowPagerTest, ADragComesToRestOnTheNextPageAndTellsTheDotsAndDelegate)

@@ -1,0 +1,179 @@
+#include "ui/HomepageCell.h"
+
+#include "data/NSObjectAdditions.h"
+#include "platform/uikit/UIScreen.h"
+
+// --- ListThumbnailCell ------------------------------------------------------------------
+
+ListThumbnailCell::~ListThumbnailCell()
+{
+    if (m_operationQueue)
+        m_operationQueue->cancelAllOperations();
+}
+
+void ListThumbnailCell::prepareThumbnailLoading()
+{
+    if (!m_operationQueue)
+        m_operationQueue = std::make_unique<NSOperationQueue>();
+}
+
+void ListThumbnailCell::setImageUrl(const std::string& imageUrl)
+{
+    auto shown = thumbnailView();
+    if (m_hasUrl && imageUrl == m_imageUrl && m_loadedImage && shown && shown->image() == m_loadedImage)
+        return;
+    m_imageUrl = imageUrl;
+    m_hasUrl = true;
+    m_loadedImage = nullptr;
+    prepareThumbnailLoading();
+    auto operation = alloc<KXImageLoadingOperation>();
+    operation->initWithObject_imageUrl_tag(selfAs<ListThumbnailCell>(), imageUrl, 0);
+    m_operationQueue->addOperation(operation);
+}
+
+void ListThumbnailCell::imageDidLoad(const ImageDidLoadInfo& info)
+{
+    if (!info.image || !m_hasUrl)
+        return;
+    // A late picture of the record this row showed before is not this record's picture.
+    if (info.savingPath != KXImageLoadingOperation::savingPathForImageUrl(m_imageUrl))
+        return;
+    if (auto view = thumbnailView()) {
+        view->setImage(info.image);
+        m_loadedImage = info.image;
+    }
+}
+
+std::string ListThumbnailCell::recordText(const Value& record, std::string_view key)
+{
+    Value v = NSObjectAdditions::objectForKey_inDictionary(key, record);
+    return v.is_string() ? v.get<std::string>() : value::description(v);
+}
+
+void ListThumbnailCell::setCardBackgrounds()
+{
+    const double W = UIScreen::mainScreen().bounds().size.width;
+    auto card = [W](const UIColor& color) {
+        auto outer = alloc<UIView>();
+        outer->initWithFrame(CGRectMake(0, 0, W, kCardHeight));
+        outer->setBackgroundColor(UIColor::clearColor());
+        auto inner = alloc<UIView>();
+        inner->initWithFrame(CGRectMake(4, 4, W - 8, kCardHeight - 4));
+        inner->setBackgroundColor(color);
+        outer->addSubview(inner);
+        return outer;
+    };
+    setBackgroundView(card(UIColor::whiteColor()));
+    setSelectedBackgroundView(card(UIColor::grayColor()));
+}
+
+void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& normal,
+                                            const std::shared_ptr<UIImage>& selected, double height)
+{
+    auto background = [height](const std::shared_ptr<UIImage>& picture) {
+        auto view = alloc<UIImageView>();
+        view->initWithFrame(CGRectMake(0, 0, 320, height));
+        if (picture)
+            view->setImage(picture->resizableImageWithCapInsets(UIEdgeInsetsMake(5, 0, 5, 0)));
+        return view;
+    };
+    setBackgroundView(background(normal));
+    setSelectedBackgroundView(background(selected));
+}
+
+std::shared_ptr<UILabel> ListThumbnailCell::makeLabel(CGRect frame, const UIFont& font, const UIColor& textColor)
+{
+    auto label = alloc<UILabel>();
+    label->initWithFrame(frame);
+    label->setFont(font);
+    label->setTextColor(textColor);
+    label->setBackgroundColor(UIColor::clearColor());
+    return label;
+}
+
+std::shared_ptr<UIImageView> ListThumbnailCell::makeImageView(CGRect frame, const std::shared_ptr<UIImage>& image)
+{
+    auto view = alloc<UIImageView>();
+    if (frame.size.width == 0 && frame.size.height == 0) {
+        view->initWithImage(image);
+        CGRect f = view->frame();
+        f.origin = frame.origin;
+        view->setFrame(f);
+    } else {
+        view->initWithFrame(frame);
+        view->setImage(image);
+    }
+    return view;
+}
+
+// --- HomepageCell -----------------------------------------------------------------------
+
+void HomepageCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style,
+                                                        const std::string& reuseIdentifier)
+{
+    UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
+    prepareThumbnailLoading();
+    setCardBackgrounds();
+    const double W = UIScreen::mainScreen().bounds().size.width;
+
+    m_iVIcon = makeImageView(CGRectMake(W - 30, 4, 26, 14), UIImage::imageNamed("资讯头条.png"));
+    addSubview(m_iVIcon);
+    addSubview(makeImageView(CGRectMake(4, 4, 77, 57), UIImage::imageNamed(ListCellPictures::kThumbnailFrame)));
+    m_imageView = makeImageView(CGRectMake(4, 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    addSubview(m_imageView);
+
+    const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
+    m_lTitle = makeLabel(CGRectMake(x, 5, 200, 20), UIFont::systemFontOfSize(13), UIColor::blackColor());
+    addSubview(m_lTitle);
+    m_lSubtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lTitle->frame()) + 1, m_lTitle->frame().size.width + 20, 14),
+                            UIFont::systemFontOfSize(10), UIColor::lightGrayColor());
+    addSubview(m_lSubtitle);
+    CGRect sub = m_lSubtitle->frame();
+    m_lDate = makeLabel(CGRectMake(sub.origin.x, CGRectGetMaxY(sub) + 1, sub.size.width, 14), m_lSubtitle->font(),
+                        m_lSubtitle->textColor());
+    m_lDate->setBackgroundColor(m_lSubtitle->backgroundColor());
+    addSubview(m_lDate);
+}
+
+void HomepageCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
+{
+    UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
+    prepareThumbnailLoading();
+    setPlainBackgrounds(UIImage::imageNamed("资讯单元格背景"), UIImage::imageNamed("资讯单元格背景-被选中"), kPlainHeight);
+    setAccessoryView(makeImageView(CGRectZero, UIImage::imageNamed("推荐商铺-右箭头")));
+
+    m_ivMark = makeImageView(CGRectMake(292, 0, 23, 18), nullptr);
+    addSubview(m_ivMark);
+    auto frame = makeImageView(CGRectMake(10, 10, 80, 60), UIImage::imageNamed(ListCellPictures::kThumbnailFrame));
+    addSubview(frame);
+    m_imageView = makeImageView(CGRectInset(frame->frame(), 2, 2), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    addSubview(m_imageView);
+
+    const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
+    m_lTitle = makeLabel(CGRectMake(x, 10, 200, 22), UIFont::systemFontOfSize(16), UIColor::blackColor());
+    addSubview(m_lTitle);
+    m_lSubtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lTitle->frame()) + 1, 200, 20), UIFont::systemFontOfSize(12),
+                            UIColor::lightGrayColor());
+    addSubview(m_lSubtitle);
+    CGRect sub = m_lSubtitle->frame();
+    m_lDate = makeLabel(CGRectMake(x, CGRectGetMaxY(sub) + 1, 200, 17.5), m_lSubtitle->font(), m_lSubtitle->textColor());
+    m_lDate->setBackgroundColor(m_lSubtitle->backgroundColor());
+    addSubview(m_lDate);
+}
+
+void HomepageCell::showRecord(const Value& item)
+{
+    setBackgroundColor(UIColor::clearColor());
+    m_lTitle->setText(recordText(item, "title"));
+    m_lSubtitle->setText(recordText(item, "subtitle"));
+    m_lDate->setText(recordText(item, "date"));
+    const bool headed = recordText(item, "headed") == "1";
+    if (m_iVIcon)
+        m_iVIcon->setAlpha(headed ? 1 : 0);
+    if (m_ivMark)
+        m_ivMark->setImage(headed ? UIImage::imageNamed("头条@2x") : nullptr);
+    m_imageView->setImage(UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    std::string url = recordText(item, "imageUrl");
+    if (!url.empty())
+        setImageUrl(url);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The shared list rows of news items (HomepageCell) and, through the common base
+// below, of products (ProductCell) and shops (ShopCell). Each row builds its whole
+// look in a builder, exposes its views for the screen to fill, and loads its
+// thumbnail in the background on an operation queue of its own.
+//
+// Two looks: the card look (a white card on the grey list background, 61 points
+// high) that every screen of the tab strip uses, and the plain look (a full-width
+// row over stretchable pictures with an arrow) of the plain family of screens.
+
+#include "platform/foundation/NSOperationQueue.h"
+#include "platform/foundation/Value.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableViewCell.h"
+#include "ui/KXImageLoadingOperation.h"
+
+#include <memory>
+#include <string>
+
+// What the three rows share: the thumbnail load and the card background.
+//
+// A row is reused for record after record, and loads of earlier records stay queued,
+// so a picture is shown only when it belongs to the row's current URL; and a row
+// given a URL again after its picture was reset to the default loads again, so it
+// always ends with the picture of the URL it was given last.
+class ListThumbnailCell : public UITableViewCell, public ImageLoadRequester {
+public:
+    ~ListThumbnailCell() override;
+
+    static constexpr double kCardHeight = 61;
+
+    const std::string& imageUrl() const { return m_imageUrl; }
+    // Queues one load (tag 0, requester this row) unless the URL's picture already shows.
+    // An empty URL still queues a load, which delivers nothing.
+    void setImageUrl(const std::string& imageUrl);
+    void imageDidLoad(const ImageDidLoadInfo& info) override;
+
+    NSOperationQueue& operationQueue() { return *m_operationQueue; }
+
+    // The rows' ItemRecord and ShopRecord texts: "" for a missing or null value.
+    static std::string recordText(const Value& record, std::string_view key);
+
+protected:
+    // Builds the queue; the builders call it first.
+    void prepareThumbnailLoading();
+    // The view that shows the loaded picture.
+    virtual std::shared_ptr<UIImageView> thumbnailView() const = 0;
+    // The card: a clear row-sized view holding a white (selected: grey) card inset by 4.
+    void setCardBackgrounds();
+    // The plain look's stretchable backgrounds (cap height 5 at top and bottom).
+    void setPlainBackgrounds(const std::shared_ptr<UIImage>& normal, const std::shared_ptr<UIImage>& selected,
+                             double height);
+    static std::shared_ptr<UILabel> makeLabel(CGRect frame, const UIFont& font, const UIColor& textColor);
+    // An image view of a bundle picture at `frame` (or the picture's own size at frame's origin
+    // when `frame`'s size is zero).
+    static std::shared_ptr<UIImageView> makeImageView(CGRect frame, const std::shared_ptr<UIImage>& image);
+
+private:
+    std::string m_imageUrl;
+    bool m_hasUrl = false;
+    // The picture that the current URL's load put up, to tell it from a reset.
+    std::shared_ptr<UIImage> m_loadedImage;
+    std::unique_ptr<NSOperationQueue> m_operationQueue;
+};
+
+class HomepageCell : public ListThumbnailCell {
+public:
+    static constexpr const char* kReuseIdentifier = "homepageViewCell";
+    static constexpr double kPlainHeight = 80;
+
+    // The card look.
+    void initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier);
+    // The plain look.
+    void initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier) override;
+
+    std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
+    std::shared_ptr<UILabel> lTitle() const { return m_lTitle; }
+    std::shared_ptr<UILabel> lSubtitle() const { return m_lSubtitle; }
+    std::shared_ptr<UILabel> lDate() const { return m_lDate; }
+    // Plain look only: the mark at the top right.
+    std::shared_ptr<UIImageView> ivMark() const { return m_ivMark; }
+    // Card look only: the headline mark at the top right.
+    std::shared_ptr<UIImageView> iVIcon() const { return m_iVIcon; }
+
+    // What the news and favourites lists write into a row for an ItemRecord: title,
+    // summary and date, the headline mark by "headed", the default picture, then the
+    // record's "imageUrl" when there is one.
+    void showRecord(const Value& item);
+
+protected:
+    std::shared_ptr<UIImageView> thumbnailView() const override { return m_imageView; }
+
+private:
+    std::shared_ptr<UIImageView> m_imageView;
+    std::shared_ptr<UILabel> m_lTitle, m_lSubtitle, m_lDate;
+    std::shared_ptr<UIImageView> m_ivMark, m_iVIcon;
+};
+
+// The pictures the rows share.
+namespace ListCellPictures {
+inline constexpr const char* kDefaultThumbnail = "资讯单元格-默认图片";
+inline constexpr const char* kThumbnailFrame = "资讯单元格-图片底框";
+}  // namespace ListCellPictures
