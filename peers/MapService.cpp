@@ -2,7 +2,10 @@
 
 #include "peers/SoapEnvelope.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace peers {
 namespace {
@@ -37,6 +40,44 @@ std::string MapService::geocode(const std::string& address) const {
         }
     }
     if (!out["results"].empty()) out["status"] = "OK";
+    return out.dump();
+}
+
+std::string MapService::reverseGeocode(const std::string& latlng) const {
+    Json out = {{"results", Json::array()}, {"status", "INVALID_REQUEST"}};
+    auto comma = latlng.find(',');
+    if (comma == std::string::npos) return out.dump();
+    char* end = nullptr;
+    double lat = std::strtod(latlng.c_str(), &end);
+    if (end != latlng.c_str() + comma) return out.dump();
+    const char* lngText = latlng.c_str() + comma + 1;
+    double lng = std::strtod(lngText, &end);
+    if (end == lngText || *end != '\0' || !std::isfinite(lat) || !std::isfinite(lng) || std::fabs(lat) > 90 ||
+        std::fabs(lng) > 180) {
+        return out.dump();
+    }
+    const std::pair<std::string, Place>* nearest = nullptr;
+    double best = std::numeric_limits<double>::max();
+    auto book = data_.addressBook();
+    for (const auto& entry : book) {
+        double d = std::hypot(entry.second.latitude - lat, entry.second.longitude - lng);
+        if (d < best) {
+            best = d;
+            nearest = &entry;
+        }
+    }
+    out["status"] = "ZERO_RESULTS";
+    if (nearest) {
+        const Place& p = nearest->second;
+        Json r = result(p.province + p.city + " 中国", p);
+        r["address_components"] = Json::array({
+            {{"long_name", p.city}, {"short_name", p.city}, {"types", Json::array({"locality", "political"})}},
+            {{"long_name", p.province}, {"short_name", p.province},
+             {"types", Json::array({"administrative_area_level_1", "political"})}},
+            {{"long_name", "中国"}, {"short_name", "CN"}, {"types", Json::array({"country", "political"})}}});
+        out["results"].push_back(r);
+        out["status"] = "OK";
+    }
     return out.dump();
 }
 

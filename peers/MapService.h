@@ -18,6 +18,10 @@ public:
     // or city name gives one result; a part of addresses ("中山路") gives up to three.
     std::string geocode(const std::string& address) const;
 
+    // Reverse geocoding of "lat,lng": the nearest sample place, with the city as "locality" and the
+    // province as "administrative_area_level_1" among its address components.
+    std::string reverseGeocode(const std::string& latlng) const;
+
     // The HTML directions page for "saddr=lat,lng" and "daddr=<place>".
     std::string directionsPage(const std::string& saddr, const std::string& daddr) const;
 

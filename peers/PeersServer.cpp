@@ -376,7 +376,9 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
                 }
             } else if (service == "geocode") {
                 res.status = 200;
-                res.set_content(maps_->geocode(req.get_param_value("address")), kJsonType);
+                res.set_content(req.has_param("latlng") ? maps_->reverseGeocode(req.get_param_value("latlng"))
+                                                        : maps_->geocode(req.get_param_value("address")),
+                                kJsonType);
             } else if (service == "directions") {
                 res.status = 200;
                 res.set_content(maps_->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")), kHtmlType);

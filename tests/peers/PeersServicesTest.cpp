@@ -86,6 +86,25 @@ TEST_F(PeersServicesTest, GeocodingAnswersLikeThePublicService) {
     EXPECT_NEAR(exact["results"][0]["geometry"]["location"]["lat"].get<double>(), std::stod(shop["latitude"].get<std::string>()), 1e-5);
 }
 
+TEST_F(PeersServicesTest, ReverseGeocodingNamesCityAndProvince) {
+    auto nameOf = [](const OJson& result, const std::string& type) {
+        for (const auto& c : result["address_components"])
+            for (const auto& t : c["types"])
+                if (t == type) return c["long_name"].get<std::string>();
+        return std::string();
+    };
+    // Hangzhou's West Lake: the nearest sample place is in Hangzhou, Zhejiang.
+    auto near = OJson::parse(http_->Get("/maps/api/geocode/json?latlng=30.2590,120.1300&sensor=true")->body);
+    ASSERT_EQ(near["status"], "OK");
+    ASSERT_EQ(near["results"].size(), 1u);
+    EXPECT_EQ(nameOf(near["results"][0], "locality"), "杭州市");
+    EXPECT_EQ(nameOf(near["results"][0], "administrative_area_level_1"), "浙江省");
+    for (const char* bad : {"abc", "30.1", "30.1,", "91,120", "30,x"}) {
+        auto j = OJson::parse(http_->Get("/maps/api/geocode/json", httplib::Params{{"latlng", bad}}, httplib::Headers{})->body);
+        EXPECT_EQ(j["status"], "INVALID_REQUEST") << bad;
+    }
+}
+
 TEST_F(PeersServicesTest, DirectionsPublicAddressAndPages) {
     auto directions = http_->Get("/maps?saddr=30.274100,120.155100&daddr=%E8%A5%BF%E6%B9%96");
     ASSERT_TRUE(directions);
