@@ -166,9 +166,12 @@ void UIKeyboard::moveTo(const char* notification, CGRect begin, CGRect end, bool
     unsigned options = static_cast<unsigned>(kAnimationCurve) << 16 | UIViewAnimationOptionBeginFromCurrentState;
     UIView::animateWithDuration_delay_options_animations_completion(
         kAnimationDuration, 0, options, [&] { window->setFrame(end); },
-        [this, window, generation, hideAfter](bool) {
+        // The animation lives on the window's own layer: hold the window weakly so an
+        // animation that never completes does not keep it alive.
+        [this, weakWindow = std::weak_ptr<UIWindow>(window), generation, hideAfter](bool) {
+            auto window = weakWindow.lock();
             // A later move (the keyboard came back up) owns the window now.
-            if (hideAfter && generation == m_generation && !m_visible && window == m_window)
+            if (window && hideAfter && generation == m_generation && !m_visible && window == m_window)
                 window->setHidden(true);
         });
     NSNotificationCenter::defaultCenter().postNotificationName_object_userInfo(notification, nullptr, std::move(info));
