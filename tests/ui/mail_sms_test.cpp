@@ -128,6 +128,8 @@ TEST_F(MailSmsTest, TextMessageResultsShowTheirAlerts)
     auto alerts = UIAlertView::visibleAlertViews();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->message(), "设备没有短信功能");
+    // A shown alert lives until it is dismissed, as on the phone.
+    alerts[0]->dismissWithClickedButtonIndex_animated(0, false);
 }
 
 }  // namespace
