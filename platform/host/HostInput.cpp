@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
@@ -12,11 +13,38 @@ namespace host {
 
 namespace {
 
+// The toolkit's own text fields and views take typing through the keyboard, which also
+// applies their keyboard type and delegate; a backspace deletes, a line feed presses Return.
+bool keyboardInput(const std::string& text)
+{
+    auto& keyboard = UIKeyboard::sharedKeyboard();
+    bool took = true;
+    std::string run;
+    auto flush = [&] {
+        if (!run.empty())
+            took = keyboard.typeText(run) && took;
+        run.clear();
+    };
+    for (char c : text) {
+        if (c == '\b') {
+            flush();
+            took = keyboard.deleteBackward() && took;
+        } else if (c == '\n') {
+            flush();
+            took = keyboard.pressReturn() && took;
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    return took;
+}
+
 bool sinkInput(UIResponder& responder, const std::string& text)
 {
     auto* sink = dynamic_cast<TextInputSink*>(&responder);
     if (!sink)
-        return false;
+        return keyboardInput(text);
     // Runs of ordinary characters go in whole; a backspace deletes one character.
     std::string run;
     for (char c : text) {

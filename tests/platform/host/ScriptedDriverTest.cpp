@@ -11,7 +11,9 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITextField.h"
 
 #include <cstdio>
 #include <string>
@@ -165,6 +167,19 @@ TEST_F(DriverTest, TypingGoesToTheFirstResponder)
     EXPECT_TRUE(driver.type("供应ab\bc"));
     EXPECT_EQ(field->text, "供应ac");
     field->resignFirstResponder();
+}
+
+TEST_F(DriverTest, TypingReachesATextFieldThroughTheKeyboard)
+{
+    UIKeyboard::sharedKeyboard().resetForTesting();
+    auto field = make<UITextField>(CGRectMake(0, 0, 200, 30));
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(driver.type("绿茶ab\bc"));
+    EXPECT_EQ(field->text(), "绿茶ac");
+    field->resignFirstResponder();
+    driver.advance(1);
+    UIKeyboard::sharedKeyboard().resetForTesting();
 }
 
 TEST_F(DriverTest, BackPressesTheShownBackButton)
