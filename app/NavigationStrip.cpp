@@ -62,6 +62,16 @@ int indexOfItemWithId(const Value& items, long long key)
     return -1;
 }
 
+int firstLevelIndex(const Value& mapping, const Value& menus)
+{
+    if (!linkCanBeFollowed(mapping))
+        return -1;
+    long long key = 0;
+    if (!keyAtLevel(mapping, 0, key))
+        return -1;
+    return indexOfItemWithId(menus, key);
+}
+
 Value* sectionMenus(const std::string& tabKey)
 {
     auto app = AppDelegate::shared();

@@ -25,15 +25,11 @@ void CategoryViewController_Shop::loadLinkerView(const Value& mapping)
 {
     m_linkerMapping = mapping;
     m_selectedRow = m_selectedEntry = -1;
-    if (!navigation_strip::linkCanBeFollowed(mapping))
+    const int index = navigation_strip::firstLevelIndex(mapping, m_menus);
+    if (index < 0)
         return;
     const int ceng = value::intValue(mapping["ceng"]);
     long long key = 0;
-    if (!navigation_strip::keyAtLevel(mapping, 0, key))
-        return;
-    const int index = navigation_strip::indexOfItemWithId(m_menus, key);
-    if (index < 0)
-        return;
     m_selectedIndex = index;
     // The first-level item's "sub" holds the rows, each row's "sub" the third-level entries.
     const Value& item = m_menus[std::size_t(index)];

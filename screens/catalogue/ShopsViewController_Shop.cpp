@@ -38,12 +38,7 @@ void ShopsViewController_Shop::reloadMenus()
 void ShopsViewController_Shop::loadLinkerView(const Value& mapping)
 {
     m_linkerMapping = mapping;
-    if (!navigation_strip::linkCanBeFollowed(mapping))
-        return;
-    long long key = 0;
-    if (!navigation_strip::keyAtLevel(mapping, 0, key))
-        return;
-    const int index = navigation_strip::indexOfItemWithId(m_menus, key);
+    const int index = navigation_strip::firstLevelIndex(mapping, m_menus);
     if (index < 0)
         return;
     m_menuIndex = index;

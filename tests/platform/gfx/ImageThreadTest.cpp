@@ -76,3 +76,10 @@ TEST(TextThreadTest, MeasuresOnSeveralThreads) {
 
 }  // namespace
 }  // namespace gfx
+
+// fontconfig and pango's FreeType layer are not built with ThreadSanitizer; it reports their own
+// internally locked caches as races. Our locking around them is still checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\n";
+}
