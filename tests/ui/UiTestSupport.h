@@ -15,6 +15,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/platform/uikit/UIKitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,9 @@ inline std::string pngBytes(int w, int h, gfx::Color color = gfx::Color::rgb(0.2
 
 }  // namespace uitest
 
-class UiTest : public ::testing::Test {
+// On top of the toolkit's fresh world (UIKitTest): a fresh application home (its image cache
+// included) and a bundle folder of the test's own.
+class UiTest : public UIKitTest {
 protected:
     UiTest()
     {
@@ -50,9 +53,6 @@ protected:
         ::setenv("TRADEPORTAL_HOME", (m_root / "home").c_str(), 1);
         SharedInstance<KXCache>::reset();
         NSBundle::setMainBundlePath(bundlePath());
-        UIApplication::sharedApplication()->resetForTesting();
-        UIScreen::mainScreen().setSize({320, 480});
-        UIView::setAnimationsEnabled(true);
     }
     ~UiTest() override
     {
@@ -72,28 +72,7 @@ protected:
     }
     std::string imageCacheFolder() { return KXCache::sharedCache()->pathFor(KXCacheFolderCacheImages); }
 
-    template <class T = UIView>
-    static std::shared_ptr<T> make(CGRect frame)
-    {
-        auto v = alloc<T>();
-        v->initWithFrame(frame);
-        return v;
-    }
-    std::shared_ptr<UIWindow> makeWindow()
-    {
-        auto w = make<UIWindow>(UIScreen::mainScreen().bounds());
-        w->makeKeyAndVisible();
-        return w;
-    }
-
-    void advance(double seconds) { main.loop.advanceBy(seconds); }
     void touch(UITouchPhase phase, CGPoint p) { UIApplication::sharedApplication()->sendTouch(phase, p); }
-    void tap(CGPoint p)
-    {
-        touch(UITouchPhase::Began, p);
-        advance(0.05);
-        touch(UITouchPhase::Ended, p);
-    }
     // A finger moved from `from` by (dx, dy) in `steps` moves over `seconds`,
     // resting before it lifts (so nothing is flung) unless `lift` is false.
     void dragBy(CGPoint from, double dx, double dy, bool lift = true, int steps = 10, double seconds = 0.2)
@@ -109,8 +88,6 @@ protected:
         if (lift)
             touch(UITouchPhase::Ended, p);
     }
-
-    RunLoop::ScopedManualMain main;
 
 private:
     std::filesystem::path m_root;
