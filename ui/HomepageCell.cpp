@@ -81,6 +81,24 @@ void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& norm
     setSelectedBackgroundView(background(selected));
 }
 
+ListThumbnailCell::PlainItemLook ListThumbnailCell::buildPlainItemLook(UITableViewCellStyle style,
+                                                                       const std::string& reuseIdentifier, double height)
+{
+    UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
+    prepareThumbnailLoading();
+    setPlainBackgrounds(UIImage::imageNamed("资讯单元格背景"), UIImage::imageNamed("资讯单元格背景-被选中"), height);
+    setAccessoryView(makeImageView(CGRectZero, UIImage::imageNamed("推荐商铺-右箭头")));
+
+    PlainItemLook look;
+    look.mark = makeImageView(CGRectMake(292, 0, 23, 18), nullptr);
+    addSubview(look.mark);
+    auto frame = makeImageView(CGRectMake(10, 10, 80, 60), UIImage::imageNamed(ListCellPictures::kThumbnailFrame));
+    addSubview(frame);
+    look.thumbnail = makeImageView(CGRectInset(frame->frame(), 2, 2), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    addSubview(look.thumbnail);
+    return look;
+}
+
 std::shared_ptr<UILabel> ListThumbnailCell::makeLabel(CGRect frame, const UIFont& font, const UIColor& textColor)
 {
     auto label = alloc<UILabel>();
@@ -137,17 +155,9 @@ void HomepageCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle sty
 
 void HomepageCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
-    UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
-    prepareThumbnailLoading();
-    setPlainBackgrounds(UIImage::imageNamed("资讯单元格背景"), UIImage::imageNamed("资讯单元格背景-被选中"), kPlainHeight);
-    setAccessoryView(makeImageView(CGRectZero, UIImage::imageNamed("推荐商铺-右箭头")));
-
-    m_ivMark = makeImageView(CGRectMake(292, 0, 23, 18), nullptr);
-    addSubview(m_ivMark);
-    auto frame = makeImageView(CGRectMake(10, 10, 80, 60), UIImage::imageNamed(ListCellPictures::kThumbnailFrame));
-    addSubview(frame);
-    m_imageView = makeImageView(CGRectInset(frame->frame(), 2, 2), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
-    addSubview(m_imageView);
+    auto look = buildPlainItemLook(style, reuseIdentifier, kPlainHeight);
+    m_ivMark = look.mark;
+    m_imageView = look.thumbnail;
 
     const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
     m_lTitle = makeLabel(CGRectMake(x, 10, 200, 22), UIFont::systemFontOfSize(16), UIColor::blackColor());

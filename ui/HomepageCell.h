@@ -51,6 +51,12 @@ protected:
     // The plain look's stretchable backgrounds (cap height 5 at top and bottom).
     void setPlainBackgrounds(const std::shared_ptr<UIImage>& normal, const std::shared_ptr<UIImage>& selected,
                              double height);
+    // The plain look's start that news and product rows share: the row, its news-row
+    // backgrounds and arrow, the (empty) mark at the top right and the framed thumbnail.
+    struct PlainItemLook {
+        std::shared_ptr<UIImageView> mark, thumbnail;
+    };
+    PlainItemLook buildPlainItemLook(UITableViewCellStyle style, const std::string& reuseIdentifier, double height);
     static std::shared_ptr<UILabel> makeLabel(CGRect frame, const UIFont& font, const UIColor& textColor);
     // An image view of a bundle picture at `frame` (or the picture's own size at frame's origin
     // when `frame`'s size is zero).

@@ -33,17 +33,9 @@ void ProductCell::initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle s
 
 void ProductCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
-    UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
-    prepareThumbnailLoading();
-    setPlainBackgrounds(UIImage::imageNamed("资讯单元格背景"), UIImage::imageNamed("资讯单元格背景-被选中"), kPlainHeight);
-    setAccessoryView(makeImageView(CGRectZero, UIImage::imageNamed("推荐商铺-右箭头")));
-
-    m_ivMark = makeImageView(CGRectMake(292, 0, 23, 18), nullptr);
-    addSubview(m_ivMark);
-    auto frame = makeImageView(CGRectMake(10, 10, 80, 60), UIImage::imageNamed(ListCellPictures::kThumbnailFrame));
-    addSubview(frame);
-    m_imageView = makeImageView(CGRectInset(frame->frame(), 2, 2), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
-    addSubview(m_imageView);
+    auto look = buildPlainItemLook(style, reuseIdentifier, kPlainHeight);
+    m_ivMark = look.mark;
+    m_imageView = look.thumbnail;
 
     m_lTitle = makeLabel(CGRectMake(98, 8, 200, 22), UIFont::systemFontOfSize(16), UIColor::blackColor());
     addSubview(m_lTitle);

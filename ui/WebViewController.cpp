@@ -89,9 +89,16 @@ std::string WebViewController::addressForWebsite(const std::string& website)
 
 std::string WebViewController::directionsURL(double latitude, double longitude, const std::string& destination)
 {
-    return settings::mapServiceURL() + "/maps?saddr=" +
-           text::percentEncodeComponent(text::format("%f,%f", latitude, longitude)) +
-           "&daddr=" + text::percentEncodeComponent(destination);
+    return directionsURL(CLLocationCoordinate2DMake(latitude, longitude), destination);
+}
+
+std::string WebViewController::directionsURL(const std::optional<CLLocationCoordinate2D>& from,
+                                             const std::string& destination)
+{
+    std::string url = settings::mapServiceURL() + "/maps?";
+    if (from)
+        url += "saddr=" + text::percentEncodeComponent(text::format("%f,%f", from->latitude, from->longitude)) + "&";
+    return url + "daddr=" + text::percentEncodeComponent(destination);
 }
 
 void WebViewController::setNavigationItem()

@@ -37,6 +37,8 @@ public:
     static std::string addressForWebsite(const std::string& website);
     // The directions page from (latitude, longitude) to `destination`, each query value encoded on its own.
     static std::string directionsURL(double latitude, double longitude, const std::string& destination);
+    // Without a start position the page has no start address (the service then asks for one).
+    static std::string directionsURL(const std::optional<CLLocationCoordinate2D>& from, const std::string& destination);
 
     const std::string& website() const { return m_website; }
     bool pathable() const { return m_pathable; }
