@@ -11,7 +11,6 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "platform/uikit/UIScreen.h"
 #include "ui/Annotation.h"
 #include "ui/WebViewController.h"
 
@@ -65,16 +64,10 @@ void MapViewController::setNavigationItem()
 {
     navigationItem()->setTitle(localized("地理位置"));
     auto self = selfAs<MapViewController>();
-    auto backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    backButton->addTarget_action_forControlEvents(self, &MapViewController::back, UIControlEventTouchUpInside);
-    auto left = alloc<UIBarButtonItem>();
-    left->initWithCustomView(backButton);
-    navigationItem()->setLeftBarButtonItem(left);
-    auto wayButton = themedImageButton("商铺-底图导航@2x", "商铺-底图导航-点击@2x");
-    wayButton->addTarget_action_forControlEvents(self, &MapViewController::showWay, UIControlEventTouchUpInside);
-    auto right = alloc<UIBarButtonItem>();
-    right->initWithCustomView(wayButton);
-    navigationItem()->setRightBarButtonItem(right);
+    navigationItem()->setLeftBarButtonItem(
+        themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", self, &MapViewController::back));
+    navigationItem()->setRightBarButtonItem(
+        themedBarButtonItem("商铺-底图导航@2x", "商铺-底图导航-点击@2x", self, &MapViewController::showWay));
 }
 
 void MapViewController::viewDidLoad()
@@ -82,10 +75,8 @@ void MapViewController::viewDidLoad()
     KXViewController::viewDidLoad();
     setNavigationItem();
     auto v = view();
-    const double viewHeight = v->bounds().size.height;
-    const double height = UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? viewHeight - 49 : viewHeight - 44;
     m_map = alloc<MKMapView>();
-    m_map->initWithFrame(CGRectMake(0, 0, 320, height));
+    m_map->initWithFrame(CGRectMake(0, 0, 320, pageContentHeight(*v)));
     m_map->setShowsUserLocation(true);
     m_map->setMapType(MKMapType::Standard);
     v->addSubview(m_map);

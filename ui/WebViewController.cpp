@@ -54,6 +54,12 @@ std::shared_ptr<UIButton> themedImageButton(const std::string& normal, const std
     return button;
 }
 
+double pageContentHeight(const UIView& view)
+{
+    const double height = view.bounds().size.height;
+    return UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? height - 49 : height - 44;
+}
+
 WebViewController::~WebViewController()
 {
     if (m_webView)
@@ -104,12 +110,8 @@ std::string WebViewController::directionsURL(const std::optional<CLLocationCoord
 void WebViewController::setNavigationItem()
 {
     navigationItem()->setTitle(title());
-    auto backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    backButton->addTarget_action_forControlEvents(selfAs<WebViewController>(), &WebViewController::back,
-                                                  UIControlEventTouchUpInside);
-    auto item = alloc<UIBarButtonItem>();
-    item->initWithCustomView(backButton);
-    navigationItem()->setLeftBarButtonItem(item);
+    navigationItem()->setLeftBarButtonItem(
+        themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", selfAs<WebViewController>(), &WebViewController::back));
 }
 
 void WebViewController::viewDidLoad()
@@ -117,10 +119,8 @@ void WebViewController::viewDidLoad()
     UIViewController::viewDidLoad();
     setNavigationItem();
     auto v = view();
-    const double viewHeight = v->bounds().size.height;
-    const double height = UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? viewHeight - 49 : viewHeight - 44;
     m_webView = alloc<UIWebView>();
-    m_webView->initWithFrame(CGRectMake(0, 0, 320, height));
+    m_webView->initWithFrame(CGRectMake(0, 0, 320, pageContentHeight(*v)));
     m_webView->setScalesPageToFit(true);
     m_webView->setDelegate(std::static_pointer_cast<UIWebViewDelegate>(selfAs<WebViewController>()));
     v->addSubview(m_webView);

@@ -10,13 +10,15 @@
 // other scheme ("javascript:") loads nothing.
 #include "platform/services/CLLocationManager.h"
 #include "platform/services/UIWebView.h"
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <memory>
 #include <string>
 
 class UIActivityIndicatorView;
-class UIButton;
 class WebViewController;
 
 struct WebViewControllerDelegate {
@@ -27,6 +29,22 @@ struct WebViewControllerDelegate {
 // A custom bar button sized to its normal image, with its highlighted image;
 // both looked up with themedImageNamed.
 std::shared_ptr<UIButton> themedImageButton(const std::string& normal, const std::string& highlighted);
+
+// A bar item holding such a button, whose tap (touch up inside) calls `action` on `target`.
+template <class T, class Action>
+std::shared_ptr<UIBarButtonItem> themedBarButtonItem(const std::string& normal, const std::string& highlighted,
+                                                     const std::shared_ptr<T>& target, Action action)
+{
+    auto button = themedImageButton(normal, highlighted);
+    button->addTarget_action_forControlEvents(target, action, UIControlEventTouchUpInside);
+    auto item = alloc<UIBarButtonItem>();
+    item->initWithCustomView(button);
+    return item;
+}
+
+// The height of a pushed page's content view: the view's height less the bar
+// (44 points, or 49 from system version 7.0 on, where the view reaches under it).
+double pageContentHeight(const UIView& view);
 
 class WebViewController : public UIViewController, public UIWebViewDelegate, public CLLocationManagerDelegate {
 public:

@@ -1,4 +1,4 @@
-#include "PicturePeers.h"
+#include "tests/ui/pages/PagePeers.h"
 
 #include "platform/services/CLLocationManager.h"
 #include "platform/uikit/Alloc.h"
@@ -35,25 +35,8 @@ struct PopLog : WebViewControllerDelegate {
     void webViewControllerWillBePopped(WebViewController*) override { ++popped; }
 };
 
-class WebPageTest : public PicturePeers {
+class WebPageTest : public PagePeers {
 protected:
-    WebPageTest()
-    {
-        ::setenv("TRADEPORTAL_MAP_SERVICE_URL", server->baseUrl().c_str(), 1);
-        locationDevice::reset();
-        window = makeWindow();
-        auto root = alloc<UIViewController>();
-        root->init();
-        nav = alloc<UINavigationController>();
-        nav->initWithRootViewController(root);
-        window->setRootViewController(nav);
-        advance(1);
-    }
-    ~WebPageTest() override
-    {
-        locationDevice::reset();
-        ::unsetenv("TRADEPORTAL_MAP_SERVICE_URL");
-    }
     std::shared_ptr<WebViewController> open(const std::string& website, bool pathable = false)
     {
         auto page = alloc<WebViewController>();
@@ -71,8 +54,6 @@ protected:
                 out.push_back(r);
         return out;
     }
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<PopLog> log = std::make_shared<PopLog>();
 };
 

@@ -1,4 +1,4 @@
-#include "tests/ui/PicturePeers.h"
+#include "tests/ui/pages/PagePeers.h"
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Text.h"
@@ -23,29 +23,15 @@ struct PopLog : KXViewControllerDelegate {
     void kxViewControllerWillBePopped(KXViewController*) override { ++popped; }
 };
 
-class MapPageTest : public PicturePeers {
+class MapPageTest : public PagePeers {
 protected:
     MapPageTest()
     {
-        ::setenv("TRADEPORTAL_MAP_SERVICE_URL", server->baseUrl().c_str(), 1);
-        locationDevice::reset();
         locationDevice::setPosition(kPhone);
-        window = makeWindow();
-        auto root = alloc<UIViewController>();
-        root->init();
-        nav = alloc<UINavigationController>();
-        nav->initWithRootViewController(root);
-        window->setRootViewController(nav);
         UIApplication::sharedApplication()->setURLHandlerForScheme("http", [this](const std::string& url) {
             opened.push_back(url);
             return true;
         });
-        advance(1);
-    }
-    ~MapPageTest() override
-    {
-        locationDevice::reset();
-        ::unsetenv("TRADEPORTAL_MAP_SERVICE_URL");
     }
 
     std::shared_ptr<MapViewController> open(const std::string& title, float longitude, float latitude)
@@ -99,8 +85,6 @@ protected:
     }
 
     static constexpr CLLocationCoordinate2D kPhone {31.2304, 121.4737};
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<PopLog> log = std::make_shared<PopLog>();
     std::vector<std::string> opened;
 };

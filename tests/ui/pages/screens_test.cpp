@@ -104,6 +104,19 @@ TEST_F(ScreensTest, CommentBarAtTwoLines)
 
 // --- the card-look rows ----------------------------------------------------------------------
 
+// A row of the table's reuse queue, or a new one made with `build` (one of the row's builders).
+template <class Cell>
+std::shared_ptr<Cell> cardRow(UITableView* table, const char* identifier,
+                              void (Cell::*build)(UITableViewCellStyle, const std::string&))
+{
+    auto cell = std::dynamic_pointer_cast<Cell>(table->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = alloc<Cell>();
+        (cell.get()->*build)(UITableViewCellStyle::Default, identifier);
+    }
+    return cell;
+}
+
 struct CardRows : UITableViewDataSource, UITableViewDelegate {
     std::vector<Value> news, products, shops;
     long tableView_numberOfRowsInSection(UITableView*, long) override
@@ -115,30 +128,18 @@ struct CardRows : UITableViewDataSource, UITableViewDelegate {
     {
         size_t row = size_t(path.row);
         if (row < news.size()) {
-            auto cell = std::dynamic_pointer_cast<HomepageCell>(table->dequeueReusableCellWithIdentifier(HomepageCell::kReuseIdentifier));
-            if (!cell) {
-                cell = alloc<HomepageCell>();
-                cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, HomepageCell::kReuseIdentifier);
-            }
+            auto cell = cardRow(table, HomepageCell::kReuseIdentifier, &HomepageCell::initWithStyleForShop_reuseIdentifier);
             cell->showRecord(news[row]);
             return cell;
         }
         row -= news.size();
         if (row < products.size()) {
-            auto cell = std::dynamic_pointer_cast<ProductCell>(table->dequeueReusableCellWithIdentifier(ProductCell::kReuseIdentifier));
-            if (!cell) {
-                cell = alloc<ProductCell>();
-                cell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, ProductCell::kReuseIdentifier);
-            }
+            auto cell = cardRow(table, ProductCell::kReuseIdentifier, &ProductCell::initWithStyleForProduct_reuseIdentifier);
             cell->showRecord(products[row]);
             return cell;
         }
         row -= products.size();
-        auto cell = std::dynamic_pointer_cast<ShopCell>(table->dequeueReusableCellWithIdentifier(ShopCell::kReuseIdentifier));
-        if (!cell) {
-            cell = alloc<ShopCell>();
-            cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, ShopCell::kReuseIdentifier);
-        }
+        auto cell = cardRow(table, ShopCell::kReuseIdentifier, &ShopCell::initWithStyleForShop_reuseIdentifier);
         cell->showRecord(shops[row]);
         return cell;
     }
