@@ -6,12 +6,16 @@
 
 void CategoryViewController_Shop::init()
 {
-    UIViewController::init();
+    KXViewController::init();
     m_menus = Value::array();
     m_page = 1;
 }
 
-void CategoryViewController_Shop::viewDidLoad() { view()->setBackgroundColor(UIColor::whiteColor()); }
+void CategoryViewController_Shop::viewDidLoad()
+{
+    KXViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::whiteColor());
+}
 
 void CategoryViewController_Shop::reloadMenus()
 {

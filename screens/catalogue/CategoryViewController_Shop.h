@@ -3,10 +3,9 @@
 // "supply_demand" section in its title strip, and the walk of a deep link down to a category.
 // The category lists themselves come with the catalogue screens.
 #include "app/TabRootScreen.h"
-#include "data/DataCenter.h"
-#include "platform/uikit/UIViewController.h"
+#include "ui/KXViewController.h"
 
-class CategoryViewController_Shop : public UIViewController, public TabRootScreen {
+class CategoryViewController_Shop : public KXViewController, public TabRootScreen {
 public:
     void init() override;
     void viewDidLoad() override;

@@ -7,14 +7,16 @@
 
 void InformationViewController_Shop::init()
 {
-    UIViewController::init();
+    KXViewController::init();
     m_linkedItems = Value::array();
     m_page = 1;
-    m_dataCenter = alloc<DataCenter>();
-    m_dataCenter->init();
 }
 
-void InformationViewController_Shop::viewDidLoad() { view()->setBackgroundColor(UIColor::whiteColor()); }
+void InformationViewController_Shop::viewDidLoad()
+{
+    KXViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::whiteColor());
+}
 
 void InformationViewController_Shop::reloadMenus()
 {
@@ -43,7 +45,7 @@ void InformationViewController_Shop::loadLinkerView(const Value& mapping)
     if (value::intValue(mapping["ceng"]) < 2)
         return;
     const Value title = mapping.contains("title") ? mapping["title"] : Value("");
-    PortalOperations::send(*m_dataCenter, PortalOperations::getmessinfoLinker(m_menus[std::size_t(index)]["id"], title));
+    PortalOperations::send(*dataCenter(), PortalOperations::getmessinfoLinker(m_menus[std::size_t(index)]["id"], title));
 }
 
 void InformationViewController_Shop::setBarHided(bool hided) { navigation_strip::slide(hided, true); }

@@ -3,10 +3,9 @@
 // first item of type 1, which the home tab shows), and the walk of a deep link to a news item.
 // The news lists and their offline copies come with the catalogue screens.
 #include "app/TabRootScreen.h"
-#include "data/DataCenter.h"
-#include "platform/uikit/UIViewController.h"
+#include "ui/KXViewController.h"
 
-class InformationViewController_Shop : public UIViewController, public TabRootScreen {
+class InformationViewController_Shop : public KXViewController, public TabRootScreen {
 public:
     void init() override;
     void viewDidLoad() override;
@@ -19,7 +18,6 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     int page() const { return m_page; }
     const Value& linkerMapping() const { return m_linkerMapping; }
-    const std::shared_ptr<DataCenter>& dataCenter() const { return m_dataCenter; }
 
 private:
     Value m_menus = Value::array();
@@ -27,5 +25,4 @@ private:
     int m_selectedIndex = 0;
     int m_page = 1;
     Value m_linkerMapping;
-    std::shared_ptr<DataCenter> m_dataCenter;
 };

@@ -7,15 +7,17 @@
 
 void ShopsViewController_Shop::init()
 {
-    UIViewController::init();
+    KXViewController::init();
     m_menuIndex = -1;
     m_page = 1;
-    m_dataCenter = alloc<DataCenter>();
-    m_dataCenter->init();
     takeMenus();
 }
 
-void ShopsViewController_Shop::viewDidLoad() { view()->setBackgroundColor(UIColor::whiteColor()); }
+void ShopsViewController_Shop::viewDidLoad()
+{
+    KXViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::whiteColor());
+}
 
 void ShopsViewController_Shop::takeMenus()
 {
@@ -45,7 +47,7 @@ void ShopsViewController_Shop::loadLinkerView(const Value& mapping)
     if (value::intValue(mapping["ceng"]) < 2)
         return;
     const Value title = mapping.contains("title") ? mapping["title"] : Value("");
-    PortalOperations::send(*m_dataCenter, PortalOperations::shopinfoLinker(m_menus[std::size_t(index)]["id"], title));
+    PortalOperations::send(*dataCenter(), PortalOperations::shopinfoLinker(m_menus[std::size_t(index)]["id"], title));
 }
 
 void ShopsViewController_Shop::setBarHided(bool hided) { navigation_strip::slide(hided); }

@@ -3,10 +3,9 @@
 // home item (the first of type 2), and the walk of a deep link to a shop. The shop lists come
 // with the catalogue screens.
 #include "app/TabRootScreen.h"
-#include "data/DataCenter.h"
-#include "platform/uikit/UIViewController.h"
+#include "ui/KXViewController.h"
 
-class ShopsViewController_Shop : public UIViewController, public TabRootScreen {
+class ShopsViewController_Shop : public KXViewController, public TabRootScreen {
 public:
     void init() override;
     void viewDidLoad() override;
@@ -18,7 +17,6 @@ public:
     int menuIndex() const { return m_menuIndex; }
     int page() const { return m_page; }
     const Value& linkerMapping() const { return m_linkerMapping; }
-    const std::shared_ptr<DataCenter>& dataCenter() const { return m_dataCenter; }
 
 private:
     void takeMenus();
@@ -26,5 +24,4 @@ private:
     int m_menuIndex = -1;
     int m_page = 1;
     Value m_linkerMapping;
-    std::shared_ptr<DataCenter> m_dataCenter;
 };

@@ -7,13 +7,17 @@
 
 void LBSViewController_Shop::init()
 {
-    UIViewController::init();
+    KXViewController::init();
     m_menus = Value::array();
     m_adverts = Value::array();
     m_page = 1;
 }
 
-void LBSViewController_Shop::viewDidLoad() { view()->setBackgroundColor(UIColor::whiteColor()); }
+void LBSViewController_Shop::viewDidLoad()
+{
+    KXViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::whiteColor());
+}
 
 void LBSViewController_Shop::reloadMenus()
 {

@@ -3,9 +3,9 @@
 // "pic" list as adverts, and the walk of a deep link to a category. The position fix, the city
 // chooser and the nearby-shop lists come with the location screens.
 #include "app/TabRootScreen.h"
-#include "platform/uikit/UIViewController.h"
+#include "ui/KXViewController.h"
 
-class LBSViewController_Shop : public UIViewController, public TabRootScreen {
+class LBSViewController_Shop : public KXViewController, public TabRootScreen {
 public:
     void init() override;
     void viewDidLoad() override;

@@ -7,12 +7,16 @@
 
 void MoreViewController_Shop::init()
 {
-    UIViewController::init();
+    KXViewController::init();
     auto app = AppDelegate::shared();
     m_hasNewMessages = app && app->countOfUnreadMessages() > 0;
 }
 
-void MoreViewController_Shop::viewDidLoad() { view()->setBackgroundColor(UIColor::whiteColor()); }
+void MoreViewController_Shop::viewDidLoad()
+{
+    KXViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::whiteColor());
+}
 
 void MoreViewController_Shop::reloadMenus()
 {

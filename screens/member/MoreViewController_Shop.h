@@ -2,9 +2,9 @@
 // Root screen of the More tab: its title from the menu configuration's "more" section and the
 // mark on its messages entry. The entries and the pages they open come with the member screens.
 #include "app/TabRootScreen.h"
-#include "platform/uikit/UIViewController.h"
+#include "ui/KXViewController.h"
 
-class MoreViewController_Shop : public UIViewController, public TabRootScreen {
+class MoreViewController_Shop : public KXViewController, public TabRootScreen {
 public:
     void init() override;
     void viewDidLoad() override;
