@@ -36,6 +36,14 @@ protected:
     ScreensTest()
     {
         NSBundle::setMainBundlePath("");
+        // The application installs its own lookup at launch; this one finds the same pictures
+        // ("资讯头条.png", "资讯单元格-默认图片", "返回2.0@2x") in the built bundle.
+        UIImage::setImageNamedResolver([](const std::string& name) {
+            for (const std::string& file : {name, name + ".png", name + "@2x.png"})
+                if (auto path = NSBundle::mainBundle()->pathForResource_ofType(file, ""))
+                    return *path;
+            return std::string();
+        });
         ::setenv("TRADEPORTAL_MAP_SERVICE_URL", server->baseUrl().c_str(), 1);
         std::filesystem::create_directories(TP_SCREENSHOT_DIR);
         locationDevice::reset();
@@ -44,6 +52,7 @@ protected:
     }
     ~ScreensTest() override
     {
+        UIImage::setImageNamedResolver(nullptr);
         locationDevice::reset();
         ::unsetenv("TRADEPORTAL_MAP_SERVICE_URL");
     }
@@ -186,6 +195,13 @@ TEST_F(ScreensTest, CardListOfEachRowKind)
                 return false;
         return true;
     }));
+    // The two news records are headlines: their rows show the mark at the top right.
+    for (long row = 0; row < 2; ++row) {
+        auto cell = std::dynamic_pointer_cast<HomepageCell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
+        ASSERT_TRUE(cell && cell->iVIcon());
+        EXPECT_TRUE(cell->iVIcon()->image());
+        EXPECT_DOUBLE_EQ(cell->iVIcon()->alpha(), 1);
+    }
     shoot("cells_card_list");
 }
 
@@ -238,8 +254,11 @@ TEST_F(ScreensTest, FlowPagerBetweenTwoPages)
         }
         return true;
     }));
+    // The pages fade and shrink in a short animation.
+    advance(1);
     for (long i = 0; i < 2; ++i) {
         auto page = pager->cells().at(size_t(i));
+        EXPECT_EQ(page->presentationFrame(), page->frame());
         EXPECT_GT(page->alpha(), 0.4);
         EXPECT_LT(page->alpha(), 1);
         EXPECT_LT(page->frame().size.width, 280);
