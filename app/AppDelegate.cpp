@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/KeywordHistory.h"
 #include "app/SplashView.h"
 #include "data/KXCache.h"
 #include "data/NSFileManagerAdditions.h"
@@ -17,6 +18,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -55,8 +57,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     // 3–8: the shared state.
     m_menus = Value::object();
     m_shop = Value();
-    m_reqLock = std::make_shared<NSLock>();
-    m_lock = std::make_shared<NSLock>();
+    m_applicationLocks = std::make_shared<ApplicationLocks>();
     auto cache = KXCache::sharedCache();
     const std::string documents = cache->pathFor(KXCacheFolderDocuments);
     m_order = readPlist(files::joinPath(documents, "paying.order"), false);
@@ -65,9 +66,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     m_afterlaunching = true;
     m_gotoMessageCenterDirectly = false;
     m_countOfUnreadMessages = 0;
-    m_keywords = Value::object();
-    m_keywords["product"] = Value::array();
-    m_keywords["shop"] = Value::array();
+    m_keywords = KeywordHistory::empty();
     m_showAlert = true;
     // 9–10: the offline folder and the keyword history's folder.
     const std::string others = cache->pathFor(KXCacheFolderCacheOthers);
@@ -77,7 +76,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     const std::string keywordsFolder = files::joinPath(others, "keywords");
     if (files::isFolder(keywordsFolder)) {
         logging::info("目录[%@]已存在", keywordsFolder);
-        loadKeywordHistory();
+        m_keywords = KeywordHistory::load(keywordsFolder);
     } else {
         makeFolderIfMissing(keywordsFolder);
     }
@@ -99,6 +98,8 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
         logging::info("未设置本应用的appScheme，在成功完成淘宝快捷支付后，将不会返回到当前软件");
     // 13: the queue of the public-address lookups of the visit statistics.
     m_networkQueue = HttpRequestQueue::queue();
+    m_networkQueue->setDelegate(
+        HttpDelegate::of(selfAs<AppDelegate>(), &AppDelegate::requestDidFinish, &AppDelegate::requestDidFail));
     m_networkQueue->go();
     // 14: the Tencent Weibo values.
     loadTencentValues();
@@ -107,6 +108,13 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     m_window = alloc<UIWindow>();
     m_window->initWithFrame(screen);
     m_window->setBackgroundColor(UIColor::whiteColor());
+    // The tab views go into the window directly, but the device's other applications (the
+    // payment client) open over the key window's root controller: give the window an empty one
+    // whose view stays out of the window, so the window holds exactly the tab views and the strip.
+    auto root = alloc<UIViewController>();
+    root->init();
+    m_window->setRootViewController(root);
+    root->view()->removeFromSuperview();
     m_dataCenter = alloc<DataCenter>();
     m_dataCenter->init();
     m_dataCenter->setDelegate(selfAs<AppDelegate>());
@@ -140,7 +148,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
                               ? launchOptions[UIApplicationLaunchOptionsRemoteNotificationKey]
                               : Value();
     if (!payload.is_null() || application->applicationIconBadgeNumber() >= 1)
-        handleLaunchNotification(application, payload);
+        application_didReceiveRemoteNotification(application, payload);
     // 25: launched by a return URL.
     if (launchOptions.is_object() && launchOptions.contains(UIApplicationLaunchOptionsURLKey) &&
         launchOptions[UIApplicationLaunchOptionsURLKey].is_string())
@@ -293,7 +301,7 @@ void AppDelegate::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXData
         }
         menuReplyArrived(configuration);
     } else if (reply.operate == "PcdJson") {
-        areasReplyArrived(reply.msg);
+        areasReplyArrived(reply.decodedMsg());
     } else if (reply.operate == "Upgradeorders") {
         upgradeOrdersReplyArrived(userInfo);
     }

@@ -13,9 +13,17 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIResponder.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/services/WXApi.h"
+#include "ui/ApplicationLocks.h"
 
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 class SplashView;
 class SinaWeibo;
@@ -23,8 +31,14 @@ class SinaWeibo;
 class AppDelegate : public UIApplicationDelegate,
                     public KXDataCenterDelegate,
                     public UIAlertViewDelegate,
+                    public ApplicationLocksOwner,
+                    public WXApiDelegate,
                     public UIResponder {
 public:
+    AppDelegate() = default;
+    // Waits for area-tree builds still running (they hold no reference to the delegate).
+    ~AppDelegate() override;
+
     // The shared application's delegate, when it is an AppDelegate.
     static std::shared_ptr<AppDelegate> shared();
 
@@ -50,6 +64,61 @@ public:
     // hammered in a tight loop.
     static constexpr double kMenuRetryInterval = 3.0;
 
+    // ---- area tree ---------------------------------------------------------------------------
+    // Posts "PcdJson"; sent after every successful menu reply.
+    void sendAreasRequest();
+    // Builds the AreaTree of `availableAreas` on a background thread and publishes it as `areas`
+    // on the main loop. The build reads a snapshot taken now; a build started earlier never
+    // replaces the result of one started later (nor an `areas` set directly since).
+    void categorifyAreas();
+    // Area trees published so far in this run (tests wait on it).
+    int areaTreesPublished() const { return m_areaTreesPublished; }
+    // Builds whose thread has not finished yet; what a finished build posted may still wait on the loop.
+    std::size_t areaBuildsRunning() const;
+
+    // ---- push messages and device registration ------------------------------------------------
+    void application_didRegisterForRemoteNotificationsWithDeviceToken(UIApplication* application,
+                                                                      const std::vector<std::uint8_t>& token) override;
+    void applicationWillEnterForeground(UIApplication* application) override;
+    void applicationDidBecomeActive(UIApplication* application) override;
+    void application_didReceiveRemoteNotification(UIApplication* application, const Value& userInfo) override;
+    void alertView_clickedButtonAtIndex(UIAlertView*, long) override {}
+
+    // ---- visit statistics ------------------------------------------------------------------------
+    void sendStatisticsRequestWithMenuId_name_parentId(const Value& menuId, const Value& name, const Value& parentId);
+    void sendStatisticsRequestWithMenuId_name_ip_parentId(const Value& menuId, const Value& name, const std::string& ip,
+                                                          const Value& parentId);
+    void requestDidFinish(const HttpRequestPtr& request);
+    void requestDidFail(const HttpRequestPtr& request);
+
+    // ---- return URLs and paid-order reports -------------------------------------------------------
+    std::optional<bool> application_handleOpenURL(UIApplication* application, const std::string& url) override;
+    std::optional<bool> application_openURL_sourceApplication_annotation(UIApplication* application,
+                                                                         const std::string& url,
+                                                                         const std::string& sourceApplication,
+                                                                         const Value& annotation) override;
+    // YES when the URL carries a payment result with status 9000.
+    bool parseURL(const std::string& url);
+    void updateOrderWithId(long long orderId);
+    long indexOfOrderIdInUnupdatedOrderIds(long long orderId) const;
+    // Seconds before a failed report of an order is sent again: doubles with each failure of that
+    // order in a row, from kReportRetryFirstPause up to kReportRetryLongestPause. The order is
+    // never given up; the pause only keeps a server that is down from being flooded.
+    double reportRetryPause(long long orderId) const;
+    static constexpr double kReportRetryFirstPause = 2.0;
+    static constexpr double kReportRetryLongestPause = 300.0;
+    // Documents/unupdatedOrderIds.alix.
+    static std::string unupdatedOrderIdsPath();
+
+    // ---- Tencent Weibo values -----------------------------------------------------------------------
+    void parseTokenKeyWithResponseThenSave(const std::string& response);
+    bool tencentIsLogIn();
+    // Stores the four values as they stand (the Weibo-settings screen empties them, then calls this).
+    void saveTencentValues();
+
+    // ---- picture loading ----------------------------------------------------------------------------
+    std::shared_ptr<ApplicationLocks> applicationLocks() const override { return m_applicationLocks; }
+
     // ---- launch cover ----------------------------------------------------------------------
     void removeDefaultImage();
     void finishedFading();
@@ -61,19 +130,26 @@ public:
     // The MenuConfiguration; an empty dictionary until the first reply or copy. Screens read it
     // directly and the news tab edits its own section in place.
     Value& menus() { return m_menus; }
+    // The KeywordHistory: "product" and "shop" arrays of texts. Search screens change it with
+    // KeywordHistory::remember / forget, which keep the marker files in step.
     Value& keywords() { return m_keywords; }
     const Value& shop() const { return m_shop; }
     void setShop(Value shop) { m_shop = std::move(shop); }
     Value& order() { return m_order; }
     Value& unupdatedOrderIds() { return m_unupdatedOrderIds; }
-    Value& areas() { return m_areas; }
+    const Value& areas() const { return m_areas; }
+    // The cart check-out and the address form put the cached full tree here.
+    void setAreas(Value areas);
     Value& availableAreas() { return m_availableAreas; }
     const std::shared_ptr<SinaWeibo>& engine() const { return m_engine; }
+    // The Tencent Weibo log-in; empty texts while none is bound.
     std::string tokenKeyForTencent, tokenSecretForTencent, usernameForTencent, expireTimeForTencent;
-    const std::shared_ptr<NSLock>& lock() const { return m_lock; }
-    const std::shared_ptr<NSLock>& reqLock() const { return m_reqLock; }
+    // The picture-loading locks (ui/ApplicationLocks.h); they live in applicationLocks().
+    NSLock& lock() const { return m_applicationLocks->lock(); }
+    NSLock& reqLock() const { return m_applicationLocks->reqLock(); }
     long countOfUnreadMessages() const { return m_countOfUnreadMessages; }
-    void setCountOfUnreadMessages(long count) { m_countOfUnreadMessages = count; }
+    // Stores a count that differs from the current one and mirrors it in the icon's badge.
+    void setCountOfUnreadMessages(long count);
     const std::shared_ptr<HttpRequestQueue>& networkQueue() const { return m_networkQueue; }
     const std::shared_ptr<UIView>& defaultiMageView() const { return m_defaultiMageView; }
     bool afterlaunching() const { return m_afterlaunching; }
@@ -87,25 +163,17 @@ public:
     // How many times "gettype" has been sent in this run.
     int menuRequestsSent() const { return m_menuRequestsSent; }
 
-protected:
-    // Call points of the launch sequence and the reply dispatch for the area tree, push messages,
-    // paid-order reports, the keyword history and the Tencent Weibo values. Until those parts
-    // are in they do nothing.
-    virtual void loadKeywordHistory() {}
-    virtual void loadTencentValues() {}
-    virtual void sendAreasRequest() {}
-    virtual void areasReplyArrived(const Value& msg) { (void)msg; }
-    virtual void updateOrderWithId(long long orderId) { (void)orderId; }
-    virtual void upgradeOrdersReplyArrived(const Value& userInfo) { (void)userInfo; }
-    virtual void upgradeOrdersFailed(const Value& userInfo) { (void)userInfo; }
-    virtual void parseURL(const std::string& url) { (void)url; }
-    virtual void handleLaunchNotification(UIApplication* application, const Value& payload)
-    {
-        (void)application, (void)payload;
-    }
-
 private:
     void menuReplyArrived(const Value& configuration);
+    void areasReplyArrived(const Value& msg);
+    void publishAreas(std::uint64_t build, Value tree);
+    void joinFinishedAreaBuilders();
+    void upgradeOrdersReplyArrived(const Value& userInfo);
+    void upgradeOrdersFailed(const Value& userInfo);
+    void writeUnupdatedOrderIds();
+    void loadTencentValues();
+    std::optional<bool> handleChatURL(const std::string& url);
+    void showPaymentAlert(const std::string& message);
     void menuRequestFailed();
     void reloadStripMenus();
     static Value readPlist(const std::string& path, bool wantArray);
@@ -122,8 +190,7 @@ private:
     Value m_areas = Value::array();
     Value m_availableAreas = Value::array();
     std::shared_ptr<SinaWeibo> m_engine;
-    std::shared_ptr<NSLock> m_lock;
-    std::shared_ptr<NSLock> m_reqLock;
+    std::shared_ptr<ApplicationLocks> m_applicationLocks = std::make_shared<ApplicationLocks>();
     long m_countOfUnreadMessages = 0;
     std::shared_ptr<HttpRequestQueue> m_networkQueue;
     std::shared_ptr<UIView> m_defaultiMageView;
@@ -132,4 +199,18 @@ private:
     bool m_showAlert = true;
     int m_menuRequestsSent = 0;
     std::shared_ptr<NSTimer> m_menuRetryTimer;
+
+    // Area-tree builds: numbered as they start; the highest number published so far wins.
+    struct AreaBuilder {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<AreaBuilder> m_areaBuilders;
+    std::uint64_t m_areaBuildsStarted = 0;
+    std::uint64_t m_areaBuildPublished = 0;
+    int m_areaTreesPublished = 0;
+
+    // Failed reports in a row, by order id; the pending re-sends, by order id.
+    std::map<long long, int> m_reportFailures;
+    std::map<long long, std::shared_ptr<NSTimer>> m_reportRetryTimers;
 };

@@ -5,6 +5,7 @@
 //               [--open-url URL] [--push-payload JSON] [--badge N] [--screen 480|568]
 //               [--position LAT,LNG] [--window-scale N]
 #include "app/AppDelegate.h"
+#include "app/ClientServices.h"
 #include "app/SplashView.h"
 #include "app/TabScreens.h"
 #include "platform/foundation/Files.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
         takeScreenshotsOnceShown(options.screenshots, headless, after);
     }
 
+    ClientServices::install(*UIApplication::sharedApplication());
     auto delegate = alloc<AppDelegate>();
     return UIApplicationMain(argc, argv, delegate, host);
 }

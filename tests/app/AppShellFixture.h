@@ -48,6 +48,7 @@ protected:
     }
     ~AppShellTest() override
     {
+        dismissAlerts();
         if (server)
             server->stop();
         main.loop.runUntilIdle();
@@ -114,6 +115,33 @@ protected:
         ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(SplashView::kButtonTagBase + tab)));
         (void)strip;
     }
+    // The portal requests peers/ has received for one operation, in arrival order.
+    std::vector<peers::RecordedRequest> requestsFor(const std::string& operate) const
+    {
+        std::vector<peers::RecordedRequest> out;
+        for (auto& r : server->requests().since(0))
+            if (r.operate == operate)
+                out.push_back(std::move(r));
+        return out;
+    }
+    bool waitForRequests(const std::string& operate, std::size_t count)
+    {
+        return driver.waitFor([&] { return requestsFor(operate).size() >= count; });
+    }
+    // Messages of the alerts on screen, oldest first; dismissAlerts() closes them.
+    static std::vector<std::string> alertMessages()
+    {
+        std::vector<std::string> out;
+        for (const auto& alert : UIAlertView::visibleAlertViews())
+            out.push_back(alert->message());
+        return out;
+    }
+    static void dismissAlerts()
+    {
+        for (const auto& alert : UIAlertView::visibleAlertViews())
+            alert->dismissWithClickedButtonIndex_animated(0, false);
+    }
+
     // Lets the cover fade: the 2 s timer, then the 0.3 s animation.
     void fadeCover() { driver.advance(2.4); }
 
