@@ -132,35 +132,30 @@ private:
     std::shared_ptr<AppDelegate> m_app;
 };
 
-double secondsSince(Clock::time_point start)
+// Times each iteration's launch, up to the first frame or on to the server's captions.
+void timeLaunches(benchmark::State& state, bool untilCaptions)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    auto& env = environment();
+    for (auto _ : state) {
+        Launch launch(env);
+        const auto start = Clock::now();
+        launch.start();
+        if (untilCaptions && !launch.waitForCaptions()) {
+            state.SkipWithError("the server's captions did not appear within 10 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
 }
 
 void BM_LaunchToFirstFrame(benchmark::State& state)
 {
-    auto& env = environment();
-    for (auto _ : state) {
-        Launch launch(env);
-        const auto start = Clock::now();
-        launch.start();
-        state.SetIterationTime(secondsSince(start));
-    }
+    timeLaunches(state, false);
 }
 
 void BM_LaunchToCaptionsRetitled(benchmark::State& state)
 {
-    auto& env = environment();
-    for (auto _ : state) {
-        Launch launch(env);
-        const auto start = Clock::now();
-        launch.start();
-        if (!launch.waitForCaptions()) {
-            state.SkipWithError("the server's captions did not appear within 10 s");
-            break;
-        }
-        state.SetIterationTime(secondsSince(start));
-    }
+    timeLaunches(state, true);
 }
 
 }  // namespace
