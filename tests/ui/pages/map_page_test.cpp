@@ -44,10 +44,11 @@ protected:
         return page;
     }
     // Holds every geocoding answer back a little, so that the phone's first fix (delivered
-    // on the manual clock as the page opens) always comes before it.
+    // on the manual clock as the page opens) always comes before it, even under a sanitizer.
+    static constexpr int kAnswerDelayMs = 500;
     void slowGeocoding(peers::FaultKind kind = peers::FaultKind::Normal)
     {
-        addFault(kind, kGeocodePath, 0, 200);
+        addFault(kind, kGeocodePath, 0, kAnswerDelayMs);
     }
     std::vector<peers::RecordedRequest> geocodeRequests() const
     {
@@ -198,7 +199,7 @@ TEST_F(MapPageTest, FailedLookupsShowNetworkErrorAndFollowThePhoneAgain)
         SCOPED_TRACE(c.name);
         server->faults().clear();
         locationDevice::setPosition(kPhone);
-        addFault(c.kind, kGeocodePath, c.status, 200, c.body, "application/json");
+        addFault(c.kind, kGeocodePath, c.status, kAnswerDelayMs, c.body, "application/json");
         auto page = open("没有这个地方", 0, 0);
         ASSERT_TRUE(page->located());
         waitForAnswer(page);
