@@ -61,13 +61,14 @@ TEST_F(StripTest, DeepLinksSwitchTabsAndWalkTheLevels)
     expectFront(3);
     auto shops = root<ShopsViewController_Shop>(3);
     EXPECT_EQ(shops->menuIndex(), 1);  // id 2 is the second item of the shops strip
+    // The shops tab asks for the linked list (records are numbered from 1, so `before` is the
+    // number of the last one already there).
     ASSERT_TRUE(driver.waitFor([&] {
-        for (auto& r : server->requests().since(0))
+        for (auto& r : server->requests().since(static_cast<long long>(before)))
             if (r.operate == "shopinfo")
                 return true;
         return false;
     }));
-    EXPECT_GT(server->requests().since(0).size(), before);
 
     // The news tab took its type-1 item out, so id 2 is its first item now.
     strip->LinkerToNewView(Value{{"type", "news"}, {"ceng", 1}, {"key", Value::array({"2"})}});
