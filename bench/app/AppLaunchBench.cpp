@@ -3,10 +3,11 @@
 // Each iteration is a first launch in a fresh application home (no offline copy of the menus),
 // on a fresh main loop with the system clock, against peers/ answering on 127.0.0.1: the
 // application delegate runs its launch sequence, the headless host draws the window (the first
-// frame: the launch cover over the strip's built-in captions); then the loop runs until the
+// frame: the launch cover "Default@2x.png" over the strip's built-in captions); then the loop runs until the
 // "gettype" reply has retitled every caption the server names, and that frame is drawn too.
 // Only the launch is timed; making and clearing the home folder is not.
 #include "app/AppDelegate.h"
+#include "app/ClientServices.h"
 #include "app/SplashView.h"
 #include "app/TabScreens.h"
 #include "data/KXCache.h"
@@ -97,6 +98,9 @@ public:
         SharedInstance<KXCache>::reset();
         RunLoop::setMain(std::make_shared<RunLoop>());
         UIApplication::sharedApplication()->resetForTesting();
+        // As the executable does before it launches: device services, the bundle's pictures by
+        // name (decoded afresh, as on a first launch), loaders.
+        ClientServices::install(*UIApplication::sharedApplication());
     }
     ~Launch()
     {
