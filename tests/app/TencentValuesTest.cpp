@@ -31,17 +31,20 @@ protected:
     {
         return keychain::read(TencentValues::kKeychainService, account).value_or("<none>");
     }
-    void expectAllEmpty()
+    // The four values in memory and in their stores.
+    void expectValues(const std::string& token, const std::string& secret, const std::string& name,
+                      const std::string& expiry)
     {
-        EXPECT_EQ(app->tokenKeyForTencent, "");
-        EXPECT_EQ(app->tokenSecretForTencent, "");
-        EXPECT_EQ(app->usernameForTencent, "");
-        EXPECT_EQ(app->expireTimeForTencent, "");
-        EXPECT_EQ(keychainItem("tokenKeyForTencent"), "");
-        EXPECT_EQ(keychainItem("tokenSecretForTencent"), "");
-        EXPECT_EQ(userPlist("usernameForTencent"), "");
-        EXPECT_EQ(userPlist("expireTime"), "");
+        EXPECT_EQ(app->tokenKeyForTencent, token);
+        EXPECT_EQ(app->tokenSecretForTencent, secret);
+        EXPECT_EQ(app->usernameForTencent, name);
+        EXPECT_EQ(app->expireTimeForTencent, expiry);
+        EXPECT_EQ(keychainItem("tokenKeyForTencent"), token);
+        EXPECT_EQ(keychainItem("tokenSecretForTencent"), secret);
+        EXPECT_EQ(userPlist("usernameForTencent"), name);
+        EXPECT_EQ(userPlist("expireTime"), expiry);
     }
+    void expectAllEmpty() { expectValues("", "", "", ""); }
 
     std::time_t m_receivedAt = 0;
 };
@@ -49,14 +52,7 @@ protected:
 TEST_F(TencentTest, TheReplysValuesAreStoredApartWithAnExpiryFiveDaysOn)
 {
     app->parseTokenKeyWithResponseThenSave("oauth_token=tok123&oauth_token_secret=sec%2B456&name=%E8%8C%B6%E5%8F%8B&openid=x");
-    EXPECT_EQ(app->tokenKeyForTencent, "tok123");
-    EXPECT_EQ(app->tokenSecretForTencent, "sec+456");
-    EXPECT_EQ(app->usernameForTencent, "茶友");
-    EXPECT_EQ(app->expireTimeForTencent, "20261210100000");
-    EXPECT_EQ(keychainItem("tokenKeyForTencent"), "tok123");
-    EXPECT_EQ(keychainItem("tokenSecretForTencent"), "sec+456");
-    EXPECT_EQ(userPlist("usernameForTencent"), "茶友");
-    EXPECT_EQ(userPlist("expireTime"), "20261210100000");
+    expectValues("tok123", "sec+456", "茶友", "20261210100000");
     // The secrets never reach user.plist.
     auto plistText = files::readWhole((m_root / "home" / "Documents" / "user.plist").string());
     ASSERT_TRUE(plistText);
