@@ -12,6 +12,7 @@
 #include "app/TabScreens.h"
 #include "data/KXCache.h"
 #include "peers/PeersServer.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScriptedDriver.h"
@@ -39,6 +40,10 @@ using Clock = std::chrono::steady_clock;
 struct LaunchEnvironment {
     LaunchEnvironment()
     {
+        // The client's debug lines (every request and reply) would swamp the figures; a level
+        // named in TRADEPORTAL_LOG_LEVEL still wins.
+        if (!std::getenv("TRADEPORTAL_LOG_LEVEL"))
+            logging::setMinimumLevel(LogLevel::Warning);
         std::random_device rd;
         root = fs::temp_directory_path() / ("app-launch-bench-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(root / "peers");
