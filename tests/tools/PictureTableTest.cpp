@@ -99,7 +99,7 @@ TEST(PicturePainter, EveryShapeDrawsInsideItsSize)
         "fill", "vgrad", "round", "pill", "frame", "field-top", "field-mid", "field-bottom", "line", "dash",
         "chevron-left", "chevron-right", "tri-up", "tri-down", "notch", "dot", "ring", "glow", "badge", "check",
         "box-on", "box-off", "box-part", "radio-on", "radio-off", "photo", "avatar", "cross", "play", "search",
-        "back", "bubble-left", "bubble-right", "launch", "glyph", "disc", "char", "tab", "tile",
+        "back", "bubble-left", "bubble-right", "launch", "glyph", "disc", "char", "tab", "tile", "ribbon",
     };
     for (const char* shape : shapes) {
         SCOPED_TRACE(shape);

@@ -24,7 +24,7 @@ constexpr std::array kShapes = {
     "line",  "dash",    "chevron-left", "chevron-right", "tri-up", "tri-down", "notch",   "dot",
     "ring",  "glow",    "badge",      "check",  "box-on",   "box-off",      "box-part",      "radio-on",
     "radio-off", "photo", "avatar",   "cross",  "play",     "search",       "back",          "bubble-left",
-    "bubble-right", "launch", "glyph", "disc",  "char",     "tab",          "tile",
+    "bubble-right", "launch", "glyph", "disc",  "char",     "tab",          "tile",          "ribbon",
 };
 
 struct Canvas {
@@ -184,7 +184,7 @@ void paint(const Canvas& c)
     } else if (shape == "round" || shape == "pill" || shape == "badge") {
         const double r = shape == "round" ? std::min(6.0, m / 3) : m / 2;
         Rect body = inset(all, 0.5, 0.5);
-        if (c.fill(Color::clear()).alpha > 0 || !c.spec.fill)
+        if (!c.spec.fill || !c.spec.fill->isClear())
             gc.fillRoundedRect(body, r, c.fill(kRed));
         if (c.spec.accent)
             gc.strokeRoundedRect(body, r, *c.spec.accent, 1);
@@ -238,6 +238,11 @@ void paint(const Canvas& c)
             layer.alpha = core.alpha * 0.3;
             gc.fillEllipse(inset(all, c.w * 0.07 * i, c.h * 0.07 * i), layer);
         }
+    } else if (shape == "ribbon") {
+        // A hanging mark (member levels): a band with a notch cut into its foot.
+        const double notch = std::min(c.w * 0.4, c.h / 4);
+        polygon(gc, {{0, 0}, {c.w, 0}, {c.w, c.h}, {c.w / 2, c.h - notch}, {0, c.h}}, c.fill(kRed));
+        drawCentred(gc, c.spec.caption, {{1, 1}, {c.w - 2, c.h - notch - 1}}, c.ink(kWhite), c.w * 0.8);
     } else if (shape == "check") {
         if (c.spec.accent)
             gc.fillEllipse(inset(all, 0.5, 0.5), *c.spec.accent);
