@@ -1,0 +1,275 @@
+// The home tab with the client launched against peers/: adverts, shortcut tiles, recommended
+// shops and the stored news; the offline copies shown on a transport failure and never on flag 0;
+// tile geometry by the number of entries; taps on tiles; pictures of the tab.
+#include "HomeTabFixture.h"
+#include "screens/pages/ShopViewController_Shop.h"
+#include "ui/KXImageView.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string> titles(const std::vector<std::shared_ptr<TempLinkerView>>& tiles)
+{
+    std::vector<std::string> out;
+    for (const auto& t : tiles)
+        out.push_back(t->label()->text());
+    return out;
+}
+
+TEST_F(HomeTabTest, ShowsAdvertsTilesRecommendedShopsAndKeepsTheNews)
+{
+    startPeers();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(waitForHome());
+    auto h = home();
+
+    EXPECT_EQ(h->images().size(), 4u);
+    EXPECT_EQ(h->imagesBottom().size(), 3u);
+    EXPECT_TRUE(h->topTimer() && h->topTimer()->isValid());
+    EXPECT_THAT(titles(h->shortcutTiles()), ElementsAre("今日头条", "龙井上新", "名店推荐", "附近茶馆"));
+    EXPECT_EQ(h->tableHeadView()->frame().size.height, 2 * 61 + 161);
+
+    const auto shopCount = h->dataSourceForRecommendedShops().size();
+    ASSERT_GE(shopCount, 1u);
+    EXPECT_EQ(h->shopTiles().size(), std::min<std::size_t>(shopCount, 4));
+    EXPECT_EQ(h->shopTiles()[0]->label()->text(), h->dataSourceForRecommendedShops()[0]["name"]);
+    EXPECT_EQ(h->tableFootView()->frame().size.height, double((shopCount + 1) / 2) * 61 + 87);
+    EXPECT_EQ(h->flowView()->frame(), CGRectMake(4, 154, 312, 49));
+
+    // The news is fetched and stored, never shown as rows.
+    EXPECT_FALSE(h->dataSourceForTable().empty());
+    EXPECT_EQ(h->tableView()->numberOfRowsInSection(0), 0);
+
+    // Each answer is kept as its offline copy; the news copy is the news tab's for the first item.
+    EXPECT_TRUE(files::exists(copyPath("advertisements")));
+    EXPECT_TRUE(files::exists(copyPath("recommended_shops")));
+    EXPECT_EQ(plist::readFile(copyPath("news/首页")).value_or(Value()), h->dataSourceForTable());
+
+    // What was asked: adverts, the first news item's first page, the recommended shops.
+    std::map<std::string, Value> args;
+    for (const auto& r : portalRequests())
+        args[r.operate] = r.args;
+    EXPECT_EQ(args["getmessinfo"]["mtype"], "1");
+    EXPECT_EQ(args["getmessinfo"]["page"], "1");
+    EXPECT_EQ(args["shopinfo"]["top"], "1");
+    EXPECT_EQ(args["shopinfo"]["page"], "1");
+    EXPECT_TRUE(args.count("adinfo"));
+}
+
+TEST_F(HomeTabTest, ATransportFailureShowsTheOfflineCopyOfEachAnswer)
+{
+    startPeers();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(waitForHome());
+    // Copies of the client's own, unlike anything peers serves.
+    const Value news = Value::array({{{"id", "n1"}, {"title", "离线资讯"}}});
+    const std::map<std::string, std::string> folders = {
+        {"adinfo", "advertisements"}, {"shopinfo", "recommended_shops"}, {"getmessinfo", "news/首页"}};
+
+    for (const char* op : {"adinfo", "shopinfo", "getmessinfo"}) {
+        SCOPED_TRACE(op);
+        writeCopy("advertisements", adverts(2, 1));
+        writeCopy("recommended_shops", shops({"4"}));
+        writeCopy("news/首页", news);
+        const auto before = files::readWhole(copyPath(folders.at(op)));
+        server->faults().clear();
+        addFault(op, peers::FaultKind::Drop, 100);
+        home()->reloadMenus();
+        auto h = home();
+        const std::string o = op;
+        ASSERT_TRUE(driver.waitFor([&] {
+            if (o == "adinfo")
+                return h->images().size() == 2;
+            if (o == "shopinfo")
+                return h->shopTiles().size() == 1;
+            return h->dataSourceForTable() == news;
+        }));
+        if (o == "adinfo")
+            EXPECT_THAT(h->images(), ElementsAre("http://127.0.0.1:9/copy-top-0.png", "http://127.0.0.1:9/copy-top-1.png"));
+        if (o == "shopinfo")
+            EXPECT_THAT(titles(h->shopTiles()), ElementsAre("离线商铺0"));
+        // A failure leaves its copy as it was.
+        EXPECT_EQ(files::readWhole(copyPath(folders.at(op))), before);
+        ASSERT_TRUE(settleHome());
+    }
+}
+
+TEST_F(HomeTabTest, WithoutAConnectionTheStoredCopiesAppear)
+{
+    writeCopy("advertisements", adverts(3, 2));
+    writeCopy("recommended_shops", shops({"4", "3"}));
+    launchOffline(menusWithShortcuts(shortcuts(2)));
+    ASSERT_TRUE(driver.waitFor([&] { return home()->images().size() == 3 && home()->shopTiles().size() == 2; }));
+    EXPECT_EQ(home()->imagesBottom().size(), 2u);
+    EXPECT_THAT(titles(home()->shortcutTiles()), ElementsAre("捷径0", "捷径1"));
+}
+
+TEST_F(HomeTabTest, AReplyWithFlag0ShowsNoCopy)
+{
+    writeCopy("advertisements", adverts(3, 2));
+    writeCopy("recommended_shops", shops({"4", "3"}));
+    writeCopy("news/首页", Value::array({{{"id", "n1"}}}));
+    startPeers();
+    for (const char* op : {"adinfo", "shopinfo", "getmessinfo"})
+        addFault(op, peers::FaultKind::Flag0, 100);
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(driver.waitFor([&] { return portalRequests().size() >= 3; }));
+    ASSERT_TRUE(settleHome());
+    auto h = home();
+    EXPECT_TRUE(h->images().empty());
+    EXPECT_TRUE(h->shopTiles().empty());
+    EXPECT_TRUE(h->dataSourceForTable().empty());
+    // The loading overlay of the shops request went all the same.
+    ASSERT_TRUE(h->loadingView());
+    EXPECT_EQ(h->loadingView()->alpha(), 0);
+}
+
+TEST_F(HomeTabTest, HeaderAndFooterGrowByRowsOfTwoAndShowAtMostFourTiles)
+{
+    struct Case {
+        int shortcuts;
+        std::initializer_list<const char*> levels;
+        double header, footer;
+        std::size_t shortcutTiles, shopTiles;
+    } cases[] = {
+        {0, {}, 161, 87, 0, 0},
+        {1, {"4"}, 61 + 161, 61 + 87, 1, 1},
+        {6, {"4", "3", "2", "0", "1"}, 3 * 61 + 161, 3 * 61 + 87, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shortcuts);
+        writeCopy("recommended_shops", shops(c.levels));
+        launchOffline(menusWithShortcuts(shortcuts(c.shortcuts)));
+        ASSERT_TRUE(settleHome());
+        auto h = home();
+        EXPECT_EQ(h->tableHeadView()->frame().size.height, c.header);
+        EXPECT_EQ(h->tableFootView()->frame().size.height, c.footer);
+        EXPECT_EQ(h->shortcutTiles().size(), c.shortcutTiles);
+        EXPECT_EQ(h->shopTiles().size(), c.shopTiles);
+        EXPECT_EQ(h->tableView()->tableHeaderView(), h->tableHeadView());
+        // Without shops the bottom pager stays at the top of the footer.
+        EXPECT_EQ(h->flowView()->frame().origin.y, c.shopTiles ? 154 : 4);
+        // Captions: each header or footer with tiles has one.
+        EXPECT_EQ(driver.findAll(host::ViewQuery::withText("今日热门")).size(), 1u);
+        EXPECT_EQ(driver.findAll(host::ViewQuery::withText("商铺推荐")).size(), c.shopTiles ? 1u : 0u);
+    }
+}
+
+TEST_F(HomeTabTest, ShopTilesShowTheMemberLevelMark)
+{
+    writeCopy("recommended_shops", shops({"4", "3", "2", "0"}));
+    launchOffline(menusWithShortcuts(shortcuts(0)));
+    ASSERT_TRUE(driver.waitFor([&] { return home()->shopTiles().size() == 4; }));
+    const char* marks[] = {"商铺-会员等级-钻石-2-0@2x", "商铺-会员等级-黄金-2-0@2x", "商铺-会员等级-白银-2-0@2x",
+                           "商铺-会员等级-白银-2-0@2x"};
+    const double alphas[] = {1, 1, 1, 0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto tile = home()->shopTiles()[i];
+        EXPECT_EQ(tile->iMark()->image(), UIImage::imageNamed(marks[i]));
+        EXPECT_EQ(tile->iMark()->alpha(), alphas[i]);
+        EXPECT_EQ(tile->label()->text(), "离线商铺" + std::to_string(i));
+        EXPECT_EQ(tile->backgroundColor(), UIColor::whiteColor());
+    }
+}
+
+TEST_F(HomeTabTest, ASecondMenuReloadKeepsShortcutsAndReplacesShopTiles)
+{
+    writeCopy("recommended_shops", shops({"4", "3", "2"}));
+    launchOffline(menusWithShortcuts(shortcuts(3)));
+    ASSERT_TRUE(driver.waitFor([&] { return home()->shopTiles().size() == 3; }));
+    auto firstShortcut = home()->shortcutTiles()[0];
+
+    writeCopy("recommended_shops", shops({"3"}));
+    app->menus()["news"]["shortcuts"] = shortcuts(1);
+    home()->reloadMenus();
+    ASSERT_TRUE(driver.waitFor([&] { return home()->shopTiles().size() == 1; }));
+    EXPECT_EQ(home()->shortcutTiles().size(), 3u);
+    EXPECT_EQ(home()->shortcutTiles()[0], firstShortcut);
+    // No stale tile stays in the footer.
+    std::size_t tilesInFooter = 0;
+    for (const auto& v : home()->tableFootView()->subviews())
+        tilesInFooter += std::dynamic_pointer_cast<TempLinkerView>(v) ? 1 : 0;
+    EXPECT_EQ(tilesInFooter, 1u);
+    EXPECT_EQ(home()->menuReloads(), 2);
+}
+
+TEST_F(HomeTabTest, AShortcutWithALinkerMappingSwitchesTabs)
+{
+    Value list = shortcuts(2);
+    list[1]["mapping"] = {{"type", "shop"}, {"ceng", 1}, {"key", Value::array({"2"})}, {"title", "0"}};
+    launchOffline(menusWithShortcuts(list));
+    ASSERT_TRUE(settleHome());
+    fadeCover();
+    ASSERT_EQ(app->splashMenu()->frontTab(), 0);
+    // An entry without "mapping" does nothing.
+    driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shortcutTiles()[0]));
+    driver.advance(1);
+    EXPECT_EQ(app->splashMenu()->frontTab(), 0);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shortcutTiles()[1]));
+    driver.advance(1);
+    EXPECT_EQ(app->splashMenu()->frontTab(), 3);
+}
+
+TEST_F(HomeTabTest, ARecommendedShopOpensItsPageWithTheStripSlidAway)
+{
+    writeCopy("recommended_shops", shops({"4", "3"}));
+    launchOffline(menusWithShortcuts(shortcuts(0)));
+    ASSERT_TRUE(driver.waitFor([&] { return home()->shopTiles().size() == 2; }));
+    fadeCover();
+    driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shopTiles()[1]));
+    driver.advance(1);
+    auto stack = navtest::stackOf(*home());
+    ASSERT_EQ(stack.size(), 2u);
+    auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(stack.back());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->shop()["name"], "离线商铺1");
+    EXPECT_EQ(stripFrameY(), "480");
+    page->back();
+    driver.advance(1);
+    EXPECT_EQ(navtest::stackOf(*home()).size(), 1u);
+    EXPECT_EQ(stripFrameY(), "427");
+}
+
+TEST_F(HomeTabTest, PicturesOfTheHomeTab)
+{
+    startPeers();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(waitForHome());
+    fadeCover();
+    // The pagers build their pages when first drawn; their pictures then load.
+    headless.renderFrame();
+    driver.settle(10, 0.5);
+    screenshot("home_rest");
+
+    home()->willSearch(nullptr);
+    driver.advance(1);
+    screenshot("home_search");
+}
+
+TEST_F(HomeTabTest, PictureOfTheHomeTabOnATallScreen)
+{
+    host::HeadlessHost tall{{320, 568}};
+    host::ScriptedDriver tallDriver{tall};
+    UIScreen::mainScreen().setSize({320, 568});
+    startPeers();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(tallDriver.waitFor([&] { auto h = home(); return h && h->images().size() == 4 && !h->shopTiles().empty(); }, 20));
+    tallDriver.advance(2.4);
+    tall.renderFrame();
+    tallDriver.settle(10, 0.5);
+    EXPECT_EQ(home()->tableView()->frame().size.height, 568 - 49 - 44 - 20);
+    std::filesystem::create_directories(TP_SCREENSHOT_DIR);
+    std::string error;
+    ASSERT_TRUE(tallDriver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/home_568.png", &error)) << error;
+}
+
+}  // namespace
