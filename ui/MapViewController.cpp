@@ -38,7 +38,7 @@ MapViewController::~MapViewController()
         m_networkQueue->setDelegate({});
         m_networkQueue->cancelAll();
     }
-    stopLocating();
+    stopAndDetachLocationManager(m_locationManager);
 }
 
 void MapViewController::initWithTitle_longitude_latitude(const std::string& title, float longitude, float latitude)
@@ -128,21 +128,13 @@ void MapViewController::showWay(UIButton*)
     UIApplication::sharedApplication()->openURL(directionsURL());
 }
 
-void MapViewController::stopLocating()
-{
-    if (!m_locationManager)
-        return;
-    m_locationManager->stopUpdatingLocation();
-    m_locationManager->setDelegate({});
-}
-
 void MapViewController::back()
 {
     auto keep = selfAs<MapViewController>();
     // Cancelled requests are reported as failures: the page must not hear them.
     m_networkQueue->setDelegate({});
     m_networkQueue->cancelAll();
-    stopLocating();
+    stopAndDetachLocationManager(m_locationManager);
     KXViewController::back();
 }
 

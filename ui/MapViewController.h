@@ -69,7 +69,6 @@ private:
     bool hasShopCoordinate() const { return m_longitude != 0 && m_latitude != 0; }
     void showRegionAround(CLLocationCoordinate2D center, bool animated);
     void geocodingFailed();
-    void stopLocating();
 
     std::string m_title;
     float m_longitude = 0, m_latitude = 0;

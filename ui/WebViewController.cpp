@@ -54,6 +54,14 @@ std::shared_ptr<UIButton> themedImageButton(const std::string& normal, const std
     return button;
 }
 
+void stopAndDetachLocationManager(const std::shared_ptr<CLLocationManager>& manager)
+{
+    if (!manager)
+        return;
+    manager->stopUpdatingLocation();
+    manager->setDelegate({});
+}
+
 double pageContentHeight(const UIView& view)
 {
     const double height = view.bounds().size.height;
@@ -64,7 +72,7 @@ WebViewController::~WebViewController()
 {
     if (m_webView)
         m_webView->setDelegate({});
-    stopLocating();
+    stopAndDetachLocationManager(m_locationManager);
 }
 
 void WebViewController::initWithTitle_website_pathable(const std::string& title, const std::string& website, bool pathable)
@@ -137,13 +145,6 @@ void WebViewController::viewDidLoad()
     m_webView->loadRequest(NSURLRequest::requestWithURL(addressForWebsite(m_website)));
 }
 
-void WebViewController::stopLocating()
-{
-    if (!m_locationManager)
-        return;
-    m_locationManager->stopUpdatingLocation();
-    m_locationManager->setDelegate({});
-}
 
 void WebViewController::back()
 {
@@ -153,7 +154,7 @@ void WebViewController::back()
         m_webView->stopLoading();
     }
     hideSpinner();
-    stopLocating();
+    stopAndDetachLocationManager(m_locationManager);
     if (auto d = delegate())
         d->webViewControllerWillBePopped(this);
     if (auto nav = navigationController())

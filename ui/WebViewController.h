@@ -42,6 +42,10 @@ std::shared_ptr<UIBarButtonItem> themedBarButtonItem(const std::string& normal, 
     return item;
 }
 
+// Stops a page's location updates and detaches the page from its manager, so
+// no late fix reaches a page that is leaving; nothing without a manager.
+void stopAndDetachLocationManager(const std::shared_ptr<CLLocationManager>& manager);
+
 // The height of a pushed page's content view: the view's height less the bar
 // (44 points, or 49 from system version 7.0 on, where the view reaches under it).
 double pageContentHeight(const UIView& view);
@@ -84,7 +88,6 @@ public:
 private:
     void showSpinner();
     void hideSpinner();
-    void stopLocating();
 
     std::weak_ptr<WebViewControllerDelegate> m_delegate;
     std::shared_ptr<CLLocationManager> m_locationManager;
