@@ -43,66 +43,55 @@ Value* keywordsOfApp()
 
 }  // namespace
 
-// The search bar's and the search display's delegate: hands every call to the screen.
+// The search bar's and the search display's delegate: hands every call to the screen while it lives.
 struct HomepageViewController_Shop_Template2::SearchDelegate : UISearchBarDelegate, UISearchDisplayDelegate {
-    explicit SearchDelegate(std::weak_ptr<HomepageViewController_Shop_Template2> screen) : screen(std::move(screen)) {}
-    std::weak_ptr<HomepageViewController_Shop_Template2> screen;
+    using Home = HomepageViewController_Shop_Template2;
+    explicit SearchDelegate(std::weak_ptr<Home> screen) : screen(std::move(screen)) {}
+    std::weak_ptr<Home> screen;
 
-    bool searchBarShouldBeginEditing(UISearchBar* bar) override
+    // Calls `member` on the screen; `gone` is the answer once the screen has gone.
+    template <class R, class... Params, class... Args>
+    R call(R (Home::*member)(Params...), R gone, Args&&... args)
     {
         auto s = screen.lock();
-        return !s || s->searchBarShouldBeginEditing(bar);
+        return s ? ((*s).*member)(std::forward<Args>(args)...) : gone;
     }
-    void searchBarTextDidBeginEditing(UISearchBar* bar) override
+    template <class... Params, class... Args>
+    void call(void (Home::*member)(Params...), Args&&... args)
     {
         if (auto s = screen.lock())
-            s->searchBarTextDidBeginEditing(bar);
+            ((*s).*member)(std::forward<Args>(args)...);
     }
-    void searchBar_textDidChange(UISearchBar* bar, const std::string& text) override
+
+    bool searchBarShouldBeginEditing(UISearchBar* b) override { return call(&Home::searchBarShouldBeginEditing, true, b); }
+    void searchBarTextDidBeginEditing(UISearchBar* b) override { call(&Home::searchBarTextDidBeginEditing, b); }
+    void searchBar_textDidChange(UISearchBar* b, const std::string& t) override { call(&Home::searchBar_textDidChange, b, t); }
+    void searchBar_selectedScopeButtonIndexDidChange(UISearchBar* b, long i) override
     {
-        if (auto s = screen.lock())
-            s->searchBar_textDidChange(bar, text);
+        call(&Home::searchBar_selectedScopeButtonIndexDidChange, b, i);
     }
-    void searchBar_selectedScopeButtonIndexDidChange(UISearchBar* bar, long scope) override
-    {
-        if (auto s = screen.lock())
-            s->searchBar_selectedScopeButtonIndexDidChange(bar, scope);
-    }
-    void searchBarSearchButtonClicked(UISearchBar* bar) override
-    {
-        if (auto s = screen.lock())
-            s->searchBarSearchButtonClicked(bar);
-    }
-    void searchBarCancelButtonClicked(UISearchBar* bar) override
-    {
-        if (auto s = screen.lock())
-            s->searchBarCancelButtonClicked(bar);
-    }
+    void searchBarSearchButtonClicked(UISearchBar* b) override { call(&Home::searchBarSearchButtonClicked, b); }
+    void searchBarCancelButtonClicked(UISearchBar* b) override { call(&Home::searchBarCancelButtonClicked, b); }
     void searchDisplayControllerWillBeginSearch(UISearchDisplayController* c) override
     {
-        if (auto s = screen.lock())
-            s->searchDisplayControllerWillBeginSearch(c);
+        call(&Home::searchDisplayControllerWillBeginSearch, c);
     }
     void searchDisplayControllerDidBeginSearch(UISearchDisplayController* c) override
     {
-        if (auto s = screen.lock())
-            s->searchDisplayControllerDidBeginSearch(c);
+        call(&Home::searchDisplayControllerDidBeginSearch, c);
     }
     void searchDisplayControllerWillEndSearch(UISearchDisplayController* c) override
     {
-        if (auto s = screen.lock())
-            s->searchDisplayControllerWillEndSearch(c);
+        call(&Home::searchDisplayControllerWillEndSearch, c);
     }
     bool searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController* c,
-                                                                  const std::string& text) override
+                                                                  const std::string& t) override
     {
-        auto s = screen.lock();
-        return !s || s->searchDisplayController_shouldReloadTableForSearchString(c, text);
+        return call(&Home::searchDisplayController_shouldReloadTableForSearchString, true, c, t);
     }
-    bool searchDisplayController_shouldReloadTableForSearchScope(UISearchDisplayController* c, long scope) override
+    bool searchDisplayController_shouldReloadTableForSearchScope(UISearchDisplayController* c, long i) override
     {
-        auto s = screen.lock();
-        return !s || s->searchDisplayController_shouldReloadTableForSearchScope(c, scope);
+        return call(&Home::searchDisplayController_shouldReloadTableForSearchScope, true, c, i);
     }
 };
 
