@@ -12,6 +12,12 @@ void pushPageAnimated(UIViewController& from, std::shared_ptr<UIViewController> 
         nav->pushViewController_animated(std::move(page), true);
 }
 
+double navigationBarHeight(UIViewController& screen)
+{
+    auto nav = screen.navigationController();
+    return nav ? nav->navigationBar()->frame().size.height : 44;
+}
+
 std::shared_ptr<UIView> navigationStrip()
 {
     auto app = AppDelegate::shared();

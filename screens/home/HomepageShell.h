@@ -12,6 +12,8 @@ namespace homepage_shell {
 
 // Pushes the page, animated, on the navigation controller of `from` (nothing without one).
 void pushPageAnimated(UIViewController& from, std::shared_ptr<UIViewController> page);
+// The height of the navigation bar of `screen`'s navigation controller; 44 without one.
+double navigationBarHeight(UIViewController& screen);
 // The application delegate's navigation strip, or null before launch.
 std::shared_ptr<UIView> navigationStrip();
 // Hands a LinkerMapping to the strip, which switches to the linked tab and opens the item there.

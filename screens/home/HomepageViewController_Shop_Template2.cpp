@@ -35,8 +35,6 @@ constexpr const char* kClassName = "HomepageViewController_Shop_Template2";
 // although at most four tiles are shown.
 constexpr double kHeaderBase = 161, kFooterBase = 87, kTileRowHeight = 61;
 constexpr std::size_t kMaxTiles = 4;
-// The navigation bar's height, which the title view fills.
-constexpr double kNavigationBarHeight = 44;
 
 struct TileSpec {
     CGRect frame;
@@ -188,7 +186,7 @@ void HomepageViewController_Shop_Template2::viewDidLoad()
 
 void HomepageViewController_Shop_Template2::setNavigationItem()
 {
-    const double barHeight = kNavigationBarHeight;
+    const double barHeight = homepage_shell::navigationBarHeight(*this);
     const double width = view()->frame().size.width;
     auto titleView = alloc<UIView>();
     titleView->initWithFrame(CGRectMake(0, 0, width, barHeight));
