@@ -172,7 +172,6 @@ private:
     void upgradeOrdersFailed(const Value& userInfo);
     void writeUnupdatedOrderIds();
     void loadTencentValues();
-    std::optional<bool> handleChatURL(const std::string& url);
     void showPaymentAlert(const std::string& message);
     void menuRequestFailed();
     void reloadStripMenus();

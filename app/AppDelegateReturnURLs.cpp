@@ -19,11 +19,6 @@ std::string AppDelegate::unupdatedOrderIdsPath()
     return files::joinPath(KXCache::sharedCache()->pathFor(KXCacheFolderDocuments), "unupdatedOrderIds.alix");
 }
 
-std::optional<bool> AppDelegate::handleChatURL(const std::string& url)
-{
-    return WXApi::handleOpenURL(url, this);
-}
-
 std::optional<bool> AppDelegate::application_handleOpenURL(UIApplication*, const std::string& url)
 {
     logging::info("application ：%@", url);
@@ -44,7 +39,7 @@ std::optional<bool> AppDelegate::application_openURL_sourceApplication_annotatio
     if (ReturnURLs::isPaymentClient(sourceApplication))
         return parseURL(url);
     if (ReturnURLs::isChatClient(sourceApplication))
-        return handleChatURL(url);
+        return WXApi::handleOpenURL(url, this);
     return false;
 }
 

@@ -94,6 +94,7 @@ protected:
     std::shared_ptr<PaymentApplicationScreen> handOver(const Value& order)
     {
         EXPECT_EQ(KXAlixPay::payForProductWithInfo(PayingOrder::paymentInfo(order)), KXAlixPay::kHandedOver);
+        driver.advance(1);  // the payment application's screen has slid in
         return AlipayKit::currentPaymentScreen();
     }
 
