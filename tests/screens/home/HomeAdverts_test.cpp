@@ -66,8 +66,9 @@ TEST_F(HomeAdvertsTest, EachSideGetsItsPicturesDotsAndTimerBySize)
         const long bottom = std::max(c.bottom, 0);
         ASSERT_EQ(long(home->images().size()), c.top);
         ASSERT_EQ(long(home->imagesBottom().size()), bottom);
-        if (c.top > 0)
+        if (c.top > 0) {
             EXPECT_EQ(home->images()[0], "http://127.0.0.1:9/top0.png");
+        }
         EXPECT_EQ(home->numberOfPagesInFlowView(home->flowViewTop().get()), c.top);
         EXPECT_EQ(home->numberOfPagesInFlowView(home->flowView().get()), bottom);
         EXPECT_EQ(home->topPageControl()->numberOfPages(), c.top);

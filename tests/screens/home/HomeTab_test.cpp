@@ -89,10 +89,11 @@ TEST_F(HomeTabTest, ATransportFailureShowsTheOfflineCopyOfEachAnswer)
                 return h->shopTiles().size() == 1;
             return h->dataSourceForTable() == news;
         }));
-        if (o == "adinfo")
+        if (o == "adinfo") {
             EXPECT_THAT(h->images(), ElementsAre("http://127.0.0.1:9/copy-top-0.png", "http://127.0.0.1:9/copy-top-1.png"));
-        if (o == "shopinfo")
+        } else if (o == "shopinfo") {
             EXPECT_THAT(titles(h->shopTiles()), ElementsAre("离线商铺0"));
+        }
         // A failure leaves its copy as it was.
         EXPECT_EQ(files::readWhole(copyPath(folders.at(op))), before);
         ASSERT_TRUE(settleHome());
