@@ -3,6 +3,7 @@
 // view) in the middle, its left and right items (or a back button) at the sides,
 // over a background image set per bar or for all bars through appearance().
 
+#include "platform/uikit/UIBarStyle.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIView.h"
@@ -17,8 +18,6 @@ class UILabel;
 class UIButton;
 class UINavigationItem;
 
-enum class UIBarMetrics { Default = 0, LandscapePhone = 1 };
-enum class UIBarStyle { Default = 0, Black = 1 };
 
 // The platform's text attributes dictionary, as the fields it holds.
 struct UITextAttributes {

@@ -3,6 +3,7 @@
 // it and sends value-changed (a momentary control sends it for every tap and keeps
 // nothing selected); setting the selection from code sends nothing.
 
+#include "platform/uikit/UIBarStyle.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
@@ -14,7 +15,6 @@
 
 inline constexpr long UISegmentedControlNoSegment = -1;
 enum class UISegmentedControlStyle { Plain = 0, Bordered = 1, Bar = 2, Bezeled = 3 };
-enum class UIBarMetrics { Default = 0, LandscapePhone = 1, DefaultPrompt = 101 };
 
 class UISegmentedControl : public UIControl {
 public:

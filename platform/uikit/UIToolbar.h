@@ -3,13 +3,13 @@
 // with a flexible space and a Done item, the picker's bar). Flexible spaces share
 // whatever width the other items leave.
 
+#include "platform/uikit/UIBarStyle.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIView.h"
 
 #include <memory>
 #include <vector>
 
-enum class UIBarStyle { Default = 0, Black = 1, BlackTranslucent = 2 };
 
 // The view of a flexible-space item: takes no touches and draws nothing.
 class UIToolbarFlexibleSpace : public UIView {};
