@@ -190,5 +190,5 @@ extern "C" __attribute__((weak, used, visibility("default"))) const char* __lsan
 // reference counting is not visible to ThreadSanitizer; the races it reports lie wholly inside
 // fontconfig. Weak for the same reason as above.
 extern "C" __attribute__((weak, used, visibility("default"))) const char* __tsan_default_suppressions() {
-    return "race:libfontconfig.so\n";
+    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\n";
 }

@@ -195,3 +195,11 @@ void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, 
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
+
+// NOTE: pango initialises fontconfig on a GLib thread of its own, and neither fontconfig nor pango's
+// FreeType layer is built with ThreadSanitizer: it reports their own internally locked caches as
+// races, in every program that draws text (the picture generator run during a ThreadSanitizer
+// build included). Weak, so a test with suppressions of its own takes its own.
+extern "C" __attribute__((weak, used, visibility("default"))) const char* __tsan_default_suppressions() {
+  return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\n";
+}
