@@ -7,6 +7,7 @@
 #include "app/ClientServices.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
+#include "peers/PaymentKeys.h"
 #include "platform/services/AlipayKit.h"
 #include "platform/services/PaymentApplicationScreen.h"
 #include "platform/foundation/Text.h"
@@ -274,6 +275,24 @@ TEST_F(PaymentTest, AFailedReportIsSentAgainAfterAGrowingPauseUntilTheServerConf
     driver.advance(AppDelegate::kReportRetryLongestPause);
     driver.settle(0.5);
     EXPECT_EQ(requestsFor("Upgradeorders").size(), before + 3);
+}
+
+// A payment result that launches the client is handled once the window and the strip exist, with
+// the order read back from paying.order.
+TEST_F(PaymentTest, AReturnURLThatLaunchesTheClientIsHandledWithTheStoredOrder)
+{
+    const auto keys = peers::PaymentKeys::loadOrCreate((m_root / "peers" / "keys").string());
+    const Value order = {{"state", "1"}, {"orderid", "77"}, {"order_no", "N77"}, {"alipay_public_key", keys.payClientPublicKey}};
+    ASSERT_TRUE(PayingOrder::store(order, PayingOrder::filePath()));
+    const std::string text = "partner=\"2088\"&out_trade_no=\"N77\"&total_fee=\"12.00\"&success=\"true\"";
+    launch({{UIApplicationLaunchOptionsURLKey, resultURL(text, paymentClientSignature(text))}});
+    ASSERT_TRUE(app->splashMenu());
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"支付 成功！"});
+    EXPECT_EQ(app->order()["state"], "0");
+    EXPECT_EQ(app->unupdatedOrderIds(), Value::array({"77"}));
+    EXPECT_EQ(storedPendingList(), Value::array({"77"}));
+    ASSERT_TRUE(waitForRequests("Upgradeorders", 1));
+    EXPECT_EQ(requestsFor("Upgradeorders")[0].args["orderid"], 77);
 }
 
 // Both ids are sent at launch and again after the menu reply; the centre runs up to four requests
