@@ -3,18 +3,23 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScreen.h"
 
 namespace BundleImages {
 
 std::string pathForImageNamed(const std::string& name)
 {
     auto bundle = NSBundle::mainBundle();
-    std::string stem = name;
-    if (text::hasSuffix(name, ".png")) {
+    const bool hasExtension = text::hasSuffix(name, ".png");
+    const std::string stem = hasExtension ? name.substr(0, name.size() - 4) : name;
+    // On a screen of two pixels a point the phone takes a picture's "@2x" twin first, so the
+    // picture is drawn sharp rather than scaled up from its single-pixel form.
+    if (UIScreen::mainScreen().scale() >= 2 && !text::hasSuffix(stem, "@2x"))
+        if (auto path = bundle->pathForResource_ofType(stem + "@2x", "png"))
+            return *path;
+    if (hasExtension)
         if (auto exact = bundle->pathForResource_ofType(name, ""))
             return *exact;
-        stem = name.substr(0, name.size() - 4);
-    }
     for (const std::string& candidate : {stem, stem + "@2x"})
         if (auto path = bundle->pathForResource_ofType(candidate, "png"))
             return *path;

@@ -5,9 +5,9 @@
 
 namespace BundleImages {
 
-// The bundle file for a picture name: the name as given when that file exists, else the name
-// with ".png", else with "@2x.png" (a name already ending in ".png" also tries its "@2x"
-// form); "" when none exists.
+// The bundle file for a picture name, with or without ".png": on a screen of scale 2 its "@2x"
+// twin when there is one, else the name as given, else with ".png", else with "@2x.png";
+// "" when none exists.
 std::string pathForImageNamed(const std::string& name);
 
 // Installs pathForImageNamed as UIImage's named-picture resolver.

@@ -5,6 +5,7 @@
 #include "app/ClientServices.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/PhotoBrowser.h"
+#include "platform/uikit/UIScreen.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ TEST_F(ClientServicesTest, NamedPicturesAreFoundWithOrWithoutTheirExtensionAndSc
 {
     const std::string bundle = (m_root / "bundle").string();
     files::makeFolders(bundle);
-    for (const char* name : {"plain.png", "retina@2x.png", "Default@2x.png", "返回2.0@2x.png", "photo.jpg"})
+    for (const char* name : {"plain.png", "retina@2x.png", "Default@2x.png", "返回2.0@2x.png", "photo.jpg",
+                             "twin.png", "twin@2x.png"})
         ASSERT_TRUE(files::writeAtomically(bundle + "/" + name, "x"));
     NSBundle::setMainBundlePath(bundle);
     const struct {
@@ -28,12 +30,19 @@ TEST_F(ClientServicesTest, NamedPicturesAreFoundWithOrWithoutTheirExtensionAndSc
         {"retina@2x", "retina@2x.png"},  {"retina.png", "retina@2x.png"},     {"Default@2x.png", "Default@2x.png"},
         {"返回2.0@2x", "返回2.0@2x.png"}, {"photo.jpg", "photo.jpg"},          {"missing", ""},
         {"../bundle/plain", ""},
+        // Both forms in the bundle: the sharp one on this 2-pixel screen, asked for either way.
+        {"twin", "twin@2x.png"},         {"twin.png", "twin@2x.png"},         {"twin@2x", "twin@2x.png"},
     };
+    ASSERT_EQ(UIScreen::mainScreen().scale(), 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = BundleImages::pathForImageNamed(c.name);
         EXPECT_EQ(path, *c.file ? bundle + "/" + c.file : std::string());
     }
+    // A screen of one pixel a point takes the single-pixel form.
+    UIScreen::mainScreen().setScale(1);
+    EXPECT_EQ(BundleImages::pathForImageNamed("twin"), bundle + "/twin.png");
+    UIScreen::mainScreen().setScale(2);
 }
 
 TEST_F(ClientServicesTest, ThePhotoBrowserLoadsPicturesFromThePictureHost)
