@@ -68,6 +68,22 @@ void blurMask(cairo_surface_t* mask, double blurPixels) {
   cairo_surface_mark_dirty(mask);
 }
 
+// A picture's patch [sx, sy, sw, sh] (pixels, rounded inwards) as a surface of its own. Not a
+// cairo sub-surface: making one flushes the picture's surface, which changes state that every
+// thread drawing the same shared picture (a cell frame, a placeholder) would then race on.
+cairo_surface_t* copyOfPatch(cairo_surface_t* surface, double sx, double sy, double sw, double sh) {
+  const int x0 = static_cast<int>(std::ceil(sx)), y0 = static_cast<int>(std::ceil(sy));
+  const int w = std::max(0, static_cast<int>(std::floor(sx + sw)) - x0);
+  const int h = std::max(0, static_cast<int>(std::floor(sy + sh)) - y0);
+  cairo_surface_t* patch = cairo_image_surface_create(cairo_image_surface_get_format(surface), w, h);
+  cairo_t* c = cairo_create(patch);
+  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(c, surface, -x0, -y0);
+  cairo_paint(c);
+  cairo_destroy(c);
+  return patch;
+}
+
 // Draws pixels [sx, sy, sw, sh] of `surface` into `dest` (points), stretched to fill it, or along an
 // axis that tiles, repeated at `tileScale` pixels per point.
 void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dest,
@@ -75,8 +91,7 @@ void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, doubl
   if (sw <= 0 || sh <= 0 || dest.isEmpty()) return;
   const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
                      sh == cairo_image_surface_get_height(surface);
-  cairo_surface_t* source = whole ? cairo_surface_reference(surface)
-                                  : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+  cairo_surface_t* source = whole ? cairo_surface_reference(surface) : copyOfPatch(surface, sx, sy, sw, sh);
   cairo_save(c);
   cairo_translate(c, dest.origin.x, dest.origin.y);
   const double scaleX = tileX ? 1 / tileScale : dest.size.width / sw;
