@@ -43,9 +43,24 @@ protected:
         advance(1);
         return page;
     }
-    // Holds every geocoding answer back a little, so that the phone's first fix (delivered
-    // on the manual clock as the page opens) always comes before it, even under a sanitizer.
-    static constexpr int kAnswerDelayMs = 500;
+    // Holds every geocoding answer back a while, so that the phone's first fix (delivered
+    // on the manual clock as the page opens) comes before it, even under a sanitizer on a
+    // loaded machine. A test that looks at the page while the lookup runs holds the answer
+    // until it releases it instead (holdGeocoding).
+    static constexpr int kAnswerDelayMs = 1500;
+    void holdGeocoding() { addFault(peers::FaultKind::Stall, kGeocodePath, 0, 60000); }
+    // Lets the held answer go and waits for the page to take it. The release is repeated until
+    // then: a request recorded but not yet held when the first one went out would otherwise
+    // wait for the bound.
+    void releaseGeocodingAndWait(const std::shared_ptr<MapViewController>& page)
+    {
+        ASSERT_TRUE(main.loop.runUntil([&] { return !geocodeRequests().empty(); }));
+        server->faults().clear();
+        ASSERT_TRUE(main.loop.runUntil([&] {
+            server->releaseStalled();
+            return overlayHidden(*page) || overlayShows(*page, "网络错误");
+        }));
+    }
     void slowGeocoding(peers::FaultKind kind = peers::FaultKind::Normal)
     {
         addFault(kind, kGeocodePath, 0, kAnswerDelayMs);
@@ -118,7 +133,7 @@ TEST_F(MapPageTest, AShopWithCoordinatesIsPinnedWithoutALookup)
 
 TEST_F(MapPageTest, OneResultIsPinnedAndShownWithTheAddressEncodedAsOneValue)
 {
-    slowGeocoding();
+    holdGeocoding();
     auto shop = sample->shops("")[0];
     const std::string address = shop["address"].get<std::string>();
     // Latitude 0 with a longitude counts as no coordinate.
@@ -126,7 +141,7 @@ TEST_F(MapPageTest, OneResultIsPinnedAndShownWithTheAddressEncodedAsOneValue)
     EXPECT_TRUE(overlayShows(*page, "正在加载..."));
     // Until the answer comes the map follows the phone.
     EXPECT_NEAR(page->map()->region().center.latitude, kPhone.latitude, 1e-6);
-    waitForAnswer(page);
+    releaseGeocodingAndWait(page);
     EXPECT_TRUE(overlayHidden(*page));
 
     ASSERT_EQ(geocodeRequests().size(), 1u);
