@@ -59,7 +59,8 @@ protected:
 
 TEST_F(WebPageTest, LoadsTheTrimmedPageWithTheSpinnerWhileLoading)
 {
-    addFault(peers::FaultKind::Normal, "/pages/*", 0, 300);
+    // Held back long enough that the page is still loading when it has been pushed, on a loaded machine too.
+    addFault(peers::FaultKind::Normal, "/pages/*", 0, 1000);
     auto page = open("  " + server->baseUrl() + "/pages/missing.html\n");
     EXPECT_EQ(page->navigationItem()->title(), "关于我们");
     EXPECT_TRUE(page->indicatorView()->isAnimating());
