@@ -541,7 +541,8 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
         if (!shopId.empty()) {
             if (auto s = data_.shop(shopId)) candidates.push_back(*s);
         } else {
-            candidates = data_.nearbyShops(text(args, "lbstypeid"));
+            // The shops of the category in the city asked for, nearest to the position sent first.
+            candidates = data_.nearbyShops(text(args, "lbstypeid"), text(args, "cityid"));
         }
         for (auto& s : candidates) {
             double d = 0;
