@@ -180,7 +180,7 @@ void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenN
     const char* district = c.districts[(i / kCities.size()) % 2] ? c.districts[(i / kCities.size()) % 2]
                                                                  : c.districts[0];
     std::string cityShort = std::string(c.city).substr(0, std::string(c.city).size() - 3);
-    int kind = (i - 1) % kShopKinds.size();
+    int kind = givenName.empty() ? int((i - 1) % kShopKinds.size()) : 0;
     std::string name = cityShort + kBrands[(i * 3) % kBrands.size()] + kShopKinds[kind];
     if (i > 50) name = cityShort + kBrands[(i * 7) % kBrands.size()] + "第" + std::to_string(i / 10) + kShopKinds[kind];
     if (!givenName.empty()) name = givenName;

@@ -88,13 +88,16 @@ void LBSShopViewController_Shop::setNavigationItem()
     auto nav = navigationController();
     const double barWidth = nav ? nav->navigationBar()->frame().size.width : 320;
     const double barHeight = nav ? nav->navigationBar()->frame().size.height : 44;
+    // The bar puts the title view right of the back button; the view takes the rest of the bar,
+    // so that the category's name starts beside the button and the search button ends the bar.
+    const double titleWidth = barWidth - backSize.width - 3 * UINavigationBar::kSideMargin;
     m_navView = alloc<UIView>();
-    m_navView->initWithFrame(CGRectMake(0, 0, barWidth, 44));
+    m_navView->initWithFrame(CGRectMake(0, 0, titleWidth, 44));
     m_navView->setBackgroundColor(UIColor::clearColor());
     auto normal = UIImage::imageNamed("搜索_图标.png");
     const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
     auto search = UIButton::buttonWithType(UIButtonType::Custom);
-    search->setFrame(CGRectMake(305 - 2 * size.width, (barHeight - size.height) / 2, size.width, size.height));
+    search->setFrame(CGRectMake(titleWidth - size.width, (barHeight - size.height) / 2, size.width, size.height));
     search->setBackgroundImage_forState(normal, UIControlStateNormal);
     search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
     search->addTarget_action_forControlEvents(std::static_pointer_cast<NearbySearchViewController>(self),
