@@ -157,6 +157,8 @@ std::shared_ptr<UITableViewCell> CitySeletct::tableView_cellForRowAtIndexPath(UI
                              : Value();
     cell->textLabel()->setText(nameOf(record));
     cell->textLabel()->setTextColor(provinces ? grey(145) : grey(23));
+    // The marked province stays readable on its light grey.
+    cell->textLabel()->setHighlightedTextColor(provinces ? grey(145) : grey(23));
     cell->setAccessoryType(UITableViewCellAccessoryType::None);
     return cell;
 }
