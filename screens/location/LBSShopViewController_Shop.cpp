@@ -342,6 +342,13 @@ void LBSShopViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* s
     m_point = scrollView->contentOffset();
 }
 
+// The drag's own start counts too: a list that bounced back from a pull past its end began to
+// decelerate there, and a second pull just as far would otherwise never reach the footer.
+void LBSShopViewController_Shop::scrollViewWillBeginDragging(UIScrollView* scrollView)
+{
+    m_point = scrollView->contentOffset();
+}
+
 void LBSShopViewController_Shop::locationManager_didUpdateToLocation_fromLocation(CLLocationManager*,
                                                                                  const CLLocation& newLocation,
                                                                                  const std::optional<CLLocation>&)

@@ -41,6 +41,7 @@ public:
     void scrollViewDidScroll(UIScrollView* scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
     void scrollViewWillBeginDecelerating(UIScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
 
     void locationManager_didUpdateToLocation_fromLocation(CLLocationManager* manager, const CLLocation& newLocation,
                                                           const std::optional<CLLocation>& oldLocation) override;

@@ -83,13 +83,22 @@ TEST_F(NearbyTabTest, TheListPagesThroughThreePagesAndReplacesItsRows)
     settle();
     ASSERT_TRUE(openCategory("茶叶店"));
     settle();
+    driver.advance(1);
     std::set<std::string> seen;
     for (const auto& shop : rows())
         seen.insert(text(shop["shopId"]));
     forgetRequests();
+    // The finger pulls the list up past its end and lets go: the next page replaces the rows.
+    const host::ScriptedDriver::DragOptions slow{20, 0.6, false};
+    auto pullUp = [&] {
+        list()->tableView()->setContentOffset(CGPointMake(
+            0, std::max(0.0, list()->tableView()->contentSize().height - list()->tableView()->frame().size.height)));
+        driver.drag(host::ViewQuery::ofClass("KXTableView"), 0, -200, slow);
+    };
     for (int page = 2; page <= 3; ++page) {
-        list()->kxTableViewWillLoadMore(list()->tableView().get());
-        ASSERT_TRUE(driver.waitFor([&] { return list()->page() == page; }));
+        pullUp();
+        ASSERT_TRUE(driver.waitFor([&] { return list()->page() == page; })) << page;
+        driver.advance(1);
         auto sent = newPortalRequests("LbsInterval");
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].args["page"], std::to_string(page));
@@ -101,6 +110,16 @@ TEST_F(NearbyTabTest, TheListPagesThroughThreePagesAndReplacesItsRows)
     list()->kxTableViewWillLoadMore(list()->tableView().get());
     ASSERT_TRUE(driver.waitFor([&] { return rows().empty(); }));
     EXPECT_EQ(list()->page(), 3);
+    newPortalRequests("LbsInterval");
+    // Pulling down from the top starts over at page 1.
+    driver.advance(1);
+    list()->tableView()->setContentOffset(CGPointMake(0, 0));
+    driver.drag(host::ViewQuery::ofClass("KXTableView"), 0, 200, slow);
+    ASSERT_TRUE(driver.waitFor([&] { return rows().size() == 10; }));
+    EXPECT_EQ(list()->page(), 1);
+    auto sent = newPortalRequests("LbsInterval");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].args["page"], "1");
     // The offline copy is the first page, without the server's "errormsg".
     const auto copy = plist::readFile(list()->offlineCopyPath());
     ASSERT_TRUE(copy);
@@ -308,6 +327,39 @@ TEST_F(NearbyTabTest, AHomeTileOfTheNearbyTabLandsOnTheLinkedShop)
         }
     EXPECT_TRUE(linked);
     EXPECT_TRUE(tab()->linkerDic().is_null());
+}
+
+TEST_F(NearbyTabTest, ALinkWithoutACityWaitsForTheNextCategoryOpened)
+{
+    launchAt(std::nullopt);
+    settle();
+    const Value mapping = {{"type", "lbs"}, {"ceng", 2}, {"key", Value::array({"01"})}, {"title", "13"}};
+    app->splashMenu()->LinkerToNewView(mapping);
+    EXPECT_THAT(alertMessages(), ::testing::ElementsAre("无法定位当前位置"));
+    dismissAlerts();
+    EXPECT_EQ(tab()->linkerDic(), mapping);
+    // A city from the chooser; the next category opened posts the linked shop's request.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("城市选择")));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("北京市")));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("北京市")));
+    forgetRequests();
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("茶馆")));
+    ASSERT_TRUE(driver.waitFor([&] { return list() && !list()->array_Linker().empty(); }, 20));
+    driver.advance(0.6);
+    driver.advance(1);
+    auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->shop()["shopId"], "13");
+    EXPECT_TRUE(tab()->linkerDic().is_null());
+    // A link without levels restarts the position updates.
+    ASSERT_TRUE(driver.back());
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    locationDevice::setServicesEnabled(true);
+    app->splashMenu()->LinkerToNewView(Value{{"type", "lbs"}, {"ceng", 0}});
+    dismissAlerts();
+    EXPECT_TRUE(tab()->locationManager()->isUpdating());
+    ASSERT_TRUE(waitForCity("北京市"));
 }
 
 TEST_F(NearbyTabTest, AFailedFirstPageShowsTheOfflineCopyAndFlagZeroDoesNot)
