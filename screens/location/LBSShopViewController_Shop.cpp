@@ -97,6 +97,7 @@ void LBSShopViewController_Shop::setNavigationItem()
     auto normal = UIImage::imageNamed("搜索_图标.png");
     const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
     auto search = UIButton::buttonWithType(UIButtonType::Custom);
+    search->setTag(1026);  // as the tab's search button
     search->setFrame(CGRectMake(titleWidth - size.width, (barHeight - size.height) / 2, size.width, size.height));
     search->setBackgroundImage_forState(normal, UIControlStateNormal);
     search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);

@@ -3,7 +3,9 @@
 // a row opens, the city chooser, the cases where no city is known, the search, and deep links.
 #include "NearbyTabFixture.h"
 #include "platform/uikit/UISearchBar.h"
+#include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "ui/WebViewController.h"
 #include "ui/ShopCell.h"
 
 #include <gmock/gmock.h>
@@ -58,6 +60,8 @@ TEST_F(NearbyTabTest, ThePositionNamesTheCityAndACategoryListsItsShopsNearestFir
     EXPECT_EQ(cell->lName()->text(), shops[0]["name"]);
     EXPECT_EQ(cell->distance()->text(), List::calDistance(value::integerValue(shops[0]["interval"])));
     EXPECT_EQ(cell->distance()->frame(), CGRectMake(list()->tableView()->frame().size.width - 42, 4, 38, 12));
+    settle();
+    driver.advance(0.5);
     screenshot("nearby_shops.png");
 
     // A row opens the shop's page with its record; back returns to the list, then to the tab.
@@ -360,6 +364,86 @@ TEST_F(NearbyTabTest, ALinkWithoutACityWaitsForTheNextCategoryOpened)
     dismissAlerts();
     EXPECT_TRUE(tab()->locationManager()->isUpdating());
     ASSERT_TRUE(waitForCity("北京市"));
+}
+
+TEST_F(NearbyTabTest, TheAdvertsMoveOnEveryFiveSecondsAndOpenTheirPage)
+{
+    launchAt(kHangzhou);
+    ASSERT_TRUE(waitForCity("杭州市"));
+    settle();
+    ASSERT_EQ(tab()->images().size(), 3u);
+    // The 1 s the test waited after the tab came to the front counts towards the first advert.
+    const auto first = tab()->timer();
+    EXPECT_EQ(tab()->selectedIndexForAdvertisementView(), 0);
+    driver.advance(5);
+    EXPECT_EQ(tab()->selectedIndexForAdvertisementView(), 1);
+    EXPECT_EQ(tab()->pageControl()->currentPage(), 1);
+    driver.advance(5);
+    EXPECT_EQ(tab()->selectedIndexForAdvertisementView(), 2);
+    // After the last, back to the first with a fresh timer.
+    driver.advance(5);
+    EXPECT_EQ(tab()->selectedIndexForAdvertisementView(), 0);
+    EXPECT_NE(tab()->timer(), first);
+    EXPECT_FALSE(first->isValid());
+    // A new menu configuration replaces the timer rather than adding one.
+    const auto before = tab()->timer();
+    tab()->reloadMenus();
+    EXPECT_FALSE(before->isValid());
+    EXPECT_TRUE(tab()->timer()->isValid());
+
+    // A tap opens the advert's page in the web page, the strip slides away and back.
+    tab()->flowView()->layoutIfNeeded();
+    ASSERT_TRUE(driver.tap(host::ViewQuery::ofClass("FlowPagerView")));
+    driver.advance(1);
+    auto web = std::dynamic_pointer_cast<WebViewController>(top());
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->website(), text(app->menus()["lbs"]["pic"][0]["url"]));
+    EXPECT_EQ(stripFrameY(), "480");
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(top(), tab());
+    EXPECT_EQ(stripFrameY(), "427");
+}
+
+TEST_F(NearbyTabTest, TheListsSearchFindsProductsAndOpensTheirPage)
+{
+    launchAt(kHangzhou);
+    ASSERT_TRUE(waitForCity("杭州市"));
+    settle();
+    ASSERT_TRUE(openCategory("茶叶店"));
+    settle();
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(1026)));
+    driver.advance(1);
+    EXPECT_EQ(list()->tableView()->frame().origin.x, 320);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::ofClass("UISearchBarTextField")));
+    forgetRequests();
+    ASSERT_TRUE(driver.type("\b龙井\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return list()->searchState() == List::kResults; }));
+    auto sent = newPortalRequests("searchs");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].args["type"], "1");
+    EXPECT_EQ(sent[0].args["keyword"], "龙井");
+    EXPECT_FALSE(sent[0].args.contains("selectedIndexForHorizontedMenu"));
+    ASSERT_EQ(list()->dataSourceForSearching().size(), 10u);
+    EXPECT_EQ(app->keywords()["product"], Value::array({"龙井"}));
+    const Value first = list()->dataSourceForSearching()[0];
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText(text(first["name"]))));
+    driver.advance(1);
+    auto page = std::dynamic_pointer_cast<DetailViewController_Shop>(top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->type(), DetailTypeProduct);
+    EXPECT_EQ(page->detail()["id"], first["id"]);
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    // The history offers the keyword again; cancel brings the list back.
+    list()->searchBarShouldBeginEditing(list()->searchBar().get());
+    list()->searchBar()->setText("龙");
+    list()->searchBar_textDidChange(list()->searchBar().get(), "龙");
+    EXPECT_EQ(list()->dataSourceForHistory(), Value::array({"龙井"}));
+    list()->searchBarCancelButtonClicked(list()->searchBar().get());
+    driver.advance(1);
+    EXPECT_EQ(list()->tableView()->frame().origin.x, 0);
+    EXPECT_EQ(list()->tableView()->numberOfRowsInSection(0), 10);
 }
 
 TEST_F(NearbyTabTest, AFailedFirstPageShowsTheOfflineCopyAndFlagZeroDoesNot)
