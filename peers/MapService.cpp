@@ -16,11 +16,7 @@ namespace {
 constexpr double kCityReachKm = 60;
 
 double distanceKm(double lat1, double lng1, double lat2, double lng2) {
-    constexpr double kRadiusKm = 6371.0, kRad = M_PI / 180.0;
-    double dLat = (lat2 - lat1) * kRad, dLng = (lng2 - lng1) * kRad;
-    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-               std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    return 2 * kRadiusKm * std::asin(std::sqrt(std::min(1.0, a)));
+    return distanceMetres(lat1, lng1, lat2, lng2) / 1000;
 }
 
 // Cities the map knows where the portal has no shops (and the province and city list names none).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace peers {
@@ -110,6 +111,14 @@ constexpr int kDemandPerLeaf = 22;
 constexpr int kNewsPerMenu = 30;
 
 }  // namespace
+
+double distanceMetres(double lat1, double lng1, double lat2, double lng2) {
+    constexpr double kRadius = 6371000.0, kRad = M_PI / 180.0;
+    double dLat = (lat2 - lat1) * kRad, dLng = (lng2 - lng1) * kRad;
+    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+               std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * kRadius * std::asin(std::sqrt(std::min(1.0, a)));
+}
 
 SampleData::SampleData(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
     buildAreas();

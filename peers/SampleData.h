@@ -24,6 +24,9 @@ struct PictureSpec {
     bool jpeg = false;
 };
 
+// Great-circle distance in metres between two positions in degrees.
+double distanceMetres(double lat1, double lng1, double lat2, double lng2);
+
 struct Place {
     std::string province;
     std::string city;
