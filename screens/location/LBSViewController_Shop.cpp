@@ -60,6 +60,9 @@ LBSViewController_Shop::~LBSViewController_Shop()
         m_timer->invalidate();
     if (m_locationManager)
         m_locationManager->stopUpdatingLocation();
+    for (auto& [raw, lookup] : m_geocoders)
+        if (auto geocoder = lookup.geocoder.lock())
+            geocoder->cancel();
 }
 
 void LBSViewController_Shop::init()
@@ -437,14 +440,14 @@ void LBSViewController_Shop::startedReverseGeoderWithLatitude_longitude(double l
     auto geocoder = alloc<MKReverseGeocoder>();
     geocoder->initWithCoordinate(CLLocationCoordinate2DMake(latitude, longitude));
     geocoder->setDelegate(std::static_pointer_cast<MKReverseGeocoderDelegate>(selfAs<LBSViewController_Shop>()));
-    m_geocoders[geocoder.get()] = ++m_geocoderCount;
+    m_geocoders[geocoder.get()] = Lookup{geocoder, ++m_geocoderCount};
     geocoder->start();
 }
 
 void LBSViewController_Shop::reverseGeocoder_didFindPlacemark(MKReverseGeocoder* geocoder, const MKPlacemark& placemark)
 {
     const auto it = m_geocoders.find(geocoder);
-    const long number = it == m_geocoders.end() ? 0 : it->second;
+    const long number = it == m_geocoders.end() ? 0 : it->second.number;
     if (it != m_geocoders.end())
         m_geocoders.erase(it);
     logging::debug("placemark.name:%@", placemark.name);

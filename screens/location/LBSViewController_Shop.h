@@ -153,7 +153,12 @@ private:
     std::shared_ptr<UITableView> m_tableView;
     // Every fix starts a geocoder; an answer older than the last one taken is dropped, so that a
     // slow answer for an earlier position cannot undo a later one.
-    std::map<const MKReverseGeocoder*, long> m_geocoders;
+    // The screen cancels those still asking when it goes.
+    struct Lookup {
+        std::weak_ptr<MKReverseGeocoder> geocoder;
+        long number = 0;
+    };
+    std::map<const MKReverseGeocoder*, Lookup> m_geocoders;
     long m_geocoderCount = 0;
     long m_lastGeocoderTaken = 0;
 };

@@ -363,7 +363,8 @@ TEST_F(NearbyTabTest, ALinkWithoutACityWaitsForTheNextCategoryOpened)
     app->splashMenu()->LinkerToNewView(Value{{"type", "lbs"}, {"ceng", 0}});
     dismissAlerts();
     EXPECT_TRUE(tab()->locationManager()->isUpdating());
-    ASSERT_TRUE(waitForCity("北京市"));
+    settle();
+    EXPECT_EQ(cityTitle(), "北京市");
 }
 
 TEST_F(NearbyTabTest, TheAdvertsMoveOnEveryFiveSecondsAndOpenTheirPage)
