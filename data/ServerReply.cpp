@@ -1,5 +1,6 @@
 #include "data/ServerReply.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
@@ -294,14 +295,27 @@ Value maskedLeaves(const Value& v)
 
 }  // namespace
 
-Value ServerReply::decodedMsg() const
+const Value& ServerReply::decodedMsg() const&
 {
+    static const Value none;
     if (msg.is_array() || msg.is_object())
         return msg;
     if (!msg.is_string())
+        return none;
+    if (!decodedMsgText)
+        decodedMsgText = json::read(msg.get_ref<const std::string&>()).value_or(Value());
+    return *decodedMsgText;
+}
+
+Value ServerReply::decodedMsg() &&
+{
+    if (msg.is_array() || msg.is_object())
+        return std::move(msg);
+    if (decodedMsgText)
+        return std::move(*decodedMsgText);
+    if (!msg.is_string())
         return nullptr;
-    Value parsed = Value::parse(msg.get_ref<const std::string&>(), nullptr, false);
-    return parsed.is_discarded() ? Value() : parsed;
+    return json::read(msg.get_ref<const std::string&>()).value_or(Value());
 }
 
 ServerReply ServerReply::decode(std::string_view text, const Value& requestUserInfo,
@@ -313,20 +327,25 @@ ServerReply ServerReply::decode(std::string_view text, const Value& requestUserI
         if (it != requestUserInfo.end() && it->is_string())
             result.operate = it->get<std::string>();
     }
-    Value parsed = Value::parse(text.begin(), text.end(), nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
-        result.reply = std::move(parsed);
+    if (auto parsed = json::read(text); parsed && parsed->is_object()) {
+        result.reply = std::move(*parsed);
         auto flag = result.reply.find("flag");
         if (flag != result.reply.end())
             result.flag = value::intValue(*flag);
         auto msg = result.reply.find("msg");
-        if (msg != result.reply.end())
-            result.msg = *msg;
+        if (msg != result.reply.end()) {
+            result.msg = std::move(*msg);
+            *msg = nullptr;
+        }
     }
-    // The merchant's payment answer holds a private key: it is never logged
-    // as it came, whatever shape it has.
-    Value logged = result.operate == "GetPayAccount" ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
-    logging::debug("[%@].请求[%@].%@---->\n%@", std::string(handlerClass), result.operate,
-                   result.succeeded() ? "成功" : "失败", logged);
+    // The line is only made when the debug log is on: the redacted copy of a
+    // large msg costs more than handling the reply itself. The merchant's
+    // payment answer holds a private key: it is never logged as it came,
+    // whatever shape it has.
+    if (logging::enabled(LogLevel::Debug)) {
+        Value logged = result.operate == "GetPayAccount" ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
+        logging::debug("[%@].请求[%@].%@---->\n%@", std::string(handlerClass), result.operate,
+                       result.succeeded() ? "成功" : "失败", logged);
+    }
     return result;
 }

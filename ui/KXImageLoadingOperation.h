@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class UIImage;
 struct ImageLoadRequester;
@@ -63,6 +64,13 @@ public:
     // spaces, non-ASCII bytes and the characters a URL may not hold are escaped;
     // the URL's own delimiters and existing %XX escapes stay.
     static std::string urlWithPercentEscapes(std::string_view url);
+
+    // Width and height in pixels from the header of a PNG, GIF, BMP or JPEG
+    // picture, without decoding it; nothing for other or broken bytes.
+    static std::optional<std::pair<std::uint32_t, std::uint32_t>> pictureSize(std::string_view bytes);
+    // False for a picture past the byte or (where its header tells) the pixel
+    // limit: decoding an 8000 × 8000 advert would take a quarter of a gigabyte.
+    static bool withinLimits(std::string_view bytes);
 
 private:
     void load();

@@ -103,8 +103,43 @@ std::string write(const Value& v)
     return out;
 }
 
+bool nestsDeeperThan(std::string_view text, std::size_t depth)
+{
+    std::size_t open = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        switch (*p++) {
+        case '"':
+            // Skip the text; an escaped character never ends it.
+            while (p < end && *p != '"') {
+                if (*p == '\\')
+                    ++p;
+                ++p;
+            }
+            ++p;
+            break;
+        case '[':
+        case '{':
+            if (++open > depth)
+                return true;
+            break;
+        case ']':
+        case '}':
+            if (open > 0)
+                --open;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 std::optional<Value> read(std::string_view text)
 {
+    if (nestsDeeperThan(text, kMaxDepth))
+        return std::nullopt;
     try {
         Value v = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
         if (v.is_discarded())
