@@ -5,6 +5,7 @@
 // is no dictionary does not leave the user under the launch cover.
 #include "AppShellFixture.h"
 #include "peers/SoapEnvelope.h"
+#include "platform/foundation/Threads.h"
 
 #include <cstdio>
 #include <fstream>
@@ -189,6 +190,36 @@ TEST_F(HostileRepliesTest, AMenuReplyWithoutADictionaryLiftsTheCoverWhenThereIsN
     EXPECT_TRUE(app->menus().empty());
     // No copy of menus that were never there.
     EXPECT_FALSE(files::exists(outtimed() + "/info"));
+}
+
+// The exit while pictures still load: the workers are stopped and joined while the application
+// object is whole, and nothing is written after.
+TEST_F(HostileRepliesTest, TheExitStopsThePictureWorkersBeforeAnythingGoes)
+{
+    startPeers();
+    // Pictures come slowly, so loads are under way at the exit.
+    peers::Fault slow;
+    slow.target = "/pictures/*";
+    slow.delayMs = 300;
+    server->faults().add(slow);
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(driver.waitFor([&] {
+        for (auto& r : server->requests().since(0))
+            if (r.service == "pictures")
+                return true;
+        return false;
+    }));
+    auto pool = std::dynamic_pointer_cast<ThreadPool>(Executor::shared());
+    ASSERT_TRUE(pool);
+    UIApplication::sharedApplication()->terminate();
+    EXPECT_EQ(pool->threadCount(), 0u);
+    const std::string pictures = (m_root / "home" / "Library" / "Caches" / "images").string();
+    const auto written = files::walk(pictures);
+    driver.settle(2, 0.5);
+    EXPECT_EQ(files::walk(pictures), written);
+    // The next test of this process gets working picture workers again.
+    Executor::setShared(std::make_shared<ThreadPool>(4));
 }
 
 }  // namespace
