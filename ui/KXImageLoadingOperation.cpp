@@ -12,6 +12,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/uikit/UIImage.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -63,6 +65,8 @@ std::uint32_t littleEndian(std::string_view b, std::size_t at, int bytes)
     return v;
 }
 
+std::atomic<long> g_loadsInFlight{0};
+
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -72,6 +76,8 @@ bool isHexDigit(char c)
 
 KXImageLoadingOperation::~KXImageLoadingOperation()
 {
+    if (m_inFlight)
+        --g_loadsInFlight;
     cancelPreviousPerformRequests(this);
     // An operation cancelled before it ran still holds its requester.
     releaseObject();
@@ -84,6 +90,35 @@ void KXImageLoadingOperation::initWithObject_imageUrl_tag(std::shared_ptr<ImageL
     m_imageUrl = text::trim(imageUrl);
     m_tag = tag;
     m_locks = ApplicationLocks::ofApplication();
+    if (!m_inFlight) {
+        m_inFlight = true;
+        ++g_loadsInFlight;
+    }
+}
+
+long KXImageLoadingOperation::loadsInFlight() { return g_loadsInFlight.load(); }
+
+bool KXImageLoadingOperation::waitUntilLoadsEnd(double maxSeconds, const std::function<void()>& draw)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr double kQuietSeconds = 0.2;
+    const auto start = Clock::now();
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    RunLoop& loop = RunLoop::main();
+    auto lastBusy = Clock::now();
+    if (draw)
+        draw();
+    while (since(start) < maxSeconds) {
+        const bool ran = loop.runOnce(0.01);
+        if (ran || loadsInFlight() > 0 || loop.postedCount() > 0) {
+            if (ran && draw)
+                draw();
+            lastBusy = Clock::now();
+        } else if (since(lastBusy) >= kQuietSeconds) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string KXImageLoadingOperation::savingPathForImageUrl(std::string_view imageUrl)
@@ -182,6 +217,10 @@ void KXImageLoadingOperation::main()
 {
     load();
     releaseObject();
+    if (m_inFlight) {
+        m_inFlight = false;
+        --g_loadsInFlight;
+    }
 }
 
 void KXImageLoadingOperation::load()
