@@ -151,20 +151,20 @@ bool emptyInnerNulls(std::string_view raw, std::string& out)
 
 }  // namespace
 
-std::string emptyNulls(std::string text)
+static bool emptyNullsInto(std::string_view json, std::string& out, std::string& inner)
 {
-    const std::string_view json(text);
+    out.clear();
     if (json.find("null") == std::string_view::npos)
-        return text;
+        return false;
     {
         // A reply that is just null (JSON allows blanks around it).
         std::size_t b = json.find_first_not_of(" \t\r\n");
         std::size_t e = json.find_last_not_of(" \t\r\n");
         if (b != std::string_view::npos && json.substr(b, e - b + 1) == "null")
-            return {};
+            return true;
     }
 
-    std::string out;
+    out.reserve(json.size() + 1024);
     std::size_t copyFrom = 0;
     std::vector<char> open;  // the containers around the current position
     std::string_view lastKey;
@@ -177,7 +177,7 @@ std::string emptyNulls(std::string text)
             std::size_t end = stringEnd(json, i + 1);
             std::string_view content = json.substr(i + 1, end - i - 1);
             if (msgValueNext && atTopObject()) {
-                std::string inner;
+                inner.clear();
                 if (emptyInnerNulls(content, inner)) {
                     out.append(json.substr(copyFrom, i + 1 - copyFrom));
                     out.append(inner);
@@ -227,31 +227,37 @@ std::string emptyNulls(std::string text)
         ++i;
     }
     if (copyFrom == 0)
-        return text;
+        return false;
     out.append(json.substr(copyFrom));
-    return out;
+    return true;
 }
 
-std::string decodeEntities(std::string_view text)
+std::string emptyNulls(std::string text)
+{
+    std::string out, inner;
+    return emptyNullsInto(text, out, inner) ? out : text;
+}
+
+static void decodeEntitiesInto(std::string_view text, std::string& out)
 {
     // One pass with the results of the three repeating replacements in their
     // order ("&gt;", then "&lt;", then "&amp;"): a decoded "&amp;" swallows
     // every "amp;" that follows it, while "&amp;lt;" ends as "&lt;".
-    std::string out;
+    out.clear();
     out.reserve(text.size());
     std::size_t copyFrom = 0;
     for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i)) {
         std::string_view rest = text.substr(i);
-        const char* decoded = nullptr;
+        char decoded = 0;
         std::size_t length = 0;
-        if (rest.substr(0, 4) == "&gt;") {
-            decoded = ">";
+        if (rest.starts_with("&gt;")) {
+            decoded = '>';
             length = 4;
-        } else if (rest.substr(0, 4) == "&lt;") {
-            decoded = "<";
+        } else if (rest.starts_with("&lt;")) {
+            decoded = '<';
             length = 4;
-        } else if (rest.substr(0, 5) == "&amp;") {
-            decoded = "&";
+        } else if (rest.starts_with("&amp;")) {
+            decoded = '&';
             length = 5;
             while (rest.substr(length, 4) == "amp;")
                 length += 4;
@@ -261,19 +267,34 @@ std::string decodeEntities(std::string_view text)
             continue;
         }
         out.append(text.substr(copyFrom, i - copyFrom));
-        out.append(decoded);
+        out.push_back(decoded);
         i += length;
         copyFrom = i;
     }
     out.append(text.substr(copyFrom));
+}
+
+std::string decodeEntities(std::string_view text)
+{
+    std::string out;
+    decodeEntitiesInto(text, out);
     return out;
 }
 
 std::string clean(std::string_view cutText)
 {
+    std::string out, scratch, inner;
+    clean(cutText, out, scratch, inner);
+    return out;
+}
+
+void clean(std::string_view cutText, std::string& out, std::string& scratch, std::string& inner)
+{
     // Entities first; the nulls are then found as JSON, never as letters
     // inside a text.
-    return emptyNulls(decodeEntities(cutText));
+    decodeEntitiesInto(cutText, scratch);
+    if (!emptyNullsInto(scratch, out, inner))
+        out.swap(scratch);
 }
 
 }  // namespace server_reply

@@ -49,6 +49,9 @@ std::string decodeEntities(std::string_view text);
 // JSON null, in the reply and inside a msg that holds JSON text, made the empty
 // text. Ordinary texts ("Nullarbor", ":,", "</parameters>") stay as they are.
 std::string clean(std::string_view cutText);
+// The same into buffers the caller keeps from reply to reply, whose memory is
+// then reused: `out` receives the text; `scratch` and `inner` are working space.
+void clean(std::string_view cutText, std::string& out, std::string& scratch, std::string& inner);
 
 // Every null literal of a JSON text becomes "", and so does every null of the
 // JSON text held by the top-level "msg" text; nothing else changes, bytes

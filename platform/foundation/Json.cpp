@@ -4,6 +4,7 @@
 #include "platform/foundation/Text.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace json {
 
@@ -111,13 +112,18 @@ bool nestsDeeperThan(std::string_view text, std::size_t depth)
     while (p < end) {
         switch (*p++) {
         case '"':
-            // Skip the text; an escaped character never ends it.
-            while (p < end && *p != '"') {
-                if (*p == '\\')
-                    ++p;
-                ++p;
+            // Skip the text: to the next quote that an even run of backslashes precedes.
+            for (;;) {
+                const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+                if (!quote)
+                    return false;  // never closed: the reader refuses it anyway
+                const char* run = quote;
+                while (run > p && run[-1] == '\\')
+                    --run;
+                p = quote + 1;
+                if ((quote - run) % 2 == 0)
+                    break;
             }
-            ++p;
             break;
         case '[':
         case '{':
