@@ -42,9 +42,9 @@ Value AppDelegate::readPlist(const std::string& path, bool wantArray)
 
 void AppDelegate::makeFolderIfMissing(const std::string& path)
 {
-    logging::info("目录[%@]不存在，这里创建一个", path);
+    logging::debug("目录[%@]不存在，这里创建一个", path);
     if (files::makeFolders(path))
-        logging::info("%@创建成功了。。", path);
+        logging::debug("%@创建成功了。。", path);
 }
 
 bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* application, const Value& launchOptions)
@@ -75,7 +75,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
         makeFolderIfMissing(outtimed);
     const std::string keywordsFolder = files::joinPath(others, "keywords");
     if (files::isFolder(keywordsFolder)) {
-        logging::info("目录[%@]已存在", keywordsFolder);
+        logging::debug("目录[%@]已存在", keywordsFolder);
         m_keywords = KeywordHistory::load(keywordsFolder);
     } else {
         makeFolderIfMissing(keywordsFolder);
