@@ -365,6 +365,14 @@ void SupplyViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* sc
         m_point = scrollView->contentOffset();
 }
 
+void SupplyViewController_Shop::scrollViewWillBeginDragging(UIScrollView* scrollView)
+{
+    // Where this drag starts, too: a point left over from an earlier bounce past the end would
+    // otherwise read the next pull-up as a pull-down, and the list could not load more.
+    if (scrollView)
+        m_point = scrollView->contentOffset();
+}
+
 void SupplyViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
 {
     if (!scrollView || !m_tableView)
