@@ -97,6 +97,11 @@ void ListSearch::setSearchBar()
     m_searchBar->setScopeButtonTitles({localized("搜索产品-homepage"), localized("搜索商铺-homepage")});
     m_searchBar->setShowsScopeBar(true);
     m_searchBar->setSelectedScopeButtonIndex(kProductScope);
+    // Sized to fit, as the platform sizes a bar with a scope bar: the scope row under the field
+    // belongs to the bar, takes its taps, and the results start below it.
+    CGRect fitted = m_searchBar->frame();
+    fitted.size.height = 2 * UISearchBar::kRowHeight;
+    m_searchBar->setFrame(fitted);
     screen->view()->addSubview(m_searchBar);
 
     if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {

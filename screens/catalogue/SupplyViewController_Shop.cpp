@@ -93,8 +93,11 @@ void SupplyViewController_Shop::setNavigationItem()
     auto nav = navigationController();
     const double barWidth = nav ? nav->navigationBar()->frame().size.width : 320;
     const double barHeight = nav ? nav->navigationBar()->frame().size.height : 44;
+    // The title view is 320 wide, but the bar gives it only the room right of the back button
+    // (as the platform narrows a title view that does not fit), so it is made that wide.
+    const double room = barWidth - backSize.width - 3 * UINavigationBar::kSideMargin;
     auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, 320, 44));
+    titleView->initWithFrame(CGRectMake(0, 0, std::min(320.0, room), 44));
     titleView->setBackgroundColor(UIColor::clearColor());
     navigationItem()->setTitleView(titleView);
 

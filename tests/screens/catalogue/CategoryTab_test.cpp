@@ -3,6 +3,7 @@
 // and back; and the deep links of the home tiles down the same levels.
 #include "CatalogueFixture.h"
 #include "screens/catalogue/CategoryCell.h"
+#include "ui/ProductCell.h"
 
 #include <gmock/gmock.h>
 
@@ -90,6 +91,16 @@ TEST_F(CategoryTabTest, StripRowGridListItemAndBackAgain)
     EXPECT_EQ(stripY(), "480");
     ASSERT_TRUE(waitForRows(10));
     settleAnimations();
+    // The rows' pictures come one download at a time.
+    auto placeholder = UIImage::imageNamed(ListCellPictures::kDefaultThumbnail);
+    driver.waitFor(
+        [&] {
+            for (const auto& c : list()->tableView()->visibleCells())
+                if (auto row = std::dynamic_pointer_cast<ProductCell>(c); row && row->imageView()->image() == placeholder)
+                    return false;
+            return true;
+        },
+        20);
     auto pages = newRequests("gqlist");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].args.dump(), expectedArgs({{"type", "0"}, {"page", "1"}, {"stype", "10101"}}).dump());

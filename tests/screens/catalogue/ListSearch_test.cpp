@@ -53,13 +53,12 @@ protected:
         table->layoutIfNeeded();
         table->setContentOffset(CGPointMake(0, table->contentSize().height - table->frame().size.height));
     }
-    // The scope bar hangs under the 44-point bar, outside its bounds, so no touch reaches it there:
-    // its segment changes as a tap on it would change it.
     void tapScope(long scope)
     {
-        auto segments = s().searchBar()->scopeBar();
-        segments->setSelectedSegmentIndex(scope);
-        segments->sendActionsForControlEvents(UIControlEventValueChanged);
+        auto bar = s().searchBar()->scopeBar();
+        const CGPoint centre = host::ScriptedDriver::centerOnScreen(*bar);
+        const double quarter = bar->frame().size.width / 4;
+        driver.tap(CGPointMake(scope == 0 ? centre.x - quarter : centre.x + quarter, centre.y));
         driver.advance(0.3);
     }
     std::string resultsLabel()
