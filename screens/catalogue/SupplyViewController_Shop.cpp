@@ -23,6 +23,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
+#include "ui/WebViewController.h"
 
 namespace {
 
@@ -76,17 +77,10 @@ std::string SupplyViewController_Shop::offlineCopyPath(const Value& categoryId, 
 void SupplyViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<SupplyViewController_Shop>();
-    auto backPicture = themedImageNamed("返回2.0@2x");
-    const CGSize backSize = backPicture ? backPicture->size() : CGSizeMake(0, 0);
-    auto backButton = UIButton::buttonWithType(UIButtonType::Custom);
-    backButton->setFrame(CGRectMake(0, 0, backSize.width, backSize.height));
-    backButton->setBackgroundImage_forState(backPicture, UIControlStateNormal);
-    backButton->setBackgroundImage_forState(themedImageNamed("返回-选中2.0@2x"), UIControlStateHighlighted);
-    backButton->addTarget_action_forControlEvents(std::static_pointer_cast<KXViewController>(self),
-                                                  &KXViewController::back, UIControlEventTouchUpInside);
-    auto backItem = std::make_shared<UIBarButtonItem>();
-    backItem->initWithCustomView(backButton);
+    auto backItem = themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", std::static_pointer_cast<KXViewController>(self),
+                                        &KXViewController::back);
     navigationItem()->setLeftBarButtonItem(backItem);
+    const CGSize backSize = backItem->customView()->frame().size;
 
     showNavigation();
 
