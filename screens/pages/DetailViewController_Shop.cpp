@@ -138,6 +138,7 @@ void DetailViewController_Shop::setNavigationItem()
     navigationItem()->setHidesBackButton(true);
 
     auto backButton = imageButton(themedImageNamed("返回2.0@2x"), themedImageNamed("返回-选中2.0@2x"), 0, 0, true);
+    backButton->setTag(kBackButtonTag);
     backButton->addTarget_action_forControlEvents(self, &DetailViewController_Shop::back, UIControlEventTouchUpInside);
     titleView->addSubview(backButton);
 
@@ -157,16 +158,18 @@ void DetailViewController_Shop::setNavigationItem()
         const char* normal;
         const char* highlighted;
         int slot;  // x = 320 − slot × width
+        int tag;
         void (DetailViewController_Shop::*action)(UIButton*);
     };
     const BarButton buttons[] = {
-        {"评论2.0@2x", "评论-选中2.0@2x", 3, &DetailViewController_Shop::viewCommets},
-        {"分享2.0@2x", "分享-选中2.0@2x", 2, &DetailViewController_Shop::viewShare},
-        {"收藏2.0@2x", "收藏-选中2.0@2x", 1, &DetailViewController_Shop::favorateButton},
+        {"评论2.0@2x", "评论-选中2.0@2x", 3, kCommentsButtonTag, &DetailViewController_Shop::viewCommets},
+        {"分享2.0@2x", "分享-选中2.0@2x", 2, kShareButtonTag, &DetailViewController_Shop::viewShare},
+        {"收藏2.0@2x", "收藏-选中2.0@2x", 1, kFavouriteButtonTag, &DetailViewController_Shop::favorateButton},
     };
     for (const auto& b : buttons) {
         auto normal = themedImageNamed(b.normal);
         auto button = imageButton(normal, themedImageNamed(b.highlighted), 320 - b.slot * sizeOf(normal).width, 0, true);
+        button->setTag(b.tag);
         button->addTarget_action_forControlEvents(self, b.action, UIControlEventTouchUpInside);
         titleView->addSubview(button);
     }
@@ -323,6 +326,7 @@ double DetailViewController_Shop::addPager()
     m_flowView->setDelegate(std::static_pointer_cast<FlowPagerViewDelegate>(self));
     m_flowView->setMinimumPageAlpha(1.0);
     m_flowView->setMinimumPageScale(1.0);
+    m_flowView->reloadData();
     m_containerView->addSubview(m_flowView);
 
     m_pageControl->setNumberOfPages(long(m_pictures.size()));

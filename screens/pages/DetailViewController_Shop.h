@@ -127,6 +127,11 @@ public:
     static constexpr int kPhoneButtonTag = 302;
     // Tag of the play button over a video still.
     static constexpr int kPlayButtonTag = 303;
+    // Tags of the navigation bar's buttons (scripts and tests find them by tag).
+    static constexpr int kBackButtonTag = 310;
+    static constexpr int kCommentsButtonTag = 311;
+    static constexpr int kShareButtonTag = 312;
+    static constexpr int kFavouriteButtonTag = 313;
 
 private:
     bool isVideoItem() const;
