@@ -15,6 +15,7 @@
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UIScrollView.h"
@@ -580,6 +581,9 @@ TEST_F(ItemPageTest, TheShareSheetHandsEachChannelTheItemsText)
 
 TEST_F(ItemPageTest, WithoutTheChatClientBothWeChatButtonsOfferItsInstallAddress)
 {
+    struct Restore {
+        ~Restore() { ::unsetenv("TRADEPORTAL_WECHAT_INSTALLED"); }
+    } restore;
     ::setenv("TRADEPORTAL_WECHAT_INSTALLED", "0", 1);
     auto page = open(DetailTypeNews, record("900102"));
     for (const char* title : {"分享到微信朋友圈", "分享到微信好友"}) {
@@ -599,7 +603,73 @@ TEST_F(ItemPageTest, WithoutTheChatClientBothWeChatButtonsOfferItsInstallAddress
     auto store = outbox::entries("appstore");
     ASSERT_EQ(store.size(), 1u);
     EXPECT_EQ(fileText(store[0]), WXApi::getWXAppInstallUrl() + "\n");
-    ::unsetenv("TRADEPORTAL_WECHAT_INSTALLED");
+}
+
+TEST_F(ItemPageTest, WithoutMailOrTextTheSheetSaysWhyAndSendsNothing)
+{
+    struct Restore {
+        ~Restore()
+        {
+            ::unsetenv("TRADEPORTAL_CAN_SEND_MAIL");
+            ::unsetenv("TRADEPORTAL_CAN_SEND_TEXT");
+        }
+    } restore;
+    ::setenv("TRADEPORTAL_CAN_SEND_MAIL", "0", 1);
+    ::setenv("TRADEPORTAL_CAN_SEND_TEXT", "0", 1);
+    auto page = open(DetailTypeDemand, demand());
+    ASSERT_TRUE(tapTag(Page::kShareButtonTag));
+    ASSERT_TRUE(tapText("分享给邮箱联系人"));
+    EXPECT_THAT(alertMessages(), ElementsAre("请给系统邮件设置一个默认的邮箱"));
+    ASSERT_TRUE(tapText("我知道了"));
+    ASSERT_TRUE(tapTag(Page::kShareButtonTag));
+    ASSERT_TRUE(tapText("分享到手机用户"));
+    EXPECT_THAT(alertMessages(), ElementsAre("设备没有短信功能"));
+    dismissAlerts();
+    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_TRUE(outbox::entries().empty());
+}
+
+TEST_F(ItemPageTest, AnotherKindReadsAsADemandWithoutTitleAndIsSentAsSubjectFour)
+{
+    app->setShop({{"userId", "1"}});
+    auto page = open(7, record("900100"));
+    auto titleView = page->navigationItem()->titleView();
+    ASSERT_TRUE(titleView);
+    auto title = std::dynamic_pointer_cast<UILabel>(titleView->subviews()[1]);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "");
+    // The demand layout: the date comes from "time", which a news record lacks; no picture.
+    EXPECT_EQ(labels(*page)[1], "");
+    EXPECT_FALSE(page->bLargerImage());
+    ASSERT_TRUE(tapTag(Page::kFavouriteButtonTag));
+    ASSERT_TRUE(waitForOverlayOtherThan(*page, "正在提交..."));
+    const auto sent = requestsFor("collection").back();
+    EXPECT_EQ(sent.args["Type"], "4");
+    EXPECT_EQ(sent.args["SubjectID"], "");
+    EXPECT_EQ(overlayText(*page), "提交失败");
+}
+
+TEST_F(ItemPageTest, OnSystemSevenTheContentHeightsFollowTheNewerBars)
+{
+    struct Restore {
+        ~Restore() { UIDevice::currentDevice().setSystemVersion("6.1"); }
+    } restore;
+    UIDevice::currentDevice().setSystemVersion("7.0");
+    auto news = open(DetailTypeNews, record("900104"));
+    const CGRect body = news->lContent()->frame();
+    EXPECT_NEAR(news->containerView()->contentSize().height, body.origin.y + body.size.height + 60, 0.01);
+
+    addFault("ProductAttr", peers::FaultKind::Stall);
+    auto shown = open(DetailTypeProduct, product(false));
+    const CGRect description = shown->lDescription()->frame();
+    EXPECT_NEAR(shown->containerView()->contentSize().height, description.origin.y + description.size.height + 8 - 113,
+                0.01);
+    // Both sit 113 points above the bottom of the view as it was when the page was built.
+    EXPECT_NEAR(shown->bottomView()->frame().origin.y, shown->containerView()->frame().size.height, 0.01);
+    server->releaseStalled();
+    ASSERT_TRUE(driver.waitFor([&] { return !shown->attributes().empty(); }));
+    const CGRect rebuilt = shown->lDescription()->frame();
+    EXPECT_NEAR(shown->containerView()->contentSize().height, rebuilt.origin.y + rebuilt.size.height + 8, 0.01);
 }
 
 }  // namespace
