@@ -188,10 +188,9 @@ protected:
         return driver.waitFor([&] { return !overlayText(page).empty() && overlayText(page) != text; }) ||
                !alertMessages().empty();
     }
+    // The composer's send button.
     void sendComposer()
     {
-        auto sheets = UIApplication::sharedApplication()->keyWindow();
-        (void)sheets;
         ASSERT_TRUE(tapText("发送")) << "no send button";
         driver.advance(1);
     }
