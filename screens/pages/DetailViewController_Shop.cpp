@@ -28,6 +28,7 @@
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "ui/HomepageCell.h"
 #include "ui/KXAlertView.h"
 #include "ui/KXImageView.h"
 #include "ui/ThemedImage.h"
@@ -97,12 +98,7 @@ void DetailViewController_Shop::initWithType_detail(int type, const Value& detai
 
 std::string DetailViewController_Shop::text(const char* key) const
 {
-    const Value value = NSObjectAdditions::objectForKey_inDictionary(key, m_detail);
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number())
-        return value.dump();
-    return "";
+    return ListThumbnailCell::recordText(m_detail, key);
 }
 
 bool DetailViewController_Shop::isVideoItem() const

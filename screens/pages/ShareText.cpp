@@ -3,20 +3,13 @@
 #include "data/NSObjectAdditions.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Text.h"
+#include "ui/HomepageCell.h"
 
 namespace share_text {
 
 namespace {
 
-std::string textOf(const Value& record, const char* key)
-{
-    const Value value = NSObjectAdditions::objectForKey_inDictionary(key, record);
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number())
-        return value.dump();
-    return "";
-}
+std::string textOf(const Value& record, const char* key) { return ListThumbnailCell::recordText(record, key); }
 
 bool isBlank(const std::string& text) { return NSObjectAdditions::isEmpty(Value(text)); }
 

@@ -23,6 +23,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "tests/platform/services/CommandOutput.h"
 #include "ui/KXImageView.h"
 
 #include <gmock/gmock.h>
@@ -57,12 +58,7 @@ std::string parsedByPython(const std::string& path)
         "    d = a.get_content()\n"
         "    print(\"attachment=%s %s %d %s\" % (a.get_filename(), a.get_content_type(), len(d), d[:4].hex()))\n"
         "' '" + path + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    std::string out;
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
+    return commandOutput(command);
 }
 
 std::string fileText(const std::string& path)
