@@ -40,6 +40,7 @@ class PortalStore;
 class PortalService;
 class Pictures;
 class MapService;
+class VideoService;
 struct PaymentKeys;
 
 struct PeersOptions {
@@ -103,6 +104,7 @@ private:
     std::unique_ptr<PortalService> portal_;
     std::unique_ptr<Pictures> pictures_;
     std::unique_ptr<MapService> maps_;
+    std::unique_ptr<VideoService> video_;
     std::unique_ptr<PaymentKeys> keys_;
 
     FaultTable faults_;
