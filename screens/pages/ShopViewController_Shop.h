@@ -106,7 +106,6 @@ public:
     int page() const { return m_page; }
     // The page's list; null until the page builds it.
     const std::shared_ptr<KXTableView>& tableView() const { return m_tableView; }
-    void setTableView(std::shared_ptr<KXTableView> tableView) { m_tableView = std::move(tableView); }
     const std::shared_ptr<ShopCell>& shopCell() const { return m_shopCell; }
     const std::shared_ptr<UIView>& segmentedControl() const { return m_segmentedControl; }
     const std::shared_ptr<UIScrollView>& scrollView() const { return m_scrollView; }
