@@ -38,7 +38,7 @@ TEST_F(CommentsTest, AMemberPostsWhatWasTypedAndReadsItBackFirst)
     auto page = open();
     ASSERT_TRUE(page);
     logInDemoMember();
-    const std::string texts[] = {"好茶，回甘明显", "他说：\"不错\" 'ok'", "a < b && c > d", "<p>段落</p> "<p>&amp;</p> &lt;" 符号", "表情 🍵😀"};
+    const std::string texts[] = {"好茶，回甘明显", "他说：\"不错\" 'ok'", "a < b && c > d", "<p>段落</p> & 符号", "表情 🍵😀"};
     std::size_t posts = 0;
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
