@@ -194,6 +194,31 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(arg(again[0], "page"), "1");
     ASSERT_EQ(page->comments().size(), 10u);
+
+    // Pulling up past the last row asks for the next page; the 24 comments end on page 3, and
+    // an empty page 4 leaves the page count where it was, so the next pull asks page 4 again.
+    const std::vector<std::string> asked = {"2", "3", "4"};
+    const std::vector<std::size_t> rows = {20, 24, 24};
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(asked[i]);
+        driver.drag(CGPointMake(160, 350), 0, -2000, pull);
+        driver.settle(10, 0.3);
+        driver.advance(1);
+        auto more = newRequestsFor("getcomments");
+        ASSERT_EQ(more.size(), 1u);
+        EXPECT_EQ(arg(more[0], "page"), asked[i]);
+        EXPECT_EQ(page->comments().size(), rows[i]);
+        EXPECT_EQ(page->page(), i == 0 ? 2 : 3);
+    }
+
+    // A post brings page 1 back.
+    logInDemoMember();
+    typeComment(*page, "三页之后");
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 1));
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_EQ(page->comments().size(), 10u);
+    EXPECT_EQ(page->comments()[0]["content"], "三页之后");
 }
 
 TEST_F(CommentsTest, RowsGrowWithTheirText)
