@@ -12,15 +12,13 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/UITableView.h"
+#include "screens/pages/SubjectType.h"
 #include "ui/KXGrowingTextView.h"
 #include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
 
 #include <memory>
 #include <string>
-
-// What a favourite or comment is about, as the server files it.
-enum SubjectType : int { SubjectTypeProduct = 1, SubjectTypeDemand = 2, SubjectTypeNews = 3, SubjectTypeShop = 4 };
 
 class CommentsViewController_Shop : public KXViewController,
                                     public UITableViewDataSource,

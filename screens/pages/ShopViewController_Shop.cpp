@@ -26,6 +26,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/SubjectType.h"
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/KXImageView.h"
 #include "ui/MapViewController.h"
@@ -108,9 +109,12 @@ void ShopViewController_Shop::setNavigationItem()
     auto titleView = alloc<UIView>();
     titleView->initWithFrame(CGRectMake(0, 0, 320, 44));
     titleView->setBackgroundColor(UIColor::clearColor());
+    // The page's back button lives in its title view: no toolkit back button and no left item.
     navigationItem()->setHidesBackButton(true);
+    navigationItem()->setLeftBarButtonItem(nullptr);
 
     m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
+    m_backButton->setTag(kBackButtonTag);
     m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
     titleView->addSubview(m_backButton);
 
@@ -130,6 +134,7 @@ void ShopViewController_Shop::setNavigationItem()
     CGRect share = m_shareButton->frame();
     share.origin = CGPointMake(320 - 2 * share.size.width, 0);
     m_shareButton->setFrame(share);
+    m_shareButton->setTag(kShareButtonTag);
     m_shareButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::share, UIControlEventTouchUpInside);
     titleView->addSubview(m_shareButton);
 
@@ -137,6 +142,7 @@ void ShopViewController_Shop::setNavigationItem()
     CGRect favourite = m_favorateButton->frame();
     favourite.origin = CGPointMake(320 - favourite.size.width, 0);
     m_favorateButton->setFrame(favourite);
+    m_favorateButton->setTag(kFavorateButtonTag);
     m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate,
                                                         UIControlEventTouchUpInside);
     titleView->addSubview(m_favorateButton);
@@ -440,7 +446,7 @@ void ShopViewController_Shop::sendFavorateRequest()
     auto app = AppDelegate::shared();
     const Value shopId = objectForKey_inDictionary("shopId", m_shop);
     if (auto centre = dataCenter())
-        PortalOperations::send(*centre, PortalOperations::collection(shopId, 4, app ? app->userId() : 0, shopId,
+        PortalOperations::send(*centre, PortalOperations::collection(shopId, SubjectTypeShop, app ? app->userId() : 0, shopId,
                                                                      CalendarClock::now()));
 }
 

@@ -42,6 +42,8 @@ public:
     enum Segment { kNoSegment = -1, kIntroduction = 0, kProducts = 1, kDemands = 2 };
     // Tags of the contact rows' buttons and of the segment buttons.
     enum ContactTag { kAddressTag = 1, kPhoneTag = 2, kSiteTag = 3 };
+    // Tags of the bar's buttons, which sit in the page's own title view (tours find them by tag).
+    enum BarTag { kBackButtonTag = 100, kShareButtonTag = 101, kFavorateButtonTag = 102 };
 
     ~ShopViewController_Shop() override;
 
