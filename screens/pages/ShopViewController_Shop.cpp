@@ -18,7 +18,9 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScrollView.h"
@@ -106,23 +108,29 @@ void ShopViewController_Shop::initWithShop(const Value& shop)
 void ShopViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<ShopViewController_Shop>();
-    auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, 320, 44));
-    titleView->setBackgroundColor(UIColor::clearColor());
-    // The page's back button lives in its title view: no toolkit back button and no left item.
+    // The back button is the bar's left item, so the bar and the host's back key find it; the
+    // title, share and favourite sit in a clear title view beside it, the title at x 60 of the
+    // bar and the two buttons against its right margin.
     navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItem(nullptr);
-
     m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
     m_backButton->setTag(kBackButtonTag);
     m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
-    titleView->addSubview(m_backButton);
+    auto backItem = alloc<UIBarButtonItem>();
+    backItem->initWithCustomView(m_backButton);
+    navigationItem()->setLeftBarButtonItem(backItem);
+
+    const double margin = UINavigationBar::kSideMargin;
+    const double left = margin + m_backButton->frame().size.width + margin;
+    const double width = 320 - left - margin;
+    auto titleView = alloc<UIView>();
+    titleView->initWithFrame(CGRectMake(0, 0, width, 44));
+    titleView->setBackgroundColor(UIColor::clearColor());
 
     const std::string title = localized("商 铺");
     const double titleWidth =
         UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
     auto label = alloc<UILabel>();
-    label->initWithFrame(CGRectMake(60, 0, titleWidth + 10, 44));
+    label->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, titleWidth + 10, 44));
     label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
     label->setTextColor(UIColor::whiteColor());
     label->setTextAlignment(NSTextAlignment::Left);
@@ -132,7 +140,7 @@ void ShopViewController_Shop::setNavigationItem()
 
     m_shareButton = themedImageButton("分享2.0@2x", "分享-选中2.0@2x");
     CGRect share = m_shareButton->frame();
-    share.origin = CGPointMake(320 - 2 * share.size.width, 0);
+    share.origin = CGPointMake(width - 2 * share.size.width, 0);
     m_shareButton->setFrame(share);
     m_shareButton->setTag(kShareButtonTag);
     m_shareButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::share, UIControlEventTouchUpInside);
@@ -140,7 +148,7 @@ void ShopViewController_Shop::setNavigationItem()
 
     m_favorateButton = themedImageButton("收藏2.0@2x", "收藏-选中2.0@2x");
     CGRect favourite = m_favorateButton->frame();
-    favourite.origin = CGPointMake(320 - favourite.size.width, 0);
+    favourite.origin = CGPointMake(width - favourite.size.width, 0);
     m_favorateButton->setFrame(favourite);
     m_favorateButton->setTag(kFavorateButtonTag);
     m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate,

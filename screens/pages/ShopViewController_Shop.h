@@ -42,7 +42,7 @@ public:
     enum Segment { kNoSegment = -1, kIntroduction = 0, kProducts = 1, kDemands = 2 };
     // Tags of the contact rows' buttons and of the segment buttons.
     enum ContactTag { kAddressTag = 1, kPhoneTag = 2, kSiteTag = 3 };
-    // Tags of the bar's buttons, which sit in the page's own title view (tours find them by tag).
+    // Tags of the bar's buttons (tours find them by tag).
     enum BarTag { kBackButtonTag = 100, kShareButtonTag = 101, kFavorateButtonTag = 102 };
 
     ~ShopViewController_Shop() override;
@@ -114,7 +114,7 @@ public:
     const std::shared_ptr<FlowPagerView>& flowView() const { return m_flowView; }
     const std::shared_ptr<StyledPageControl>& pageControl() const { return m_pageControl; }
     const std::shared_ptr<UILabel>& lDescription() const { return m_lDescription; }
-    // The bar's buttons (the page draws its own bar content in the title view).
+    // The bar's buttons: back is the left item, share and favourite sit in the title view.
     const std::shared_ptr<UIButton>& backButton() const { return m_backButton; }
     const std::shared_ptr<UIButton>& shareButton() const { return m_shareButton; }
     const std::shared_ptr<UIButton>& favorateButton() const { return m_favorateButton; }

@@ -74,8 +74,8 @@ TEST_F(ShopPageTest, FromTheHomeTabThroughEachSegmentToAProductAndTheCommentsAnd
     ASSERT_TRUE(item);
     EXPECT_EQ(item->type(), DetailTypeProduct);
     EXPECT_EQ(item->detail(), product);
-    // The item page's own back.
-    item->back();
+    // The item page's back button.
+    ASSERT_TRUE(driver.back());
     driver.advance(1);
     ASSERT_EQ(top<ShopViewController_Shop>(), page);
 
@@ -97,7 +97,7 @@ TEST_F(ShopPageTest, FromTheHomeTabThroughEachSegmentToAProductAndTheCommentsAnd
     ASSERT_TRUE(driver.back());
     driver.advance(1);
     ASSERT_EQ(top<ShopViewController_Shop>(), page);
-    tapView(*page->backButton());
+    ASSERT_TRUE(driver.back());
     driver.advance(1);
     EXPECT_EQ(stack().size(), 1u);
     EXPECT_EQ(stripFrameY(), "427");
