@@ -4,18 +4,9 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
-#include "platform/uikit/UIImageView.h"
+#include "ui/HomepageCell.h"
 
 namespace {
-
-std::shared_ptr<UIImageView> stretchedBackground(const char* name)
-{
-    auto view = alloc<UIImageView>();
-    view->initWithFrame(CGRectMake(0, 0, 320, 80));
-    if (auto picture = UIImage::imageNamed(name))
-        view->setImage(picture->resizableImageWithCapInsets(UIEdgeInsetsMake(5, 0, 5, 0)));
-    return view;
-}
 
 std::shared_ptr<UILabel> clearLabel(CGRect frame)
 {
@@ -30,8 +21,7 @@ std::shared_ptr<UILabel> clearLabel(CGRect frame)
 void CommentCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
     UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
-    setBackgroundView(stretchedBackground("资讯单元格背景"));
-    setSelectedBackgroundView(stretchedBackground("资讯单元格背景-被选中"));
+    setStretchedRowBackgrounds(*this, UIImage::imageNamed("资讯单元格背景"), UIImage::imageNamed("资讯单元格背景-被选中"), 80);
 
     m_lName = clearLabel(CGRectMake(10, 10, 120, 15));
     m_lName->setTextColor(UIColor::darkGrayColor());

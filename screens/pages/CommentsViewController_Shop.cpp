@@ -18,6 +18,7 @@
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/CommentCell.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/PagedRows.h"
 #include "ui/WebViewController.h"
 
 namespace {
@@ -116,11 +117,8 @@ void CommentsViewController_Shop::viewDidUnload()
 
 void CommentsViewController_Shop::cutTableLoose()
 {
-    if (!m_tableView)
-        return;
-    m_tableView->setDelegate({});
-    m_tableView->setDataSource({});
-    m_tableView->setRefreshOrLoadMoreDelegate({});
+    if (m_tableView)
+        m_tableView->detachDelegates();
 }
 
 void CommentsViewController_Shop::dropLookUp()
@@ -258,16 +256,7 @@ void CommentsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
     if (reply.operate == "getcomments") {
         if (value::boolValue(objectForKey_inDictionary("removeloading", userInfo)))
             hideLoadingView();
-        const Value msg = reply.decodedMsg();
-        const Value rows = msg.is_array() ? msg : Value::array();
-        if (value::boolValue(objectForKey_inDictionary("more", userInfo))) {
-            if (!rows.empty())
-                ++m_page;
-        } else {
-            m_comments = Value::array();
-        }
-        for (const auto& row : rows)
-            m_comments.push_back(row);
+        takeListPage(m_comments, m_page, reply.decodedMsg(), value::boolValue(objectForKey_inDictionary("more", userInfo)));
         if (m_tableView)
             m_tableView->reloadData();
     } else if (reply.operate == "submitcomments") {
@@ -320,28 +309,14 @@ void CommentsViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* 
 
 void CommentsViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
 {
-    auto* table = dynamic_cast<KXTableView*>(scrollView);
-    if (!table)
-        return;
-    if (scrollView->contentOffset().y > m_point.y) {
-        if (table->pullUpToLoadMore())
-            table->loadMoreFooterViewDidScroll();
-    } else if (table->pullDownToRefresh()) {
-        table->refreshHeaderViewDidScroll();
-    }
+    if (auto* table = dynamic_cast<KXTableView*>(scrollView))
+        table->forwardScrollFrom(m_point);
 }
 
 void CommentsViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
 {
-    auto* table = dynamic_cast<KXTableView*>(scrollView);
-    if (!table)
-        return;
-    if (scrollView->contentOffset().y > m_point.y) {
-        if (table->pullUpToLoadMore())
-            table->loadMoreFooterViewDidEndDragging();
-    } else if (table->pullDownToRefresh()) {
-        table->refreshHeaderViewDidEndDragging();
-    }
+    if (auto* table = dynamic_cast<KXTableView*>(scrollView))
+        table->forwardEndDraggingFrom(m_point);
 }
 
 // ---- rows -------------------------------------------------------------------------------------------------

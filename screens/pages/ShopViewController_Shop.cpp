@@ -28,6 +28,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/PagedRows.h"
 #include "screens/pages/SubjectType.h"
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/KXImageView.h"
@@ -49,15 +50,6 @@ constexpr int kImageCacheFolder = 4;
 std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
 
 std::string recordText(const Value& record, std::string_view key) { return textOf(objectForKey_inDictionary(key, record)); }
-
-std::shared_ptr<UIImageView> stretchedBackground(const char* name)
-{
-    auto view = alloc<UIImageView>();
-    view->initWithFrame(CGRectMake(0, 0, 320, 80));
-    if (auto picture = UIImage::imageNamed(name))
-        view->setImage(picture->resizableImageWithCapInsets(UIEdgeInsetsMake(5, 0, 5, 0)));
-    return view;
-}
 
 std::shared_ptr<UILabel> contactLabel(CGRect frame)
 {
@@ -362,11 +354,8 @@ void ShopViewController_Shop::viewDidUnload()
 
 void ShopViewController_Shop::cutTableLoose()
 {
-    if (!m_tableView)
-        return;
-    m_tableView->setDelegate({});
-    m_tableView->setDataSource({});
-    m_tableView->setRefreshOrLoadMoreDelegate({});
+    if (m_tableView)
+        m_tableView->detachDelegates();
 }
 
 void ShopViewController_Shop::back()
@@ -551,16 +540,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
         if (value::integerValue(objectForKey_inDictionary(kSegmentChoiceKey, userInfo)) != m_segmentChoice)
             return;
         hideLoadingView();
-        const Value msg = reply.decodedMsg();
-        const Value rows = msg.is_array() ? msg : Value::array();
-        if (value::boolValue(objectForKey_inDictionary("more", userInfo))) {
-            if (!rows.empty())
-                ++m_page;
-        } else {
-            m_dataSource = Value::array();
-        }
-        for (const auto& row : rows)
-            m_dataSource.push_back(row);
+        takeListPage(m_dataSource, m_page, reply.decodedMsg(), value::boolValue(objectForKey_inDictionary("more", userInfo)));
         if (m_tableView)
             m_tableView->reloadData();
     } else if (!reply.succeeded() && recordText(reply.reply, "info") == "000") {
@@ -604,8 +584,8 @@ std::shared_ptr<UITableViewCell> ShopViewController_Shop::tableView_cellForRowAt
         if (!cell) {
             cell = alloc<UITableViewCell>();
             cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Subtitle, "demandCell");
-            cell->setBackgroundView(stretchedBackground("求购-列表详情无图-底图"));
-            cell->setSelectedBackgroundView(stretchedBackground("求购-列表详情无图-底图被选中"));
+            setStretchedRowBackgrounds(*cell, UIImage::imageNamed("求购-列表详情无图-底图"),
+                                       UIImage::imageNamed("求购-列表详情无图-底图被选中"), 80);
         }
         cell->textLabel()->setText(recordText(record, "title"));
         cell->textLabel()->setFont(UIFont::systemFontOfSize(16));
@@ -657,26 +637,14 @@ void ShopViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scro
 
 void ShopViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
 {
-    if (scrollView != m_tableView.get())
-        return;
-    if (scrollView->contentOffset().y > m_point.y) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidScroll();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidScroll();
-    }
+    if (m_tableView && scrollView == m_tableView.get())
+        m_tableView->forwardScrollFrom(m_point);
 }
 
 void ShopViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
 {
-    if (scrollView != m_tableView.get())
-        return;
-    if (scrollView->contentOffset().y > m_point.y) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidEndDragging();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidEndDragging();
-    }
+    if (m_tableView && scrollView == m_tableView.get())
+        m_tableView->forwardEndDraggingFrom(m_point);
 }
 
 // ---- pictures -------------------------------------------------------------------------------------------------------
