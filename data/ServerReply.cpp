@@ -323,9 +323,12 @@ ServerReply ServerReply::decode(std::string_view text, const Value& requestUserI
         if (msg != result.reply.end())
             result.msg = *msg;
     }
-    // The merchant's payment answer holds a private key: it is never logged
-    // as it came, whatever shape it has.
-    Value logged = result.operate == "GetPayAccount" ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
+    // The merchant's payment answer holds a private key, and the member answers
+    // ("chklogin", "register") the MemberRecord, which lives in memory only:
+    // neither is ever logged as it came, whatever shape it has.
+    const bool member = result.operate == "chklogin" || result.operate == "register";
+    const bool masked = result.operate == "GetPayAccount" || (member && result.succeeded());
+    Value logged = masked ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
     logging::debug("[%@].请求[%@].%@---->\n%@", std::string(handlerClass), result.operate,
                    result.succeeded() ? "成功" : "失败", logged);
     return result;
