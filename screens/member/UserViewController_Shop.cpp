@@ -238,6 +238,8 @@ void UserViewController_Shop::buildForms(double layerHeight)
     m_ivPassword = imageViewAt(themedImageNamed("会员-注册输入框-下@2x"), lower);
     m_lTipPassword = caption(m_ivPassword, "密       码：");
     m_tfPassword = field(secretField, UIKeyboardType::ASCIICapable, true, "6-20个字母或数字");
+    m_tfPassword->setTag(kTagPasswordField);
+    m_tfEnsuringPassword->setTag(kTagEnsuringField);
     m_ivEnsuringPassword->setAlpha(0);
     m_lTipEnsuringPassword->setAlpha(0);
     m_tfEnsuringPassword->setAlpha(0);

@@ -41,6 +41,8 @@ public:
         kTagSina = 1004,
         kTagTencent = 1005,
         kTagAccountField = 10000,
+        kTagPasswordField = 10001,   // the two secret fields carry tags only for the driver
+        kTagEnsuringField = 10002,
         kTickOffset = 500,     // tick view: button tag + 500
         kCaptionOffset = 1000  // caption under a Weibo button: button tag + 1000
     };
