@@ -60,6 +60,12 @@ public:
     void loadMoreFooterViewDidScroll();
     void refreshHeaderViewDidEndDragging();
     void loadMoreFooterViewDidEndDragging();
+    // The list screens' forwarding of scrollViewDidScroll and scrollViewDidEndDragging, with
+    // `point` the content offset where the last deceleration began: while the content lies
+    // further up than `point` the event goes to the footer (only while pullUpToLoadMore is on),
+    // otherwise to the header (while pullDownToRefresh is on).
+    void forwardScrollFrom(CGPoint point);
+    void forwardEndDraggingFrom(CGPoint point);
 
     // Closes the header (refreshOver) and the footer (loadMoreOver) 0.02 seconds
     // later, once the new rows and content size are in place, and reloads the rows.

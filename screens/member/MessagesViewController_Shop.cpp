@@ -273,8 +273,6 @@ void MessagesViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
     logging::debug("[%@] will load more!!!", kClassName);
 }
 
-bool MessagesViewController_Shop::movingUp() const { return m_tableView->contentOffset().y > m_point.y; }
-
 void MessagesViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView*)
 {
     if (m_tableView)
@@ -283,24 +281,12 @@ void MessagesViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView*)
 
 void MessagesViewController_Shop::scrollViewDidScroll(UIScrollView*)
 {
-    if (!m_tableView)
-        return;
-    if (movingUp()) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidScroll();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidScroll();
-    }
+    if (m_tableView)
+        m_tableView->forwardScrollFrom(m_point);
 }
 
 void MessagesViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView*, bool)
 {
-    if (!m_tableView)
-        return;
-    if (movingUp()) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidEndDragging();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidEndDragging();
-    }
+    if (m_tableView)
+        m_tableView->forwardEndDraggingFrom(m_point);
 }

@@ -65,10 +65,9 @@ public:
     static double rowHeight(const std::string& content);
 
 private:
-    // Scroll events go to the footer while the list moves up past `point`, else to the header.
-    bool movingUp() const;
-
     std::shared_ptr<KXTableView> m_tableView;
     Value m_messages = Value::array();
+    // Where the last deceleration began: scroll events go to the footer while the list lies
+    // further up, else to the header.
     CGPoint m_point = CGPointZero;
 };
