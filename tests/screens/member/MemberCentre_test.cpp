@@ -253,3 +253,75 @@ TEST_F(MemberCentreTest, AReplyThatIsNoRecordLeavesNoUsableMember)
 }
 
 }  // namespace
+
+namespace {
+
+// The pages the member home's rows and the Weibo buttons open come with their own screens; a
+// stand-in page of the test's own shows what the centre hands them.
+class MemberPagesTest : public MemberCentreTest {
+protected:
+    ~MemberPagesTest() override
+    {
+        Centre::setListPageMaker({});
+        Centre::setBindingPageMaker({});
+    }
+};
+
+TEST_F(MemberPagesTest, TheRowsOpenTheListsByKindAndTheWeiboButtonsTheBindingPage)
+{
+    std::vector<std::pair<long long, int>> lists;
+    Centre::setListPageMaker([&](long long userId, int kind) {
+        lists.emplace_back(userId, kind);
+        auto page = alloc<KXViewController>();
+        page->init();
+        return page;
+    });
+    std::vector<int> bindings;
+    std::weak_ptr<ShareViewControllerDelegate> bindingDelegate;
+    Centre::setBindingPageMaker([&](int type, bool sendable, std::weak_ptr<ShareViewControllerDelegate> delegate) {
+        EXPECT_FALSE(sendable);
+        bindings.push_back(type);
+        bindingDelegate = delegate;
+        auto page = alloc<UIViewController>();
+        page->init();
+        return page;
+    });
+    launchOnMoreTab();
+    auto centre = openMemberCentre();
+
+    // Nobody is bound: each Weibo button opens the binding page of its kind, for binding alone.
+    for (int tag : {Centre::kTagSina, Centre::kTagTencent}) {
+        tapTag(tag);
+        driver.advance(1);
+        EXPECT_NE(top(), centre);
+        EXPECT_TRUE(alertMessages().empty());
+        ASSERT_EQ(bindingDelegate.lock(), std::static_pointer_cast<ShareViewControllerDelegate>(centre));
+        bindingDelegate.lock()->shareViewControllerWillBePopped(top().get());
+        moreNav()->popViewControllerAnimated(false);
+        driver.advance(1);
+    }
+    EXPECT_EQ(bindings, (std::vector<int>{0, 1}));
+    // No tick while nothing is bound.
+    for (int tag : {Centre::kTagSina, Centre::kTagTencent}) {
+        auto tick = std::dynamic_pointer_cast<UIImageView>(centre->travellerView()->viewWithTag(tag + Centre::kTickOffset));
+        ASSERT_TRUE(tick);
+        EXPECT_FALSE(tick->image());
+    }
+
+    logIn(centre, "13800138000", "demo123456");
+    driver.advance(2.5);
+    const long long member = app->userId();
+    for (const char* caption : {"产品收藏", "商铺收藏", "资讯收藏", "我的订单", "购物车"}) {
+        SCOPED_TRACE(caption);
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText(caption)));
+        driver.advance(1);
+        auto page = std::dynamic_pointer_cast<KXViewController>(top());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->delegate(), std::static_pointer_cast<KXViewControllerDelegate>(centre));
+        tapBack();
+        EXPECT_EQ(top(), centre);
+    }
+    EXPECT_EQ(lists, (std::vector<std::pair<long long, int>>{{member, 1}, {member, 4}, {member, 3}, {member, 5}, {member, 6}}));
+}
+
+}  // namespace
