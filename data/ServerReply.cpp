@@ -361,10 +361,13 @@ ServerReply ServerReply::decode(std::string_view text, const Value& requestUserI
     }
     // The line is only made when the debug log is on: the redacted copy of a
     // large msg costs more than handling the reply itself. The merchant's
-    // payment answer holds a private key: it is never logged as it came,
-    // whatever shape it has.
+    // payment answer holds a private key, and the member answers ("chklogin",
+    // "register") the MemberRecord, which lives in memory only: neither is
+    // ever logged as it came, whatever shape it has.
     if (logging::enabled(LogLevel::Debug)) {
-        Value logged = result.operate == "GetPayAccount" ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
+        const bool member = result.operate == "chklogin" || result.operate == "register";
+        const bool masked = result.operate == "GetPayAccount" || (member && result.succeeded());
+        Value logged = masked ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
         logging::debug("[%@].请求[%@].%@---->\n%@", std::string(handlerClass), result.operate,
                        result.succeeded() ? "成功" : "失败", logged);
     }
