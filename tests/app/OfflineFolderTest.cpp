@@ -30,13 +30,13 @@ TEST_F(AppShellTest, OuttimedAfterLaunchHoldsTheMenusAndOneFolderPerMenu)
         EXPECT_TRUE(files::isFolder(o + "/" + folder)) << folder;
     EXPECT_FALSE(files::exists(o + "/areas"));
     EXPECT_FALSE(files::exists(o + "/news/旧栏目"));
-    // The news tab took its type-1 item out before the copy was written.
-    EXPECT_FALSE(files::exists(o + "/news/首页"));
+    // The news tab keeps a list of its own: the configuration and its copy hold the type-1 item,
+    // whose folder takes the home tab's news copy.
+    EXPECT_TRUE(files::isFolder(o + "/news/首页"));
     auto copy = plist::readFile(o + "/info");
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy, app->menus());
-    for (const auto& item : (*copy)["news"]["menus"])
-        EXPECT_NE(value::intValue(item["type"]), 1);
+    EXPECT_EQ(value::intValue((*copy)["news"]["menus"][0]["type"]), 1);
     // No left-overs of the swap beside the folder.
     for (const auto& name : files::list(others()))
         EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
