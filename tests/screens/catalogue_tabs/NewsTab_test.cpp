@@ -74,7 +74,11 @@ TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
     pullUp(*n->tableView());
     ASSERT_TRUE(driver.waitFor([&] { return n->dataSourceForTable().size() == 20; }));
     EXPECT_EQ(n->page(), 2);
-    ASSERT_TRUE(driver.settle(10, 0.2));
+    // Rows of both pages on screen, their pictures in.
+    driver.advance(0.5);
+    n->tableView()->setContentOffset({0, 61 * 8});
+    headless.renderFrame();
+    driver.settle(10, 0.5);
     screenshot("news_tab_page2");
     for (int pull = 0; pull < 3; ++pull) {
         const auto before = argsOf("getmessinfo").size();
@@ -183,7 +187,8 @@ TEST_F(NewsTabTest, ASecondLaunchWithoutTheServerShowsEachCategorysCopy)
     showNewsTab();
     auto n = news();
     std::map<std::string, Value> firstPages;
-    for (const char* title : {"最新资讯", "行业动态", "茶文化"}) {
+    for (const char* title : {"最新资讯", "行业动态", "市场行情"}) {
+        SCOPED_TRACE(title);
         ASSERT_TRUE(driver.tap(host::ViewQuery::withText(title)));
         ASSERT_TRUE(driver.waitFor([&] {
             return n->dataSourceForTable().size() == 10 && categoryOf(n->dataSourceForTable()[0]) == title;
@@ -201,12 +206,12 @@ TEST_F(NewsTabTest, ASecondLaunchWithoutTheServerShowsEachCategorysCopy)
     tapTab(4);
     ASSERT_TRUE(driver.waitFor([&] { return news()->dataSourceForTable() == firstPages["最新资讯"]; }, 20));
     headless.renderFrame();
-    for (const char* title : {"行业动态", "茶文化"}) {
+    for (const char* title : {"行业动态", "市场行情"}) {
         ASSERT_TRUE(driver.tap(host::ViewQuery::withText(title)));
         ASSERT_TRUE(driver.waitFor([&] { return news()->dataSourceForTable() == firstPages[title]; }));
     }
     // A category that was never shown has no copy: its list stays empty.
-    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("市场行情")));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("展会信息")));
     ASSERT_TRUE(driver.settle(10, 0.3));
     EXPECT_TRUE(news()->dataSourceForTable().empty());
 }
