@@ -1,6 +1,7 @@
 #include "screens/catalogue/CatalogueLists.h"
 
 #include "app/AppDelegate.h"
+#include "app/NavigationStrip.h"
 #include "data/NSFileManagerAdditions.h"
 #include "data/NSObjectAdditions.h"
 #include "platform/foundation/Files.h"
@@ -51,6 +52,43 @@ std::optional<Value> readCopy(const std::string& path)
 Value recordsOf(const Value& msg) { return msg.is_array() ? msg : Value::array(); }
 
 std::size_t count(const Value& list) { return list.is_array() ? list.size() : 0; }
+
+Value menusOfSection(const std::string& tabKey)
+{
+    const Value* items = navigation_strip::sectionMenus(tabKey);
+    return items ? *items : Value::array();
+}
+
+const Value* itemAt(const Value& menus, int index)
+{
+    if (index < 0 || std::size_t(index) >= count(menus))
+        return nullptr;
+    return &menus[std::size_t(index)];
+}
+
+void recordVisit(const std::string& tabKey, const Value& item)
+{
+    auto app = AppDelegate::shared();
+    if (!app || app->menus().empty())
+        return;
+    app->sendStatisticsRequestWithMenuId_name_parentId(
+        objectForKey_inDictionary("id", item), objectForKey_inDictionary("title", item),
+        objectForKey_inDictionary("id", objectForKey_inDictionary(tabKey, app->menus())));
+}
+
+void followLink(const Value& mapping, const Value& menus, TitleStripMenu& strip, const std::function<void()>& requestItem)
+{
+    const int index = navigation_strip::firstLevelIndex(mapping, menus);
+    if (index < 0)
+        return;
+    const int ceng = value::intValue(objectForKey_inDictionary("ceng", mapping));
+    for (int level = 0; level < ceng && level < 2; ++level) {
+        if (level == 0)
+            strip.setSelectedIndex_animated(index, true);
+        else
+            requestItem();
+    }
+}
 
 std::string operateOf(const Value& userInfo)
 {

@@ -55,26 +55,12 @@ void InformationViewController_Shop::viewDidLoad()
     KXViewController::viewDidLoad();
     auto self = selfAs<InformationViewController_Shop>();
 
-    m_horizontedMenu = alloc<TitleStripMenu_Shop>();
-    m_horizontedMenu->initWithFrame(CGRectMake(0, 0, 320, 44));
-    m_horizontedMenu->setDataSource(std::static_pointer_cast<TitleStripMenuDataSource>(self));
-    m_horizontedMenu->setItemSelectedDelegate(std::static_pointer_cast<TitleStripMenuDelegate>(self));
-    m_horizontedMenu->setShowsHorizontalScrollIndicator(false);
-    m_horizontedMenu->setShowsVerticalScrollIndicator(false);
-    m_horizontedMenu->reloadData();
+    m_horizontedMenu = makeStrip(CGRectMake(0, 0, 320, 44), self);
     m_navView->addSubview(m_horizontedMenu);
 
     // The same height on every system version: the screen's, less bars and the status line.
     const CGRect screen = UIScreen::mainScreen().bounds();
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(CGRectMake(0, 0, screen.size.width, screen.size.height - 44 - 49 - 20));
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
+    m_tableView = makeListTable(CGRectMake(0, 0, screen.size.width, screen.size.height - 44 - 49 - 20), self);
     view()->addSubview(m_tableView);
 }
 
@@ -88,7 +74,7 @@ void InformationViewController_Shop::reloadMenus()
     if (app && !app->menus().empty() && count(m_dataSourceForMenu) == 0) {
         // The tab's own copy: the application delegate's list keeps the server's order for
         // every other screen that reads it by index.
-        m_dataSourceForMenu = recordsOf(objectForKey_inDictionary("menus", objectForKey_inDictionary(kTabKey, app->menus())));
+        m_dataSourceForMenu = menusOfSection(kTabKey);
         for (auto it = m_dataSourceForMenu.begin(); it != m_dataSourceForMenu.end(); ++it)
             if (value::intValue(objectForKey_inDictionary("type", *it)) == 1) {
                 m_dataSourceForMenu.erase(it);
@@ -103,9 +89,7 @@ void InformationViewController_Shop::reloadMenus()
 
 const Value* InformationViewController_Shop::selectedMenuItem() const
 {
-    if (m_selectedIndexForHorizontedMenu < 0 || std::size_t(m_selectedIndexForHorizontedMenu) >= count(m_dataSourceForMenu))
-        return nullptr;
-    return &m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)];
+    return itemAt(m_dataSourceForMenu, m_selectedIndexForHorizontedMenu);
 }
 
 std::string InformationViewController_Shop::offlineCopyPath() const
@@ -136,12 +120,8 @@ void InformationViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStr
     if (long(index) == m_selectedIndexForHorizontedMenu)
         return;
     m_selectedIndexForHorizontedMenu = int(index);
-    auto app = AppDelegate::shared();
-    if (app && !app->menus().empty())
-        if (const Value* item = selectedMenuItem())
-            app->sendStatisticsRequestWithMenuId_name_parentId(
-                objectForKey_inDictionary("id", *item), objectForKey_inDictionary("title", *item),
-                objectForKey_inDictionary("id", objectForKey_inDictionary(kTabKey, app->menus())));
+    if (const Value* item = selectedMenuItem())
+        recordVisit(kTabKey, *item);
     m_dataSourceForTable = Value::array();
     m_tableView->reloadData();
     m_page = 1;
@@ -179,15 +159,8 @@ void InformationViewController_Shop::kxDataCenter_loadingFinishedWithDataString_
     const bool more = isNextPage(userInfo);
     if (isLinkerRequest(userInfo)) {
         KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-        const Value records = recordsOf(reply.decodedMsg());
-        if (records.empty())
-            return;
-        m_array_Linker = records;
-        if (m_linkerTimer && m_linkerTimer->isValid())
-            m_linkerTimer->invalidate();
-        m_linkerTimer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-            kLinkerDelay, selfAs<InformationViewController_Shop>(), &InformationViewController_Shop::autoslideLeftwards,
-            Value(), false);
+        scheduleLinkedPage(reply.decodedMsg(), m_array_Linker, m_linkerTimer, selfAs<InformationViewController_Shop>(),
+                           &InformationViewController_Shop::autoslideLeftwards);
         return;
     }
     if (reply.operate != "getmessinfo")
@@ -229,18 +202,8 @@ void InformationViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXD
 void InformationViewController_Shop::loadLinkerView(const Value& mapping)
 {
     m_linkerDic = mapping;
-    // Also shows the alert of a link without levels. A first-level key that no category carries
-    // stops the walk: the tab keeps its category.
-    const int index = navigation_strip::firstLevelIndex(mapping, m_dataSourceForMenu);
-    if (index < 0)
-        return;
-    const int ceng = value::intValue(mapping["ceng"]);
-    for (int level = 0; level < ceng && level < 2; ++level) {
-        if (level == 0)
-            m_horizontedMenu->setSelectedIndex_animated(index, true);
-        else
-            kxViewControllerWillLinkerNewViewData(this);
-    }
+    view();  // the strip the walk selects on
+    followLink(mapping, m_dataSourceForMenu, *m_horizontedMenu, [this] { kxViewControllerWillLinkerNewViewData(this); });
 }
 
 void InformationViewController_Shop::kxViewControllerWillLinkerNewViewData(KXViewController* requester)

@@ -83,8 +83,6 @@ public:
     std::string offlineCopyPath() const;
 
     static constexpr double kRowHeight = 61;
-    // Seconds between the linked item's reply and its page.
-    static constexpr double kLinkerDelay = 0.5;
 
 private:
     const Value* selectedMenuItem() const;

@@ -46,12 +46,7 @@ void ShopsViewController_Shop::init()
         takeMenus();
 }
 
-void ShopsViewController_Shop::takeMenus()
-{
-    auto app = AppDelegate::shared();
-    if (app)
-        m_dataSourceForMenu = recordsOf(objectForKey_inDictionary("menus", objectForKey_inDictionary(kTabKey, app->menus())));
-}
+void ShopsViewController_Shop::takeMenus() { m_dataSourceForMenu = menusOfSection(kTabKey); }
 
 // ---- building the screen ------------------------------------------------------------------------
 
@@ -69,13 +64,7 @@ void ShopsViewController_Shop::viewDidLoad()
     setNavigationItem();
     auto self = selfAs<ShopsViewController_Shop>();
 
-    m_horizontedMenu = alloc<TitleStripMenu_Shop>();
-    m_horizontedMenu->initWithFrame(CGRectMake(0, 0, kStripWidth, 44));
-    m_horizontedMenu->setDataSource(std::static_pointer_cast<TitleStripMenuDataSource>(self));
-    m_horizontedMenu->setItemSelectedDelegate(std::static_pointer_cast<TitleStripMenuDelegate>(self));
-    m_horizontedMenu->setShowsHorizontalScrollIndicator(false);
-    m_horizontedMenu->setShowsVerticalScrollIndicator(false);
-    m_horizontedMenu->reloadData();
+    m_horizontedMenu = makeStrip(CGRectMake(0, 0, kStripWidth, 44), self);
     m_navView->addSubview(m_horizontedMenu);
 
     // Fixed bundle names: looked up as they are (a "_" would send themedImageNamed to the cache).
@@ -93,15 +82,7 @@ void ShopsViewController_Shop::viewDidLoad()
 
     const double height = view()->frame().size.height;
     const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(CGRectMake(0, 0, 320, seven ? height - 44 - 49 - 20 : height - 44 - 49));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    m_tableView = makeListTable(CGRectMake(0, 0, 320, seven ? height - 44 - 49 - 20 : height - 44 - 49), self);
     // Under the search bar, which slides in over it.
     view()->insertSubview_atIndex(m_tableView, 0);
 
@@ -132,9 +113,7 @@ void ShopsViewController_Shop::reloadMenus()
 
 const Value* ShopsViewController_Shop::selectedMenuItem() const
 {
-    if (m_selectedIndexForHorizontedMenu < 0 || std::size_t(m_selectedIndexForHorizontedMenu) >= count(m_dataSourceForMenu))
-        return nullptr;
-    return &m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)];
+    return itemAt(m_dataSourceForMenu, m_selectedIndexForHorizontedMenu);
 }
 
 std::string ShopsViewController_Shop::offlineCopyPath() const
@@ -166,12 +145,8 @@ void ShopsViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu
         return;
     logging::debug("菜单条被选了第%d个", int(index));
     m_selectedIndexForHorizontedMenu = int(index);
-    auto app = AppDelegate::shared();
-    if (app && !app->menus().empty())
-        if (const Value* item = selectedMenuItem())
-            app->sendStatisticsRequestWithMenuId_name_parentId(
-                objectForKey_inDictionary("id", *item), objectForKey_inDictionary("title", *item),
-                objectForKey_inDictionary("id", objectForKey_inDictionary(kTabKey, app->menus())));
+    if (const Value* item = selectedMenuItem())
+        recordVisit(kTabKey, *item);
     m_dataSourceForShops = Value::array();
     m_tableView->setPullUpToLoadMore(false);
     m_tableView->reloadData();
@@ -205,15 +180,8 @@ void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUs
     }
     if (isLinkerRequest(userInfo)) {
         KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-        const Value records = recordsOf(reply.decodedMsg());
-        if (records.empty())
-            return;
-        m_array_Linker = records;
-        if (m_linkerTimer && m_linkerTimer->isValid())
-            m_linkerTimer->invalidate();
-        m_linkerTimer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-            kLinkerDelay, selfAs<ShopsViewController_Shop>(), &ShopsViewController_Shop::autoslideLeftwards, Value(),
-            false);
+        scheduleLinkedPage(reply.decodedMsg(), m_array_Linker, m_linkerTimer, selfAs<ShopsViewController_Shop>(),
+                           &ShopsViewController_Shop::autoslideLeftwards);
         return;
     }
     // A page of a category the user has left changes nothing, not even the overlay: the
@@ -255,18 +223,8 @@ void ShopsViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCen
 void ShopsViewController_Shop::loadLinkerView(const Value& mapping)
 {
     m_linkerDic = mapping;
-    // Also shows the alert of a link without levels. A first-level key that no category carries
-    // stops the walk: the tab keeps its category.
-    const int index = navigation_strip::firstLevelIndex(mapping, m_dataSourceForMenu);
-    if (index < 0)
-        return;
-    const int ceng = value::intValue(mapping["ceng"]);
-    for (int level = 0; level < ceng && level < 2; ++level) {
-        if (level == 0)
-            m_horizontedMenu->setSelectedIndex_animated(index, true);
-        else
-            kxViewControllerWillLinkerNewViewData(this);
-    }
+    view();  // the strip the walk selects on
+    followLink(mapping, m_dataSourceForMenu, *m_horizontedMenu, [this] { kxViewControllerWillLinkerNewViewData(this); });
 }
 
 void ShopsViewController_Shop::kxViewControllerWillLinkerNewViewData(KXViewController* requester)

@@ -117,8 +117,6 @@ public:
     static constexpr double kHistoryRowHeight = 37;
     static constexpr double kStripWidth = 271;
     static constexpr double kSearchBarHeight = 88;
-    // Seconds between the linked shop's reply and its page.
-    static constexpr double kLinkerDelay = 0.5;
 
 private:
     const Value* selectedMenuItem() const;

@@ -34,6 +34,20 @@ protected:
         fadeCover();
     }
 
+    // Shows tab 4 (news) or 3 (shops) and waits for the first page of its first category, laid
+    // out as the first frame on screen would be.
+    void showTab(int tab)
+    {
+        tapTab(tab);
+        ASSERT_TRUE(driver.waitFor([&] { return rowsOf(tab) == 10; }, 20));
+        ASSERT_TRUE(driver.settle(10, 0.2));
+        headless.renderFrame();
+    }
+    std::size_t rowsOf(int tab) const
+    {
+        return tab == 4 ? news()->dataSourceForTable().size() : shops()->dataSourceForShops().size();
+    }
+
     std::string copyPath(const std::string& tab, const std::string& folder) const
     {
         return outtimed() + "/" + tab + "/" + folder + "/info";

@@ -14,15 +14,6 @@ using ::testing::ElementsAre;
 
 class NewsTabTest : public CatalogueTabsTest {
 protected:
-    // Shows the tab and waits for the first page of its first category.
-    void showNewsTab()
-    {
-        tapTab(4);
-        ASSERT_TRUE(driver.waitFor([&] { return news()->dataSourceForTable().size() == 10; }, 20));
-        ASSERT_TRUE(driver.settle(10, 0.2));
-        // Lays the bars and rows out, as the first frame on screen would.
-        headless.renderFrame();
-    }
     // The category of a news record, as peers writes it into "subtitle".
     static std::string categoryOf(const Value& record)
     {
@@ -41,7 +32,7 @@ protected:
 TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
 {
     launchOnline();
-    showNewsTab();
+    showTab(4);
     auto n = news();
 
     // The home tab's item (type 1) is not in the strip; the configuration still holds it.
@@ -134,7 +125,7 @@ TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
 TEST_F(NewsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerOrANextPageDoesNot)
 {
     launchOnline();
-    showNewsTab();
+    showTab(4);
     auto n = news();
     const Value firstPage = n->dataSourceForTable();
     const Value copy = Value::array({{{"id", "c1"}, {"title", "离线资讯"}, {"subtitle", "副标题"}, {"headed", 1}}});
@@ -184,7 +175,7 @@ TEST_F(NewsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerOrANextPageDoesNot)
 TEST_F(NewsTabTest, ASecondLaunchWithoutTheServerShowsEachCategorysCopy)
 {
     launchOnline();
-    showNewsTab();
+    showTab(4);
     auto n = news();
     std::map<std::string, Value> firstPages;
     for (const char* title : {"最新资讯", "行业动态", "市场行情"}) {
@@ -297,7 +288,7 @@ TEST_F(NewsTabTest, AHomeTileOfTypeNewsEndsOnTheLinkedItemsPage)
 TEST_F(NewsTabTest, LinksThatStopEarlyOrFindNothingOpenNoPage)
 {
     launchOnline();
-    showNewsTab();
+    showTab(4);
     struct Case {
         Value mapping;
         int selected;

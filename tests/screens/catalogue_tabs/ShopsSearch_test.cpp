@@ -9,13 +9,6 @@ namespace {
 
 class ShopsSearchTest : public CatalogueTabsTest {
 protected:
-    void showShopsTab()
-    {
-        tapTab(3);
-        ASSERT_TRUE(driver.waitFor([&] { return shops()->dataSourceForShops().size() == 10; }, 20));
-        ASSERT_TRUE(driver.settle(10, 0.2));
-        headless.renderFrame();
-    }
     void tapSearchButton()
     {
         driver.tap(host::ScriptedDriver::centerOnScreen(*shops()->searchButton()));
@@ -27,7 +20,7 @@ protected:
 TEST_F(ShopsSearchTest, TheSearchButtonBringsInTheTallBarAndCancelPutsEverythingBack)
 {
     launchOnline();
-    showShopsTab();
+    showTab(3);
     auto s = shops();
     auto bar = s->searchBar();
     ASSERT_TRUE(bar);

@@ -15,13 +15,6 @@ using ::testing::ElementsAre;
 
 class ShopsTabTest : public CatalogueTabsTest {
 protected:
-    void showShopsTab()
-    {
-        tapTab(3);
-        ASSERT_TRUE(driver.waitFor([&] { return shops()->dataSourceForShops().size() == 10; }, 20));
-        ASSERT_TRUE(driver.settle(10, 0.2));
-        headless.renderFrame();
-    }
     std::shared_ptr<ShopCell> cellAt(long row)
     {
         return std::dynamic_pointer_cast<ShopCell>(
@@ -47,7 +40,7 @@ TEST(SampleCatalogue, EveryNewsAndShopCategoryHasAtLeastThreePages)
 TEST_F(ShopsTabTest, StripPagesAndTheShopPageWithTheStripAwayAndBack)
 {
     launchOnline();
-    showShopsTab();
+    showTab(3);
     auto s = shops();
     EXPECT_THAT(stripTitles(*s->horizontedMenu()), ElementsAre("推荐商铺", "名茶专营", "茶具名店", "全部商铺"));
     EXPECT_EQ(s->horizontedMenu()->frame().size.width, 271);
@@ -130,7 +123,7 @@ TEST_F(ShopsTabTest, RowsShowTheMemberLevelBadgeAndTheStoredCopyWithoutTheServer
 TEST_F(ShopsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerDoesNot)
 {
     launchOnline();
-    showShopsTab();
+    showTab(3);
     auto s = shops();
     const Value firstPage = s->dataSourceForShops();
     const Value copy = Value::array({{{"shopId", "c1"}, {"name", "离线商铺"}, {"levelid", "4"}}});
@@ -154,7 +147,7 @@ TEST_F(ShopsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerDoesNot)
 TEST_F(ShopsTabTest, AReplyForACategoryNoLongerSelectedChangesNothing)
 {
     launchOnline();
-    showShopsTab();
+    showTab(3);
     auto s = shops();
     // The answer for 茶具名店 is held back while the user goes on to 名茶专营.
     peers::Fault slow;
