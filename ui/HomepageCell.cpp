@@ -50,7 +50,7 @@ std::string ListThumbnailCell::recordText(const Value& record, std::string_view 
     return v.is_string() ? v.get<std::string>() : value::description(v);
 }
 
-void ListThumbnailCell::setCardBackgrounds()
+void ListThumbnailCell::setCardBackgrounds(bool selectedLooksAlike)
 {
     const double W = UIScreen::mainScreen().bounds().size.width;
     auto card = [W](const UIColor& color) {
@@ -64,7 +64,7 @@ void ListThumbnailCell::setCardBackgrounds()
         return outer;
     };
     setBackgroundView(card(UIColor::whiteColor()));
-    setSelectedBackgroundView(card(UIColor::grayColor()));
+    setSelectedBackgroundView(card(selectedLooksAlike ? UIColor::whiteColor() : UIColor::grayColor()));
 }
 
 void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& normal,

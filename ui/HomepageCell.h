@@ -47,7 +47,8 @@ protected:
     // The view that shows the loaded picture.
     virtual std::shared_ptr<UIImageView> thumbnailView() const = 0;
     // The card: a clear row-sized view holding a white (selected: grey) card inset by 4.
-    void setCardBackgrounds();
+    // `selectedLooksAlike`: the selected card is white too (the category rows).
+    void setCardBackgrounds(bool selectedLooksAlike = false);
     // The plain look's stretchable backgrounds (cap height 5 at top and bottom).
     void setPlainBackgrounds(const std::shared_ptr<UIImage>& normal, const std::shared_ptr<UIImage>& selected,
                              double height);

@@ -220,24 +220,35 @@ TEST_F(HomeTabTest, AShortcutWithALinkerMappingSwitchesTabs)
     EXPECT_EQ(app->splashMenu()->frontTab(), 3);
 }
 
-TEST_F(HomeTabTest, ARecommendedShopOpensItsPageWithTheStripSlidAway)
+TEST_F(HomeTabTest, ARecommendedShopOpensItsPageAndItsBackButtonBringsTheStripBack)
 {
     writeCopy("recommended_shops", shops({"4", "3"}));
     launchOffline(menusWithShortcuts(shortcuts(0)));
     ASSERT_TRUE(driver.waitFor([&] { return home()->shopTiles().size() == 2; }));
     fadeCover();
-    driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shopTiles()[1]));
-    driver.advance(1);
-    auto stack = navtest::stackOf(*home());
-    ASSERT_EQ(stack.size(), 2u);
-    auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(stack.back());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->shop()["name"], "离线商铺1");
-    EXPECT_EQ(stripFrameY(), "480");
-    page->back();
-    driver.advance(1);
-    EXPECT_EQ(navtest::stackOf(*home()).size(), 1u);
-    EXPECT_EQ(stripFrameY(), "427");
+    // Twice: the page a tap opens the second time gets its own back button too.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shopTiles()[1]));
+        driver.advance(1);
+        auto stack = navtest::stackOf(*home());
+        ASSERT_EQ(stack.size(), 2u);
+        auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(stack.back());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->shop()["name"], "离线商铺1");
+        EXPECT_EQ(stripFrameY(), "480");
+        if (round == 0)
+            screenshot("home_pushed_page");
+        // The finger on the bar's back button: the page's own `back` runs, so the home tab hears
+        // of the pop and slides the strip back in.
+        auto backButton = navtest::barLeftView(*home());
+        ASSERT_TRUE(backButton);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*backButton));
+        driver.advance(1);
+        EXPECT_EQ(navtest::stackOf(*home()).size(), 1u);
+        EXPECT_EQ(stripFrameY(), "427");
+        EXPECT_FALSE(page->dataCenter()->delegate());
+    }
 }
 
 TEST_F(HomeTabTest, PicturesOfTheHomeTab)
