@@ -39,11 +39,13 @@ TEST_F(AppShellTest, OuttimedAfterLaunchHoldsTheMenusAndOneFolderPerMenu)
     // The areas reply failed: the last tree stays.
     EXPECT_EQ(files::readWhole(o + "/areas"), "x");
     EXPECT_FALSE(files::exists(o + "/news/旧栏目"));
+    // The news tab keeps a list of its own: the configuration and its copy hold the type-1 item,
+    // whose folder takes the home tab's news copy.
+    EXPECT_TRUE(files::isFolder(o + "/news/首页"));
     auto copy = plist::readFile(o + "/info");
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy, app->menus());
-    for (const auto& item : (*copy)["news"]["menus"])
-        EXPECT_NE(value::intValue(item["type"]), 1);
+    EXPECT_EQ(value::intValue((*copy)["news"]["menus"][0]["type"]), 1);
     // A copy of an item that is still there stays until the item's own reply replaces it.
     EXPECT_TRUE(files::exists(o + "/news/茶文化/info"));
     // No left-overs of the swap beside the folder.
