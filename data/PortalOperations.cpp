@@ -140,6 +140,16 @@ PortalRequest searchs(const std::string& keyword, const std::string& type, int p
     return r;
 }
 
+PortalRequest searchsOfList(const std::string& keyword, const std::string& type, int page, bool more,
+                            int selectedIndex)
+{
+    PortalRequest r = make("searchs", CommonKeys::Std, listUserInfo(more, selectedIndex));
+    r.args["type"] = type;
+    r.args["page"] = pageText(page);
+    r.args["keyword"] = text::trim(keyword);
+    return r;
+}
+
 PortalRequest adinfo()
 {
     Value info = Value::object();
