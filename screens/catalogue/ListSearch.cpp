@@ -384,10 +384,12 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
         searchBar->setAlpha(0);
         setX(*searchBar, width);
     }
-    if (auto host = m_host.lock())
+    emptySearchRows();
+    if (auto host = m_host.lock()) {
         if (auto list = host->listTableForSearch())
             setX(*list, 0);
-    emptySearchRows();
+        host->listSearchDidEnd();
+    }
 }
 
 // ---- rows -----------------------------------------------------------------------------------------------

@@ -42,6 +42,9 @@ struct ListSearchHost {
     // Pushes the page a result opens (the item page or the shop page), with the screen as its
     // delegate, the way the screen pushes its own pages.
     virtual void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) = 0;
+    // The search was left (cancel): the list is back in place. Screens that slid the navigation
+    // strip away for the search bring it back here.
+    virtual void listSearchDidEnd() {}
 };
 
 class ListSearch : public UISearchBarDelegate,
