@@ -73,11 +73,7 @@ class ItemPageTest : public HomeTabTest {
 protected:
     void SetUp() override
     {
-        startPeers();
-        launch();
-        ASSERT_TRUE(waitForMenus());
-        ASSERT_TRUE(waitForHome());
-        fadeCover();
+        launchAgainstPeers();
         sample = std::make_unique<peers::SampleData>(server->baseUrl());
     }
 
