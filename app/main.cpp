@@ -1,7 +1,7 @@
 // The client: starts the application with AppDelegate in the SDL window, or headless when asked
 // to or when there is no display.
 //
-//   tradeportal [--headless] [--seconds N] [--screenshots DIR]
+//   tradeportal [--headless] [--seconds N] [--screenshots DIR] [--script FILE]
 //               [--open-url URL] [--push-payload JSON] [--badge N] [--screen 480|568]
 //               [--position LAT,LNG] [--window-scale N]
 #include "app/AppDelegate.h"
@@ -12,15 +12,21 @@
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/ScriptRunner.h"
+#include "platform/host/ScriptedDriver.h"
 #include "platform/host/WindowHost.h"
 #include "platform/services/LaunchArguments.h"
 #include "platform/uikit/Alloc.h"
+#include "ui/KXImageLoadingOperation.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,10 +34,14 @@ struct Options {
     bool headless = false;
     double seconds = -1;
     std::string screenshots;
+    std::string script;
 };
 
+// A script is a small text file; anything far larger is not one.
+constexpr std::size_t kLargestScript = 1 << 20;
+
 const char* kUsage =
-    "usage: tradeportal [--headless] [--seconds N] [--screenshots DIR] [--open-url URL]\n"
+    "usage: tradeportal [--headless] [--seconds N] [--screenshots DIR] [--script FILE] [--open-url URL]\n"
     "                   [--push-payload JSON] [--badge N] [--screen 480|568] [--position LAT,LNG]\n"
     "                   [--window-scale=N]\n";
 
@@ -62,6 +72,9 @@ bool parseOptions(const std::vector<std::string>& rest, Options& options, std::s
         } else if (name == "--screenshots") {
             if (!value(options.screenshots))
                 return false;
+        } else if (name == "--script") {
+            if (!value(options.script))
+                return false;
         } else if (name.rfind("--window-scale", 0) == 0 || name.rfind("--screen-height", 0) == 0 || name == "--tall") {
             // The window host reads these itself.
         } else {
@@ -69,7 +82,41 @@ bool parseOptions(const std::vector<std::string>& rest, Options& options, std::s
             return false;
         }
     }
+    if (!options.script.empty() && options.seconds >= 0) {
+        error = "--script: a script ends by itself; leave out --seconds";
+        return false;
+    }
     return true;
+}
+
+// The steps of the script file, or the exit status 2 with the reason on standard error.
+std::optional<std::vector<host::ScriptStep>> readScript(const Options& options)
+{
+    const std::string& path = options.script;
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    std::optional<std::string> text;
+    if (!ec && size <= kLargestScript)
+        text = files::readWhole(path);
+    if (!text) {
+        std::fprintf(stderr, "tradeportal: %s: cannot read the script (a text file of at most 1 MB)\n", path.c_str());
+        return std::nullopt;
+    }
+    host::ScriptError error;
+    auto steps = host::parseScript(*text, error);
+    if (!steps) {
+        std::fprintf(stderr, "tradeportal: %s:%d: %s\n", path.c_str(), error.line, error.reason.c_str());
+        return std::nullopt;
+    }
+    if (options.screenshots.empty()) {
+        for (auto& step : *steps) {
+            if (step.kind == host::ScriptStep::Kind::Shot) {
+                std::fprintf(stderr, "tradeportal: %s:%d: shot needs --screenshots DIR\n", path.c_str(), step.line);
+                return std::nullopt;
+            }
+        }
+    }
+    return steps;
 }
 
 // The host the application runs in, with the launch options of the command line.
@@ -78,12 +125,44 @@ public:
     LaunchingHost(UIApplicationHost& inner, Value options) : m_inner(inner), m_options(std::move(options)) {}
     CGSize screenSize() const override { return m_inner.screenSize(); }
     Value launchOptions() const override { return m_options; }
-    int run(UIApplication& application) override { return m_inner.run(application); }
+    int run(UIApplication& application) override
+    {
+        return m_script ? m_script(application) : m_inner.run(application);
+    }
+    // Runs this instead of the inner host's loop once the application has launched.
+    void setScript(std::function<int(UIApplication&)> script) { m_script = std::move(script); }
 
 private:
     UIApplicationHost& m_inner;
     Value m_options;
+    std::function<int(UIApplication&)> m_script;
 };
+
+// Walks the launched client through the script: 0 at its end, 1 when a step fails.
+int runScript(const Options& options, const std::vector<host::ScriptStep>& steps, host::HeadlessHost& headless)
+{
+    host::ScriptedDriver driver(headless);
+    // A script starts where a person starts: at the menus, once the launch cover has gone.
+    constexpr double kLongestLaunch = 60;
+    bool shown = driver.waitFor([] {
+        auto app = AppDelegate::shared();
+        return app && app->splashMenu() && !app->defaultiMageView();
+    }, kLongestLaunch);
+    if (!shown) {
+        std::fprintf(stderr, "tradeportal: %s: the client did not show its menus within %g seconds\n",
+                     options.script.c_str(), kLongestLaunch);
+        return 1;
+    }
+    host::ScriptRunner::Options runOptions;
+    runOptions.screenshotFolder = options.screenshots;
+    host::ScriptRunner runner(driver, runOptions);
+    auto result = runner.run(steps);
+    if (!result.ok) {
+        std::fprintf(stderr, "tradeportal: %s:%d: %s\n", options.script.c_str(), result.line, result.message.c_str());
+        return 1;
+    }
+    return 0;
+}
 
 // Once the launch cover is gone (the menus are shown), draws every tab into DIR/tab-N-KEY.png and
 // brings the home tab back to the front.
@@ -101,6 +180,7 @@ void takeScreenshotsOnceShown(const std::string& folder, host::HeadlessHost& pai
                 strip->ChangeViewController(button.get());
             const std::string path = files::joinPath(folder, "tab-" + std::to_string(i) + "-" + SplashView::tabKeys()[i] + ".png");
             std::string error;
+            KXImageLoadingOperation::waitUntilLoadsEnd(5, [&painter] { painter.renderFrame(); });
             if (painter.writePNG(path, &error))
                 std::printf("tradeportal: wrote %s\n", path.c_str());
             else
@@ -124,6 +204,15 @@ int main(int argc, char** argv)
     if (!launch || !parseOptions(launch->rest, options, error)) {
         std::fprintf(stderr, "tradeportal: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+
+    std::optional<std::vector<host::ScriptStep>> steps;
+    if (!options.script.empty()) {
+        steps = readScript(options);
+        if (!steps)
+            return 2;
+        // The driver taps and draws through the headless host.
+        options.headless = true;
     }
 
     registerTabScreens();
@@ -156,7 +245,9 @@ int main(int argc, char** argv)
     };
     if (options.seconds >= 0)
         RunLoop::main().schedule(options.seconds, quit);
-    if (!options.screenshots.empty()) {
+    if (steps) {
+        host.setScript([&](UIApplication&) { return runScript(options, *steps, headless); });
+    } else if (!options.screenshots.empty()) {
         // Headless without a time limit: the pictures are what was asked for, so stop after them.
         std::function<void()> after;
         if (!window && options.seconds < 0)

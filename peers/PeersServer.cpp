@@ -465,6 +465,19 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
     } else if (p == "/_peers/release" && m == "POST") {
         releaseStalled();
         reply(200, {{"ok", true}});
+    } else if (p == "/_peers/messages" && m == "POST") {
+        // A notification message sent to one phone, as the portal's back office would.
+        nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        auto field = [&](const char* key) {
+            return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>()
+                                                                                  : std::string();
+        };
+        if (field("token").empty() || field("content").empty()) {
+            reply(400, {{"error", "token and content are required texts"}});
+        } else {
+            long long id = store_->addDeviceMessage(field("token"), field("content"), field("url"), field("time"));
+            reply(200, {{"id", std::to_string(id)}});
+        }
     } else if (p == "/_peers/reset" && m == "POST") {
         reset();
         reply(200, {{"ok", true}});

@@ -13,6 +13,7 @@
 //   POST   /_peers/release            let every stalled request go on
 //   POST   /_peers/reset              sample state again, no faults, empty record
 //   GET    /_peers/events/<kind>      devicebook, flowcount, msg_clickurl or feedback rows kept
+//   POST   /_peers/messages           {"token","content","url"}: a notification message to one phone → {"id"}
 //   GET    /_peers/keys               the test payment keys (for the payment-client stand-in)
 
 #include "peers/Fault.h"
@@ -71,6 +72,8 @@ public:
 
     FaultTable& faults() { return faults_; }
     RequestLog& requests() { return requests_; }
+    // The members' state (accounts, device registrations, messages to phones ...).
+    PortalStore& store() { return *store_; }
     void releaseStalled();
     void reset();
 

@@ -195,6 +195,11 @@ bool ScriptedDriver::waitFor(const std::function<bool()>& done, double realTimeo
     return RunLoop::main().runUntil(done, realTimeout);
 }
 
+void ScriptedDriver::drawFrame()
+{
+    m_host.renderFrame();
+}
+
 gfx::Image ScriptedDriver::screenshot()
 {
     return m_host.snapshot();

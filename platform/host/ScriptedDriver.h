@@ -83,6 +83,9 @@ public:
     bool waitFor(const std::function<bool()>& done, double realTimeout = 10);
 
     // --- pictures -----------------------------------------------------------------------------
+    // Draws a frame and drops it, as a display would between steps: views that build their
+    // content when first drawn (pagers) then ask for their pictures.
+    void drawFrame();
     gfx::Image screenshot();
     bool screenshot(const std::string& pngPath, std::string* error = nullptr);
 
