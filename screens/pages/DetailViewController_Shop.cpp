@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CalendarClock.h"
+#include "app/MemberGate.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
@@ -24,6 +25,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStringDrawing.h"
+#include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"
@@ -672,22 +674,20 @@ std::shared_ptr<Photo> DetailViewController_Shop::photoBrowser_photoAtIndex(Phot
 
 void DetailViewController_Shop::viewCommets(UIButton*)
 {
-    // TODO(issue 25): push CommentsViewController_Shop (initWithCommentType:detail: with
-    // subjectTypeFor(m_type) and m_detail), animated, without becoming its delegate, once the
-    // comment page exists.
-    logging::debug("comments.subject[%@]type[%@]", text("id"), subjectTypeFor(m_type));
+    // No log-in here: the comment page asks for one before a comment is written.
+    auto comments = alloc<CommentsViewController_Shop>();
+    comments->initWithCommentType_detail(subjectTypeFor(m_type), m_detail);
+    if (auto nav = navigationController())
+        nav->pushViewController_animated(comments, true);
 }
 
 void DetailViewController_Shop::favorateButton(UIButton*)
 {
     logging::debug("我要收藏！哇咔咔！");
-    auto app = AppDelegate::shared();
-    if (app && (app->shopId() != 0 || app->userId() != 0)) {
+    // A guest gets the member log-in, which comes back here once it succeeds; the favourite is
+    // then asked for again with a second tap.
+    if (member_gate::requireMember(*this))
         sendFavorateRequest();
-        return;
-    }
-    // TODO(issue 26): a guest gets the member log-in (UserViewController_Shop with
-    // setWillGoToCenter: NO, pushed animated) once it exists; until then the tap does nothing.
 }
 
 void DetailViewController_Shop::sendFavorateRequest()

@@ -26,6 +26,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/DetailViewController_Shop.h"
+#include "screens/pages/ShareSheet.h"
 #include "screens/pages/ItemPictures.h"
 #include "screens/pages/MemberGate.h"
 #include "screens/pages/PagedRows.h"
@@ -456,23 +457,18 @@ const std::vector<std::string>& ShopViewController_Shop::shareButtonTitles()
 
 void ShopViewController_Shop::share()
 {
-    std::vector<std::string> others;
-    for (const auto& title : shareButtonTitles())
-        others.push_back(localized(title));
-    auto sheet = alloc<UIActionSheet>();
-    sheet->initWithTitle_delegate_cancelButtonTitle_destructiveButtonTitle_otherButtonTitles(
-        "", std::static_pointer_cast<UIActionSheetDelegate>(selfAs<ShopViewController_Shop>()), localized("取消"), "",
-        others);
-    sheet->showInView(view());
+    auto self = selfAs<ShopViewController_Shop>();
+    share_sheet::show(self, std::static_pointer_cast<UIActionSheetDelegate>(self));
 }
 
 void ShopViewController_Shop::actionSheet_clickedButtonAtIndex(UIActionSheet* actionSheet, long buttonIndex)
 {
     if (!actionSheet || buttonIndex == actionSheet->cancelButtonIndex())
         return;
-    // TODO(issue 24): hand the chosen channel to the share sheet, built from this page's record
-    // and the description label's text.
-    logging::debug("share channel [%@]", actionSheet->buttonTitleAtIndex(buttonIndex));
+    auto self = selfAs<ShopViewController_Shop>();
+    const std::string description = m_lDescription ? m_lDescription->text() : descriptionText(m_shop);
+    share_sheet::answer(self, buttonIndex, share_text::shopContent(m_shop, description),
+                        std::static_pointer_cast<UIAlertViewDelegate>(self));
 }
 
 void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
@@ -518,8 +514,12 @@ void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
     }
 }
 
-void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView*, long buttonIndex)
+void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView* alert, long buttonIndex)
 {
+    if (share_sheet::isInstallAlert(alert)) {
+        share_sheet::answerInstallAlert(buttonIndex);
+        return;
+    }
     if (buttonIndex != 1)
         return;
     UIApplication::sharedApplication()->openURL("tel://" + recordText(m_shop, "phone"));
