@@ -13,12 +13,14 @@
 #include "platform/foundation/Text.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPageControl.h"
@@ -34,6 +36,8 @@
 #include "ui/KXAlertView.h"
 #include "ui/KXImageView.h"
 #include "ui/ThemedImage.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -129,22 +133,30 @@ int DetailViewController_Shop::subjectTypeFor(int detailType)
 void DetailViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<DetailViewController_Shop>();
-    auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, 320, 44));
-    titleView->setBackgroundColor(UIColor::clearColor());
-    navigationItem()->setTitleView(titleView);
+    // The back button is the bar's left item, so the bar and the host's back key find it; the
+    // title and the comments, share and favourite buttons sit in a clear title view beside it,
+    // the title at x 60 of the bar and the three buttons against its right margin.
     navigationItem()->setHidesBackButton(true);
-
     auto backButton = imageButton(themedImageNamed("返回2.0@2x"), themedImageNamed("返回-选中2.0@2x"), 0, 0, true);
     backButton->setTag(kBackButtonTag);
     backButton->addTarget_action_forControlEvents(self, &DetailViewController_Shop::back, UIControlEventTouchUpInside);
-    titleView->addSubview(backButton);
+    auto backItem = alloc<UIBarButtonItem>();
+    backItem->initWithCustomView(backButton);
+    navigationItem()->setLeftBarButtonItem(backItem);
+
+    const double margin = UINavigationBar::kSideMargin;
+    const double left = margin + backButton->frame().size.width + margin;
+    const double width = 320 - left - margin;
+    auto titleView = alloc<UIView>();
+    titleView->initWithFrame(CGRectMake(0, 0, width, 44));
+    titleView->setBackgroundColor(UIColor::clearColor());
+    navigationItem()->setTitleView(titleView);
 
     const bool known = m_type == DetailTypeNews || m_type == DetailTypeProduct || m_type == DetailTypeDemand;
     const std::string title = known ? localized("详 情") : "";
     const double w = UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
     auto titleLabel = alloc<UILabel>();
-    titleLabel->initWithFrame(CGRectMake(60, 0, w + 10, 44));
+    titleLabel->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, w + 10, 44));
     titleLabel->setBackgroundColor(UIColor::clearColor());
     titleLabel->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
     titleLabel->setTextColor(UIColor::whiteColor());
@@ -155,7 +167,7 @@ void DetailViewController_Shop::setNavigationItem()
     struct BarButton {
         const char* normal;
         const char* highlighted;
-        int slot;  // x = 320 − slot × width
+        int slot;  // the slot-th button from the right edge
         int tag;
         void (DetailViewController_Shop::*action)(UIButton*);
     };
@@ -166,7 +178,7 @@ void DetailViewController_Shop::setNavigationItem()
     };
     for (const auto& b : buttons) {
         auto normal = themedImageNamed(b.normal);
-        auto button = imageButton(normal, themedImageNamed(b.highlighted), 320 - b.slot * sizeOf(normal).width, 0, true);
+        auto button = imageButton(normal, themedImageNamed(b.highlighted), width - b.slot * sizeOf(normal).width, 0, true);
         button->setTag(b.tag);
         button->addTarget_action_forControlEvents(self, b.action, UIControlEventTouchUpInside);
         titleView->addSubview(button);

@@ -646,7 +646,7 @@ TEST_F(ItemPageTest, AnotherKindReadsAsADemandWithoutTitleAndIsSentAsSubjectFour
     auto page = open(7, record("900100"));
     auto titleView = page->navigationItem()->titleView();
     ASSERT_TRUE(titleView);
-    auto title = std::dynamic_pointer_cast<UILabel>(titleView->subviews()[1]);
+    auto title = std::dynamic_pointer_cast<UILabel>(titleView->subviews()[0]);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "");
     // The demand layout: the date comes from "time", which a news record lacks; no picture.
