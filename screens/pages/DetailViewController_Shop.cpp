@@ -29,6 +29,7 @@
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
+#include "screens/pages/PageBar.h"
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController_Shop.h"
@@ -133,36 +134,11 @@ int DetailViewController_Shop::subjectTypeFor(int detailType)
 void DetailViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<DetailViewController_Shop>();
-    // The back button is the bar's left item, so the bar and the host's back key find it; the
-    // title and the comments, share and favourite buttons sit in a clear title view beside it,
-    // the title at x 60 of the bar and the three buttons against its right margin.
-    navigationItem()->setHidesBackButton(true);
-    auto backButton = imageButton(themedImageNamed("返回2.0@2x"), themedImageNamed("返回-选中2.0@2x"), 0, 0, true);
-    backButton->setTag(kBackButtonTag);
-    backButton->addTarget_action_forControlEvents(self, &DetailViewController_Shop::back, UIControlEventTouchUpInside);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(backButton);
-    navigationItem()->setLeftBarButtonItem(backItem);
-
-    const double margin = UINavigationBar::kSideMargin;
-    const double left = margin + backButton->frame().size.width + margin;
-    const double width = 320 - left - margin;
-    auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, width, 44));
-    titleView->setBackgroundColor(UIColor::clearColor());
-    navigationItem()->setTitleView(titleView);
-
     const bool known = m_type == DetailTypeNews || m_type == DetailTypeProduct || m_type == DetailTypeDemand;
-    const std::string title = known ? localized("详 情") : "";
-    const double w = UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
-    auto titleLabel = alloc<UILabel>();
-    titleLabel->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, w + 10, 44));
-    titleLabel->setBackgroundColor(UIColor::clearColor());
-    titleLabel->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
-    titleLabel->setTextColor(UIColor::whiteColor());
-    titleLabel->setTextAlignment(NSTextAlignment::Left);
-    titleLabel->setText(title);
-    titleView->addSubview(titleLabel);
+    const PageBar bar =
+        makePageBar(self, &DetailViewController_Shop::back, kBackButtonTag, known ? localized("详 情") : "");
+    auto titleView = bar.titleView;
+    const double width = bar.width;
 
     struct BarButton {
         const char* normal;

@@ -29,6 +29,7 @@
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ItemPictures.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/PageBar.h"
 #include "screens/pages/PagedRows.h"
 #include "screens/pages/SubjectType.h"
 #include "ui/KXImageLoadingOperation.h"
@@ -101,35 +102,11 @@ void ShopViewController_Shop::initWithShop(const Value& shop)
 void ShopViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<ShopViewController_Shop>();
-    // The back button is the bar's left item, so the bar and the host's back key find it; the
-    // title, share and favourite sit in a clear title view beside it, the title at x 60 of the
-    // bar and the two buttons against its right margin.
-    navigationItem()->setHidesBackButton(true);
-    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    m_backButton->setTag(kBackButtonTag);
-    m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(m_backButton);
-    navigationItem()->setLeftBarButtonItem(backItem);
-
-    const double margin = UINavigationBar::kSideMargin;
-    const double left = margin + m_backButton->frame().size.width + margin;
-    const double width = 320 - left - margin;
-    auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, width, 44));
-    titleView->setBackgroundColor(UIColor::clearColor());
-
-    const std::string title = localized("商 铺");
-    const double titleWidth =
-        UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
-    auto label = alloc<UILabel>();
-    label->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, titleWidth + 10, 44));
-    label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
-    label->setTextColor(UIColor::whiteColor());
-    label->setTextAlignment(NSTextAlignment::Left);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setText(title);
-    titleView->addSubview(label);
+    // The title, share and favourite sit in a clear title view beside the back button.
+    const PageBar bar = makePageBar(self, &ShopViewController_Shop::back, kBackButtonTag, localized("商 铺"));
+    m_backButton = bar.backButton;
+    auto titleView = bar.titleView;
+    const double width = bar.width;
 
     m_shareButton = themedImageButton("分享2.0@2x", "分享-选中2.0@2x");
     CGRect share = m_shareButton->frame();
@@ -147,8 +124,6 @@ void ShopViewController_Shop::setNavigationItem()
     m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate,
                                                         UIControlEventTouchUpInside);
     titleView->addSubview(m_favorateButton);
-
-    navigationItem()->setTitleView(titleView);
 }
 
 // ---- building ----------------------------------------------------------------------------------------
