@@ -26,8 +26,10 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/DetailViewController_Shop.h"
+#include "screens/pages/ShareSheet.h"
 #include "screens/pages/ItemPictures.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/PageBar.h"
 #include "screens/pages/PagedRows.h"
 #include "screens/pages/SubjectType.h"
 #include "ui/KXImageLoadingOperation.h"
@@ -100,35 +102,11 @@ void ShopViewController_Shop::initWithShop(const Value& shop)
 void ShopViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<ShopViewController_Shop>();
-    // The back button is the bar's left item, so the bar and the host's back key find it; the
-    // title, share and favourite sit in a clear title view beside it, the title at x 60 of the
-    // bar and the two buttons against its right margin.
-    navigationItem()->setHidesBackButton(true);
-    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    m_backButton->setTag(kBackButtonTag);
-    m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(m_backButton);
-    navigationItem()->setLeftBarButtonItem(backItem);
-
-    const double margin = UINavigationBar::kSideMargin;
-    const double left = margin + m_backButton->frame().size.width + margin;
-    const double width = 320 - left - margin;
-    auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, width, 44));
-    titleView->setBackgroundColor(UIColor::clearColor());
-
-    const std::string title = localized("商 铺");
-    const double titleWidth =
-        UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
-    auto label = alloc<UILabel>();
-    label->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, titleWidth + 10, 44));
-    label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
-    label->setTextColor(UIColor::whiteColor());
-    label->setTextAlignment(NSTextAlignment::Left);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setText(title);
-    titleView->addSubview(label);
+    // The title, share and favourite sit in a clear title view beside the back button.
+    const PageBar bar = makePageBar(self, &ShopViewController_Shop::back, kBackButtonTag, localized("商 铺"));
+    m_backButton = bar.backButton;
+    auto titleView = bar.titleView;
+    const double width = bar.width;
 
     m_shareButton = themedImageButton("分享2.0@2x", "分享-选中2.0@2x");
     CGRect share = m_shareButton->frame();
@@ -146,8 +124,6 @@ void ShopViewController_Shop::setNavigationItem()
     m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate,
                                                         UIControlEventTouchUpInside);
     titleView->addSubview(m_favorateButton);
-
-    navigationItem()->setTitleView(titleView);
 }
 
 // ---- building ----------------------------------------------------------------------------------------
@@ -456,23 +432,18 @@ const std::vector<std::string>& ShopViewController_Shop::shareButtonTitles()
 
 void ShopViewController_Shop::share()
 {
-    std::vector<std::string> others;
-    for (const auto& title : shareButtonTitles())
-        others.push_back(localized(title));
-    auto sheet = alloc<UIActionSheet>();
-    sheet->initWithTitle_delegate_cancelButtonTitle_destructiveButtonTitle_otherButtonTitles(
-        "", std::static_pointer_cast<UIActionSheetDelegate>(selfAs<ShopViewController_Shop>()), localized("取消"), "",
-        others);
-    sheet->showInView(view());
+    auto self = selfAs<ShopViewController_Shop>();
+    share_sheet::show(self, std::static_pointer_cast<UIActionSheetDelegate>(self));
 }
 
 void ShopViewController_Shop::actionSheet_clickedButtonAtIndex(UIActionSheet* actionSheet, long buttonIndex)
 {
     if (!actionSheet || buttonIndex == actionSheet->cancelButtonIndex())
         return;
-    // TODO(issue 24): hand the chosen channel to the share sheet, built from this page's record
-    // and the description label's text.
-    logging::debug("share channel [%@]", actionSheet->buttonTitleAtIndex(buttonIndex));
+    auto self = selfAs<ShopViewController_Shop>();
+    const std::string description = m_lDescription ? m_lDescription->text() : descriptionText(m_shop);
+    share_sheet::answer(self, buttonIndex, share_text::shopContent(m_shop, description),
+                        std::static_pointer_cast<UIAlertViewDelegate>(self));
 }
 
 void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
@@ -518,8 +489,12 @@ void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
     }
 }
 
-void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView*, long buttonIndex)
+void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView* alert, long buttonIndex)
 {
+    if (share_sheet::isInstallAlert(alert)) {
+        share_sheet::answerInstallAlert(buttonIndex);
+        return;
+    }
     if (buttonIndex != 1)
         return;
     UIApplication::sharedApplication()->openURL("tel://" + recordText(m_shop, "phone"));

@@ -6,12 +6,17 @@
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/StyledPageControl.h"
+#include "platform/services/Outbox.h"
 #include "platform/services/Telephone.h"
+#include "screens/pages/ShareText.h"
 #include "ui/MapViewController.h"
 #include "ui/ShopCell.h"
 #include "ui/WebViewController.h"
 
 #include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -310,6 +315,35 @@ TEST_F(ShopRecordTest, ShareOffersTheSixChannels)
     EXPECT_EQ(titles, ShopViewController_Shop::shareButtonTitles());
     EXPECT_EQ(sheets[0]->buttonTitleAtIndex(sheets[0]->cancelButtonIndex()), "取消");
     sheets[0]->dismissWithClickedButtonIndex_animated(sheets[0]->cancelButtonIndex(), false);
+}
+
+TEST_F(ShopRecordTest, ShareSendsTheShopsFieldsAndDescription)
+{
+    auto page = openShop(shop({}));
+    ASSERT_TRUE(page);
+    const std::string expected = share_text::header() + "北京清风茶业有限公司#北京市东城区解放路13号#0120-8100731#" +
+                                 page->lDescription()->text();
+    // A WeChat chat takes the whole text; without the chat client its install alert reports here.
+    tapView(*page->shareButton());
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("分享到微信好友")));
+    driver.advance(1);
+    auto chats = outbox::entries("chat");
+    ASSERT_EQ(chats.size(), 1u);
+    std::ifstream in(chats[0]);
+    const Value sent = Value::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(sent["text"], expected);
+    EXPECT_EQ(sent["scene"], 0);
+
+    ::setenv("TRADEPORTAL_WECHAT_INSTALLED", "0", 1);
+    tapView(*page->shareButton());
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("分享到微信朋友圈")));
+    driver.advance(0.5);
+    ::unsetenv("TRADEPORTAL_WECHAT_INSTALLED");
+    ASSERT_EQ(alertMessages().size(), 1u);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("免费下载微信")));
+    driver.advance(0.5);
+    EXPECT_EQ(outbox::entries("appstore").size(), 1u);
+    EXPECT_TRUE(outbox::entries("call").empty());
 }
 
 }  // namespace
