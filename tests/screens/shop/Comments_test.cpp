@@ -157,6 +157,23 @@ TEST_F(CommentsTest, LeavingDuringTheLookUpPostsNothing)
     EXPECT_TRUE(requestsFor("submitcomments").empty());
 }
 
+TEST_F(CommentsTest, TwoTapsOnSendDuringALookUpPostOnce)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    addFault("/ip", peers::FaultKind::Stall);
+    typeComment(*page, "只发一次");
+    tapSend(*page);
+    ASSERT_TRUE(driver.waitFor([&] { return newRequestsFor("/ip").size() == 1; }));
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 1));
+    server->releaseStalled();
+    driver.settle(10, 0.5);
+    driver.advance(1);
+    EXPECT_EQ(requestsFor("submitcomments").size(), 1u);
+}
+
 TEST_F(CommentsTest, AFailedPostKeepsTheText)
 {
     auto page = open();
