@@ -171,6 +171,7 @@ TEST_F(CommentsTest, TwoTapsOnSendDuringALookUpPostOnce)
     server->releaseStalled();
     driver.settle(10, 0.5);
     driver.advance(1);
+    ASSERT_TRUE(waitForReplies(*page));
     EXPECT_EQ(requestsFor("submitcomments").size(), 1u);
 }
 
@@ -188,7 +189,7 @@ TEST_F(CommentsTest, AFailedPostKeepsTheText)
     typeComment(*page, "再试一次");
     tapSend(*page);
     ASSERT_TRUE(driver.waitFor([&] { return !requestsFor("submitcomments").empty(); }));
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     EXPECT_EQ(page->loadingView()->labelText(), "评论失败");
     EXPECT_EQ(page->growingTextView()->text(), "再试一次");
 }
@@ -205,7 +206,7 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     host::ScriptedDriver::DragOptions pull;
     pull.fling = false;
     driver.drag(CGPointMake(160, 120), 0, 150, pull);
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     driver.advance(1);
     auto again = newRequestsFor("getcomments");
     ASSERT_EQ(again.size(), 1u);
@@ -219,7 +220,7 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     for (std::size_t i = 0; i < asked.size(); ++i) {
         SCOPED_TRACE(asked[i]);
         driver.drag(CGPointMake(160, 350), 0, -2000, pull);
-        driver.settle(10, 0.3);
+        ASSERT_TRUE(waitForReplies(*page));
         driver.advance(1);
         auto more = newRequestsFor("getcomments");
         ASSERT_EQ(more.size(), 1u);

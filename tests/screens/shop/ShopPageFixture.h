@@ -57,8 +57,15 @@ protected:
         driver.advance(1);
         auto page = top<ShopViewController_Shop>();
         if (page)
-            driver.settle(10, 0.3);
+            waitForReplies(*page);
         return page;
+    }
+
+    // Until every request of the page's request centre has been answered and handled.
+    bool waitForReplies(const KXViewController& page)
+    {
+        auto queue = page.dataCenter()->networkQueue();
+        return driver.waitFor([queue] { return queue->runningCount() == 0 && queue->waitingCount() == 0; }, 30);
     }
 
     // Taps a segment by its caption and waits for its first page.
@@ -66,7 +73,9 @@ protected:
     {
         if (!driver.tap(host::ViewQuery::withText(caption)))
             return false;
-        driver.settle(10, 0.3);
+        auto page = top<ShopViewController_Shop>();
+        if (!page || !waitForReplies(*page))
+            return false;
         driver.advance(0.5);
         return true;
     }
@@ -116,7 +125,7 @@ protected:
         page->initWithCommentType_detail(type, item);
         home()->navigationController()->pushViewController_animated(page, true);
         driver.advance(1);
-        driver.settle(10, 0.3);
+        waitForReplies(*page);
         driver.advance(0.5);
         return page;
     }
@@ -135,8 +144,8 @@ protected:
     // Until the posting ends: the look-up, the post and the reload.
     bool waitForPost(CommentsViewController_Shop& page, std::size_t posts)
     {
-        return driver.waitFor([&] { return requestsFor("submitcomments").size() >= posts && !page.request(); }) &&
-               driver.settle(10, 0.3);
+        return driver.waitFor([&] { return requestsFor("submitcomments").size() >= posts && !page.request(); }, 30) &&
+               waitForReplies(page);
     }
 
 private:

@@ -116,14 +116,13 @@ TEST_F(ShopPageTest, ALateListOfAnotherSegmentNeverLandsInTheShownOne)
     server->faults().add(hold);
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的产品")));
     ASSERT_TRUE(waitForRequests("gqlist", 1));
-    ASSERT_TRUE(tapSegment("我的求购"));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的求购")));
     ASSERT_TRUE(driver.waitFor([&] { return !page->dataSource().empty(); }));
     const Value demands = page->dataSource();
     server->faults().clear();
     server->releaseStalled();
     // The held products reply arrives while the demands are shown.
-    ASSERT_TRUE(driver.waitFor([&] { return requestsFor("gqlist").size() == 2; }));
-    driver.settle(10, 0.5);
+    ASSERT_TRUE(waitForReplies(*page));
     EXPECT_EQ(page->dataSource(), demands);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), long(demands.size()));
     for (const auto& row : page->dataSource())
@@ -149,7 +148,6 @@ protected:
         page->initWithShop(record);
         home()->navigationController()->pushViewController_animated(page, true);
         driver.advance(1);
-        driver.settle(10, 0.3);
         return page;
     }
     void tapContact(ShopViewController_Shop& page, int tag) { tapView(*page.shopCell()->viewWithTag(tag)); }
@@ -280,7 +278,7 @@ TEST_F(ShopRecordTest, AFavouriteNeedsAMemberAndIsSentOnce)
     // The demo member keeps shop 7 already; shop 1 is new, and then kept.
     tapView(*page->favorateButton());
     ASSERT_TRUE(waitForRequests("collection", 1));
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     auto sent = requestsFor("collection");
     EXPECT_EQ(arg(sent[0], "SubjectID"), "1");
     EXPECT_EQ(arg(sent[0], "BuserId"), "1");
@@ -292,7 +290,7 @@ TEST_F(ShopRecordTest, AFavouriteNeedsAMemberAndIsSentOnce)
     driver.advance(2.5);
     tapView(*page->favorateButton());
     ASSERT_TRUE(waitForRequests("collection", 2));
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     EXPECT_THAT(alertMessages(), ElementsAre("您已经收藏过该信息"));
 }
 
