@@ -9,7 +9,7 @@
 #include "platform/uikit/UITableView.h"
 #include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/DetailViewController_Shop.h"
-#include "screens/pages/MemberGate.h"
+#include "screens/member/UserViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
 
 #include <string>
@@ -18,11 +18,7 @@
 class ShopPageTest : public HomeTabTest {
 protected:
     ShopPageTest() { logging::setMinimumLevel(LogLevel::Warning); }
-    ~ShopPageTest() override
-    {
-        member_gate::setLogInScreenMaker(nullptr);
-        logging::setMinimumLevel(LogLevel::Debug);
-    }
+    ~ShopPageTest() override { logging::setMinimumLevel(LogLevel::Debug); }
 
     // Launches against peers and waits for the home tab's shops.
     void launchHome()

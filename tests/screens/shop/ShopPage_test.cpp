@@ -264,12 +264,9 @@ TEST_F(ShopRecordTest, AFavouriteNeedsAMemberAndIsSentOnce)
 {
     auto page = openShop(shop({}));
     ASSERT_TRUE(page);
-    auto logIn = alloc<UIViewController>();
-    logIn->init();
-    member_gate::setLogInScreenMaker([logIn] { return logIn; });
     tapView(*page->favorateButton());
     driver.advance(1);
-    EXPECT_EQ(stack().back(), logIn);
+    EXPECT_TRUE(top<UserViewController_Shop>());
     EXPECT_TRUE(requestsFor("collection").empty());
     ASSERT_TRUE(driver.back());
     driver.advance(1);
@@ -294,7 +291,7 @@ TEST_F(ShopRecordTest, AFavouriteNeedsAMemberAndIsSentOnce)
     EXPECT_THAT(alertMessages(), ElementsAre("您已经收藏过该信息"));
 }
 
-TEST_F(ShopRecordTest, ShareOffersTheSixChannels)
+TEST_F(ShopRecordTest, ShareOffersTheSixChannelsAndSharesTheShop)
 {
     auto page = openShop(shop({}));
     ASSERT_TRUE(page);
@@ -303,11 +300,14 @@ TEST_F(ShopRecordTest, ShareOffersTheSixChannels)
     ASSERT_EQ(sheets.size(), 1u);
     std::vector<std::string> titles;
     for (long i = 0; i < sheets[0]->numberOfButtons(); ++i)
-        if (i != sheets[0]->cancelButtonIndex())
-            titles.push_back(sheets[0]->buttonTitleAtIndex(i));
-    EXPECT_EQ(titles, ShopViewController_Shop::shareButtonTitles());
-    EXPECT_EQ(sheets[0]->buttonTitleAtIndex(sheets[0]->cancelButtonIndex()), "取消");
+        titles.push_back(sheets[0]->buttonTitleAtIndex(i));
+    EXPECT_THAT(titles, ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
+                                    "分享给邮箱联系人", "分享到手机用户", "取消"));
     sheets[0]->dismissWithClickedButtonIndex_animated(sheets[0]->cancelButtonIndex(), false);
+    // What the channels get: the shop's name, address and phone and the introduction's text.
+    const ShareContent content = page->shareContent();
+    EXPECT_THAT(content.fields, ElementsAre("北京清风茶业有限公司", "北京市东城区解放路13号", "0120-8100731"));
+    EXPECT_EQ(content.body, page->lDescription()->text());
 }
 
 }  // namespace
