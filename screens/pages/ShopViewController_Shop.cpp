@@ -2,6 +2,7 @@
 
 #include "app/CalendarClock.h"
 #include "app/AppDelegate.h"
+#include "app/MemberGate.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
@@ -26,10 +27,9 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/DetailViewController_Shop.h"
-#include "screens/pages/ShareSheet.h"
 #include "screens/pages/ItemPictures.h"
-#include "screens/pages/MemberGate.h"
-#include "screens/pages/PageBar.h"
+#include "screens/pages/ShareSheet.h"
+#include "screens/pages/ShareText.h"
 #include "screens/pages/PagedRows.h"
 #include "screens/pages/SubjectType.h"
 #include "ui/KXImageLoadingOperation.h"
@@ -102,11 +102,35 @@ void ShopViewController_Shop::initWithShop(const Value& shop)
 void ShopViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<ShopViewController_Shop>();
-    // The title, share and favourite sit in a clear title view beside the back button.
-    const PageBar bar = makePageBar(self, &ShopViewController_Shop::back, kBackButtonTag, localized("商 铺"));
-    m_backButton = bar.backButton;
-    auto titleView = bar.titleView;
-    const double width = bar.width;
+    // The back button is the bar's left item, so the bar and the host's back key find it; the
+    // title, share and favourite sit in a clear title view beside it, the title at x 60 of the
+    // bar and the two buttons against its right margin.
+    navigationItem()->setHidesBackButton(true);
+    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
+    m_backButton->setTag(kBackButtonTag);
+    m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
+    auto backItem = alloc<UIBarButtonItem>();
+    backItem->initWithCustomView(m_backButton);
+    navigationItem()->setLeftBarButtonItem(backItem);
+
+    const double margin = UINavigationBar::kSideMargin;
+    const double left = margin + m_backButton->frame().size.width + margin;
+    const double width = 320 - left - margin;
+    auto titleView = alloc<UIView>();
+    titleView->initWithFrame(CGRectMake(0, 0, width, 44));
+    titleView->setBackgroundColor(UIColor::clearColor());
+
+    const std::string title = localized("商 铺");
+    const double titleWidth =
+        UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
+    auto label = alloc<UILabel>();
+    label->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, titleWidth + 10, 44));
+    label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
+    label->setTextColor(UIColor::whiteColor());
+    label->setTextAlignment(NSTextAlignment::Left);
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setText(title);
+    titleView->addSubview(label);
 
     m_shareButton = themedImageButton("分享2.0@2x", "分享-选中2.0@2x");
     CGRect share = m_shareButton->frame();
@@ -124,6 +148,8 @@ void ShopViewController_Shop::setNavigationItem()
     m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate,
                                                         UIControlEventTouchUpInside);
     titleView->addSubview(m_favorateButton);
+
+    navigationItem()->setTitleView(titleView);
 }
 
 // ---- building ----------------------------------------------------------------------------------------
@@ -407,10 +433,8 @@ void ShopViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 void ShopViewController_Shop::favorate()
 {
     logging::debug("我要收藏该商铺");
-    if (member_gate::isMember())
+    if (member_gate::requireMember(*this))
         sendFavorateRequest();
-    else
-        member_gate::pushLogInScreen(*this);
 }
 
 void ShopViewController_Shop::sendFavorateRequest()
@@ -423,11 +447,9 @@ void ShopViewController_Shop::sendFavorateRequest()
                                                                      CalendarClock::now()));
 }
 
-const std::vector<std::string>& ShopViewController_Shop::shareButtonTitles()
+ShareContent ShopViewController_Shop::shareContent() const
 {
-    static const std::vector<std::string> titles = {"分享到微信朋友圈", "分享到微信好友", "分享到新浪微博",
-                                                    "分享到腾讯微博",   "分享给邮箱联系人", "分享到手机用户"};
-    return titles;
+    return share_text::shopContent(m_shop, m_lDescription ? m_lDescription->text() : descriptionText(m_shop));
 }
 
 void ShopViewController_Shop::share()
@@ -436,14 +458,10 @@ void ShopViewController_Shop::share()
     share_sheet::show(self, std::static_pointer_cast<UIActionSheetDelegate>(self));
 }
 
-void ShopViewController_Shop::actionSheet_clickedButtonAtIndex(UIActionSheet* actionSheet, long buttonIndex)
+void ShopViewController_Shop::actionSheet_clickedButtonAtIndex(UIActionSheet*, long buttonIndex)
 {
-    if (!actionSheet || buttonIndex == actionSheet->cancelButtonIndex())
-        return;
     auto self = selfAs<ShopViewController_Shop>();
-    const std::string description = m_lDescription ? m_lDescription->text() : descriptionText(m_shop);
-    share_sheet::answer(self, buttonIndex, share_text::shopContent(m_shop, description),
-                        std::static_pointer_cast<UIAlertViewDelegate>(self));
+    share_sheet::answer(self, buttonIndex, shareContent(), std::static_pointer_cast<UIAlertViewDelegate>(self));
 }
 
 void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
@@ -495,6 +513,7 @@ void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView* alert,
         share_sheet::answerInstallAlert(buttonIndex);
         return;
     }
+    // The page's only other alert with a delegate is the call alert.
     if (buttonIndex != 1)
         return;
     UIApplication::sharedApplication()->openURL("tel://" + recordText(m_shop, "phone"));
