@@ -4,9 +4,9 @@
 // the asking screen once logged in. The member record is kept in memory only.
 #include "MemberFixture.h"
 
-#include "app/MemberGate.h"
 #include "platform/foundation/Log.h"
 #include "platform/uikit/UIImage.h"
+#include "screens/pages/MemberGate.h"
 
 namespace {
 
@@ -197,7 +197,9 @@ TEST_F(MemberCentreTest, AGateBringsTheGuestBackAsAMemberAndThenLetsThrough)
     moreNav()->pushViewController_animated(asking, true);
     driver.advance(1);
 
-    EXPECT_FALSE(member_gate::requireMember(*asking));
+    // The gate of the pages: a guest gets the member centre.
+    EXPECT_FALSE(member_gate::isMember());
+    EXPECT_TRUE(member_gate::pushLogInScreen(*asking));
     driver.advance(1);
     auto centre = topAs<Centre>();
     ASSERT_TRUE(centre);
@@ -213,9 +215,7 @@ TEST_F(MemberCentreTest, AGateBringsTheGuestBackAsAMemberAndThenLetsThrough)
     EXPECT_EQ(top(), asking);
 
     // Now the gate lets the action through without asking again.
-    EXPECT_TRUE(member_gate::requireMember(*asking));
-    driver.advance(1);
-    EXPECT_EQ(top(), asking);
+    EXPECT_TRUE(member_gate::isMember());
     EXPECT_TRUE(showsImage(more()->scrollView()->viewWithTag(MoreViewController_Shop::kMember), "会员中心.png"));
 }
 
