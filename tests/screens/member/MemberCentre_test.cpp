@@ -44,7 +44,7 @@ TEST_F(MemberCentreTest, RegisterThenMemberHomeLogOutAndLogInAgainAcrossARestart
     tapTag(Centre::kTagLogin);
     // "register" then, with the same fields, "chklogin".
     ASSERT_TRUE(waitForRequests("chklogin", 1));
-    driver.settle(2);
+    ASSERT_TRUE(waitForAnswer(*centre));
     auto registered = requestsFor("register");
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].args["username"], "13312345678");
@@ -125,7 +125,7 @@ TEST_F(MemberCentreTest, AWrongPasswordShowsTheLogInFailureAndKeepsTheForm)
     typeInto(centre->tfEnsuringPassword(), "cha-2026");
     tapTag(Centre::kTagLogin);
     ASSERT_TRUE(waitForRequests("register", 1));
-    driver.settle(2);
+    ASSERT_TRUE(waitForAnswer(*centre));
     EXPECT_EQ(overlayText(*centre), "该手机号已经注册");
     EXPECT_EQ(requestsFor("chklogin").size(), 1u);
 }
@@ -231,7 +231,7 @@ TEST_F(MemberCentreTest, GoingBackWhileLoggingInDropsTheReply)
     EXPECT_EQ(overlayText(*centre), "正在登录...");
     tapBack();
     server->releaseStalled();
-    driver.settle(2);
+    driver.settle(10, 1.5);
     EXPECT_TRUE(app->shop().is_null());
     EXPECT_EQ(top(), more());
 }
