@@ -1,6 +1,7 @@
 #include "peers/PeersServer.h"
 
 #include "peers/MapService.h"
+#include "peers/VideoService.h"
 #include "peers/PaymentKeys.h"
 #include "peers/Pictures.h"
 #include "peers/PortalService.h"
@@ -115,6 +116,7 @@ int PeersServer::start() {
     portal_->seedStore();
     pictures_ = std::make_unique<Pictures>(*data_, (std::filesystem::path(options_.dataDir) / "pictures").string());
     maps_ = std::make_unique<MapService>(*data_);
+    video_ = std::make_unique<VideoService>(*data_);
 
     routes();
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -179,6 +181,7 @@ void PeersServer::routes() {
     s.Get("/maps", [this](const auto& req, auto& res) { handleService(req, res, "directions"); });
     s.Get("/ip", [this](const auto& req, auto& res) { handleService(req, res, "ip"); });
     s.Get("/pages/.*", [this](const auto& req, auto& res) { handleService(req, res, "pages"); });
+    s.Get("/player/.*", [this](const auto& req, auto& res) { handleService(req, res, "video"); });
     s.Get(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
     s.Post(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
 }
@@ -382,6 +385,11 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
             } else if (service == "directions") {
                 res.status = 200;
                 res.set_content(maps_->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")), kHtmlType);
+            } else if (service == "video") {
+                auto answer = video_->get(req.path);
+                res.status = answer ? 200 : 404;
+                if (answer) res.set_content(std::move(answer->body), answer->contentType.c_str());
+                else res.set_content(htmlPage(404, "Not Found"), kHtmlType);
             } else if (service == "ip") {
                 res.status = 200;
                 res.set_content(kPublicAddress, "text/plain; charset=utf-8");

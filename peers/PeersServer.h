@@ -41,6 +41,7 @@ class PortalStore;
 class PortalService;
 class Pictures;
 class MapService;
+class VideoService;
 struct PaymentKeys;
 
 struct PeersOptions {
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<PortalService> portal_;
     std::unique_ptr<Pictures> pictures_;
     std::unique_ptr<MapService> maps_;
+    std::unique_ptr<VideoService> video_;
     std::unique_ptr<PaymentKeys> keys_;
 
     FaultTable faults_;

@@ -77,14 +77,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-double distanceMetres(double lat1, double lng1, double lat2, double lng2) {
-    constexpr double kRadius = 6371000.0, kRad = M_PI / 180.0;
-    double dLat = (lat2 - lat1) * kRad, dLng = (lng2 - lng1) * kRad;
-    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-               std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    return 2 * kRadius * std::asin(std::sqrt(std::min(1.0, a)));
-}
-
 Json arrayOf(const std::vector<Json>& v) {
     Json out = Json::array();
     for (const auto& x : v) out.push_back(x);
@@ -555,7 +547,8 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
         if (!shopId.empty()) {
             if (auto s = data_.shop(shopId)) candidates.push_back(*s);
         } else {
-            candidates = data_.nearbyShops(text(args, "lbstypeid"));
+            // The shops of the category in the city asked for, nearest to the position sent first.
+            candidates = data_.nearbyShops(text(args, "lbstypeid"), text(args, "cityid"));
         }
         for (auto& s : candidates) {
             double d = 0;

@@ -94,6 +94,13 @@ void KXTableView::forwardEndDraggingFrom(CGPoint point)
     }
 }
 
+void KXTableView::detachDelegates()
+{
+    setDelegate({});
+    setDataSource({});
+    setRefreshOrLoadMoreDelegate({});
+}
+
 void KXTableView::reloadData()
 {
     auto self = selfAs<KXTableView>();

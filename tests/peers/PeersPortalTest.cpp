@@ -198,6 +198,22 @@ TEST_F(PeersPortalTest, TextsSurviveTheXmlEscapingExactly) {
     EXPECT_EQ(comments[0]["username"], "13800138000");
 }
 
+TEST_F(PeersPortalTest, ItemsAndShopsHaveCommentsOverThreePages) {
+    struct Case {
+        const char* subject;
+        const char* type;
+    } cases[] = {{"10101000", "1"}, {"10", "4"}};
+    for (const auto& c : cases) {
+        std::size_t rows = 0;
+        for (int page = 1; page <= 3; ++page) {
+            OJson comments = decodedMsg("getcomments", {{"SubjectId", c.subject}, {"page", std::to_string(page)}, {"type", c.type}});
+            EXPECT_FALSE(comments.empty()) << c.subject << " page " << page;
+            rows += comments.size();
+        }
+        EXPECT_GT(rows, 20u) << c.subject;
+    }
+}
+
 TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders) {
     // Registration, then log-in with the same fields.
     EXPECT_EQ(call("register", commonArgs({{"username", "13912345678"}, {"userpass", "tea-pass"}})).reply["msg"], "注册成功");
