@@ -25,6 +25,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/ItemPictures.h"
+#include "screens/pages/MemberGate.h"
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController_Shop.h"
@@ -681,13 +682,13 @@ void DetailViewController_Shop::viewCommets(UIButton*)
 void DetailViewController_Shop::favorateButton(UIButton*)
 {
     logging::debug("我要收藏！哇咔咔！");
-    auto app = AppDelegate::shared();
-    if (app && (app->shopId() != 0 || app->userId() != 0)) {
+    if (member_gate::isMember()) {
         sendFavorateRequest();
         return;
     }
-    // TODO(issue 26): a guest gets the member log-in (UserViewController_Shop with
-    // setWillGoToCenter: NO, pushed animated) once it exists; until then the tap does nothing.
+    // A guest logs in first; the member centre comes back here at once, and nothing else is
+    // remembered: the member taps the favourite again.
+    member_gate::pushLogInScreen(*this);
 }
 
 void DetailViewController_Shop::sendFavorateRequest()
