@@ -1,6 +1,5 @@
 #include "app/TabScreens.h"
 
-#include "app/MemberGate.h"
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
@@ -10,6 +9,7 @@
 #include "screens/location/LBSViewController_Shop.h"
 #include "screens/member/MoreViewController_Shop.h"
 #include "screens/member/UserViewController_Shop.h"
+#include "screens/pages/MemberGate.h"
 
 namespace {
 
@@ -32,11 +32,10 @@ void registerTabScreens()
                                     maker<LBSViewController_Shop>(), maker<ShopsViewController_Shop>(),
                                     maker<InformationViewController_Shop>(), maker<MoreViewController_Shop>()});
     // The gates of the pages push the member centre, set to go back after the log-in.
-    member_gate::setCentreMaker([](bool hasAlipay) {
+    member_gate::setLogInScreenMaker([] {
         auto centre = alloc<UserViewController_Shop>();
         centre->init();
         centre->setWillGoToCenter(false);
-        centre->setHasAlipay(hasAlipay);
         return std::static_pointer_cast<UIViewController>(centre);
     });
 }

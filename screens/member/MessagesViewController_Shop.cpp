@@ -125,22 +125,16 @@ void MessagesViewController_Shop::viewDidLoad()
 void MessagesViewController_Shop::viewDidUnload()
 {
     KXViewController::viewDidUnload();
-    if (m_tableView) {
-        m_tableView->setDataSource({});
-        m_tableView->setDelegate({});
-        m_tableView->setRefreshOrLoadMoreDelegate({});
-    }
+    if (m_tableView)
+        m_tableView->detachDelegates();
     m_tableView.reset();
 }
 
 void MessagesViewController_Shop::back()
 {
     auto keep = selfAs<MessagesViewController_Shop>();
-    if (m_tableView) {
-        m_tableView->setDataSource({});
-        m_tableView->setDelegate({});
-        m_tableView->setRefreshOrLoadMoreDelegate({});
-    }
+    if (m_tableView)
+        m_tableView->detachDelegates();
     KXViewController::back();
 }
 

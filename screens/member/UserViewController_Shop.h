@@ -5,7 +5,7 @@
 // rows opening the favourites, the orders and the cart).
 //
 // The More tab pushes it as its member entry and then sees the member home after a log-in; every
-// gate that needs a member (app/MemberGate.h) pushes it with willGoToCenter NO, and a successful
+// gate that needs a member (screens/pages/MemberGate.h) pushes it with willGoToCenter NO, and a successful
 // log-in then pops it at once, back to the asking screen.
 //
 // The logged-in member (the MemberRecord, the "chklogin" reply's msg) goes to the application

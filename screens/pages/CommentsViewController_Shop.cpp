@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/CalendarClock.h"
-#include "app/MemberGate.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
@@ -10,6 +9,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/Alloc.h"
+#include "screens/pages/MemberGate.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIKeyboard.h"

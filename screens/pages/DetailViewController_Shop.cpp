@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "app/CalendarClock.h"
-#include "app/MemberGate.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
@@ -29,6 +28,7 @@
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
+#include "screens/pages/MemberGate.h"
 #include "screens/pages/PageBar.h"
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"

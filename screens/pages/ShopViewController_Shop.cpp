@@ -2,7 +2,6 @@
 
 #include "app/CalendarClock.h"
 #include "app/AppDelegate.h"
-#include "app/MemberGate.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
@@ -28,6 +27,7 @@
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
+#include "screens/pages/MemberGate.h"
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/PagedRows.h"

@@ -191,3 +191,22 @@ TEST(ServerReplyDecode, TheMerchantKeyNeverReachesTheLog)
     EXPECT_FALSE(capture.contains("MIICsecretBODY"));
     EXPECT_FALSE(capture.contains("2088123"));
 }
+
+TEST(ServerReplyDecode, TheMemberRecordNeverReachesTheLogButARefusalDoes)
+{
+    logging::Capture capture;
+    const std::string record = R"({"userId":"77","shopId":"3","username":"13800138000","nickname":"茶香会员"})";
+    for (const char* operate : {"chklogin", "register"}) {
+        SCOPED_TRACE(operate);
+        const Value userInfo = {{"operate", operate}};
+        const Value reply = {{"flag", 1}, {"msg", record}};
+        const ServerReply r = ServerReply::decode(reply.dump(), userInfo, "UserViewController_Shop");
+        EXPECT_EQ(r.decodedMsg()["nickname"], "茶香会员");  // the screen still gets it whole
+        EXPECT_TRUE(capture.contains(std::string("[UserViewController_Shop].请求[") + operate + "].成功---->"));
+        for (const char* part : {"茶香会员", "13800138000", "\"77\""})
+            EXPECT_FALSE(capture.contains(part)) << part;
+    }
+    // A refusal holds no record: its text is logged as it came.
+    ServerReply::decode(R"({"flag":0,"msg":"用户名或密码错误"})", Value{{"operate", "chklogin"}}, "UserViewController_Shop");
+    EXPECT_TRUE(capture.contains("用户名或密码错误"));
+}

@@ -35,10 +35,14 @@ protected:
         const auto before = requestsFor("msg_getmsg").size();
         openEntry(MoreViewController_Shop::kMessages);
         EXPECT_TRUE(waitForRequests("msg_getmsg", before + 1));
+        auto inbox = topAs<Inbox>();
+        // Answered once the loading overlay has gone.
+        EXPECT_TRUE(driver.waitFor([&] { return !inbox || !loading(*inbox); }, 30));
         driver.settle(2);
         driver.advance(1);
-        return topAs<Inbox>();
+        return inbox;
     }
+    static bool loading(Inbox& inbox) { return inbox.loadingView() && inbox.loadingView()->isShowing(); }
     std::string token() const { return KXCache::sharedCache()->getValueForKeyInUserinfoFile("UUID"); }
     Value copy() const
     {
@@ -160,6 +164,7 @@ TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)
     slow.fling = false;
     driver.drag(CGPointMake(160, 150), 0, 220, slow);
     ASSERT_TRUE(waitForRequests("msg_getmsg", before + 1));
+    ASSERT_TRUE(driver.waitFor([&] { return !loading(*inbox); }, 30));
     driver.settle(2);
     EXPECT_EQ(inbox->messages(), shown);
     EXPECT_EQ(app->countOfUnreadMessages(), 0);
@@ -168,6 +173,7 @@ TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)
     addFault("msg_getmsg", peers::FaultKind::WrongType);
     driver.drag(CGPointMake(160, 150), 0, 220, slow);
     ASSERT_TRUE(waitForRequests("msg_getmsg", before + 2));
+    ASSERT_TRUE(driver.waitFor([&] { return !loading(*inbox); }, 30));
     driver.settle(2);
     EXPECT_TRUE(inbox->messages().empty());
     EXPECT_FALSE(files::exists(Inbox::offlineCopyPath()));

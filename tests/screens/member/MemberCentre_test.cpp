@@ -4,9 +4,9 @@
 // the asking screen once logged in. The member record is kept in memory only.
 #include "MemberFixture.h"
 
-#include "app/MemberGate.h"
 #include "platform/foundation/Log.h"
 #include "platform/uikit/UIImage.h"
+#include "screens/pages/MemberGate.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST_F(MemberCentreTest, RegisterThenMemberHomeLogOutAndLogInAgainAcrossARestart
     tapTag(Centre::kTagLogin);
     // "register" then, with the same fields, "chklogin".
     ASSERT_TRUE(waitForRequests("chklogin", 1));
-    driver.settle(2);
+    ASSERT_TRUE(waitForAnswer(*centre));
     auto registered = requestsFor("register");
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].args["username"], "13312345678");
@@ -125,7 +125,7 @@ TEST_F(MemberCentreTest, AWrongPasswordShowsTheLogInFailureAndKeepsTheForm)
     typeInto(centre->tfEnsuringPassword(), "cha-2026");
     tapTag(Centre::kTagLogin);
     ASSERT_TRUE(waitForRequests("register", 1));
-    driver.settle(2);
+    ASSERT_TRUE(waitForAnswer(*centre));
     EXPECT_EQ(overlayText(*centre), "该手机号已经注册");
     EXPECT_EQ(requestsFor("chklogin").size(), 1u);
 }
@@ -197,7 +197,9 @@ TEST_F(MemberCentreTest, AGateBringsTheGuestBackAsAMemberAndThenLetsThrough)
     moreNav()->pushViewController_animated(asking, true);
     driver.advance(1);
 
-    EXPECT_FALSE(member_gate::requireMember(*asking));
+    // The gate of the pages: a guest gets the member centre.
+    EXPECT_FALSE(member_gate::isMember());
+    EXPECT_TRUE(member_gate::pushLogInScreen(*asking));
     driver.advance(1);
     auto centre = topAs<Centre>();
     ASSERT_TRUE(centre);
@@ -213,9 +215,7 @@ TEST_F(MemberCentreTest, AGateBringsTheGuestBackAsAMemberAndThenLetsThrough)
     EXPECT_EQ(top(), asking);
 
     // Now the gate lets the action through without asking again.
-    EXPECT_TRUE(member_gate::requireMember(*asking));
-    driver.advance(1);
-    EXPECT_EQ(top(), asking);
+    EXPECT_TRUE(member_gate::isMember());
     EXPECT_TRUE(showsImage(more()->scrollView()->viewWithTag(MoreViewController_Shop::kMember), "会员中心.png"));
 }
 
@@ -231,7 +231,7 @@ TEST_F(MemberCentreTest, GoingBackWhileLoggingInDropsTheReply)
     EXPECT_EQ(overlayText(*centre), "正在登录...");
     tapBack();
     server->releaseStalled();
-    driver.settle(2);
+    driver.settle(10, 1.5);
     EXPECT_TRUE(app->shop().is_null());
     EXPECT_EQ(top(), more());
 }

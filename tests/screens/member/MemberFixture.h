@@ -99,7 +99,20 @@ protected:
         const auto before = requestsFor("chklogin").size();
         tapTag(UserViewController_Shop::kTagLogin);
         ASSERT_TRUE(waitForRequests("chklogin", before + 1));
+        ASSERT_TRUE(waitForAnswer(*centre));
+    }
+    // Until the page's request has been answered: its overlay shows what came back, or the page
+    // has gone back. (The portal hashes passwords, which a slow build feels.)
+    bool waitForAnswer(UserViewController_Shop& centre)
+    {
+        const bool answered = driver.waitFor(
+            [&] {
+                const std::string text = overlayText(centre);
+                return !centre.navigationController() || (text != "正在登录..." && text != "正在提交...");
+            },
+            30);
         driver.settle(2);
+        return answered;
     }
     // The overlay's current text on a screen.
     static std::string overlayText(KXViewController& screen)

@@ -425,6 +425,36 @@ TEST_F(ItemPageTest, TheCommentsButtonOpensTheItemsCommentsWithItsSubjectType)
     EXPECT_EQ(asked.args["type"], "3");
 }
 
+TEST_F(ItemPageTest, AGuestLogsInFromTheFavouriteAndTheNextTapKeepsIt)
+{
+    const Value news = record("900101");
+    auto page = open(DetailTypeNews, news);
+    ASSERT_TRUE(tapTag(Page::kFavouriteButtonTag));
+    driver.advance(1);
+    auto nav = page->navigationController();
+    auto centre = std::dynamic_pointer_cast<UserViewController_Shop>(nav->topViewController());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(centre->title(), "登 录");
+
+    // The member logs in as a person does, and is back on the item page at once.
+    for (const auto& [field, text] : {std::pair{centre->tfAccount(), std::string("13800138000")},
+                                      std::pair{centre->tfPassword(), std::string("demo123456")}}) {
+        driver.tap(host::ScriptedDriver::centerOnScreen(*field));
+        ASSERT_TRUE(driver.type(text));
+    }
+    ASSERT_TRUE(tapTag(UserViewController_Shop::kTagLogin));
+    ASSERT_TRUE(driver.waitFor([&] { return nav->topViewController() == page; }, 30));
+    driver.advance(1);
+    EXPECT_EQ(app->username(), "13800138000");
+
+    // The favourite now goes through without asking again.
+    ASSERT_TRUE(tapTag(Page::kFavouriteButtonTag));
+    ASSERT_TRUE(waitForOverlayOtherThan(*page, "正在提交..."));
+    EXPECT_EQ(overlayText(*page), "收藏成功");
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_EQ(requestsFor("collection").back().args["CuserId"], std::to_string(app->userId()));
+}
+
 TEST_F(ItemPageTest, CallGoesToTheOutboxOnlyAfterConfirming)
 {
     auto page = open(DetailTypeProduct, product(false));
