@@ -20,8 +20,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/KXViewController.h"
-#include "ui/ProductCell.h"
-#include "ui/ShopCell.h"
+#include "ui/SearchRows.h"
 #include "ui/ThemedImage.h"
 
 namespace {
@@ -338,14 +337,7 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
 
 void ListSearch::updateResultLabel()
 {
-    auto table = resultsTable();
-    if (!table)
-        return;
-    const std::string text =
-        m_searchState == kResults && m_dataSourceForSearching.empty() ? localized("没有搜索结果") : std::string(" ");
-    for (const auto& v : table->subviews())
-        if (auto label = std::dynamic_pointer_cast<UILabel>(v))
-            label->setText(text);
+    search_rows::showResultLabel(resultsTable().get(), m_searchState == kResults && m_dataSourceForSearching.empty());
 }
 
 void ListSearch::searchDisplayControllerWillBeginSearch(UISearchDisplayController*) { updateResultLabel(); }
@@ -414,49 +406,21 @@ std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UIT
 {
     const std::size_t row = std::size_t(indexPath.row);
     if (m_searchState == kHistory && row < m_dataSourceForHistory.size()) {
-        auto cell = tableView->dequeueReusableCellWithIdentifier("keywordCell");
-        if (!cell) {
-            cell = alloc<UITableViewCell>();
-            cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "keywordCell");
-            auto picture = themedImageNamed("删除@2x");
-            auto button = UIButton::buttonWithType(UIButtonType::Custom);
-            button->setFrame(CGRectMake(0, 0, picture ? picture->size().width : 0, picture ? picture->size().height : 0));
-            button->setBackgroundImage_forState(picture, UIControlStateNormal);
-            button->addTarget_action_forControlEvents(shared_from_this(), &ListSearch::buttonClickedInSearchCell,
-                                                      UIControlEventTouchUpInside);
-            cell->setAccessoryView(button);
-        }
-        if (auto accessory = cell->accessoryView())
-            accessory->setTag(int(indexPath.row));
-        cell->textLabel()->setBackgroundColor(UIColor::clearColor());
-        if (cell->detailTextLabel())
-            cell->detailTextLabel()->setBackgroundColor(UIColor::clearColor());
-        cell->textLabel()->setText(textOf(m_dataSourceForHistory[row]));
-        cell->setBackgroundColor(UIColor::clearColor());
-        return cell;
+        std::weak_ptr<ListSearch> weak = shared_from_this();
+        return search_rows::keywordCell(*tableView, indexPath, m_dataSourceForHistory[row], [weak](UIButton* button) {
+            if (auto search = weak.lock())
+                search->buttonClickedInSearchCell(button);
+        });
     }
     // While a next page is on its way (state 2) the table may still draw the rows it loaded last.
     if ((m_searchState == kResults || m_searchState == kWaiting) && row < m_dataSourceForSearching.size()) {
-        const Value& record = m_dataSourceForSearching[row];
-        if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
-            auto cell = std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier("shopCell"));
-            if (!cell) {
-                cell = alloc<ShopCell>();
-                cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
-                auto arrow = alloc<UIImageView>();
-                arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
-                cell->setAccessoryView(arrow);
-            }
-            cell->showRecord(record);
-            return cell;
+        const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
+        auto cell = search_rows::resultCell(*tableView, m_dataSourceForSearching[row], shops);
+        if (shops && !cell->accessoryView()) {
+            auto arrow = alloc<UIImageView>();
+            arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
+            cell->setAccessoryView(arrow);
         }
-        auto cell = std::dynamic_pointer_cast<ProductCell>(tableView->dequeueReusableCellWithIdentifier("supplyCell"));
-        if (!cell) {
-            cell = alloc<ProductCell>();
-            cell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
-        }
-        cell->showRecord(record);
-        cell->setBackgroundColor(UIColor::clearColor());
         return cell;
     }
     // A row the current state does not list (the table asks before its reload).

@@ -22,8 +22,7 @@
 #include "platform/uikit/UISearchDisplayController.h"
 #include "platform/uikit/UISegmentedControl.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
-#include "ui/ProductCell.h"
-#include "ui/ShopCell.h"
+#include "ui/SearchRows.h"
 #include "ui/ThemedImage.h"
 
 namespace {
@@ -361,14 +360,7 @@ void HomepageViewController_Shop_Template2::searchFailed(const Value& userInfo)
 
 void HomepageViewController_Shop_Template2::searchDisplayControllerWillBeginSearch(UISearchDisplayController*)
 {
-    auto table = resultsTable();
-    if (!table)
-        return;
-    const std::string text =
-        m_searchState == kResults && m_dataSourceForSearching.empty() ? localized("没有搜索结果") : std::string(" ");
-    for (const auto& v : table->subviews())
-        if (auto label = std::dynamic_pointer_cast<UILabel>(v))
-            label->setText(text);
+    search_rows::showResultLabel(resultsTable().get(), m_searchState == kResults && m_dataSourceForSearching.empty());
 }
 
 bool HomepageViewController_Shop_Template2::searchDisplayController_shouldReloadTableForSearchString(
@@ -433,53 +425,15 @@ std::shared_ptr<UITableViewCell> HomepageViewController_Shop_Template2::tableVie
 {
     const std::size_t row = std::size_t(indexPath.row);
     if (m_searchState == kHistory && row < m_dataSourceForHistory.size()) {
-        auto cell = tableView->dequeueReusableCellWithIdentifier("keywordCell");
-        if (!cell) {
-            cell = alloc<UITableViewCell>();
-            cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "keywordCell");
-            auto picture = themedImageNamed("删除@2x");
-            auto button = UIButton::buttonWithType(UIButtonType::Custom);
-            button->setFrame(CGRectMake(0, 0, picture ? picture->size().width : 0, picture ? picture->size().height : 0));
-            button->setBackgroundImage_forState(picture, UIControlStateNormal);
-            button->addTarget_action_forControlEvents(selfAs<HomepageViewController_Shop_Template2>(),
-                                                      &HomepageViewController_Shop_Template2::buttonClickedInSearchCell,
-                                                      UIControlEventTouchUpInside);
-            cell->setAccessoryView(button);
-        }
-        if (auto accessory = cell->accessoryView())
-            accessory->setTag(int(indexPath.row));
-        cell->textLabel()->setBackgroundColor(UIColor::clearColor());
-        if (cell->detailTextLabel())
-            cell->detailTextLabel()->setBackgroundColor(UIColor::clearColor());
-        const Value& keyword = m_dataSourceForHistory[row];
-        cell->textLabel()->setText(keyword.is_string() ? keyword.get<std::string>() : value::description(keyword));
-        cell->setBackgroundColor(UIColor::clearColor());
-        return cell;
+        std::weak_ptr<HomepageViewController_Shop_Template2> weak = selfAs<HomepageViewController_Shop_Template2>();
+        return search_rows::keywordCell(*tableView, indexPath, m_dataSourceForHistory[row], [weak](UIButton* button) {
+            if (auto home = weak.lock())
+                home->buttonClickedInSearchCell(button);
+        });
     }
-    if (m_searchState == kResults && row < m_dataSourceForSearching.size()) {
-        const Value& record = m_dataSourceForSearching[row];
-        std::shared_ptr<UITableViewCell> cell;
-        if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
-            auto shopCell = std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier("shopCell"));
-            if (!shopCell) {
-                shopCell = alloc<ShopCell>();
-                shopCell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
-            }
-            shopCell->showRecord(record);
-            cell = shopCell;
-        } else {
-            auto productCell =
-                std::dynamic_pointer_cast<ProductCell>(tableView->dequeueReusableCellWithIdentifier("supplyCell"));
-            if (!productCell) {
-                productCell = alloc<ProductCell>();
-                productCell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
-            }
-            productCell->showRecord(record);
-            cell = productCell;
-        }
-        cell->setBackgroundColor(UIColor::clearColor());
-        return cell;
-    }
+    if (m_searchState == kResults && row < m_dataSourceForSearching.size())
+        return search_rows::resultCell(*tableView, m_dataSourceForSearching[row],
+                                       m_selectedIndexForCategoryWhenSearching == kShopScope);
     // A row the current state does not list (the table asks before its reload).
     auto cell = alloc<UITableViewCell>();
     cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "emptyCell");
