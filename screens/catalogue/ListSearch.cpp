@@ -49,9 +49,10 @@ void setX(UIView& view, double x)
 }  // namespace
 
 std::shared_ptr<ListSearch> ListSearch::create(const std::shared_ptr<KXViewController>& screen,
-                                               std::weak_ptr<ListSearchHost> host)
+                                               std::weak_ptr<ListSearchHost> host, Rules rules)
 {
     auto search = std::make_shared<ListSearch>();
+    search->m_rules = rules;
     search->m_screen = screen;
     search->m_host = std::move(host);
     return search;
@@ -104,12 +105,26 @@ void ListSearch::setSearchBar()
     screen->view()->addSubview(m_searchBar);
 
     if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
-        m_searchBar->setBackgroundImage_forBarPosition_barMetrics(UIImage::imageNamed("搜索-底色@2x"), UIBarPosition::Top,
-                                                                  UIBarMetrics::DefaultPrompt);
+        if (!m_rules.tintedBar)
+            m_searchBar->setBackgroundImage_forBarPosition_barMetrics(UIImage::imageNamed("搜索-底色@2x"),
+                                                                      UIBarPosition::Top, UIBarMetrics::DefaultPrompt);
         CGRect frame = m_searchBar->frame();
         frame.origin.y = 20;
         m_searchBar->setFrame(frame);
         m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
+        if (m_rules.tintedBar) {
+            m_searchBar->setBarTintColor(UIColor::clearColor());
+            m_searchBar->setTintColor(UIColor::grayColor());
+            m_searchBar->setSearchFieldBackgroundImage_forState(UIImage::imageNamed("搜索-输入框"), UIControlStateNormal);
+            if (!m_searchBar->subviews().empty()) {
+                const auto parts = m_searchBar->subviews().front()->subviews();
+                for (const auto& v : parts)
+                    if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
+                        v->removeFromSuperview();
+                        break;
+                    }
+            }
+        }
     } else {
         // The bar's own background gives way to the list's picture.
         if (!m_searchBar->subviews().empty())
@@ -154,6 +169,7 @@ void ListSearch::willSearch(UIButton*)
     m_searchDisplayController->setActive_animated(true, true);
     if (auto list = host->listTableForSearch())
         setX(*list, UIScreen::mainScreen().bounds().size.width);
+    host->searchWillOpen();
     // Directly: the results table keeps the separator style it has (none at the first opening).
     m_searchState = kHistory;
 }
@@ -163,6 +179,8 @@ void ListSearch::setSearchState(int state)
     if (state == m_searchState)
         return;
     m_searchState = state;
+    if (!m_rules.separatorsFollowState)
+        return;
     if (auto table = resultsTable())
         table->setSeparatorStyle(state == kList || state == kHistory ? UITableViewCellSeparatorStyle::SingleLine
                                                                      : UITableViewCellSeparatorStyle::None);
@@ -319,6 +337,10 @@ void ListSearch::searchFailed(const Value& userInfo)
         return;
     setSearchState(kResults);
     ProgressHUD::hideHUDForView_animated(resultsTable(), true);
+    if (m_rules.reloadAfterFailure) {
+        updateResultLabel();
+        reloadResultsTable();
+    }
 }
 
 void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
@@ -329,7 +351,7 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
     const double content = scrollView->contentSize().height;
     const double height = scrollView->frame().size.height;
     const double d = content - offset - height;
-    if (offset > 0 && content > height && d > -5 && d < 5 && m_searchState == kResults)
+    if (offset > 0 && content > height && d > -5 && d < m_rules.nextPageBandEnd && m_searchState == kResults)
         sendSearchRequestThatIsMore(true);
 }
 
@@ -376,9 +398,11 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
         searchBar->setAlpha(0);
         setX(*searchBar, width);
     }
-    if (auto host = m_host.lock())
+    if (auto host = m_host.lock()) {
         if (auto list = host->listTableForSearch())
             setX(*list, 0);
+        host->searchDidClose();
+    }
     emptySearchRows();
 }
 

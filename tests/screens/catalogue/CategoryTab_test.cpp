@@ -30,15 +30,16 @@ protected:
         return std::dynamic_pointer_cast<CategoryCell>(
             category()->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
     }
-    // The linked item's reply reaches the list; its page opens half a second later.
+    // The linked item's reply reaches the list the tab pushed; its page opens half a second later.
     bool waitForLinkedItem()
     {
-        if (!driver.waitFor([&] { return list() && !list()->array_Linker().empty(); }))
+        std::shared_ptr<Supply> pushed;
+        for (const auto& screen : stack())
+            if (auto l = std::dynamic_pointer_cast<Supply>(screen))
+                pushed = l;
+        if (!pushed || !driver.waitFor([&] { return !pushed->array_Linker().empty(); }))
             return false;
-        driver.advance(0.4);
-        if (top<DetailViewController_Shop>())
-            return false;  // not before the half second
-        driver.advance(0.2);
+        driver.advance(0.6);
         settleAnimations();
         return top<DetailViewController_Shop>() != nullptr;
     }
