@@ -460,10 +460,11 @@ PortalRequest lbsInterval(double longitude, double latitude, const Value& cityId
     return r;
 }
 
-PortalRequest lbsIntervalLinker(const Value& shopId)
+PortalRequest lbsIntervalLinker(double longitude, double latitude, const Value& cityId, const Value& lbsTypeId,
+                                const Value& shopId)
 {
-    PortalRequest r = make("LbsInterval", CommonKeys::Std, linkerUserInfo());
-    r.args["page"] = pageText(1);
+    PortalRequest r = lbsInterval(longitude, latitude, cityId, lbsTypeId, 1);
+    r.userInfo = linkerUserInfo();
     r.args["shopid"] = shopId;
     return r;
 }

@@ -106,6 +106,8 @@ PortalRequest shopCarOrder(const Value& payingOrder, const std::string& payWayCa
 
 // ---- location ------------------------------------------------------------------------------------
 PortalRequest lbsInterval(double longitude, double latitude, const Value& cityId, const Value& lbsTypeId, int page);
-PortalRequest lbsIntervalLinker(const Value& shopId);
+// The deep link's request: the list's arguments for page 1 and the linked shop, marked "LinkerView".
+PortalRequest lbsIntervalLinker(double longitude, double latitude, const Value& cityId, const Value& lbsTypeId,
+                                const Value& shopId);
 
 }  // namespace PortalOperations

@@ -39,6 +39,24 @@ Value* keywordsOfApp()
 
 std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
 
+// Takes every loading overlay off the results table. Each request shows one of its own, so after
+// a next-page request or a search the user left there may be more than one; the one that
+// hideHUDForView finds is only the last.
+void hideSearchOverlays(const std::shared_ptr<UIView>& table, bool animated)
+{
+    if (!table)
+        return;
+    const auto parts = table->subviews();
+    for (const auto& v : parts) {
+        if (v->tag() != ProgressHUD::kSearchOverlayTag)
+            continue;
+        if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(v)) {
+            hud->setRemoveFromSuperViewOnHide(true);
+            hud->hide(animated);
+        }
+    }
+}
+
 void setX(UIView& view, double x)
 {
     CGRect frame = view.frame();
@@ -234,6 +252,7 @@ void ListSearch::searchBar_selectedScopeButtonIndexDidChange(UISearchBar* search
     ++m_searchGeneration;
     emptySearchRows();
     m_selectedIndexForCategoryWhenSearching = selectedScope;
+    hideSearchOverlays(resultsTable(), true);
     for (const auto& v : searchBar->subviews())
         if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(v))
             segments->setSelectedSegmentIndex(selectedScope);
@@ -299,6 +318,7 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
     m_searchState = kWaiting;
     logging::debug("serach.homepage.read.more.has.been.begin");
     updateResultLabel();
+    hideSearchOverlays(resultsTable(), false);
     ProgressHUD::showHUDAddedTo_animated(resultsTable(), true);
     const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
     // The screen's own index goes with the request: its reply handler drops a reply whose index
@@ -313,12 +333,17 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
 
 void ListSearch::searchReplyArrived(const Value& userInfo, const Value& msg)
 {
-    if (!isCurrentSearch(userInfo))
-        return;  // a search the user has left (cancelled, another scope, a newer keyword)
+    if (!isCurrentSearch(userInfo)) {
+        // A search the user has left (cancelled, another scope, a newer keyword): its rows are
+        // dropped, and its overlay goes unless the newer search is still waiting behind it.
+        if (m_searchState != kWaiting)
+            hideSearchOverlays(resultsTable(), true);
+        return;
+    }
     setSearchState(kResults);
     const bool more = value::boolValue(NSObjectAdditions::objectForKey_inDictionary("more", userInfo));
     const Value rows = msg.is_array() ? msg : Value::array();
-    ProgressHUD::hideHUDForView_animated(resultsTable(), !rows.empty());
+    hideSearchOverlays(resultsTable(), !rows.empty());
     if (more) {
         if (!rows.empty())
             ++m_pageForSearching;
@@ -333,10 +358,13 @@ void ListSearch::searchReplyArrived(const Value& userInfo, const Value& msg)
 
 void ListSearch::searchFailed(const Value& userInfo)
 {
-    if (!isCurrentSearch(userInfo))
+    if (!isCurrentSearch(userInfo)) {
+        if (m_searchState != kWaiting)
+            hideSearchOverlays(resultsTable(), true);
         return;
+    }
     setSearchState(kResults);
-    ProgressHUD::hideHUDForView_animated(resultsTable(), true);
+    hideSearchOverlays(resultsTable(), true);
     if (m_rules.reloadAfterFailure) {
         updateResultLabel();
         reloadResultsTable();
@@ -403,6 +431,7 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
             setX(*list, 0);
         host->searchDidClose();
     }
+    hideSearchOverlays(resultsTable(), false);
     emptySearchRows();
 }
 

@@ -378,24 +378,14 @@ void SupplyViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
         m_search->scrollViewDidScroll(scrollView);
         return;
     }
-    if (m_point.y < scrollView->contentOffset().y) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidScroll();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidScroll();
-    }
+    m_tableView->forwardScrollFrom(m_point);
 }
 
 void SupplyViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
 {
     if (!scrollView || !m_tableView)
         return;
-    if (m_point.y < scrollView->contentOffset().y) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidEndDragging();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidEndDragging();
-    }
+    m_tableView->forwardEndDraggingFrom(m_point);
 }
 
 // ---- pages -----------------------------------------------------------------------------------------------------

@@ -50,12 +50,14 @@ TEST_F(HomeTabTest, ShowsAdvertsTilesRecommendedShopsAndKeepsTheNews)
     EXPECT_EQ(plist::readFile(copyPath("news/首页")).value_or(Value()), h->dataSourceForTable());
 
     // What was asked: adverts, the first news item's first page, the recommended shops.
+    // The news and shops tabs ask for their own first pages at the same time; the home tab's
+    // requests are the ones for the first news item and the recommended shops.
     std::map<std::string, Value> args;
     for (const auto& r : portalRequests())
-        args[r.operate] = r.args;
-    EXPECT_EQ(args["getmessinfo"]["mtype"], "1");
+        if ((r.operate == "getmessinfo" && r.args["mtype"] == "1") || (r.operate == "shopinfo" && r.args["top"] == "1") ||
+            r.operate == "adinfo")
+            args[r.operate] = r.args;
     EXPECT_EQ(args["getmessinfo"]["page"], "1");
-    EXPECT_EQ(args["shopinfo"]["top"], "1");
     EXPECT_EQ(args["shopinfo"]["page"], "1");
     EXPECT_TRUE(args.count("adinfo"));
 }
