@@ -63,11 +63,19 @@ TEST_F(CategoryTabTest, StripRowGridListItemAndBackAgain)
     ASSERT_TRUE(tapText("茶具"));
     EXPECT_EQ(c->selectedIndex(), 1);
     EXPECT_EQ(c->tableView()->numberOfRowsInSection(0), 3);
-    ASSERT_TRUE(driver.waitFor([&] { return !requestsFor("flowcount").empty(); }));
-    const auto visit = requestsFor("flowcount").back();
+    // (Other tabs record visits of their own; this one is under the category section's id.)
+    auto categoryVisits = [&] {
+        std::vector<peers::RecordedRequest> out;
+        for (auto& r : requestsFor("flowcount"))
+            if (r.args["ParentId"] == "20")
+                out.push_back(r);
+        return out;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return !categoryVisits().empty(); }));
+    ASSERT_EQ(categoryVisits().size(), 1u);
+    const auto visit = categoryVisits().back();
     EXPECT_EQ(visit.args["TitleId"], "2");
     EXPECT_EQ(visit.args["TitleName"], "茶具");
-    EXPECT_EQ(visit.args["ParentId"], "20");
     ASSERT_TRUE(tapText("茶叶"));
     EXPECT_EQ(c->selectedIndex(), 0);
 
@@ -149,11 +157,17 @@ TEST_F(CategoryTabTest, OneRowIsOpenAtATime)
     // The selected strip item again keeps the open row and records no visit; another one closes it.
     ASSERT_TRUE(tapText("绿茶"));
     driver.settle(1);
-    const std::size_t visits = requestsFor("flowcount").size();
+    auto categoryVisits = [&] {
+        std::size_t n = 0;
+        for (auto& r : requestsFor("flowcount"))
+            n += r.args["ParentId"] == "20";
+        return n;
+    };
+    const std::size_t visits = categoryVisits();
     ASSERT_TRUE(tapText("茶叶"));
     driver.settle(1);
     EXPECT_EQ(openRow(), 0);
-    EXPECT_EQ(requestsFor("flowcount").size(), visits);
+    EXPECT_EQ(categoryVisits(), visits);
     ASSERT_TRUE(tapText("茶食品"));
     EXPECT_EQ(openRow(), std::nullopt);
     EXPECT_EQ(category()->tableView()->numberOfRowsInSection(0), 2);
