@@ -20,8 +20,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/KXViewController.h"
-#include "ui/ProductCell.h"
-#include "ui/ShopCell.h"
+#include "ui/SearchRows.h"
 #include "ui/ThemedImage.h"
 
 namespace {
@@ -40,6 +39,24 @@ Value* keywordsOfApp()
 
 std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
 
+// Takes every loading overlay off the results table. Each request shows one of its own, so after
+// a next-page request or a search the user left there may be more than one; the one that
+// hideHUDForView finds is only the last.
+void hideSearchOverlays(const std::shared_ptr<UIView>& table, bool animated)
+{
+    if (!table)
+        return;
+    const auto parts = table->subviews();
+    for (const auto& v : parts) {
+        if (v->tag() != ProgressHUD::kSearchOverlayTag)
+            continue;
+        if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(v)) {
+            hud->setRemoveFromSuperViewOnHide(true);
+            hud->hide(animated);
+        }
+    }
+}
+
 void setX(UIView& view, double x)
 {
     CGRect frame = view.frame();
@@ -50,9 +67,10 @@ void setX(UIView& view, double x)
 }  // namespace
 
 std::shared_ptr<ListSearch> ListSearch::create(const std::shared_ptr<KXViewController>& screen,
-                                               std::weak_ptr<ListSearchHost> host)
+                                               std::weak_ptr<ListSearchHost> host, Rules rules)
 {
     auto search = std::make_shared<ListSearch>();
+    search->m_rules = rules;
     search->m_screen = screen;
     search->m_host = std::move(host);
     return search;
@@ -105,12 +123,26 @@ void ListSearch::setSearchBar()
     screen->view()->addSubview(m_searchBar);
 
     if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
-        m_searchBar->setBackgroundImage_forBarPosition_barMetrics(UIImage::imageNamed("搜索-底色@2x"), UIBarPosition::Top,
-                                                                  UIBarMetrics::DefaultPrompt);
+        if (!m_rules.tintedBar)
+            m_searchBar->setBackgroundImage_forBarPosition_barMetrics(UIImage::imageNamed("搜索-底色@2x"),
+                                                                      UIBarPosition::Top, UIBarMetrics::DefaultPrompt);
         CGRect frame = m_searchBar->frame();
         frame.origin.y = 20;
         m_searchBar->setFrame(frame);
         m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
+        if (m_rules.tintedBar) {
+            m_searchBar->setBarTintColor(UIColor::clearColor());
+            m_searchBar->setTintColor(UIColor::grayColor());
+            m_searchBar->setSearchFieldBackgroundImage_forState(UIImage::imageNamed("搜索-输入框"), UIControlStateNormal);
+            if (!m_searchBar->subviews().empty()) {
+                const auto parts = m_searchBar->subviews().front()->subviews();
+                for (const auto& v : parts)
+                    if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
+                        v->removeFromSuperview();
+                        break;
+                    }
+            }
+        }
     } else {
         // The bar's own background gives way to the list's picture.
         if (!m_searchBar->subviews().empty())
@@ -155,6 +187,7 @@ void ListSearch::willSearch(UIButton*)
     m_searchDisplayController->setActive_animated(true, true);
     if (auto list = host->listTableForSearch())
         setX(*list, UIScreen::mainScreen().bounds().size.width);
+    host->searchWillOpen();
     // Directly: the results table keeps the separator style it has (none at the first opening).
     m_searchState = kHistory;
 }
@@ -164,6 +197,8 @@ void ListSearch::setSearchState(int state)
     if (state == m_searchState)
         return;
     m_searchState = state;
+    if (!m_rules.separatorsFollowState)
+        return;
     if (auto table = resultsTable())
         table->setSeparatorStyle(state == kList || state == kHistory ? UITableViewCellSeparatorStyle::SingleLine
                                                                      : UITableViewCellSeparatorStyle::None);
@@ -217,6 +252,7 @@ void ListSearch::searchBar_selectedScopeButtonIndexDidChange(UISearchBar* search
     ++m_searchGeneration;
     emptySearchRows();
     m_selectedIndexForCategoryWhenSearching = selectedScope;
+    hideSearchOverlays(resultsTable(), true);
     for (const auto& v : searchBar->subviews())
         if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(v))
             segments->setSelectedSegmentIndex(selectedScope);
@@ -282,6 +318,7 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
     m_searchState = kWaiting;
     logging::debug("serach.homepage.read.more.has.been.begin");
     updateResultLabel();
+    hideSearchOverlays(resultsTable(), false);
     ProgressHUD::showHUDAddedTo_animated(resultsTable(), true);
     const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
     // The screen's own index goes with the request: its reply handler drops a reply whose index
@@ -296,12 +333,17 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
 
 void ListSearch::searchReplyArrived(const Value& userInfo, const Value& msg)
 {
-    if (!isCurrentSearch(userInfo))
-        return;  // a search the user has left (cancelled, another scope, a newer keyword)
+    if (!isCurrentSearch(userInfo)) {
+        // A search the user has left (cancelled, another scope, a newer keyword): its rows are
+        // dropped, and its overlay goes unless the newer search is still waiting behind it.
+        if (m_searchState != kWaiting)
+            hideSearchOverlays(resultsTable(), true);
+        return;
+    }
     setSearchState(kResults);
     const bool more = value::boolValue(NSObjectAdditions::objectForKey_inDictionary("more", userInfo));
     const Value rows = msg.is_array() ? msg : Value::array();
-    ProgressHUD::hideHUDForView_animated(resultsTable(), !rows.empty());
+    hideSearchOverlays(resultsTable(), !rows.empty());
     if (more) {
         if (!rows.empty())
             ++m_pageForSearching;
@@ -316,10 +358,17 @@ void ListSearch::searchReplyArrived(const Value& userInfo, const Value& msg)
 
 void ListSearch::searchFailed(const Value& userInfo)
 {
-    if (!isCurrentSearch(userInfo))
+    if (!isCurrentSearch(userInfo)) {
+        if (m_searchState != kWaiting)
+            hideSearchOverlays(resultsTable(), true);
         return;
+    }
     setSearchState(kResults);
-    ProgressHUD::hideHUDForView_animated(resultsTable(), true);
+    hideSearchOverlays(resultsTable(), true);
+    if (m_rules.reloadAfterFailure) {
+        updateResultLabel();
+        reloadResultsTable();
+    }
 }
 
 void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
@@ -330,7 +379,7 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
     const double content = scrollView->contentSize().height;
     const double height = scrollView->frame().size.height;
     const double d = content - offset - height;
-    if (offset > 0 && content > height && d > -5 && d < 5 && m_searchState == kResults)
+    if (offset > 0 && content > height && d > -5 && d < m_rules.nextPageBandEnd && m_searchState == kResults)
         sendSearchRequestThatIsMore(true);
 }
 
@@ -338,14 +387,7 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
 
 void ListSearch::updateResultLabel()
 {
-    auto table = resultsTable();
-    if (!table)
-        return;
-    const std::string text =
-        m_searchState == kResults && m_dataSourceForSearching.empty() ? localized("没有搜索结果") : std::string(" ");
-    for (const auto& v : table->subviews())
-        if (auto label = std::dynamic_pointer_cast<UILabel>(v))
-            label->setText(text);
+    search_rows::showResultLabel(resultsTable().get(), m_searchState == kResults && m_dataSourceForSearching.empty());
 }
 
 void ListSearch::searchDisplayControllerWillBeginSearch(UISearchDisplayController*) { updateResultLabel(); }
@@ -384,12 +426,13 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
         searchBar->setAlpha(0);
         setX(*searchBar, width);
     }
-    emptySearchRows();
     if (auto host = m_host.lock()) {
         if (auto list = host->listTableForSearch())
             setX(*list, 0);
-        host->listSearchDidEnd();
+        host->searchDidClose();
     }
+    hideSearchOverlays(resultsTable(), false);
+    emptySearchRows();
 }
 
 // ---- rows -----------------------------------------------------------------------------------------------
@@ -416,49 +459,21 @@ std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UIT
 {
     const std::size_t row = std::size_t(indexPath.row);
     if (m_searchState == kHistory && row < m_dataSourceForHistory.size()) {
-        auto cell = tableView->dequeueReusableCellWithIdentifier("keywordCell");
-        if (!cell) {
-            cell = alloc<UITableViewCell>();
-            cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "keywordCell");
-            auto picture = themedImageNamed("删除@2x");
-            auto button = UIButton::buttonWithType(UIButtonType::Custom);
-            button->setFrame(CGRectMake(0, 0, picture ? picture->size().width : 0, picture ? picture->size().height : 0));
-            button->setBackgroundImage_forState(picture, UIControlStateNormal);
-            button->addTarget_action_forControlEvents(shared_from_this(), &ListSearch::buttonClickedInSearchCell,
-                                                      UIControlEventTouchUpInside);
-            cell->setAccessoryView(button);
-        }
-        if (auto accessory = cell->accessoryView())
-            accessory->setTag(int(indexPath.row));
-        cell->textLabel()->setBackgroundColor(UIColor::clearColor());
-        if (cell->detailTextLabel())
-            cell->detailTextLabel()->setBackgroundColor(UIColor::clearColor());
-        cell->textLabel()->setText(textOf(m_dataSourceForHistory[row]));
-        cell->setBackgroundColor(UIColor::clearColor());
-        return cell;
+        std::weak_ptr<ListSearch> weak = shared_from_this();
+        return search_rows::keywordCell(*tableView, indexPath, m_dataSourceForHistory[row], [weak](UIButton* button) {
+            if (auto search = weak.lock())
+                search->buttonClickedInSearchCell(button);
+        });
     }
     // While a next page is on its way (state 2) the table may still draw the rows it loaded last.
     if ((m_searchState == kResults || m_searchState == kWaiting) && row < m_dataSourceForSearching.size()) {
-        const Value& record = m_dataSourceForSearching[row];
-        if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
-            auto cell = std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier("shopCell"));
-            if (!cell) {
-                cell = alloc<ShopCell>();
-                cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
-                auto arrow = alloc<UIImageView>();
-                arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
-                cell->setAccessoryView(arrow);
-            }
-            cell->showRecord(record);
-            return cell;
+        const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
+        auto cell = search_rows::resultCell(*tableView, m_dataSourceForSearching[row], shops);
+        if (shops && !cell->accessoryView()) {
+            auto arrow = alloc<UIImageView>();
+            arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
+            cell->setAccessoryView(arrow);
         }
-        auto cell = std::dynamic_pointer_cast<ProductCell>(tableView->dequeueReusableCellWithIdentifier("supplyCell"));
-        if (!cell) {
-            cell = alloc<ProductCell>();
-            cell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
-        }
-        cell->showRecord(record);
-        cell->setBackgroundColor(UIColor::clearColor());
         return cell;
     }
     // A row the current state does not list (the table asks before its reload).

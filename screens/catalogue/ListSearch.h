@@ -42,9 +42,26 @@ struct ListSearchHost {
     // Pushes the page a result opens (the item page or the shop page), with the screen as its
     // delegate, the way the screen pushes its own pages.
     virtual void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) = 0;
-    // The search was left (cancel): the list is back in place. Screens that slid the navigation
-    // strip away for the search bring it back here.
-    virtual void listSearchDidEnd() {}
+    // The bar has been called in, and cancel has put it away (the home tab slides its navigation
+    // strip out and back).
+    virtual void searchWillOpen() {}
+    virtual void searchDidClose() {}
+};
+
+// Where the home tab's search differs from the lists' search.
+struct ListSearchRules {
+    // The results table shows separators in the states 0 and 1 only (the lists); the home tab
+    // sets its state without touching them.
+    bool separatorsFollowState = true;
+    // A failed search updates the results' label and reloads them (the home tab); the lists
+    // leave the table as it was.
+    bool reloadAfterFailure = false;
+    // The next page is asked for while the results' end lies less than this many points
+    // below the table's bottom edge (and less than 5 above it).
+    double nextPageBandEnd = 5;
+    // From system version 7 on: the home tab's look (clear bar tint, grey tint, the field's
+    // own picture, the standard background removed) instead of the lists' bar picture.
+    bool tintedBar = false;
 };
 
 class ListSearch : public UISearchBarDelegate,
@@ -63,9 +80,11 @@ public:
     // Seconds the bar takes to fade in.
     static constexpr double kBarAnimation = 0.314;
 
+    using Rules = ListSearchRules;
+
     // `screen` hosts the bar and the results table and lends its request centre; both are held weakly.
     static std::shared_ptr<ListSearch> create(const std::shared_ptr<KXViewController>& screen,
-                                              std::weak_ptr<ListSearchHost> host);
+                                              std::weak_ptr<ListSearchHost> host, Rules rules = {});
 
     // Builds the bar (right of the screen, transparent) and the display controller over it.
     void setSearchBar();
@@ -131,6 +150,7 @@ private:
     void updateResultLabel();
     bool isCurrentSearch(const Value& userInfo) const;
 
+    Rules m_rules;
     std::weak_ptr<KXViewController> m_screen;
     std::weak_ptr<ListSearchHost> m_host;
     std::shared_ptr<UISearchBar> m_searchBar;

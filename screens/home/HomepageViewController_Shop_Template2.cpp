@@ -93,8 +93,6 @@ void HomepageViewController_Shop_Template2::initWithNibName_bundle(const std::st
                                                                    const std::shared_ptr<NSBundle>& bundle)
 {
     KXViewController::initWithNibName_bundle(nibName, bundle);
-    m_dataSourceForHistory = Value::array();
-    m_dataSourceForSearching = Value::array();
 }
 
 std::string HomepageViewController_Shop_Template2::offlineCopyPath(const std::string& folder)
@@ -114,7 +112,6 @@ std::string HomepageViewController_Shop_Template2::newsCopyPath(const std::strin
 
 void HomepageViewController_Shop_Template2::viewDidLoad()
 {
-    m_searchState = kResting;
     KXViewController::viewDidLoad();
     setNavigationItem();
     setSearchBar();
@@ -275,7 +272,7 @@ void HomepageViewController_Shop_Template2::kxDataCenter_loadingFinishedWithData
     }
     const Value msg = reply.decodedMsg();
     if (reply.operate == "searchs") {
-        searchReplyArrived(userInfo, msg);
+        m_search->searchReplyArrived(userInfo, msg);
     } else if (reply.operate == "adinfo") {
         // A msg that does not decode shows no adverts, but the last good copy stays for the
         // next time the portal cannot be reached.
@@ -304,7 +301,7 @@ void HomepageViewController_Shop_Template2::kxDataCenterLoadDataFailed_withUserI
     // Only a transport failure carries "error": a reply whose flag is not 1 shows no copy.
     const bool transport = userInfo.is_object() && userInfo.contains("error");
     if (operate == "searchs") {
-        searchFailed(userInfo);
+        m_search->searchFailed(userInfo);
     } else if (operate == "getmessinfo") {
         if (transport && !value::boolValue(objectForKey_inDictionary("more", userInfo))) {
             const Value copy = readCopy(newsCopyPath(newsMenuTitle()));
@@ -453,61 +450,6 @@ void HomepageViewController_Shop_Template2::pushPage(const std::shared_ptr<UIVie
     else if (auto web = std::dynamic_pointer_cast<WebViewController>(page))
         web->setDelegate(std::static_pointer_cast<WebViewControllerDelegate>(self));
     homepage_shell::pushPageAnimated(*this, page);
-}
-
-// ---- J. rows ----------------------------------------------------------------------------------------
-
-long HomepageViewController_Shop_Template2::tableView_numberOfRowsInSection(UITableView*, long)
-{
-    switch (m_searchState) {
-    case kHistory:
-        return long(count(m_dataSourceForHistory));
-    case kResults:
-        return long(count(m_dataSourceForSearching));
-    default:
-        return 0;
-    }
-}
-
-std::optional<double> HomepageViewController_Shop_Template2::tableView_heightForRowAtIndexPath(UITableView*,
-                                                                                              const NSIndexPath&)
-{
-    switch (m_searchState) {
-    case kHistory:
-        return 37;
-    case kWaiting:
-    case kResults:
-        return 61;
-    default:
-        return std::nullopt;
-    }
-}
-
-void HomepageViewController_Shop_Template2::tableView_didSelectRowAtIndexPath(UITableView* tableView,
-                                                                              const NSIndexPath& indexPath)
-{
-    tableView->deselectRowAtIndexPath_animated(indexPath, true);
-    const std::size_t row = std::size_t(indexPath.row);
-    if (m_searchState == kHistory) {
-        if (row >= count(m_dataSourceForHistory))
-            return;
-        m_searchBar->setText(textOf(m_dataSourceForHistory[row]));
-        searchBarSearchButtonClicked(m_searchBar.get());
-    } else if (m_searchState == kResults) {
-        if (row >= count(m_dataSourceForSearching))
-            return;
-        setBarHided(true);
-        const Value& record = m_dataSourceForSearching[row];
-        if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
-            auto page = alloc<ShopViewController_Shop>();
-            page->initWithShop(record);
-            pushPage(page);
-        } else {
-            auto page = alloc<DetailViewController_Shop>();
-            page->initWithType_detail(DetailTypeProduct, record);
-            pushPage(page);
-        }
-    }
 }
 
 // ---- K. the navigation strip ------------------------------------------------------------------------

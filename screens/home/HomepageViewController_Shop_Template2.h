@@ -16,6 +16,7 @@
 #include "platform/uikit/StyledPageControl.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITableView.h"
+#include "screens/catalogue/ListSearch.h"
 #include "screens/home/TempLinkerView.h"
 #include "ui/FlowPagerView.h"
 #include "ui/KXViewController.h"
@@ -25,9 +26,7 @@
 #include <string>
 #include <vector>
 
-// The search bar's parts are met through a delegate object of the screen's own (in
-// HomepageSearch.cpp), so that this header does not bring in the toolkit's search-bar header,
-// which cannot sit in one file with its navigation-controller header (both declare the bar styles).
+class ListSearch;
 class UISearchBar;
 class UISearchDisplayController;
 
@@ -39,7 +38,8 @@ class HomepageViewController_Shop_Template2 : public KXViewController,
                                               public FlowPagerViewDelegate,
                                               public KXViewControllerDelegate,
                                               public WebViewControllerDelegate,
-                                              public TempLinkerOtherDelegate {
+                                              public TempLinkerOtherDelegate,
+                                              public ListSearchHost {
 public:
     // searchState
     enum SearchState : int { kResting = 0, kHistory = 1, kWaiting = 2, kResults = 3 };
@@ -95,35 +95,25 @@ public:
     void autoslideLeftwardsForButtom(NSTimer* timer);
     void pageControlDidChangeValue(UIControl* sender) { (void)sender; }
 
-    // ---- search --------------------------------------------------------------------------------
+    // ---- search (the catalogue lists' search, with the home tab's rules) --------------------------
     void setSearchBar();
     void willSearch(UIButton* sender);
-    bool searchBarShouldBeginEditing(UISearchBar* searchBar);
-    void searchBarTextDidBeginEditing(UISearchBar* searchBar);
-    void searchBar_textDidChange(UISearchBar* searchBar, const std::string& searchText);
-    void searchBar_selectedScopeButtonIndexDidChange(UISearchBar* searchBar, long selectedScope);
-    void searchBarSearchButtonClicked(UISearchBar* searchBar);
-    void searchBarCancelButtonClicked(UISearchBar* searchBar);
-    void buttonClickedInSearchCell(UIButton* sender);
     void sendSearchRequestThatIsMore(bool more);
-    void searchDisplayControllerWillBeginSearch(UISearchDisplayController* controller);
-    void searchDisplayControllerDidBeginSearch(UISearchDisplayController* controller);
-    void searchDisplayControllerWillEndSearch(UISearchDisplayController* controller);
-    bool searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController* controller,
-                                                                  const std::string& searchString);
-    bool searchDisplayController_shouldReloadTableForSearchScope(UISearchDisplayController* controller,
-                                                                 long searchOption);
+    std::shared_ptr<UIView> listTableForSearch() override;
+    int menuIndexForSearch() override { return 0; }
+    void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) override;
+    void searchWillOpen() override { setBarHided(true); }
+    void searchDidClose() override { setBarHided(false); }
 
     // ---- state, for the strip and for tests ------------------------------------------------------
-    int searchState() const { return m_searchState; }
-    void setSearchState(int state) { m_searchState = state; }
+    int searchState() const;
     int selectedIndexForHorizontedMenu() const { return m_selectedIndexForHorizontedMenu; }
     void setSelectedIndexForHorizontedMenu(int index) { m_selectedIndexForHorizontedMenu = index; }
     // How many times the menus were handed over (the strip and deep links of type "page").
     int menuReloads() const { return m_menuReloads; }
 
-    const Value& dataSourceForHistory() const { return m_dataSourceForHistory; }
-    const Value& dataSourceForSearching() const { return m_dataSourceForSearching; }
+    const Value& dataSourceForHistory() const;
+    const Value& dataSourceForSearching() const;
     const Value& dataSourceForMenu() const { return m_dataSourceForMenu; }
     const Value& dataSourceForShortcuts() const { return m_dataSourceForShortcuts; }
     const Value& dataSourceForRecommendedShops() const { return m_dataSourceForRecommendedShops; }
@@ -136,8 +126,8 @@ public:
     const std::shared_ptr<NSTimer>& timer() const { return m_timer; }
     long selectedIndexForTopAdvertisementView() const { return m_selectedIndexForTopAdvertisementView; }
     long selectedIndexForAdvertisementView() const { return m_selectedIndexForAdvertisementView; }
-    long selectedIndexForCategoryWhenSearching() const { return m_selectedIndexForCategoryWhenSearching; }
-    int pageForSearching() const { return m_pageForSearching; }
+    long selectedIndexForCategoryWhenSearching() const;
+    int pageForSearching() const;
 
     const std::shared_ptr<UITableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<UIView>& tableHeadView() const { return m_tableHeadView; }
@@ -147,11 +137,9 @@ public:
     const std::shared_ptr<StyledPageControl>& topPageControl() const { return m_topPageControl; }
     const std::shared_ptr<StyledPageControl>& pageControl() const { return m_pageControl; }
     const std::shared_ptr<UIButton>& bSearch() const { return m_bSearch; }
-    const std::shared_ptr<UISearchBar>& searchBar() const { return m_searchBar; }
-    const std::shared_ptr<UISearchDisplayController>& searchDisplayController() const
-    {
-        return m_searchDisplayController;
-    }
+    std::shared_ptr<UISearchBar> searchBar() const;
+    std::shared_ptr<UISearchDisplayController> searchDisplayController() const;
+    const std::shared_ptr<ListSearch>& search() const { return m_search; }
     // The tiles of the header (shortcuts) and of the footer (recommended shops), in index order.
     const std::vector<std::shared_ptr<TempLinkerView>>& shortcutTiles() const { return m_shortcutTiles; }
     const std::vector<std::shared_ptr<TempLinkerView>>& shopTiles() const { return m_shopTiles; }
@@ -162,9 +150,6 @@ public:
     static constexpr const char* kNewsFolder = "news";
     // Seconds between two adverts of a side.
     static constexpr double kAdvertInterval = 5.0;
-    // The key this screen adds to a search's userInfo: which search a reply belongs to.
-    static constexpr const char* kSearchGenerationKey = "searchGeneration";
-
     // The offline copy of one sub-folder (the news copy names the menu item's title as well).
     static std::string offlineCopyPath(const std::string& folder);
     static std::string newsCopyPath(const std::string& menuTitle);
@@ -180,17 +165,6 @@ private:
     void showRecommendedShopsFrom(const Value& shops);
     void rebuildTiles(std::vector<std::shared_ptr<TempLinkerView>>& tiles, std::vector<std::shared_ptr<UIView>>& decor,
                       const std::shared_ptr<UIView>& into, const char* caption, double captionY, double lineY);
-    std::shared_ptr<UITableView> resultsTable() const;
-    void reloadResultsTable();
-    void emptySearchRows();
-    void showHistoryMatching(const std::string& text);
-    void searchReplyArrived(const Value& userInfo, const Value& list);
-    void searchFailed(const Value& userInfo);
-    bool isCurrentSearch(const Value& userInfo) const;
-    std::string currentScopeKey() const;
-
-    Value m_dataSourceForHistory = Value::array();
-    Value m_dataSourceForSearching = Value::array();
     Value m_dataSourceForMenu = Value::array();
     Value m_dataSourceForShortcuts = Value::array();
     Value m_dataSourceForRecommendedShops = Value::array();
@@ -207,21 +181,9 @@ private:
     std::shared_ptr<FlowPagerView> m_flowViewTop, m_flowView;
     std::shared_ptr<StyledPageControl> m_topPageControl, m_pageControl;
     std::shared_ptr<UIButton> m_bSearch;
-    std::shared_ptr<UISearchBar> m_searchBar;
-    std::shared_ptr<UISearchDisplayController> m_searchDisplayController;
-    long m_selectedIndexForCategoryWhenSearching = kProductScope;
-    int m_pageForSearching = 1;
-    int m_searchState = kResting;
+    std::shared_ptr<ListSearch> m_search;
     int m_selectedIndexForHorizontedMenu = 0;
     int m_menuReloads = 0;
-    // Raised by every new search, scope change and cancel; a "searchs" answer that carries an
-    // older number belongs to a search the user has left and is dropped.
-    long m_searchGeneration = 0;
-
-    // Answers the search bar and the search display for the screen.
-    struct SearchDelegate;
-    std::shared_ptr<SearchDelegate> m_searchDelegate;
-
     std::vector<std::shared_ptr<TempLinkerView>> m_shortcutTiles, m_shopTiles;
     std::vector<std::shared_ptr<UIView>> m_headerDecor, m_footerDecor;
 };

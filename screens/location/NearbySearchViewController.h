@@ -31,7 +31,7 @@ public:
     // ---- ListSearchHost ------------------------------------------------------------------------
     int menuIndexForSearch() override { return -1; }  // the nearby screens have no title strip
     void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) override;
-    void listSearchDidEnd() override { setBarHided(false); }
+    void searchDidClose() override { setBarHided(false); }
 
     // ---- the screen's own table: its list at rest, the search's rows while one is open ------------
     long tableView_numberOfRowsInSection(UITableView* tableView, long section) override;
