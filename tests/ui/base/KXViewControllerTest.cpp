@@ -7,6 +7,7 @@
 
 #include "platform/net/FakeTransport.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITextField.h"
 
 #include <cstdlib>
@@ -199,6 +200,40 @@ TEST_F(KXViewControllerTest, BackClearsCallbacksThenTellsTheOpenerThenPops)
     EXPECT_EQ(s->loadingView()->delegate(), nullptr);
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_TRUE(nav->isInTransition()) << "the pop is animated";
+}
+
+// Every pushed screen has a back button of its own whose action is `back`; the root has none, and
+// a screen that set a left item of its own keeps it.
+TEST_F(KXViewControllerTest, EveryPushedScreenGetsABackButtonThatRunsBack)
+{
+    auto s = pushedScreen();
+    auto opener = std::make_shared<Opener>();
+    s->setDelegate(opener);
+    EXPECT_FALSE(root->navigationItem()->leftBarButtonItem());
+    auto left = s->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(left);
+    auto button = std::dynamic_pointer_cast<UIControl>(left->customView());
+    ASSERT_TRUE(button);
+    button->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    EXPECT_EQ(opener->calls.joined(), "willBePopped");
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    // A screen whose view loaded before the push gets it when it appears.
+    auto early = makeScreen();
+    early->view();
+    nav->pushViewController_animated(early, false);
+    advance(1);
+    EXPECT_TRUE(early->navigationItem()->leftBarButtonItem());
+
+    // A screen with its own left item keeps it.
+    auto own = makeScreen();
+    auto item = alloc<UIBarButtonItem>();
+    item->initWithCustomView(alloc<UIView>());
+    own->navigationItem()->setLeftBarButtonItem(item);
+    nav->pushViewController_animated(own, false);
+    advance(1);
+    EXPECT_EQ(own->navigationItem()->leftBarButtonItem(), item);
 }
 
 TEST_F(KXViewControllerTest, BackPopsWithAnyOpenerOrNone)
