@@ -50,7 +50,7 @@ std::string ListThumbnailCell::recordText(const Value& record, std::string_view 
     return v.is_string() ? v.get<std::string>() : value::description(v);
 }
 
-void ListThumbnailCell::setCardBackgrounds()
+void ListThumbnailCell::setCardBackgrounds(bool selectedLooksAlike)
 {
     const double W = UIScreen::mainScreen().bounds().size.width;
     auto card = [W](const UIColor& color) {
@@ -64,11 +64,11 @@ void ListThumbnailCell::setCardBackgrounds()
         return outer;
     };
     setBackgroundView(card(UIColor::whiteColor()));
-    setSelectedBackgroundView(card(UIColor::grayColor()));
+    setSelectedBackgroundView(card(selectedLooksAlike ? UIColor::whiteColor() : UIColor::grayColor()));
 }
 
-void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& normal,
-                                            const std::shared_ptr<UIImage>& selected, double height)
+void setStretchedRowBackgrounds(UITableViewCell& cell, const std::shared_ptr<UIImage>& normal,
+                                const std::shared_ptr<UIImage>& selected, double height)
 {
     auto background = [height](const std::shared_ptr<UIImage>& picture) {
         auto view = alloc<UIImageView>();
@@ -77,8 +77,14 @@ void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& norm
             view->setImage(picture->resizableImageWithCapInsets(UIEdgeInsetsMake(5, 0, 5, 0)));
         return view;
     };
-    setBackgroundView(background(normal));
-    setSelectedBackgroundView(background(selected));
+    cell.setBackgroundView(background(normal));
+    cell.setSelectedBackgroundView(background(selected));
+}
+
+void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& normal,
+                                            const std::shared_ptr<UIImage>& selected, double height)
+{
+    setStretchedRowBackgrounds(*this, normal, selected, height);
 }
 
 ListThumbnailCell::PlainItemLook ListThumbnailCell::buildPlainItemLook(UITableViewCellStyle style,

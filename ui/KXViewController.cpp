@@ -7,7 +7,11 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIWindow.h"
+#include "ui/WebViewController.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -42,9 +46,32 @@ void KXViewController::viewDidLoad()
 {
     UIViewController::viewDidLoad();
     view()->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(226.0 / 255, 226.0 / 255, 226.0 / 255, 1));
+    installBackButton();
 }
 
 void KXViewController::viewDidUnload() { UIViewController::viewDidUnload(); }
+
+void KXViewController::viewWillAppear(bool animated)
+{
+    UIViewController::viewWillAppear(animated);
+    installBackButton();
+}
+
+void KXViewController::installBackButton()
+{
+    auto nav = navigationController();
+    if (!nav)
+        return;
+    auto stack = nav->viewControllers();
+    auto at = std::find_if(stack.begin(), stack.end(), [this](const auto& vc) { return vc.get() == this; });
+    if (at == stack.end() || at == stack.begin())
+        return;  // a tab's root screen has nothing to go back to
+    auto item = navigationItem();
+    if (item->leftBarButtonItem())
+        return;
+    item->setLeftBarButtonItem(
+        themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", selfAs<KXViewController>(), &KXViewController::back));
+}
 
 void KXViewController::back()
 {

@@ -43,8 +43,11 @@ public:
     void init() override;
 
     // Grey background (226/255 in each channel). Every screen calls it first.
+    // A pushed screen also gets its back button here (see installBackButton).
     void viewDidLoad() override;
     void viewDidUnload() override;
+    // A screen whose view loaded before it was pushed gets its back button here.
+    void viewWillAppear(bool animated) override;
 
     // Hooks every screen fills in: its navigation bar, an on-demand fetch, a
     // refresh of its own views.
@@ -55,6 +58,14 @@ public:
     // The back button's action: drops pending delayed work and every callback
     // into the screen, tells the opener, then pops (animated).
     virtual void back();
+
+    // Gives a screen that sits above another on its navigation controller a
+    // back button whose action is `back`, unless the screen set a left item of
+    // its own. The toolkit's own back button would pop the screen without
+    // `back`: the opener would never hear kxViewControllerWillBePopped and the
+    // tab screens' navigation strip would stay hidden for good. A screen's
+    // setNavigationItem runs after this and may replace the button.
+    void installBackButton();
 
     // Shows the loading overlay (made once, 250×150, then reused) centred on
     // `center`; the zero point means 15 points above the view's centre. An empty

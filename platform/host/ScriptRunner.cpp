@@ -222,6 +222,9 @@ bool drawsSomething(UIView& view)
         return image->image() != nullptr;
     if (auto* button = dynamic_cast<UIButton*>(&view))
         return button->currentImage() || button->currentBackgroundImage();
+    // A text field on a clear background still shows its text, or its placeholder while empty.
+    if (auto* field = dynamic_cast<UITextField*>(&view))
+        return !field->text().empty() || !field->placeholder().empty();
     return false;
 }
 

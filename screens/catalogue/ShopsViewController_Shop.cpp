@@ -1,53 +1,298 @@
 #include "screens/catalogue/ShopsViewController_Shop.h"
 
+#include "app/AppDelegate.h"
 #include "app/NavigationStrip.h"
+#include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
+#include "data/ServerReply.h"
+#include "platform/foundation/Log.h"
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/UIColor.h"
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScreen.h"
+#include "screens/catalogue/CatalogueLists.h"
+#include "screens/pages/ShopViewController_Shop.h"
+#include "ui/ShopCell.h"
+
+namespace {
+
+using NSObjectAdditions::objectForKey_inDictionary;
+using namespace catalogue_lists;
+
+constexpr const char* kClassName = "ShopsViewController_Shop";
+constexpr const char* kTabKey = "shop";
+
+}  // namespace
+
+ShopsViewController_Shop::~ShopsViewController_Shop()
+{
+    if (m_linkerTimer && m_linkerTimer->isValid())
+        m_linkerTimer->invalidate();
+}
 
 void ShopsViewController_Shop::init()
 {
     KXViewController::init();
-    m_menuIndex = -1;
+    m_selectedIndexForHorizontedMenu = -1;
     m_page = 1;
-    takeMenus();
+    m_searchState = kResting;
+    m_array_Linker = Value::array();
+    m_dataSourceForShops = Value::array();
+    m_dataSourceForMenu = Value::array();
+    auto app = AppDelegate::shared();
+    if (app && !app->menus().empty())
+        takeMenus();
+}
+
+void ShopsViewController_Shop::takeMenus() { m_dataSourceForMenu = menusOfSection(kTabKey); }
+
+// ---- building the screen ------------------------------------------------------------------------
+
+void ShopsViewController_Shop::setNavigationItem()
+{
+    m_navView = alloc<UIView>();
+    m_navView->initWithFrame(CGRectMake(0, 0, 320, 44));
+    m_navView->setBackgroundColor(UIColor::clearColor());
+    navigationItem()->setTitleView(m_navView);
 }
 
 void ShopsViewController_Shop::viewDidLoad()
 {
     KXViewController::viewDidLoad();
-    view()->setBackgroundColor(UIColor::whiteColor());
+    setNavigationItem();
+    auto self = selfAs<ShopsViewController_Shop>();
+
+    m_horizontedMenu = makeStrip(CGRectMake(0, 0, kStripWidth, 44), self);
+    m_navView->addSubview(m_horizontedMenu);
+
+    // Fixed bundle names: looked up as they are (a "_" would send themedImageNamed to the cache).
+    auto normal = UIImage::imageNamed("搜索_图标.png");
+    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
+    m_searchButton = UIButton::buttonWithType(UIButtonType::Custom);
+    m_searchButton->setBackgroundImage_forState(normal, UIControlStateNormal);
+    m_searchButton->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
+    m_searchButton->setFrame(CGRectMake(m_horizontedMenu->frame().size.width, 0, size.width, size.height));
+    m_searchButton->addTarget_action_forControlEvents(self, &ShopsViewController_Shop::willSearch,
+                                                      UIControlEventTouchUpInside);
+    m_navView->addSubview(m_searchButton);
+
+    setSearchBar();
+
+    const double height = view()->frame().size.height;
+    const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
+    m_tableView = makeListTable(CGRectMake(0, 0, 320, seven ? height - 44 - 49 - 20 : height - 44 - 49), self);
+    // Under the search bar, which slides in over it.
+    view()->insertSubview_atIndex(m_tableView, 0);
+
+    auto app = AppDelegate::shared();
+    if (!app || app->menus().empty())
+        ProgressHUD::showHUDAddedTo_animated(view(), false);
+    if (count(m_dataSourceForMenu) > 0) {
+        m_horizontedMenu->reloadData();
+        m_horizontedMenu->setSelectedIndex_animated(setHomeMenu(), true);
+    }
 }
 
-void ShopsViewController_Shop::takeMenus()
-{
-    if (Value* items = navigation_strip::sectionMenus("shop"))
-        m_menus = *items;
-}
+// ---- menus ---------------------------------------------------------------------------------------
 
 void ShopsViewController_Shop::reloadMenus()
 {
-    if (!m_menus.empty())
+    auto v = view();  // the strip the menus go into
+    ProgressHUD::hideHUDForView_animated(v, true);
+    auto app = AppDelegate::shared();
+    if (!app || app->menus().empty() || count(m_dataSourceForMenu) > 0)
         return;
     takeMenus();
-    for (std::size_t i = 0; i < m_menus.size(); ++i)
-        if (m_menus[i].is_object() && m_menus[i].contains("type") && value::intValue(m_menus[i]["type"]) == 2) {
-            m_menuIndex = int(i);
-            break;
-        }
+    m_horizontedMenu->reloadData();
+    // Goes through the strip's tap handling: the start item is recorded as a visit and its first
+    // page requested.
+    m_horizontedMenu->setSelectedIndex_animated(setHomeMenu(), true);
 }
+
+const Value* ShopsViewController_Shop::selectedMenuItem() const
+{
+    return itemAt(m_dataSourceForMenu, m_selectedIndexForHorizontedMenu);
+}
+
+std::string ShopsViewController_Shop::offlineCopyPath() const
+{
+    const Value* item = selectedMenuItem();
+    return catalogue_lists::offlineCopyPath(kTabKey, item ? menuTitle(*item) : std::string());
+}
+
+// ---- requests ------------------------------------------------------------------------------------
+
+void ShopsViewController_Shop::sendRequestThatIsMore(bool more)
+{
+    const Value* item = selectedMenuItem();
+    if (!item) {
+        if (m_tableView)
+            m_tableView->reloadData();
+        return;
+    }
+    if (!more)
+        showLoadingViewWithCenter_text_detailText(CGPointMake(0, 0), "", "");
+    PortalOperations::send(*dataCenter(),
+                           PortalOperations::shopinfoList(more ? m_page + 1 : m_page, objectForKey_inDictionary("id", *item),
+                                                          more, m_selectedIndexForHorizontedMenu));
+}
+
+void ShopsViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu*, unsigned long index)
+{
+    if (long(index) == m_selectedIndexForHorizontedMenu)
+        return;
+    logging::debug("菜单条被选了第%d个", int(index));
+    m_selectedIndexForHorizontedMenu = int(index);
+    if (const Value* item = selectedMenuItem())
+        recordVisit(kTabKey, *item);
+    m_dataSourceForShops = Value::array();
+    m_tableView->setPullUpToLoadMore(false);
+    m_tableView->reloadData();
+    m_page = 1;
+    sendRequestThatIsMore(false);
+}
+
+void ShopsViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
+{
+    logging::debug("[%@] will refresh!!!", kClassName);
+    m_page = 1;
+    tableView->setPullUpToLoadMore(false);
+    sendRequestThatIsMore(false);
+}
+
+void ShopsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
+{
+    logging::debug("[%@] will load more!!!", kClassName);
+    sendRequestThatIsMore(true);
+}
+
+// ---- replies and failures ---------------------------------------------------------------------------
+
+void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(
+    KXDataCenter* center, const std::string& dataString, const Value& userInfo)
+{
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    if (!reply.succeeded()) {
+        kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+        return;
+    }
+    if (isLinkerRequest(userInfo)) {
+        KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
+        scheduleLinkedPage(reply.decodedMsg(), m_array_Linker, m_linkerTimer, selfAs<ShopsViewController_Shop>(),
+                           &ShopsViewController_Shop::autoslideLeftwards);
+        return;
+    }
+    // A page of a category the user has left changes nothing, not even the overlay: the
+    // selected category's own request is still on its way.
+    if (stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
+        return;
+    if (reply.operate != "shopinfo")
+        return;
+    KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
+    const Value msg = reply.decodedMsg();
+    const Value records = recordsOf(msg);
+    if (isNextPage(userInfo)) {
+        if (!records.empty())
+            ++m_page;
+        for (const Value& record : records)
+            m_dataSourceForShops.push_back(record);
+    } else {
+        m_dataSourceForShops = records;
+        // A msg that is no list is no page: the last good copy stays.
+        if (msg.is_array())
+            writeCopy(msg, offlineCopyPath());
+    }
+    m_tableView->reloadData();
+}
+
+void ShopsViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
+{
+    if (operateOf(userInfo) == "shopinfo" && stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu &&
+        !isNextPage(userInfo) && isTransportFailure(userInfo)) {
+        if (auto copy = readCopy(offlineCopyPath()))
+            m_dataSourceForShops = *copy;
+        m_tableView->reloadData();
+    }
+    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+}
+
+// ---- the deep link ------------------------------------------------------------------------------------
 
 void ShopsViewController_Shop::loadLinkerView(const Value& mapping)
 {
-    m_linkerMapping = mapping;
-    const int index = navigation_strip::firstLevelIndex(mapping, m_menus);
-    if (index < 0)
-        return;
-    m_menuIndex = index;
-    if (value::intValue(mapping["ceng"]) < 2)
-        return;
-    const Value title = mapping.contains("title") ? mapping["title"] : Value("");
-    PortalOperations::send(*dataCenter(), PortalOperations::shopinfoLinker(m_menus[std::size_t(index)]["id"], title));
+    m_linkerDic = mapping;
+    view();  // the strip the walk selects on
+    followLink(mapping, m_dataSourceForMenu, *m_horizontedMenu, [this] { kxViewControllerWillLinkerNewViewData(this); });
 }
+
+void ShopsViewController_Shop::kxViewControllerWillLinkerNewViewData(KXViewController* requester)
+{
+    const Value* item = selectedMenuItem();
+    if (requester && item && m_linkerDic.is_object()) {
+        const Value title = m_linkerDic.contains("title") ? m_linkerDic["title"] : Value("");
+        PortalOperations::send(*requester->dataCenter(),
+                               PortalOperations::shopinfoLinker(objectForKey_inDictionary("id", *item), title));
+    }
+    m_linkerDic = Value();
+}
+
+void ShopsViewController_Shop::autoslideLeftwards(NSTimer*) { showLinkerView(); }
+
+void ShopsViewController_Shop::showLinkerView()
+{
+    if (m_array_Linker.empty())
+        return;
+    pushShopPage(m_array_Linker[0]);
+}
+
+void ShopsViewController_Shop::pushShopPage(const Value& shop)
+{
+    setBarHided(true);
+    auto page = alloc<ShopViewController_Shop>();
+    page->initWithShop(shop);
+    page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<ShopsViewController_Shop>()));
+    pushPage(*this, page);
+}
+
+// ---- strip ---------------------------------------------------------------------------------------------
+
+long ShopsViewController_Shop::numberOfItemsForMenu(TitleStripMenu*) { return long(count(m_dataSourceForMenu)); }
+
+std::string ShopsViewController_Shop::titleStripMenu_titleForItemAtIndex(TitleStripMenu*, unsigned long index)
+{
+    return index < count(m_dataSourceForMenu) ? menuTitle(m_dataSourceForMenu[index]) : std::string();
+}
+
+UIColor ShopsViewController_Shop::backgroundColorForMenu(TitleStripMenu*) { return stripBackgroundColor(); }
+
+std::shared_ptr<UIImage> ShopsViewController_Shop::selectedItemImageForMenu(TitleStripMenu*)
+{
+    return stripSelectedImage();
+}
+
+// ---- the list's rows (the search's rows are in ShopsSearch.cpp) ---------------------------------------------
+
+std::optional<double> ShopsViewController_Shop::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
+{
+    return m_searchState == kHistory ? kHistoryRowHeight : kRowHeight;
+}
+
+void ShopsViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scrollView)
+{
+    m_point = scrollView->contentOffset();
+}
+
+void ShopsViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
+{
+    // Whatever the state and whichever table moved: the list's header and footer follow.
+    if (m_tableView && scrollView)
+        scrollDidEndDragging(*m_tableView, m_point, *scrollView);
+}
+
+// ---- the navigation strip ---------------------------------------------------------------------------------
+
+void ShopsViewController_Shop::kxViewControllerWillBePopped(KXViewController*) { setBarHided(false); }
 
 void ShopsViewController_Shop::setBarHided(bool hided) { navigation_strip::slide(hided); }

@@ -1,27 +1,146 @@
 #pragma once
-// Root screen of the shops tab: the "shop" section's menu items in its title strip, opening on its
-// home item (the first of type 2), and the walk of a deep link to a shop. The shop lists come
-// with the catalogue screens.
+// Root screen of the shops tab: the shop categories of the "shop" section in a title strip with a
+// search button beside it, and under it the shops of the selected category, page by page
+// ("shopinfo"). Pulling down asks for page 1 again, pulling up for the next page; the first page
+// of each category is kept as an offline copy that is shown when that page cannot be fetched. A
+// row opens the shop's page. The search button slides in an 88-point search bar over the list
+// (products and shops, with the keyword history). A deep link of type "shop" selects its
+// category and, half a second after the linked shop's reply, opens that shop's page.
+//
+// The screen's work is spread over two files: the list, its requests, replies and deep link
+// (ShopsViewController_Shop.cpp) and the search bar with its states (ShopsSearch.cpp).
 #include "app/TabRootScreen.h"
+#include "platform/foundation/NSTimer.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITableView.h"
+#include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
+#include "ui/TitleStripMenu.h"
 
-class ShopsViewController_Shop : public KXViewController, public TabRootScreen {
+#include <memory>
+#include <string>
+
+// Met through a delegate object of the screen's own (in ShopsSearch.cpp): the toolkit's
+// search-bar header cannot sit in one file with its navigation-controller header.
+class UISearchBar;
+class UISearchDisplayController;
+
+class ShopsViewController_Shop : public KXViewController,
+                                 public TabRootScreen,
+                                 public TitleStripMenuDataSource,
+                                 public TitleStripMenuDelegate,
+                                 public UITableViewDataSource,
+                                 public UITableViewDelegate,
+                                 public KXTableViewDelegate,
+                                 public KXViewControllerDelegate {
 public:
+    // searchState
+    enum SearchState : int { kResting = 0, kHistory = 1, kWaiting = 2, kResults = 3 };
+
+    ~ShopsViewController_Shop() override;
+
     void init() override;
+    void setNavigationItem() override;
     void viewDidLoad() override;
+
+    // ---- the strip's tab root -------------------------------------------------------------
     void reloadMenus() override;
     void loadLinkerView(const Value& mapping) override;
     void setBarHided(bool hided) override;
+    // The strip index the tab opens on.
+    long setHomeMenu() const { return 0; }
 
-    const Value& menus() const { return m_menus; }
-    int menuIndex() const { return m_menuIndex; }
+    // ---- requests and replies -------------------------------------------------------------
+    void sendRequestThatIsMore(bool more);
+    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center, const std::string& dataString,
+                                                                 const Value& userInfo) override;
+    void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo) override;
+
+    // ---- the deep link ----------------------------------------------------------------------
+    void kxViewControllerWillLinkerNewViewData(KXViewController* requester) override;
+    void autoslideLeftwards(NSTimer* timer);
+    void showLinkerView();
+
+    // ---- strip, tables, pull to refresh ----------------------------------------------------------
+    long numberOfItemsForMenu(TitleStripMenu* menu) override;
+    std::string titleStripMenu_titleForItemAtIndex(TitleStripMenu* menu, unsigned long index) override;
+    UIColor backgroundColorForMenu(TitleStripMenu* menu) override;
+    std::shared_ptr<UIImage> selectedItemImageForMenu(TitleStripMenu* menu) override;
+    void titleStripMenu_itemSelectedAtIndex(TitleStripMenu* menu, unsigned long index) override;
+
+    // Both tables: the list table and the search's results table.
+    long tableView_numberOfRowsInSection(UITableView* tableView, long section) override;
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
+                                                                     const NSIndexPath& indexPath) override;
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
+    void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
+    void scrollViewWillBeginDecelerating(UIScrollView* scrollView) override;
+    void scrollViewDidScroll(UIScrollView* scrollView) override;
+    void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
+
+    void kxTableViewWillRefresh(KXTableView* tableView) override;
+    void kxTableViewWillLoadMore(KXTableView* tableView) override;
+
+    void kxViewControllerWillBePopped(KXViewController* controller) override;
+
+    // ---- search (ShopsSearch.cpp) ---------------------------------------------------------------
+    void setSearchBar();
+    void willSearch(UIButton* sender);
+    void setSearchState(int state);
+    void searchBarCancelButtonClicked(UISearchBar* searchBar);
+    void searchDisplayControllerWillEndSearch(UISearchDisplayController* controller);
+
+    // ---- state, for the strip and for tests ---------------------------------------------------
+    const Value& dataSourceForMenu() const { return m_dataSourceForMenu; }
+    const Value& dataSourceForShops() const { return m_dataSourceForShops; }
+    const Value& array_Linker() const { return m_array_Linker; }
+    const Value& linkerDic() const { return m_linkerDic; }
+    int selectedIndexForHorizontedMenu() const { return m_selectedIndexForHorizontedMenu; }
     int page() const { return m_page; }
-    const Value& linkerMapping() const { return m_linkerMapping; }
+    int searchState() const { return m_searchState; }
+    const std::shared_ptr<TitleStripMenu_Shop>& horizontedMenu() const { return m_horizontedMenu; }
+    const std::shared_ptr<KXTableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<UIButton>& searchButton() const { return m_searchButton; }
+    const std::shared_ptr<UISearchBar>& searchBar() const { return m_searchBar; }
+    const std::shared_ptr<UISearchDisplayController>& searchDisplayController() const
+    {
+        return m_searchDisplayController;
+    }
+
+    // The offline copy of the selected category's first page.
+    std::string offlineCopyPath() const;
+
+    static constexpr double kRowHeight = 61;
+    static constexpr double kHistoryRowHeight = 37;
+    static constexpr double kStripWidth = 271;
+    static constexpr double kSearchBarHeight = 88;
 
 private:
+    const Value* selectedMenuItem() const;
     void takeMenus();
-    Value m_menus = Value::array();
-    int m_menuIndex = -1;
+    void pushShopPage(const Value& shop);
+    std::shared_ptr<UITableView> resultsTable() const;
+
+    std::shared_ptr<UIView> m_navView;
+    std::shared_ptr<TitleStripMenu_Shop> m_horizontedMenu;
+    std::shared_ptr<UIButton> m_searchButton;
+    std::shared_ptr<KXTableView> m_tableView;
+    std::shared_ptr<UISearchBar> m_searchBar;
+    std::shared_ptr<UISearchDisplayController> m_searchDisplayController;
+    Value m_dataSourceForMenu = Value::array();
+    Value m_dataSourceForShops = Value::array();
+    int m_selectedIndexForHorizontedMenu = -1;
     int m_page = 1;
-    Value m_linkerMapping;
+    int m_searchState = kResting;
+    Value m_linkerDic;
+    Value m_array_Linker = Value::array();
+    std::shared_ptr<NSTimer> m_linkerTimer;
+    CGPoint m_point = CGPointMake(0, 0);
+
+    // Answers the search bar and the search display for the screen.
+    struct SearchDelegate;
+    std::shared_ptr<SearchDelegate> m_searchDelegate;
 };

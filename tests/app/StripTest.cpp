@@ -60,7 +60,7 @@ TEST_F(StripTest, DeepLinksSwitchTabsAndWalkTheLevels)
     strip->LinkerToNewView(Value{{"type", "shop"}, {"ceng", 2}, {"key", Value::array({"2"})}, {"title", "77"}});
     expectFront(3);
     auto shops = root<ShopsViewController_Shop>(3);
-    EXPECT_EQ(shops->menuIndex(), 1);  // id 2 is the second item of the shops strip
+    EXPECT_EQ(shops->selectedIndexForHorizontedMenu(), 1);  // id 2 is the second item of the shops strip
     // The shops tab asks for the linked list (records are numbered from 1, so `before` is the
     // number of the last one already there).
     ASSERT_TRUE(driver.waitFor([&] {
@@ -73,7 +73,7 @@ TEST_F(StripTest, DeepLinksSwitchTabsAndWalkTheLevels)
     // The news tab took its type-1 item out, so id 2 is its first item now.
     strip->LinkerToNewView(Value{{"type", "news"}, {"ceng", 1}, {"key", Value::array({"2"})}});
     expectFront(4);
-    EXPECT_EQ(root<InformationViewController_Shop>(4)->selectedIndex(), 0);
+    EXPECT_EQ(root<InformationViewController_Shop>(4)->selectedIndexForHorizontedMenu(), 0);
 
     strip->LinkerToNewView(Value{{"type", "supply_demand"}, {"ceng", 3}, {"key", Value::array({"1", "101", "10101"})}});
     expectFront(1);

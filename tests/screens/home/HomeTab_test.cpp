@@ -50,12 +50,14 @@ TEST_F(HomeTabTest, ShowsAdvertsTilesRecommendedShopsAndKeepsTheNews)
     EXPECT_EQ(plist::readFile(copyPath("news/首页")).value_or(Value()), h->dataSourceForTable());
 
     // What was asked: adverts, the first news item's first page, the recommended shops.
+    // The news and shops tabs ask for their own first pages at the same time; the home tab's
+    // requests are the ones for the first news item and the recommended shops.
     std::map<std::string, Value> args;
     for (const auto& r : portalRequests())
-        args[r.operate] = r.args;
-    EXPECT_EQ(args["getmessinfo"]["mtype"], "1");
+        if ((r.operate == "getmessinfo" && r.args["mtype"] == "1") || (r.operate == "shopinfo" && r.args["top"] == "1") ||
+            r.operate == "adinfo")
+            args[r.operate] = r.args;
     EXPECT_EQ(args["getmessinfo"]["page"], "1");
-    EXPECT_EQ(args["shopinfo"]["top"], "1");
     EXPECT_EQ(args["shopinfo"]["page"], "1");
     EXPECT_TRUE(args.count("adinfo"));
 }
@@ -218,24 +220,35 @@ TEST_F(HomeTabTest, AShortcutWithALinkerMappingSwitchesTabs)
     EXPECT_EQ(app->splashMenu()->frontTab(), 3);
 }
 
-TEST_F(HomeTabTest, ARecommendedShopOpensItsPageWithTheStripSlidAway)
+TEST_F(HomeTabTest, ARecommendedShopOpensItsPageAndItsBackButtonBringsTheStripBack)
 {
     writeCopy("recommended_shops", shops({"4", "3"}));
     launchOffline(menusWithShortcuts(shortcuts(0)));
     ASSERT_TRUE(driver.waitFor([&] { return home()->shopTiles().size() == 2; }));
     fadeCover();
-    driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shopTiles()[1]));
-    driver.advance(1);
-    auto stack = navtest::stackOf(*home());
-    ASSERT_EQ(stack.size(), 2u);
-    auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(stack.back());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->shop()["name"], "离线商铺1");
-    EXPECT_EQ(stripFrameY(), "480");
-    page->back();
-    driver.advance(1);
-    EXPECT_EQ(navtest::stackOf(*home()).size(), 1u);
-    EXPECT_EQ(stripFrameY(), "427");
+    // Twice: the page a tap opens the second time gets its own back button too.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shopTiles()[1]));
+        driver.advance(1);
+        auto stack = navtest::stackOf(*home());
+        ASSERT_EQ(stack.size(), 2u);
+        auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(stack.back());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->shop()["name"], "离线商铺1");
+        EXPECT_EQ(stripFrameY(), "480");
+        if (round == 0)
+            screenshot("home_pushed_page");
+        // The finger on the bar's back button: the page's own `back` runs, so the home tab hears
+        // of the pop and slides the strip back in.
+        auto backButton = navtest::barLeftView(*home());
+        ASSERT_TRUE(backButton);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*backButton));
+        driver.advance(1);
+        EXPECT_EQ(navtest::stackOf(*home()).size(), 1u);
+        EXPECT_EQ(stripFrameY(), "427");
+        EXPECT_FALSE(page->dataCenter()->delegate());
+    }
 }
 
 TEST_F(HomeTabTest, PicturesOfTheHomeTab)

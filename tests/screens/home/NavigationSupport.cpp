@@ -21,4 +21,10 @@ std::vector<std::shared_ptr<UIViewController>> stackOf(UIViewController& screen)
     return nav ? nav->viewControllers() : std::vector<std::shared_ptr<UIViewController>>{};
 }
 
+std::shared_ptr<UIView> barLeftView(UIViewController& screen)
+{
+    auto nav = screen.navigationController();
+    return nav ? nav->navigationBar()->shownLeftView() : nullptr;
+}
+
 }  // namespace navtest

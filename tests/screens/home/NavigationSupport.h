@@ -13,5 +13,8 @@ std::shared_ptr<UIViewController> wrap(const std::shared_ptr<UIViewController>& 
                                        const std::shared_ptr<UIView>& window = nullptr);
 // The screens on the navigation controller of `screen`, bottom first.
 std::vector<std::shared_ptr<UIViewController>> stackOf(UIViewController& screen);
+// What the navigation bar of `screen`'s navigation controller shows on its left (the top
+// screen's back button), or null.
+std::shared_ptr<UIView> barLeftView(UIViewController& screen);
 
 }  // namespace navtest

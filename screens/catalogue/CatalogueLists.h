@@ -1,0 +1,131 @@
+#pragma once
+// What the paged lists of the news and shops tabs share: the look of their title strips, the
+// offline copy of a category's first page, the split of scroll events between the pull-down
+// header and the pull-up footer, reading a list reply, and pushing a page.
+//
+// Kept apart from the screens' own files: the toolkit's navigation-controller header cannot sit
+// in one file with its search-bar header (both declare the bar styles), and the shops tab's
+// search needs the latter.
+#include "platform/foundation/NSTimer.h"
+#include "platform/uikit/Alloc.h"
+#include "platform/foundation/Value.h"
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UITableView.h"
+#include "ui/KXTableView.h"
+#include "ui/TitleStripMenu.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class UIImage;
+class UIScrollView;
+class UIViewController;
+
+namespace catalogue_lists {
+
+// Seconds between a deep link's reply and the page it opens.
+inline constexpr double kLinkerDelay = 0.5;
+
+// The title strip of a tab screen, `frame` in its navigation bar, without scroll indicators,
+// asking `screen` for its items and telling it the chosen one.
+template <class Screen>
+std::shared_ptr<TitleStripMenu_Shop> makeStrip(CGRect frame, const std::shared_ptr<Screen>& screen)
+{
+    auto strip = alloc<TitleStripMenu_Shop>();
+    strip->initWithFrame(frame);
+    strip->setDataSource(std::static_pointer_cast<TitleStripMenuDataSource>(screen));
+    strip->setItemSelectedDelegate(std::static_pointer_cast<TitleStripMenuDelegate>(screen));
+    strip->setShowsHorizontalScrollIndicator(false);
+    strip->setShowsVerticalScrollIndicator(false);
+    strip->reloadData();
+    return strip;
+}
+
+// The paged list of a tab screen: clear, without separators, `screen` its data source, delegate
+// and refresh/load-more delegate; pull-down on, the load-more footer left to the table's reload.
+template <class Screen>
+std::shared_ptr<KXTableView> makeListTable(CGRect frame, const std::shared_ptr<Screen>& screen)
+{
+    auto table = alloc<KXTableView>();
+    table->initWithFrame(frame);
+    table->setBackgroundColor(UIColor::clearColor());
+    table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(screen));
+    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(screen));
+    table->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(screen));
+    table->setPullDownToRefresh(true);
+    table->setShouldLoadMore(true);
+    return table;
+}
+
+// A copy of the "menus" of the MenuConfiguration's section `tabKey`; an empty list without one.
+Value menusOfSection(const std::string& tabKey);
+// The MenuItem at `index`, or null where there is none.
+const Value* itemAt(const Value& menus, int index);
+// Records a visit of the tab's `item` (once the MenuConfiguration is known): its "id" and
+// "title", with the "id" of the tab's section as the parent.
+void recordVisit(const std::string& tabKey, const Value& item);
+
+// The walk of a LinkerMapping over a tab's strip: the alert of a link without levels; level 0
+// selects the strip item whose "id" equals key[0] (as a tap on it would); level 1 asks for the
+// linked record; further levels do nothing. A key[0] that no item carries stops the walk, so the
+// tab keeps its category.
+void followLink(const Value& mapping, const Value& menus, TitleStripMenu& strip, const std::function<void()>& requestItem);
+
+// The records of a deep-link reply go to `linked`, and half a second later `fire` opens the page
+// of the first; a reply without records opens nothing. The timer holds the screen weakly.
+template <class Screen>
+void scheduleLinkedPage(const Value& records, Value& linked, std::shared_ptr<NSTimer>& timer,
+                        const std::shared_ptr<Screen>& screen, void (Screen::*fire)(NSTimer*))
+{
+    if (!records.is_array() || records.empty())
+        return;
+    linked = records;
+    if (timer && timer->isValid())
+        timer->invalidate();
+    timer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(kLinkerDelay, screen, fire, Value(),
+                                                                                    false);
+}
+
+// The title strip of the tab screens: a pattern of "Shop分类栏 背景@2x" behind it, and
+// "分类栏 被选中@2x" stretched (cap insets 0, 5, 0, 10) under the selected title.
+UIColor stripBackgroundColor();
+std::shared_ptr<UIImage> stripSelectedImage();
+
+// Caches/others/outtimed/<tabKey>/<title>/info. The title comes from the server, so it is encoded
+// into one path component: "a/b" or ".." still names a folder under the tab's folder.
+std::string offlineCopyPath(const std::string& tabKey, const std::string& title);
+// The title of a MenuItem as its copy's folder name ("" for an item without one).
+std::string menuTitle(const Value& item);
+// Replaces the copy atomically (temporary file, then rename), so a failed write leaves the old
+// one; the folder is the application's (made for every title after each menu fetch), and
+// without it the write fails and is only logged.
+void writeCopy(const Value& list, const std::string& path);
+// The copy as an array, or nothing when there is none or it holds no list.
+std::optional<Value> readCopy(const std::string& path);
+
+// The records of a list reply's msg; an empty list for a msg that is no list.
+Value recordsOf(const Value& msg);
+std::size_t count(const Value& list);
+
+// Keys of the RequestUserInfo as the list screens read them: the strip index as an integer (a
+// missing key reads as 0), "more" (a missing key counts as a first page), a transport failure
+// ("error"), and a deep-link request ("LinkerView").
+std::string operateOf(const Value& userInfo);
+int stripIndexOf(const Value& userInfo);
+bool isNextPage(const Value& userInfo);
+bool isTransportFailure(const Value& userInfo);
+bool isLinkerRequest(const Value& userInfo);
+
+// Passes a scroll event of the list on to its pull-down header or pull-up footer: pulling up
+// when the offset is past the one at which the last deceleration began (`point`), down otherwise.
+void scrollDidMove(KXTableView& table, CGPoint point, const UIScrollView& scrolled);
+void scrollDidEndDragging(KXTableView& table, CGPoint point, const UIScrollView& scrolled);
+
+// Pushes the page, animated, on the navigation controller of `from` (nothing without one).
+void pushPage(UIViewController& from, std::shared_ptr<UIViewController> page);
+
+}  // namespace catalogue_lists

@@ -1,0 +1,61 @@
+#include "screens/catalogue/CategoryCell.h"
+
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIScreen.h"
+
+void CategoryCell::buildCard(UITableViewCellStyle style, const std::string& reuseIdentifier)
+{
+    UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
+    prepareThumbnailLoading();
+    // A selected row looks like an unselected one; only the up arrow tells them apart.
+    setCardBackgrounds(true);
+
+    m_imageView = makeImageView(CGRectMake(4, 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    addSubview(m_imageView);
+    const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
+    m_lTitle = makeLabel(CGRectMake(x, 10, 200, 22), UIFont::systemFontOfSize(16), UIColor::blackColor());
+    addSubview(m_lTitle);
+    m_lSubtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lTitle->frame()) + 1, 200, 20), UIFont::systemFontOfSize(12),
+                            UIColor::lightGrayColor());
+    addSubview(m_lSubtitle);
+    m_lDate = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lSubtitle->frame()) + 1, 200, 17.5), m_lSubtitle->font(),
+                        m_lSubtitle->textColor());
+    m_lDate->setBackgroundColor(m_lSubtitle->backgroundColor());
+    addSubview(m_lDate);
+}
+
+void CategoryCell::initWithStyleForShop_reuseIdentifierNoSubView(UITableViewCellStyle style,
+                                                                 const std::string& reuseIdentifier)
+{
+    buildCard(style, reuseIdentifier);
+}
+
+void CategoryCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
+{
+    buildCard(style, reuseIdentifier);
+    const double W = UIScreen::mainScreen().bounds().size.width;
+    auto arrowAt = [W](const char* name) {
+        auto picture = UIImage::imageNamed(name);
+        const CGSize size = picture ? picture->size() : CGSizeMake(0, 0);
+        return makeImageView(CGRectMake(W - 14 - size.width, 25, size.width, size.height), picture);
+    };
+    m_downArrow = arrowAt("向下箭头_红色.png");
+    addSubview(m_downArrow);
+    m_selelctaccessoryView = arrowAt("向上箭头_灰色.png");
+    if (auto selected = selectedBackgroundView())
+        selected->addSubview(m_selelctaccessoryView);
+
+    const CGRect picture = m_imageView->frame();
+    m_level3CategoryView = alloc<Level3CategoryCell>();
+    m_level3CategoryView->initWithFrame(CGRectMake(picture.origin.x, CGRectGetMaxY(picture), W - 8, 100));
+    addSubview(m_level3CategoryView);
+
+    // The frame is a border with a clear middle; it lies under the picture, the texts and the grid
+    // so that they stay what is seen and tapped there.
+    m_selelctFrameView = makeImageView(CGRectMake(4, 4, W - 8, 57), nullptr);
+    m_selelctFrameView->setAlpha(0);
+    insertSubview_belowSubview(m_selelctFrameView, m_imageView);
+}

@@ -1,0 +1,493 @@
+#include "screens/catalogue/ListSearch.h"
+
+#include "app/AppDelegate.h"
+#include "app/KeywordHistory.h"
+#include "data/NSMutableArrayReverse.h"
+#include "data/NSObjectAdditions.h"
+#include "data/PortalOperations.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/Text.h"
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UISegmentedControl.h"
+#include "screens/pages/DetailViewController_Shop.h"
+#include "screens/pages/ShopViewController_Shop.h"
+#include "ui/KXViewController.h"
+#include "ui/ProductCell.h"
+#include "ui/ShopCell.h"
+#include "ui/ThemedImage.h"
+
+namespace {
+
+KeywordScope scopeOf(long index)
+{
+    return index == ListSearch::kShopScope ? KeywordScope::Shop : KeywordScope::Product;
+}
+
+// The application-wide KeywordHistory; null before launch.
+Value* keywordsOfApp()
+{
+    auto app = AppDelegate::shared();
+    return app ? &app->keywords() : nullptr;
+}
+
+std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+
+void setX(UIView& view, double x)
+{
+    CGRect frame = view.frame();
+    frame.origin.x = x;
+    view.setFrame(frame);
+}
+
+}  // namespace
+
+std::shared_ptr<ListSearch> ListSearch::create(const std::shared_ptr<KXViewController>& screen,
+                                               std::weak_ptr<ListSearchHost> host)
+{
+    auto search = std::make_shared<ListSearch>();
+    search->m_screen = screen;
+    search->m_host = std::move(host);
+    return search;
+}
+
+std::shared_ptr<UITableView> ListSearch::resultsTable() const
+{
+    return m_searchDisplayController ? m_searchDisplayController->searchResultsTableView() : nullptr;
+}
+
+void ListSearch::reloadResultsTable()
+{
+    if (auto table = resultsTable())
+        table->reloadData();
+}
+
+void ListSearch::emptySearchRows()
+{
+    m_dataSourceForSearching = Value::array();
+    m_dataSourceForHistory = Value::array();
+    reloadResultsTable();
+}
+
+// ---- the bar ---------------------------------------------------------------------------------
+
+void ListSearch::setSearchBar()
+{
+    auto screen = m_screen.lock();
+    if (!screen)
+        return;
+    auto self = shared_from_this();
+    const double viewWidth = screen->view()->frame().size.width;
+    auto barPicture = themedImageNamed("搜索@2x");
+    m_searchBar = alloc<UISearchBar>();
+    m_searchBar->initWithFrame(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, 44));
+    m_searchBar->setAlpha(0);
+    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
+    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
+    m_searchBar->setBarStyle(UIBarStyle::Default);
+    m_searchBar->setPlaceholder(localized("搜索产品"));
+    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(self));
+    m_searchBar->setScopeButtonTitles({localized("搜索产品-homepage"), localized("搜索商铺-homepage")});
+    m_searchBar->setShowsScopeBar(true);
+    m_searchBar->setSelectedScopeButtonIndex(kProductScope);
+    // Sized to fit, as the platform sizes a bar with a scope bar: the scope row under the field
+    // belongs to the bar, takes its taps, and the results start below it.
+    CGRect fitted = m_searchBar->frame();
+    fitted.size.height = 2 * UISearchBar::kRowHeight;
+    m_searchBar->setFrame(fitted);
+    screen->view()->addSubview(m_searchBar);
+
+    if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
+        m_searchBar->setBackgroundImage_forBarPosition_barMetrics(UIImage::imageNamed("搜索-底色@2x"), UIBarPosition::Top,
+                                                                  UIBarMetrics::DefaultPrompt);
+        CGRect frame = m_searchBar->frame();
+        frame.origin.y = 20;
+        m_searchBar->setFrame(frame);
+        m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
+    } else {
+        // The bar's own background gives way to the list's picture.
+        if (!m_searchBar->subviews().empty())
+            m_searchBar->subviews().front()->removeFromSuperview();
+        const auto parts = m_searchBar->subviews();
+        for (const auto& v : parts)
+            if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
+                v->removeFromSuperview();
+                break;
+            }
+    }
+    auto underlay = alloc<UIImageView>();
+    underlay->initWithImage(themedImageNamed("搜索-底色@2x"));
+    m_searchBar->insertSubview_atIndex(underlay, 0);
+    m_searchBar->setBackgroundColor(UIColor::clearColor());
+
+    m_searchDisplayController = std::make_shared<UISearchDisplayController>();
+    m_searchDisplayController->initWithSearchBar_contentsController(m_searchBar, screen);
+    auto results = m_searchDisplayController->searchResultsTableView();
+    results->setBackgroundColor(UIColor::clearColor());
+    results->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    m_searchDisplayController->setSearchResultsDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
+    m_searchDisplayController->setSearchResultsDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+    m_searchDisplayController->setDelegate(std::static_pointer_cast<UISearchDisplayDelegate>(self));
+}
+
+// ---- opening, editing, typing, scopes ------------------------------------------------------------
+
+void ListSearch::willSearch(UIButton*)
+{
+    auto host = m_host.lock();
+    if (!m_searchBar || !host)
+        return;
+    std::weak_ptr<UISearchBar> weakBar = m_searchBar;
+    auto bar = m_searchBar;
+    UIView::animateWithDuration_animations_completion(
+        kBarAnimation, [bar] { bar->setAlpha(1); },
+        [weakBar](bool) {
+            if (auto b = weakBar.lock())
+                setX(*b, 0);
+        });
+    m_searchDisplayController->setActive_animated(true, true);
+    if (auto list = host->listTableForSearch())
+        setX(*list, UIScreen::mainScreen().bounds().size.width);
+    // Directly: the results table keeps the separator style it has (none at the first opening).
+    m_searchState = kHistory;
+}
+
+void ListSearch::setSearchState(int state)
+{
+    if (state == m_searchState)
+        return;
+    m_searchState = state;
+    if (auto table = resultsTable())
+        table->setSeparatorStyle(state == kList || state == kHistory ? UITableViewCellSeparatorStyle::SingleLine
+                                                                     : UITableViewCellSeparatorStyle::None);
+}
+
+bool ListSearch::searchBarShouldBeginEditing(UISearchBar* searchBar)
+{
+    m_pageForSearching = 1;
+    if (m_searchState == kResults)
+        searchBar_textDidChange(searchBar, searchBar->text());
+    setSearchState(kHistory);
+    return true;
+}
+
+void ListSearch::searchBarTextDidBeginEditing(UISearchBar* searchBar)
+{
+    for (const auto& v : searchBar->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<UIButton>(v)) {
+            button->setTitle_forState(localized("取消"), UIControlStateNormal);
+        } else if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(v)) {
+            segments->setUserInteractionEnabled(true);
+            segments->setSelectedSegmentIndex(m_selectedIndexForCategoryWhenSearching);
+        }
+    }
+}
+
+void ListSearch::showHistoryMatching(const std::string& text)
+{
+    if (Value* keywords = keywordsOfApp())
+        m_dataSourceForHistory = NSMutableArrayReverse::filtedMutableArrayByKeyword(
+            KeywordHistory::list(*keywords, scopeOf(m_selectedIndexForCategoryWhenSearching)), text);
+    reloadResultsTable();
+}
+
+void ListSearch::searchBar_textDidChange(UISearchBar* searchBar, const std::string& text)
+{
+    if (text.empty()) {
+        // One space keeps the results table on screen with the history rows of the last filter.
+        searchBar->setText(" ");
+        return;
+    }
+    setSearchState(kHistory);
+    emptySearchRows();
+    showHistoryMatching(text);
+}
+
+void ListSearch::searchBar_selectedScopeButtonIndexDidChange(UISearchBar* searchBar, long selectedScope)
+{
+    setSearchState(kHistory);
+    m_pageForSearching = 1;
+    ++m_searchGeneration;
+    emptySearchRows();
+    m_selectedIndexForCategoryWhenSearching = selectedScope;
+    for (const auto& v : searchBar->subviews())
+        if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(v))
+            segments->setSelectedSegmentIndex(selectedScope);
+    showHistoryMatching(searchBar->text());
+}
+
+// ---- searching and the history rows --------------------------------------------------------------
+
+void ListSearch::searchBarSearchButtonClicked(UISearchBar* searchBar)
+{
+    if (NSObjectAdditions::isEmpty(Value(searchBar->text())) || m_searchState == kWaiting)
+        return;
+    setSearchState(kWaiting);
+    searchBar->resignFirstResponder();
+    const std::string keyword = text::trim(searchBar->text());
+    if (Value* keywords = keywordsOfApp())
+        KeywordHistory::remember(*keywords, keyword, scopeOf(m_selectedIndexForCategoryWhenSearching));
+    emptySearchRows();
+    // A new search asks for its first page, and answers to the search before it are of no use.
+    ++m_searchGeneration;
+    m_pageForSearching = 1;
+    sendSearchRequestThatIsMore(false);
+}
+
+void ListSearch::buttonClickedInSearchCell(UIButton* sender)
+{
+    if (!sender)
+        return;
+    auto table = resultsTable();
+    tableView_accessoryButtonTappedForRowWithIndexPath(table.get(), NSIndexPath::indexPathForRow_inSection(sender->tag(), 0));
+}
+
+void ListSearch::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+{
+    if (m_searchState != kHistory) {
+        if (tableView)
+            tableView_didSelectRowAtIndexPath(tableView, indexPath);
+        return;
+    }
+    if (indexPath.row < 0 || std::size_t(indexPath.row) >= m_dataSourceForHistory.size())
+        return;
+    const Value keyword = m_dataSourceForHistory[std::size_t(indexPath.row)];
+    if (Value* keywords = keywordsOfApp())
+        KeywordHistory::forget(*keywords, textOf(keyword), scopeOf(m_selectedIndexForCategoryWhenSearching));
+    m_dataSourceForHistory.erase(std::size_t(indexPath.row));
+    reloadResultsTable();
+}
+
+// ---- the request and its answers -------------------------------------------------------------------
+
+bool ListSearch::isCurrentSearch(const Value& userInfo) const
+{
+    return userInfo.is_object() && userInfo.contains(kSearchGenerationKey) &&
+           value::integerValue(userInfo[kSearchGenerationKey]) == m_searchGeneration;
+}
+
+void ListSearch::sendSearchRequestThatIsMore(bool more)
+{
+    auto screen = m_screen.lock();
+    auto host = m_host.lock();
+    if (!screen || !host || !m_searchBar)
+        return;
+    m_searchState = kWaiting;
+    logging::debug("serach.homepage.read.more.has.been.begin");
+    updateResultLabel();
+    ProgressHUD::showHUDAddedTo_animated(resultsTable(), true);
+    const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
+    // The screen's own index goes with the request: its reply handler drops a reply whose index
+    // is not its own.
+    PortalRequest request =
+        PortalOperations::searchsOfList(m_searchBar->text(), shops ? "3" : "1",
+                                        more ? m_pageForSearching + 1 : m_pageForSearching, more,
+                                        host->menuIndexForSearch());
+    request.userInfo[kSearchGenerationKey] = m_searchGeneration;
+    PortalOperations::send(*screen->dataCenter(), request);
+}
+
+void ListSearch::searchReplyArrived(const Value& userInfo, const Value& msg)
+{
+    if (!isCurrentSearch(userInfo))
+        return;  // a search the user has left (cancelled, another scope, a newer keyword)
+    setSearchState(kResults);
+    const bool more = value::boolValue(NSObjectAdditions::objectForKey_inDictionary("more", userInfo));
+    const Value rows = msg.is_array() ? msg : Value::array();
+    ProgressHUD::hideHUDForView_animated(resultsTable(), !rows.empty());
+    if (more) {
+        if (!rows.empty())
+            ++m_pageForSearching;
+    } else {
+        m_dataSourceForSearching = Value::array();
+    }
+    for (const Value& record : rows)
+        m_dataSourceForSearching.push_back(record);
+    updateResultLabel();
+    reloadResultsTable();
+}
+
+void ListSearch::searchFailed(const Value& userInfo)
+{
+    if (!isCurrentSearch(userInfo))
+        return;
+    setSearchState(kResults);
+    ProgressHUD::hideHUDForView_animated(resultsTable(), true);
+}
+
+void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
+{
+    if (m_searchState != kResults || !scrollView)
+        return;
+    const double offset = scrollView->contentOffset().y;
+    const double content = scrollView->contentSize().height;
+    const double height = scrollView->frame().size.height;
+    const double d = content - offset - height;
+    if (offset > 0 && content > height && d > -5 && d < 5 && m_searchState == kResults)
+        sendSearchRequestThatIsMore(true);
+}
+
+// ---- the display controller, the result label, cancel ----------------------------------------------------
+
+void ListSearch::updateResultLabel()
+{
+    auto table = resultsTable();
+    if (!table)
+        return;
+    const std::string text =
+        m_searchState == kResults && m_dataSourceForSearching.empty() ? localized("没有搜索结果") : std::string(" ");
+    for (const auto& v : table->subviews())
+        if (auto label = std::dynamic_pointer_cast<UILabel>(v))
+            label->setText(text);
+}
+
+void ListSearch::searchDisplayControllerWillBeginSearch(UISearchDisplayController*) { updateResultLabel(); }
+
+void ListSearch::searchDisplayControllerDidBeginSearch(UISearchDisplayController*)
+{
+    if (m_searchBar)
+        m_searchBar->setText(" ");
+}
+
+void ListSearch::searchDisplayControllerWillEndSearch(UISearchDisplayController*)
+{
+    if (m_searchBar)
+        searchBarCancelButtonClicked(m_searchBar.get());
+}
+
+bool ListSearch::searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController*, const std::string&)
+{
+    updateResultLabel();
+    return true;
+}
+
+bool ListSearch::searchDisplayController_shouldReloadTableForSearchScope(UISearchDisplayController*, long)
+{
+    updateResultLabel();
+    return true;
+}
+
+void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
+{
+    setSearchState(kList);
+    m_pageForSearching = 1;
+    ++m_searchGeneration;
+    const double width = UIScreen::mainScreen().bounds().size.width;
+    if (searchBar) {
+        searchBar->setAlpha(0);
+        setX(*searchBar, width);
+    }
+    if (auto host = m_host.lock())
+        if (auto list = host->listTableForSearch())
+            setX(*list, 0);
+    emptySearchRows();
+}
+
+// ---- rows -----------------------------------------------------------------------------------------------
+
+long ListSearch::tableView_numberOfRowsInSection(UITableView*, long)
+{
+    switch (m_searchState) {
+    case kHistory:
+        return long(m_dataSourceForHistory.size());
+    case kResults:
+        return long(m_dataSourceForSearching.size());
+    default:
+        return 0;
+    }
+}
+
+std::optional<double> ListSearch::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
+{
+    return m_searchState == kHistory ? 37.0 : 61.0;
+}
+
+std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UITableView* tableView,
+                                                                             const NSIndexPath& indexPath)
+{
+    const std::size_t row = std::size_t(indexPath.row);
+    if (m_searchState == kHistory && row < m_dataSourceForHistory.size()) {
+        auto cell = tableView->dequeueReusableCellWithIdentifier("keywordCell");
+        if (!cell) {
+            cell = alloc<UITableViewCell>();
+            cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "keywordCell");
+            auto picture = themedImageNamed("删除@2x");
+            auto button = UIButton::buttonWithType(UIButtonType::Custom);
+            button->setFrame(CGRectMake(0, 0, picture ? picture->size().width : 0, picture ? picture->size().height : 0));
+            button->setBackgroundImage_forState(picture, UIControlStateNormal);
+            button->addTarget_action_forControlEvents(shared_from_this(), &ListSearch::buttonClickedInSearchCell,
+                                                      UIControlEventTouchUpInside);
+            cell->setAccessoryView(button);
+        }
+        if (auto accessory = cell->accessoryView())
+            accessory->setTag(int(indexPath.row));
+        cell->textLabel()->setBackgroundColor(UIColor::clearColor());
+        if (cell->detailTextLabel())
+            cell->detailTextLabel()->setBackgroundColor(UIColor::clearColor());
+        cell->textLabel()->setText(textOf(m_dataSourceForHistory[row]));
+        cell->setBackgroundColor(UIColor::clearColor());
+        return cell;
+    }
+    // While a next page is on its way (state 2) the table may still draw the rows it loaded last.
+    if ((m_searchState == kResults || m_searchState == kWaiting) && row < m_dataSourceForSearching.size()) {
+        const Value& record = m_dataSourceForSearching[row];
+        if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
+            auto cell = std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier("shopCell"));
+            if (!cell) {
+                cell = alloc<ShopCell>();
+                cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
+                auto arrow = alloc<UIImageView>();
+                arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
+                cell->setAccessoryView(arrow);
+            }
+            cell->showRecord(record);
+            return cell;
+        }
+        auto cell = std::dynamic_pointer_cast<ProductCell>(tableView->dequeueReusableCellWithIdentifier("supplyCell"));
+        if (!cell) {
+            cell = alloc<ProductCell>();
+            cell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
+        }
+        cell->showRecord(record);
+        cell->setBackgroundColor(UIColor::clearColor());
+        return cell;
+    }
+    // A row the current state does not list (the table asks before its reload).
+    auto cell = alloc<UITableViewCell>();
+    cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "emptyCell");
+    cell->setBackgroundColor(UIColor::clearColor());
+    return cell;
+}
+
+void ListSearch::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+{
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+    const std::size_t row = std::size_t(indexPath.row);
+    if (m_searchState == kHistory) {
+        if (row >= m_dataSourceForHistory.size() || !m_searchBar)
+            return;
+        m_searchBar->setText(textOf(m_dataSourceForHistory[row]));
+        searchBarSearchButtonClicked(m_searchBar.get());
+        return;
+    }
+    auto host = m_host.lock();
+    if (m_searchState != kResults || row >= m_dataSourceForSearching.size() || !host)
+        return;
+    const Value& record = m_dataSourceForSearching[row];
+    if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
+        auto page = alloc<ShopViewController_Shop>();
+        page->initWithShop(record);
+        host->openPageOfSearchResult(page);
+    } else {
+        auto page = alloc<DetailViewController_Shop>();
+        page->initWithType_detail(DetailTypeProduct, record);
+        host->openPageOfSearchResult(page);
+    }
+}

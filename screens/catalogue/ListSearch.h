@@ -1,0 +1,143 @@
+#pragma once
+// The search a catalogue list offers over its own list: a search button in the title bar slides in
+// a bar with a product and a shop scope; while the user types, the results table lists the
+// remembered keywords of the scope that contain the text (the application-wide KeywordHistory,
+// one marker file per keyword); the search key sends "searchs" and lists the results page by page,
+// asking for the next page when the results are scrolled to their end. A product result opens the
+// item page, a shop result the shop page. Cancel brings the list back.
+//
+// The screen that offers it (the host) keeps its own list table and request centre. It builds the
+// search once its list table is in its view, forwards its list table's rows to the search while a
+// search is open (searchState() != 0), hands over the "searchs" replies and failures that passed
+// its own checks, and pushes the pages the results open:
+//
+//   m_search = ListSearch::create(selfAs<Screen>(), self);   // in viewDidLoad, after the table
+//   m_search->setSearchBar();
+//   ... button action: m_search->willSearch(sender);
+//   ... reply "searchs" with flag 1: m_search->searchReplyArrived(userInfo, msg);
+//   ... "searchs" failure, or flag other than 1: m_search->searchFailed(userInfo);
+//
+// The results table's data source and delegate are the search itself.
+#include "data/DataCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/uikit/UISearchBar.h"
+#include "platform/uikit/UISearchDisplayController.h"
+#include "platform/uikit/UITableView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class KXViewController;
+class UIButton;
+
+// What the search needs of the screen that offers it.
+struct ListSearchHost {
+    virtual ~ListSearchHost() = default;
+    // The screen's own list table, which leaves the screen to the right while the search is open.
+    virtual std::shared_ptr<UIView> listTableForSearch() = 0;
+    // The screen's title-strip index: it travels with every "searchs" request as
+    // "selectedIndexForHorizontedMenu", which the screen compares with its replies.
+    virtual int menuIndexForSearch() = 0;
+    // Pushes the page a result opens (the item page or the shop page), with the screen as its
+    // delegate, the way the screen pushes its own pages.
+    virtual void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) = 0;
+};
+
+class ListSearch : public UISearchBarDelegate,
+                   public UISearchDisplayDelegate,
+                   public UITableViewDataSource,
+                   public UITableViewDelegate,
+                   public std::enable_shared_from_this<ListSearch> {
+public:
+    // searchState
+    enum SearchState : int { kList = 0, kHistory = 1, kWaiting = 2, kResults = 3 };
+    // selectedIndexForCategoryWhenSearching
+    enum SearchScope : long { kProductScope = 0, kShopScope = 1 };
+
+    // The key the search adds to the userInfo of its requests: which search a reply belongs to.
+    static constexpr const char* kSearchGenerationKey = "searchGeneration";
+    // Seconds the bar takes to fade in.
+    static constexpr double kBarAnimation = 0.314;
+
+    // `screen` hosts the bar and the results table and lends its request centre; both are held weakly.
+    static std::shared_ptr<ListSearch> create(const std::shared_ptr<KXViewController>& screen,
+                                              std::weak_ptr<ListSearchHost> host);
+
+    // Builds the bar (right of the screen, transparent) and the display controller over it.
+    void setSearchBar();
+    // The title-bar search button: the bar comes in, the list leaves, the history is shown.
+    void willSearch(UIButton* sender);
+    // The state setter: the results table shows separator lines in the states 0 and 1 only.
+    void setSearchState(int state);
+    // Asks for the first results page (false) or the next one (true).
+    void sendSearchRequestThatIsMore(bool more);
+    // A history row's delete button; its tag is the row.
+    void buttonClickedInSearchCell(UIButton* sender);
+
+    // The screen's reply handler hands over a "searchs" reply with flag 1, and its failure handler
+    // a failed one (or one whose flag is not 1). Answers of a search the user has left are dropped.
+    void searchReplyArrived(const Value& userInfo, const Value& msg);
+    void searchFailed(const Value& userInfo);
+
+    // ---- the bar and the display controller -------------------------------------------------
+    bool searchBarShouldBeginEditing(UISearchBar* searchBar) override;
+    void searchBarTextDidBeginEditing(UISearchBar* searchBar) override;
+    void searchBar_textDidChange(UISearchBar* searchBar, const std::string& searchText) override;
+    void searchBar_selectedScopeButtonIndexDidChange(UISearchBar* searchBar, long selectedScope) override;
+    void searchBarSearchButtonClicked(UISearchBar* searchBar) override;
+    void searchBarCancelButtonClicked(UISearchBar* searchBar) override;
+    void searchDisplayControllerWillBeginSearch(UISearchDisplayController* controller) override;
+    void searchDisplayControllerDidBeginSearch(UISearchDisplayController* controller) override;
+    void searchDisplayControllerWillEndSearch(UISearchDisplayController* controller) override;
+    bool searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController* controller,
+                                                                  const std::string& searchString) override;
+    bool searchDisplayController_shouldReloadTableForSearchScope(UISearchDisplayController* controller,
+                                                                 long searchOption) override;
+
+    // ---- rows of the states 1 to 3 (the results table, and the list table while a search is open) ----
+    long tableView_numberOfRowsInSection(UITableView* tableView, long section) override;
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
+                                                                     const NSIndexPath& indexPath) override;
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
+    void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
+    // In state 3: the next results page once the results are scrolled to their end.
+    void scrollViewDidScroll(UIScrollView* scrollView) override;
+
+    // ---- state ---------------------------------------------------------------------------------
+    int searchState() const { return m_searchState; }
+    long selectedIndexForCategoryWhenSearching() const { return m_selectedIndexForCategoryWhenSearching; }
+    int pageForSearching() const { return m_pageForSearching; }
+    const Value& dataSourceForHistory() const { return m_dataSourceForHistory; }
+    const Value& dataSourceForSearching() const { return m_dataSourceForSearching; }
+    const std::shared_ptr<UISearchBar>& searchBar() const { return m_searchBar; }
+    const std::shared_ptr<UISearchDisplayController>& searchDisplayController() const
+    {
+        return m_searchDisplayController;
+    }
+    // The display controller's results table (null before setSearchBar).
+    std::shared_ptr<UITableView> resultsTable() const;
+
+private:
+    void reloadResultsTable();
+    void emptySearchRows();
+    void showHistoryMatching(const std::string& text);
+    void updateResultLabel();
+    bool isCurrentSearch(const Value& userInfo) const;
+
+    std::weak_ptr<KXViewController> m_screen;
+    std::weak_ptr<ListSearchHost> m_host;
+    std::shared_ptr<UISearchBar> m_searchBar;
+    std::shared_ptr<UISearchDisplayController> m_searchDisplayController;
+    int m_searchState = kList;
+    long m_selectedIndexForCategoryWhenSearching = kProductScope;
+    int m_pageForSearching = 1;
+    Value m_dataSourceForHistory = Value::array();
+    Value m_dataSourceForSearching = Value::array();
+    // Raised by every new search, scope change and cancel; a "searchs" answer that carries an
+    // older number belongs to a search the user has left and is dropped.
+    long m_searchGeneration = 0;
+};
