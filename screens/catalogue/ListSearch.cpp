@@ -78,7 +78,7 @@ void ListSearch::emptySearchRows()
 
 // ---- the bar ---------------------------------------------------------------------------------
 
-void ListSearch::setSearchBar()
+void ListSearch::setSearchBar(double height)
 {
     auto screen = m_screen.lock();
     if (!screen)
@@ -87,7 +87,7 @@ void ListSearch::setSearchBar()
     const double viewWidth = screen->view()->frame().size.width;
     auto barPicture = themedImageNamed("搜索@2x");
     m_searchBar = alloc<UISearchBar>();
-    m_searchBar->initWithFrame(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, 44));
+    m_searchBar->initWithFrame(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, height));
     m_searchBar->setAlpha(0);
     m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
     m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
@@ -323,7 +323,8 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
     const double content = scrollView->contentSize().height;
     const double height = scrollView->frame().size.height;
     const double d = content - offset - height;
-    if (offset > 0 && content > height && d > -5 && d < 5 && m_searchState == kResults)
+    const double upper = m_nextPageOnlyPastTheEnd ? 0 : 5;
+    if (offset > 0 && content > height && d > -5 && d < upper && m_searchState == kResults)
         sendSearchRequestThatIsMore(true);
 }
 
@@ -377,10 +378,13 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
         searchBar->setAlpha(0);
         setX(*searchBar, width);
     }
-    if (auto host = m_host.lock())
+    auto host = m_host.lock();
+    if (host)
         if (auto list = host->listTableForSearch())
             setX(*list, 0);
     emptySearchRows();
+    if (host)
+        host->searchDidCancel();
 }
 
 // ---- rows -----------------------------------------------------------------------------------------------

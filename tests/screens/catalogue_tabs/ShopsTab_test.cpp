@@ -182,7 +182,10 @@ TEST_F(ShopsTabTest, AHomeTileOfTypeShopEndsOnTheLinkedShopsPage)
     const Value mapping = app->menus()["news"]["shortcuts"][2]["mapping"];
     ASSERT_EQ(mapping["type"], "shop");
 
+    ASSERT_TRUE(driver.settle(10, 0.2));
+    headless.renderFrame();
     driver.tap(host::ScriptedDriver::centerOnScreen(*home->shortcutTiles()[2]));
+    driver.advance(0.2);
     ASSERT_TRUE(driver.waitFor([&] { return !shops()->array_Linker().empty(); }));
     EXPECT_EQ(app->splashMenu()->frontTab(), 3);
     EXPECT_EQ(shops()->selectedIndexForHorizontedMenu(), 1);
