@@ -2,6 +2,7 @@
 
 #include "app/KeywordHistory.h"
 #include "app/SplashView.h"
+#include "data/InputLimits.h"
 #include "data/KXCache.h"
 #include "data/NSFileManagerAdditions.h"
 #include "data/NSObjectAdditions.h"
@@ -20,8 +21,6 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 
-#include <cstdio>
-#include <unistd.h>
 
 std::shared_ptr<AppDelegate> AppDelegate::shared()
 {
@@ -43,9 +42,9 @@ Value AppDelegate::readPlist(const std::string& path, bool wantArray)
 
 void AppDelegate::makeFolderIfMissing(const std::string& path)
 {
-    logging::info("目录[%@]不存在，这里创建一个", path);
+    logging::debug("目录[%@]不存在，这里创建一个", path);
     if (files::makeFolders(path))
-        logging::info("%@创建成功了。。", path);
+        logging::debug("%@创建成功了。。", path);
 }
 
 bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* application, const Value& launchOptions)
@@ -71,11 +70,12 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     // 9–10: the offline folder and the keyword history's folder.
     const std::string others = cache->pathFor(KXCacheFolderCacheOthers);
     const std::string outtimed = files::joinPath(others, "outtimed");
+    recoverOfflineFolder();
     if (!files::isFolder(outtimed))
         makeFolderIfMissing(outtimed);
     const std::string keywordsFolder = files::joinPath(others, "keywords");
     if (files::isFolder(keywordsFolder)) {
-        logging::info("目录[%@]已存在", keywordsFolder);
+        logging::debug("目录[%@]已存在", keywordsFolder);
         m_keywords = KeywordHistory::load(keywordsFolder);
     } else {
         makeFolderIfMissing(keywordsFolder);
@@ -228,58 +228,6 @@ void AppDelegate::menuRequestFailed()
         kMenuRetryInterval, selfAs<AppDelegate>(), &AppDelegate::sendMenuRequest, Value(), false);
 }
 
-void AppDelegate::createDirectionaries()
-{
-    // The new folder is built beside the old one and swapped in whole, so a crash half-way
-    // leaves the last good copy in place.
-    const std::string folder = offlineFolder();
-    const std::string fresh = folder + ".new-" + std::to_string(::getpid());
-    const std::string old = folder + ".old-" + std::to_string(::getpid());
-    files::removeTree(fresh);
-    files::removeTree(old);
-    if (!files::makeFolders(fresh))
-        return;
-    NSFileManagerAdditions::writeInfo_toFileAtPath(m_menus, files::joinPath(fresh, "info"));
-    files::makeFolders(files::joinPath(fresh, "advertisements"));
-    files::makeFolders(files::joinPath(fresh, "recommended_shops"));
-    if (m_menus.is_object()) {
-        for (const auto& [key, section] : m_menus.items()) {
-            const std::string keyFolder = files::childPath(fresh, key);
-            files::makeFolders(keyFolder);
-            if (!section.is_object())
-                continue;
-            auto items = section.find("menus");
-            if (items == section.end() || !items->is_array())
-                continue;
-            const bool supplyDemand = key == "supply_demand";
-            if (supplyDemand) {
-                files::makeFolders(files::joinPath(keyFolder, "供应"));
-                files::makeFolders(files::joinPath(keyFolder, "求购"));
-            }
-            for (const auto& item : *items) {
-                Value title = item.is_object() ? NSObjectAdditions::objectForKey_inDictionary("title", item) : Value("");
-                const std::string name = title.is_string() ? title.get<std::string>() : title.dump();
-                if (supplyDemand) {
-                    files::makeFolders(files::childPath(files::joinPath(keyFolder, "供应"), name));
-                    files::makeFolders(files::childPath(files::joinPath(keyFolder, "求购"), name));
-                } else {
-                    files::makeFolders(files::childPath(keyFolder, name));
-                }
-            }
-        }
-    }
-    if (files::exists(folder) && std::rename(folder.c_str(), old.c_str()) != 0) {
-        files::removeTree(fresh);
-        return;
-    }
-    if (std::rename(fresh.c_str(), folder.c_str()) != 0) {
-        std::rename(old.c_str(), folder.c_str());
-        files::removeTree(fresh);
-        return;
-    }
-    files::removeTree(old);
-}
-
 // ---- dispatch -------------------------------------------------------------------------------
 
 void AppDelegate::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
@@ -292,11 +240,26 @@ void AppDelegate::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXData
         return;
     }
     if (reply.operate == "gettype") {
-        // Only a dictionary is a menu configuration; anything else would wipe the offline copy
-        // and leave every tab without menus, so it counts as a failed request.
-        const Value configuration = reply.decodedMsg();
-        if (!configuration.is_object()) {
+        const Value& configuration = reply.decodedMsg();
+        // More folders than a real portal ever asks for: the reply counts as failed, before any
+        // screen builds a strip of 100,000 titles or the offline folder is touched.
+        // One that the offline copy cannot hold (nested past what a stored copy may be) would
+        // leave the next offline launch without menus: it counts as failed too.
+        if (configuration.is_object() && (offlineFoldersFor(configuration).size() > input_limits::foldersPerReply() ||
+                                          plist::holdsUnwritable(configuration))) {
+            logging::warning("a menu configuration past the limits (at most %@ folders) is refused",
+                             input_limits::foldersPerReply());
             kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+            return;
+        }
+        if (!configuration.is_object()) {
+            // Only a dictionary is a menu configuration. A good copy stays protected and is
+            // shown; without one the tabs start with empty menus and the cover lifts, rather
+            // than the request repeating for ever under the cover.
+            if (hasMenuCopy())
+                menuRequestFailed();
+            else
+                menuReplyArrived(Value::object());
             return;
         }
         menuReplyArrived(configuration);

@@ -45,7 +45,10 @@ public:
     // ---- life cycle ----------------------------------------------------------------------
     bool application_didFinishLaunchingWithOptions(UIApplication* application, const Value& launchOptions) override;
     void applicationWillResignActive(UIApplication*) override {}
-    void applicationWillTerminate(UIApplication*) override {}
+    // The exit, while the application object and the statics are still whole: the picture
+    // workers are stopped and joined, the request queues cancelled and the area-tree builds
+    // joined, so nothing runs or writes after this returns.
+    void applicationWillTerminate(UIApplication* application) override;
     void application_didFailToRegisterForRemoteNotificationsWithError(UIApplication*, const std::string&) override {}
     unsigned application_supportedInterfaceOrientationsForWindow(UIApplication*, UIWindow*) const;
 
@@ -56,9 +59,27 @@ public:
 
     // ---- menu configuration and offline folder --------------------------------------------
     void sendMenuRequest();
+    // Rebuilds the offline folder from `menus` beside the old one and swaps it in whole; the
+    // copies of sections the new menus still have are carried over until a fresh reply
+    // replaces each one. Both folders stay complete at every moment.
     void createDirectionaries();
     // Caches/others/outtimed.
     static std::string offlineFolder();
+    // The folders below outtimed that a configuration makes (already encoded, relative).
+    static std::vector<std::string> offlineFoldersFor(const Value& menus);
+    // Puts the offline folder back in order after a run that ended half-way through a rebuild:
+    // a missing outtimed comes back from the set-aside copy; leftover .old-/.new- folders go.
+    static void recoverOfflineFolder();
+    // True when outtimed/info holds a menu configuration.
+    static bool hasMenuCopy();
+    // Tests stop a rebuild after a named step ("built", "set-aside", "swapped") as a crash
+    // would, or make it take the two-rename path that file systems without an atomic
+    // exchange need.
+    struct OfflineRebuildTesting {
+        std::string crashAfter;
+        bool withoutExchange = false;
+    };
+    static OfflineRebuildTesting& offlineRebuildTesting();
     // Seconds between two menu requests while they fail and no copy exists. The request is sent
     // again and again until it succeeds; the pause keeps a server that is down from being
     // hammered in a tight loop.

@@ -1,13 +1,32 @@
 // The area tree of the application delegate: "PcdJson", its offline copy outtimed/areas, and
 // the background build of `areas` from `availableAreas`.
 #include "app/AppDelegate.h"
+
 #include "app/AreaTree.h"
 #include "data/NSFileManagerAdditions.h"
 #include "data/PortalOperations.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Threads.h"
 
 AppDelegate::~AppDelegate()
 {
+    for (auto& builder : m_areaBuilders)
+        if (builder.thread.joinable())
+            builder.thread.join();
+}
+
+void AppDelegate::applicationWillTerminate(UIApplication*)
+{
+    Executor::shutDownShared();
+    if (m_menuRetryTimer)
+        m_menuRetryTimer->invalidate();
+    if (m_dataCenter) {
+        m_dataCenter->setDelegate({});
+        if (auto queue = m_dataCenter->networkQueue())
+            queue->cancelAll();
+    }
+    if (m_networkQueue)
+        m_networkQueue->cancelAll();
     for (auto& builder : m_areaBuilders)
         if (builder.thread.joinable())
             builder.thread.join();

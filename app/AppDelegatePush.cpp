@@ -40,7 +40,7 @@ void AppDelegate::application_didReceiveRemoteNotification(UIApplication* applic
 {
     if (userInfo.is_object())
         for (const auto& [key, value] : userInfo.items())
-            logging::info("remote.notification.key[%@].value[%@]", key, value);
+            logging::debug("remote.notification.key[%@].value[%@]", key, value);
     const Value aps = NSObjectAdditions::objectForKey_inDictionary("aps", userInfo);
     const bool noAps = NSObjectAdditions::isEmpty(aps);
     if (noAps && application->applicationIconBadgeNumber() == 0)

@@ -21,7 +21,7 @@ std::string AppDelegate::unupdatedOrderIdsPath()
 
 std::optional<bool> AppDelegate::application_handleOpenURL(UIApplication*, const std::string& url)
 {
-    logging::info("application ：%@", url);
+    logging::debug("application ：%@", url);
     // The chat client's answers are recognised by the kit itself (our identifier as the scheme,
     // "wechat" as the host); everything else may be a payment result.
     if (WXApi::handleOpenURL(url, this))

@@ -21,7 +21,7 @@ void AppDelegate::sendStatisticsRequestWithMenuId_name_parentId(const Value& men
 void AppDelegate::requestDidFinish(const HttpRequestPtr& request)
 {
     const std::string answer = request->responseString();
-    logging::info("ip--->%@", answer);
+    logging::debug("ip--->%@", answer);
     // An error or log-in page in place of an address (any answer holding "html"), or an answer
     // with an error status, is no address.
     const bool isAddress = request->responseStatusCode() >= 200 && request->responseStatusCode() < 300 &&

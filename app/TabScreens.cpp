@@ -1,5 +1,6 @@
 #include "app/TabScreens.h"
 
+#include "app/MemberGate.h"
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
@@ -8,6 +9,7 @@
 #include "screens/home/HomepageViewController_Shop_Template2.h"
 #include "screens/location/LBSViewController_Shop.h"
 #include "screens/member/MoreViewController_Shop.h"
+#include "screens/member/UserViewController_Shop.h"
 
 namespace {
 
@@ -29,4 +31,12 @@ void registerTabScreens()
     SplashView::setTabScreenMakers({maker<HomepageViewController_Shop_Template2>(), maker<CategoryViewController_Shop>(),
                                     maker<LBSViewController_Shop>(), maker<ShopsViewController_Shop>(),
                                     maker<InformationViewController_Shop>(), maker<MoreViewController_Shop>()});
+    // The gates of the pages push the member centre, set to go back after the log-in.
+    member_gate::setCentreMaker([](bool hasAlipay) {
+        auto centre = alloc<UserViewController_Shop>();
+        centre->init();
+        centre->setWillGoToCenter(false);
+        centre->setHasAlipay(hasAlipay);
+        return std::static_pointer_cast<UIViewController>(centre);
+    });
 }

@@ -17,6 +17,7 @@
 #include "platform/host/WindowHost.h"
 #include "platform/services/LaunchArguments.h"
 #include "platform/uikit/Alloc.h"
+#include "ui/KXImageLoadingOperation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +180,7 @@ void takeScreenshotsOnceShown(const std::string& folder, host::HeadlessHost& pai
                 strip->ChangeViewController(button.get());
             const std::string path = files::joinPath(folder, "tab-" + std::to_string(i) + "-" + SplashView::tabKeys()[i] + ".png");
             std::string error;
+            KXImageLoadingOperation::waitUntilLoadsEnd(5, [&painter] { painter.renderFrame(); });
             if (painter.writePNG(path, &error))
                 std::printf("tradeportal: wrote %s\n", path.c_str());
             else

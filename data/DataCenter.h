@@ -6,6 +6,10 @@
 
 #include "data/KXDataCenter.h"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 class DataCenter : public KXDataCenter {
 public:
     // The path of the portal's SOAP endpoint below its root URL.
@@ -23,6 +27,17 @@ public:
     // sender has no keys, so no key of an earlier request leaks into this one).
     void sendOperation(const std::string& operate, const Value& args, Value userInfo = Value::object());
 
-    // The whole reply path on an answer text: cut, then clean.
-    std::string replyTextForAnswer(const std::string& answer);
+    // The whole reply path on an answer text: cut, then clean. The text lives in the centre's
+    // working buffers until the next call: they keep their memory from reply to reply, so a
+    // large answer is not paid for again in fresh pages each time.
+    const std::string& replyTextForAnswer(std::string_view answer);
+
+private:
+    // Where the ServerReply text lies in the answer; nothing for a SOAP fault.
+    std::optional<std::string_view> cutReplyText(std::string_view answer);
+
+    std::string m_replyText;   // the cleaned text handed to the delegate
+    std::string m_scratch;     // entities decoded, before the nulls are blanked
+    std::string m_innerNulls;  // the msg's own JSON text while its nulls are blanked
+    bool m_delivering = false; // a reply handler runs (a nested loop may bring another reply)
 };

@@ -101,7 +101,7 @@ void fillIPv4Addresses(InterfaceTable& t)
 {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
-        std::fprintf(stderr, "ioctl error: %s\n", std::strerror(errno));
+        logging::error("ioctl error: %@", std::string(std::strerror(errno)));
         return;
     }
     std::string lastName;
@@ -130,7 +130,7 @@ void fillHardwareAddresses(InterfaceTable& t)
 {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
-        std::fprintf(stderr, "ioctl error: %s\n", std::strerror(errno));
+        logging::error("ioctl error: %@", std::string(std::strerror(errno)));
         return;
     }
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {

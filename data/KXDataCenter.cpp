@@ -1,5 +1,6 @@
 #include "data/KXDataCenter.h"
 
+#include "data/InputLimits.h"
 #include "data/ReplacingOccurencesOfString.h"
 #include "data/XmlElement.h"
 #include "platform/foundation/Log.h"
@@ -158,6 +159,7 @@ void KXDataCenter::readData()
     HttpRequestPtr request = HttpRequest::requestWithURL(url);
     request->setUserInfo(requestUserInfo());
     request->setTimeOutSeconds(kTimeOutSeconds);
+    request->setMaxBodyBytes(input_limits::replyBytes());
     if (m_requestType == KXRequestTypeText || m_requestType == KXRequestTypeXML ||
         m_requestType == KXRequestTypeJSON) {
         request->addRequestHeader("Content-Type", "text/" + contentSubtype + "; charset=utf-8");

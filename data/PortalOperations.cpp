@@ -140,6 +140,16 @@ PortalRequest searchs(const std::string& keyword, const std::string& type, int p
     return r;
 }
 
+PortalRequest searchsOfList(const std::string& keyword, const std::string& type, int page, bool more,
+                            int selectedIndex)
+{
+    PortalRequest r = make("searchs", CommonKeys::Std, listUserInfo(more, selectedIndex));
+    r.args["type"] = type;
+    r.args["page"] = pageText(page);
+    r.args["keyword"] = text::trim(keyword);
+    return r;
+}
+
 PortalRequest adinfo()
 {
     Value info = Value::object();
@@ -450,10 +460,11 @@ PortalRequest lbsInterval(double longitude, double latitude, const Value& cityId
     return r;
 }
 
-PortalRequest lbsIntervalLinker(const Value& shopId)
+PortalRequest lbsIntervalLinker(double longitude, double latitude, const Value& cityId, const Value& lbsTypeId,
+                                const Value& shopId)
 {
-    PortalRequest r = make("LbsInterval", CommonKeys::Std, linkerUserInfo());
-    r.args["page"] = pageText(1);
+    PortalRequest r = lbsInterval(longitude, latitude, cityId, lbsTypeId, 1);
+    r.userInfo = linkerUserInfo();
     r.args["shopid"] = shopId;
     return r;
 }

@@ -56,6 +56,10 @@ PortalRequest getmessinfoLinker(const Value& mtype, const Value& subjectId);
 // title-strip index (selectedIndex < 0).
 PortalRequest searchs(const std::string& keyword, const std::string& type, int page, bool more,
                       int selectedIndex = -1);
+// The catalogue lists' search: the same operation with its keys in the order type, page, keyword,
+// and the list's menu index in the userInfo whatever it is (the supply list's is -1).
+PortalRequest searchsOfList(const std::string& keyword, const std::string& type, int page, bool more,
+                            int selectedIndex);
 PortalRequest adinfo();
 PortalRequest shopinfoHome(bool recommended, int page, bool more, int selectedIndex);
 PortalRequest shopinfoList(int page, const Value& type, bool more, int selectedIndex);
@@ -102,6 +106,8 @@ PortalRequest shopCarOrder(const Value& payingOrder, const std::string& payWayCa
 
 // ---- location ------------------------------------------------------------------------------------
 PortalRequest lbsInterval(double longitude, double latitude, const Value& cityId, const Value& lbsTypeId, int page);
-PortalRequest lbsIntervalLinker(const Value& shopId);
+// The deep link's request: the list's arguments for page 1 and the linked shop, marked "LinkerView".
+PortalRequest lbsIntervalLinker(double longitude, double latitude, const Value& cityId, const Value& lbsTypeId,
+                                const Value& shopId);
 
 }  // namespace PortalOperations

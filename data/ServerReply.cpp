@@ -1,5 +1,6 @@
 #include "data/ServerReply.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
@@ -150,20 +151,20 @@ bool emptyInnerNulls(std::string_view raw, std::string& out)
 
 }  // namespace
 
-std::string emptyNulls(std::string text)
+static bool emptyNullsInto(std::string_view json, std::string& out, std::string& inner)
 {
-    const std::string_view json(text);
+    out.clear();
     if (json.find("null") == std::string_view::npos)
-        return text;
+        return false;
     {
         // A reply that is just null (JSON allows blanks around it).
         std::size_t b = json.find_first_not_of(" \t\r\n");
         std::size_t e = json.find_last_not_of(" \t\r\n");
         if (b != std::string_view::npos && json.substr(b, e - b + 1) == "null")
-            return {};
+            return true;
     }
 
-    std::string out;
+    out.reserve(json.size() + 1024);
     std::size_t copyFrom = 0;
     std::vector<char> open;  // the containers around the current position
     std::string_view lastKey;
@@ -176,7 +177,7 @@ std::string emptyNulls(std::string text)
             std::size_t end = stringEnd(json, i + 1);
             std::string_view content = json.substr(i + 1, end - i - 1);
             if (msgValueNext && atTopObject()) {
-                std::string inner;
+                inner.clear();
                 if (emptyInnerNulls(content, inner)) {
                     out.append(json.substr(copyFrom, i + 1 - copyFrom));
                     out.append(inner);
@@ -226,31 +227,37 @@ std::string emptyNulls(std::string text)
         ++i;
     }
     if (copyFrom == 0)
-        return text;
+        return false;
     out.append(json.substr(copyFrom));
-    return out;
+    return true;
 }
 
-std::string decodeEntities(std::string_view text)
+std::string emptyNulls(std::string text)
+{
+    std::string out, inner;
+    return emptyNullsInto(text, out, inner) ? out : text;
+}
+
+static void decodeEntitiesInto(std::string_view text, std::string& out)
 {
     // One pass with the results of the three repeating replacements in their
     // order ("&gt;", then "&lt;", then "&amp;"): a decoded "&amp;" swallows
     // every "amp;" that follows it, while "&amp;lt;" ends as "&lt;".
-    std::string out;
+    out.clear();
     out.reserve(text.size());
     std::size_t copyFrom = 0;
     for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i)) {
         std::string_view rest = text.substr(i);
-        const char* decoded = nullptr;
+        char decoded = 0;
         std::size_t length = 0;
-        if (rest.substr(0, 4) == "&gt;") {
-            decoded = ">";
+        if (rest.starts_with("&gt;")) {
+            decoded = '>';
             length = 4;
-        } else if (rest.substr(0, 4) == "&lt;") {
-            decoded = "<";
+        } else if (rest.starts_with("&lt;")) {
+            decoded = '<';
             length = 4;
-        } else if (rest.substr(0, 5) == "&amp;") {
-            decoded = "&";
+        } else if (rest.starts_with("&amp;")) {
+            decoded = '&';
             length = 5;
             while (rest.substr(length, 4) == "amp;")
                 length += 4;
@@ -260,19 +267,34 @@ std::string decodeEntities(std::string_view text)
             continue;
         }
         out.append(text.substr(copyFrom, i - copyFrom));
-        out.append(decoded);
+        out.push_back(decoded);
         i += length;
         copyFrom = i;
     }
     out.append(text.substr(copyFrom));
+}
+
+std::string decodeEntities(std::string_view text)
+{
+    std::string out;
+    decodeEntitiesInto(text, out);
     return out;
 }
 
 std::string clean(std::string_view cutText)
 {
+    std::string out, scratch, inner;
+    clean(cutText, out, scratch, inner);
+    return out;
+}
+
+void clean(std::string_view cutText, std::string& out, std::string& scratch, std::string& inner)
+{
     // Entities first; the nulls are then found as JSON, never as letters
     // inside a text.
-    return emptyNulls(decodeEntities(cutText));
+    decodeEntitiesInto(cutText, scratch);
+    if (!emptyNullsInto(scratch, out, inner))
+        out.swap(scratch);
 }
 
 }  // namespace server_reply
@@ -294,14 +316,27 @@ Value maskedLeaves(const Value& v)
 
 }  // namespace
 
-Value ServerReply::decodedMsg() const
+const Value& ServerReply::decodedMsg() const&
 {
+    static const Value none;
     if (msg.is_array() || msg.is_object())
         return msg;
     if (!msg.is_string())
+        return none;
+    if (!decodedMsgText)
+        decodedMsgText = json::read(msg.get_ref<const std::string&>()).value_or(Value());
+    return *decodedMsgText;
+}
+
+Value ServerReply::decodedMsg() &&
+{
+    if (msg.is_array() || msg.is_object())
+        return std::move(msg);
+    if (decodedMsgText)
+        return std::move(*decodedMsgText);
+    if (!msg.is_string())
         return nullptr;
-    Value parsed = Value::parse(msg.get_ref<const std::string&>(), nullptr, false);
-    return parsed.is_discarded() ? Value() : parsed;
+    return json::read(msg.get_ref<const std::string&>()).value_or(Value());
 }
 
 ServerReply ServerReply::decode(std::string_view text, const Value& requestUserInfo,
@@ -313,20 +348,28 @@ ServerReply ServerReply::decode(std::string_view text, const Value& requestUserI
         if (it != requestUserInfo.end() && it->is_string())
             result.operate = it->get<std::string>();
     }
-    Value parsed = Value::parse(text.begin(), text.end(), nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
-        result.reply = std::move(parsed);
+    if (auto parsed = json::read(text); parsed && parsed->is_object()) {
+        result.reply = std::move(*parsed);
         auto flag = result.reply.find("flag");
         if (flag != result.reply.end())
             result.flag = value::intValue(*flag);
         auto msg = result.reply.find("msg");
-        if (msg != result.reply.end())
-            result.msg = *msg;
+        if (msg != result.reply.end()) {
+            result.msg = std::move(*msg);
+            *msg = nullptr;
+        }
     }
-    // The merchant's payment answer holds a private key: it is never logged
-    // as it came, whatever shape it has.
-    Value logged = result.operate == "GetPayAccount" ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
-    logging::debug("[%@].请求[%@].%@---->\n%@", std::string(handlerClass), result.operate,
-                   result.succeeded() ? "成功" : "失败", logged);
+    // The line is only made when the debug log is on: the redacted copy of a
+    // large msg costs more than handling the reply itself. The merchant's
+    // payment answer holds a private key, and the member answers ("chklogin",
+    // "register") the MemberRecord, which lives in memory only: neither is
+    // ever logged as it came, whatever shape it has.
+    if (logging::enabled(LogLevel::Debug)) {
+        const bool member = result.operate == "chklogin" || result.operate == "register";
+        const bool masked = result.operate == "GetPayAccount" || (member && result.succeeded());
+        Value logged = masked ? maskedLeaves(result.decodedMsg()) : logging::redacted(result.msg);
+        logging::debug("[%@].请求[%@].%@---->\n%@", std::string(handlerClass), result.operate,
+                       result.succeeded() ? "成功" : "失败", logged);
+    }
     return result;
 }

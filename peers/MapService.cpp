@@ -2,13 +2,31 @@
 
 #include "peers/SoapEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace peers {
 namespace {
+
+// How far from a city's centre a position still counts as in the city.
+constexpr double kCityReachKm = 60;
+
+double distanceKm(double lat1, double lng1, double lat2, double lng2) {
+    return distanceMetres(lat1, lng1, lat2, lng2) / 1000;
+}
+
+// Cities the map knows where the portal has no shops (and the province and city list names none).
+const std::vector<Place>& otherCities() {
+    static const std::vector<Place> cities{{"西藏自治区", "拉萨市", 29.6525, 91.1721},
+                                           {"新疆维吾尔自治区", "乌鲁木齐市", 43.8256, 87.6168},
+                                           {"黑龙江省", "哈尔滨市", 45.8038, 126.5350},
+                                           {"陕西省", "西安市", 34.3416, 108.9398}};
+    return cities;
+}
 
 Json result(const std::string& formatted, const Place& p) {
     return {{"formatted_address", formatted},
@@ -56,25 +74,47 @@ std::string MapService::reverseGeocode(const std::string& latlng) const {
         std::fabs(lng) > 180) {
         return out.dump();
     }
-    const std::pair<std::string, Place>* nearest = nullptr;
+    // The nearest sample place answers when it lies within a city's reach; past that, one of the
+    // cities where the portal has no shops, so that a client far from every sample city hears of
+    // a city it cannot match. A position in the country but near no city gets a result without
+    // a locality; one outside the country gets no result at all.
+    const Place* nearest = nullptr;
     double best = std::numeric_limits<double>::max();
     auto book = data_.addressBook();
     for (const auto& entry : book) {
-        double d = std::hypot(entry.second.latitude - lat, entry.second.longitude - lng);
+        double d = distanceKm(lat, lng, entry.second.latitude, entry.second.longitude);
         if (d < best) {
             best = d;
-            nearest = &entry;
+            nearest = &entry.second;
+        }
+    }
+    if (!nearest || best > kCityReachKm) {
+        nearest = nullptr;
+        best = std::numeric_limits<double>::max();
+        for (const Place& other : otherCities()) {
+            double d = distanceKm(lat, lng, other.latitude, other.longitude);
+            if (d < best && d <= kCityReachKm) {
+                best = d;
+                nearest = &other;
+            }
         }
     }
     out["status"] = "ZERO_RESULTS";
+    const Json country = {{"long_name", "中国"}, {"short_name", "CN"}, {"types", Json::array({"country", "political"})}};
     if (nearest) {
-        const Place& p = nearest->second;
+        const Place& p = *nearest;
         Json r = result(p.province + p.city + " 中国", p);
         r["address_components"] = Json::array({
             {{"long_name", p.city}, {"short_name", p.city}, {"types", Json::array({"locality", "political"})}},
             {{"long_name", p.province}, {"short_name", p.province},
              {"types", Json::array({"administrative_area_level_1", "political"})}},
-            {{"long_name", "中国"}, {"short_name", "CN"}, {"types", Json::array({"country", "political"})}}});
+            country});
+        out["results"].push_back(r);
+        out["status"] = "OK";
+    } else if (lat >= 18 && lat <= 54 && lng >= 73 && lng <= 135) {
+        Json r = result("中国", Place{"", "", lat, lng});
+        r["types"] = Json::array({"country", "political"});
+        r["address_components"] = Json::array({country});
         out["results"].push_back(r);
         out["status"] = "OK";
     }

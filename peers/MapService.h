@@ -18,8 +18,10 @@ public:
     // or city name gives one result; a part of addresses ("中山路") gives up to three.
     std::string geocode(const std::string& address) const;
 
-    // Reverse geocoding of "lat,lng": the nearest sample place, with the city as "locality" and the
-    // province as "administrative_area_level_1" among its address components.
+    // Reverse geocoding of "lat,lng": the nearest sample place within 60 km, else one of a few cities
+    // without shops within 60 km, with the city as "locality" and the province as
+    // "administrative_area_level_1" among its address components; elsewhere in the country a
+    // result naming only the country (no locality), outside it "ZERO_RESULTS".
     std::string reverseGeocode(const std::string& latlng) const;
 
     // The HTML directions page for "saddr=lat,lng" and "daddr=<place>".

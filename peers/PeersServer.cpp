@@ -1,6 +1,7 @@
 #include "peers/PeersServer.h"
 
 #include "peers/MapService.h"
+#include "peers/VideoService.h"
 #include "peers/PaymentKeys.h"
 #include "peers/Pictures.h"
 #include "peers/PortalService.h"
@@ -115,6 +116,7 @@ int PeersServer::start() {
     portal_->seedStore();
     pictures_ = std::make_unique<Pictures>(*data_, (std::filesystem::path(options_.dataDir) / "pictures").string());
     maps_ = std::make_unique<MapService>(*data_);
+    video_ = std::make_unique<VideoService>(*data_);
 
     routes();
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -179,6 +181,7 @@ void PeersServer::routes() {
     s.Get("/maps", [this](const auto& req, auto& res) { handleService(req, res, "directions"); });
     s.Get("/ip", [this](const auto& req, auto& res) { handleService(req, res, "ip"); });
     s.Get("/pages/.*", [this](const auto& req, auto& res) { handleService(req, res, "pages"); });
+    s.Get("/player/.*", [this](const auto& req, auto& res) { handleService(req, res, "video"); });
     s.Get(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
     s.Post(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
 }
@@ -382,6 +385,11 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
             } else if (service == "directions") {
                 res.status = 200;
                 res.set_content(maps_->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")), kHtmlType);
+            } else if (service == "video") {
+                auto answer = video_->get(req.path);
+                res.status = answer ? 200 : 404;
+                if (answer) res.set_content(std::move(answer->body), answer->contentType.c_str());
+                else res.set_content(htmlPage(404, "Not Found"), kHtmlType);
             } else if (service == "ip") {
                 res.status = 200;
                 res.set_content(kPublicAddress, "text/plain; charset=utf-8");
@@ -457,6 +465,19 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
     } else if (p == "/_peers/release" && m == "POST") {
         releaseStalled();
         reply(200, {{"ok", true}});
+    } else if (p == "/_peers/messages" && m == "POST") {
+        // A notification message sent to one phone, as the portal's back office would.
+        nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        auto field = [&](const char* key) {
+            return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>()
+                                                                                  : std::string();
+        };
+        if (field("token").empty() || field("content").empty()) {
+            reply(400, {{"error", "token and content are required texts"}});
+        } else {
+            long long id = store_->addDeviceMessage(field("token"), field("content"), field("url"), field("time"));
+            reply(200, {{"id", std::to_string(id)}});
+        }
     } else if (p == "/_peers/reset" && m == "POST") {
         reset();
         reply(200, {{"ok", true}});

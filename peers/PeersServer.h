@@ -13,6 +13,7 @@
 //   POST   /_peers/release            let every stalled request go on
 //   POST   /_peers/reset              sample state again, no faults, empty record
 //   GET    /_peers/events/<kind>      devicebook, flowcount, msg_clickurl or feedback rows kept
+//   POST   /_peers/messages           {"token","content","url"}: a notification message to one phone → {"id"}
 //   GET    /_peers/keys               the test payment keys (for the payment-client stand-in)
 
 #include "peers/Fault.h"
@@ -40,6 +41,7 @@ class PortalStore;
 class PortalService;
 class Pictures;
 class MapService;
+class VideoService;
 struct PaymentKeys;
 
 struct PeersOptions {
@@ -70,6 +72,8 @@ public:
 
     FaultTable& faults() { return faults_; }
     RequestLog& requests() { return requests_; }
+    // The members' state (accounts, device registrations, messages to phones ...).
+    PortalStore& store() { return *store_; }
     void releaseStalled();
     void reset();
 
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<PortalService> portal_;
     std::unique_ptr<Pictures> pictures_;
     std::unique_ptr<MapService> maps_;
+    std::unique_ptr<VideoService> video_;
     std::unique_ptr<PaymentKeys> keys_;
 
     FaultTable faults_;

@@ -77,14 +77,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
-double distanceMetres(double lat1, double lng1, double lat2, double lng2) {
-    constexpr double kRadius = 6371000.0, kRad = M_PI / 180.0;
-    double dLat = (lat2 - lat1) * kRad, dLng = (lng2 - lng1) * kRad;
-    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
-               std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
-    return 2 * kRadius * std::asin(std::sqrt(std::min(1.0, a)));
-}
-
 Json arrayOf(const std::vector<Json>& v) {
     Json out = Json::array();
     for (const auto& x : v) out.push_back(x);
@@ -271,9 +263,21 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
     if (op == "gettype") return ok(data_.menus(), MsgForm::JsonText);
     if (op == "PcdJson") return ok(data_.areaTree(), MsgForm::JsonText);
     if (op == "adinfo") return ok(data_.adverts(), MsgForm::JsonText);
-    if (op == "msg_getmsg") return ok(data_.messages(), MsgForm::JsonText);
+    if (op == "msg_getmsg") {
+        // A phone's messages are keyed by its push token: those sent to it alone, newest first, then
+        // the portal's messages to every registered phone. A phone the portal does not know (no
+        // token, or never registered) has none.
+        std::string token = text(args, "UUID");
+        Json list = Json::array();
+        if (token.empty()) return ok(list, MsgForm::JsonText);
+        for (auto& m : store_.deviceMessages(token)) list.push_back(std::move(m));
+        if (store_.deviceKnown(token))
+            for (const auto& m : data_.messages()) list.push_back(m);
+        return ok(list, MsgForm::JsonText);
+    }
 
     if (op == "flowcount" || op == "devicebook" || op == "msg_clickurl") {
+        if (op == "devicebook" && !text(args, "UUID").empty()) store_.registerDevice(text(args, "UUID"));
         store_.addEvent(op, args);
         return ok("提交成功", MsgForm::Text);
     }
@@ -385,6 +389,8 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
         std::string username = text(args, "username");
         if (!std::regex_match(username, mobile)) return fail("请输入正确的手机号码");
         if (text(args, "userpass").size() < 6) return fail("密码至少六位");
+        // The portal's own rule, which the client shows only as a hint: at most 20 characters.
+        if (text(args, "userpass").size() > 20) return fail("密码长度为6-20个字母或数字");
         if (store_.registerMember(username, text(args, "userpass")) == PortalStore::RegisterResult::Taken)
             return fail("该手机号已经注册");
         return ok("注册成功", MsgForm::Text);
@@ -541,7 +547,8 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
         if (!shopId.empty()) {
             if (auto s = data_.shop(shopId)) candidates.push_back(*s);
         } else {
-            candidates = data_.nearbyShops(text(args, "lbstypeid"));
+            // The shops of the category in the city asked for, nearest to the position sent first.
+            candidates = data_.nearbyShops(text(args, "lbstypeid"), text(args, "cityid"));
         }
         for (auto& s : candidates) {
             double d = 0;

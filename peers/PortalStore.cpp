@@ -182,6 +182,10 @@ CREATE TABLE IF NOT EXISTS orders (
   add_time TEXT NOT NULL, address TEXT NOT NULL, goods TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS events (
   id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, args TEXT NOT NULL, received TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS devices (token TEXT PRIMARY KEY, registered TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS device_messages (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, token TEXT NOT NULL, content TEXT NOT NULL, url TEXT NOT NULL,
+  time TEXT NOT NULL);
 )sql");
 }
 
@@ -198,7 +202,8 @@ void PortalStore::seed() {
 void PortalStore::reset() {
     std::lock_guard lock(mutex_);
     exec("DELETE FROM members; DELETE FROM favourites; DELETE FROM comments; DELETE FROM cart; "
-         "DELETE FROM orders; DELETE FROM events; DELETE FROM sqlite_sequence;");
+         "DELETE FROM orders; DELETE FROM events; DELETE FROM devices; DELETE FROM device_messages; "
+         "DELETE FROM sqlite_sequence;");
     seed();
 }
 
@@ -407,6 +412,42 @@ Json PortalStore::events(const std::string& kind) {
     s.bind(kind);
     Json out = Json::array();
     while (s.step()) out.push_back({{"args", Json::parse(s.text(0), nullptr, false)}, {"received", s.text(1)}});
+    return out;
+}
+
+void PortalStore::registerDevice(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "INSERT OR IGNORE INTO devices (token, registered) VALUES (?, ?)");
+    s.bind(token).bind(nowText());
+    s.step();
+}
+
+bool PortalStore::deviceKnown(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT 1 FROM devices WHERE token = ?");
+    s.bind(token);
+    return s.step();
+}
+
+long long PortalStore::addDeviceMessage(const std::string& token, const std::string& content, const std::string& url,
+                                        const std::string& time) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "INSERT INTO device_messages (token, content, url, time) VALUES (?, ?, ?, ?)");
+    s.bind(token).bind(content).bind(url).bind(time.empty() ? nowText() : time);
+    s.step();
+    return kDeviceMessageIdBase + sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<Json> PortalStore::deviceMessages(const std::string& token) {
+    std::lock_guard lock(mutex_);
+    Stmt s(db_, "SELECT id, content, url, time FROM device_messages WHERE token = ? ORDER BY id DESC");
+    s.bind(token);
+    std::vector<Json> out;
+    while (s.step())
+        out.push_back({{"id", std::to_string(kDeviceMessageIdBase + s.i64(0))},
+                       {"content", s.text(1)},
+                       {"time", s.text(3)},
+                       {"url", s.text(2)}});
     return out;
 }
 

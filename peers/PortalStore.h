@@ -1,6 +1,6 @@
 #pragma once
 // What members change on the portal (accounts, favourites, comments, cart, orders, payments,
-// device registrations, visit records, message clicks), kept in one SQLite file under the
+// device registrations and the messages sent to them, visit records, message clicks), kept in one SQLite file under the
 // instance's data folder. A new file starts from the sample state (one demo member with a few
 // orders); the sample catalogue itself is SampleData.
 
@@ -96,6 +96,15 @@ public:
     std::optional<OrderRow> order(long long id);
     int deleteOrders(long long memberId, const std::vector<long long>& ids);
     bool markPaid(long long orderId, const std::string& payWay);
+
+    // Phones registered with "devicebook", by push token, and the notification messages sent to
+    // one phone. Message ids start above the sample messages' own.
+    static constexpr long long kDeviceMessageIdBase = 9000;
+    void registerDevice(const std::string& token);
+    bool deviceKnown(const std::string& token);
+    long long addDeviceMessage(const std::string& token, const std::string& content, const std::string& url,
+                               const std::string& time);   // time "" = now
+    std::vector<Json> deviceMessages(const std::string& token);   // newest first
 
     void addEvent(const std::string& kind, const Json& args);   // devicebook, flowcount, msg_clickurl
     Json events(const std::string& kind);

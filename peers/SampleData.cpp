@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace peers {
@@ -104,17 +105,27 @@ const char* kLbsMenus[][3] = {{"1", "茶馆", "品茶休闲好去处"}, {"2", "�
                               {"3", "茶具店", "壶杯盘器一站购齐"}, {"4", "茶楼餐饮", "茶点茶宴 宴请会友"}};
 
 constexpr int kShopCount = 100;
+constexpr int kNeighbourhoodShops = 26;
 constexpr int kSupplyPerLeaf = 25;
 constexpr int kDemandPerLeaf = 22;
 constexpr int kNewsPerMenu = 30;
 
 }  // namespace
 
+double distanceMetres(double lat1, double lng1, double lat2, double lng2) {
+    constexpr double kRadius = 6371000.0, kRad = M_PI / 180.0;
+    double dLat = (lat2 - lat1) * kRad, dLng = (lng2 - lng1) * kRad;
+    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+               std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    return 2 * kRadius * std::asin(std::sqrt(std::min(1.0, a)));
+}
+
 SampleData::SampleData(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
     buildAreas();
     buildShops();
     buildCategories();
     buildItems();
+    buildNeighbourhoodShops();
     buildNews();
     buildAdverts();
     buildMessages();
@@ -158,53 +169,68 @@ void SampleData::buildAreas() {
 }
 
 void SampleData::buildShops() {
-    for (int i = 1; i <= kShopCount; ++i) {
-        const CityInfo& c = kCities[(i - 1) % kCities.size()];
-        const char* district = c.districts[(i / kCities.size()) % 2] ? c.districts[(i / kCities.size()) % 2]
-                                                                     : c.districts[0];
-        std::string cityShort = std::string(c.city).substr(0, std::string(c.city).size() - 3);
-        int kind = (i - 1) % kShopKinds.size();
-        std::string name = cityShort + kBrands[(i * 3) % kBrands.size()] + kShopKinds[kind];
-        if (i > 50) name = cityShort + kBrands[(i * 7) % kBrands.size()] + "第" + std::to_string(i / 10) + kShopKinds[kind];
-        std::string id = std::to_string(i);
-        std::string address = std::string(c.city) + district + kStreets[i % kStreets.size()] +
-                              std::to_string(10 + i * 3) + "号";
-        double lat = c.lat + ((i * 37) % 100 - 50) * 0.0006;
-        double lng = c.lng + ((i * 53) % 100 - 50) * 0.0006;
-        int level = 1 + (i * 7) % 4;
-        Json shop = {
-            {"shopId", id},
-            {"name", name},
-            {"logoImageUrl", addPicture("logo/" + id + ".png", 148, 148, cityShort + kBrands[(i * 3) % kBrands.size()], i * 29)},
-            {"levelid", std::to_string(level)},
-            {"level", std::to_string(level)},
-            {"address", address},
-            {"phone", fmt("0%d-8%06d", 20 + (i % 7) * 100, 100000 + i * 731)},
-            {"site_url", baseUrl_ + "/pages/shop-" + id + ".html"},
-            {"description", "<p>" + name + "创办于" + std::to_string(1990 + i % 30) +
-                                "年，专营" + (kind == 3 ? "紫砂、瓷器茶具" : "名优茶叶") +
-                                "。&ldquo;诚信经营，品质第一&rdquo;是我们的宗旨。</p><p>地址：" + address + "&nbsp;欢迎光临。</p>"},
-            {"imageUrls", addPicture("shop/" + id + "-1.jpg", 640, 400, name, i * 29, true) + "," +
-                              addPicture("shop/" + id + "-2.jpg", 640, 400, name + " 店内", i * 29 + 40, true) + "," +
-                              addPicture("shop/" + id + "-3.jpg", 640, 400, name + " 茶品", i * 29 + 80, true)},
-            {"latitude", fmt("%.6f", lat)},
-            {"longitude", fmt("%.6f", lng)},
-            {"province", c.province},
-            {"city", c.city},
-            {"cityid", c.id},
-            {"lbstypeid", std::to_string(1 + (i - 1) % 4)},
-            {"shoptype", kind == 3 || i % 7 == 0 ? "3" : "2"},
-        };
-        // Some shops have no position on record; the client geocodes their address instead.
-        if (i % 25 == 0) {
-            shop["latitude"] = nullptr;
-            shop["longitude"] = nullptr;
-        }
-        if (i % 10 == 4) shop["site_url"] = nullptr;
-        shopsById_[id] = shop;
-        shops_.push_back(shop);
-        places_.push_back({address, Place{c.province, c.city, lat, lng}});
+    for (int i = 1; i <= kShopCount; ++i) addShop(i, (i - 1) % kCities.size(), "", std::to_string(1 + (i - 1) % 4));
+}
+
+// The tea street of Hangzhou: tea shops and tea houses enough for the nearby list of one city to
+// run to three pages. Added after the items, which belong to the first kShopCount shops only.
+void SampleData::buildNeighbourhoodShops() {
+    constexpr std::size_t kHangzhou = 2;
+    for (int n = 1; n <= kNeighbourhoodShops; ++n) {
+        const bool teaHouse = n % 6 == 0;
+        std::string name = std::string("杭州") + kBrands[(n * 7) % kBrands.size()] + std::to_string(n) + "号" +
+                           (teaHouse ? "茶馆" : kShopKinds[(n % 3) == 0 ? 0 : (n % 3 == 1 ? 1 : 2)]);
+        addShop(kShopCount + n, kHangzhou, name, teaHouse ? "1" : "2");
     }
+}
+
+void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenName, const std::string& lbsTypeId) {
+    const CityInfo& c = kCities[cityIndex];
+    const char* district = c.districts[(i / kCities.size()) % 2] ? c.districts[(i / kCities.size()) % 2]
+                                                                 : c.districts[0];
+    std::string cityShort = std::string(c.city).substr(0, std::string(c.city).size() - 3);
+    int kind = givenName.empty() ? int((i - 1) % kShopKinds.size()) : 0;
+    std::string name = cityShort + kBrands[(i * 3) % kBrands.size()] + kShopKinds[kind];
+    if (i > 50) name = cityShort + kBrands[(i * 7) % kBrands.size()] + "第" + std::to_string(i / 10) + kShopKinds[kind];
+    if (!givenName.empty()) name = givenName;
+    std::string id = std::to_string(i);
+    std::string address = std::string(c.city) + district + kStreets[i % kStreets.size()] +
+                          std::to_string(10 + i * 3) + "号";
+    double lat = c.lat + ((i * 37) % 100 - 50) * 0.0006;
+    double lng = c.lng + ((i * 53) % 100 - 50) * 0.0006;
+    int level = 1 + (i * 7) % 4;
+    Json shop = {
+        {"shopId", id},
+        {"name", name},
+        {"logoImageUrl", addPicture("logo/" + id + ".png", 148, 148, cityShort + kBrands[(i * 3) % kBrands.size()], i * 29)},
+        {"levelid", std::to_string(level)},
+        {"level", std::to_string(level)},
+        {"address", address},
+        {"phone", fmt("0%d-8%06d", 20 + (i % 7) * 100, 100000 + i * 731)},
+        {"site_url", baseUrl_ + "/pages/shop-" + id + ".html"},
+        {"description", "<p>" + name + "创办于" + std::to_string(1990 + i % 30) +
+                            "年，专营" + (kind == 3 ? "紫砂、瓷器茶具" : "名优茶叶") +
+                            "。&ldquo;诚信经营，品质第一&rdquo;是我们的宗旨。</p><p>地址：" + address + "&nbsp;欢迎光临。</p>"},
+        {"imageUrls", addPicture("shop/" + id + "-1.jpg", 640, 400, name, i * 29, true) + "," +
+                          addPicture("shop/" + id + "-2.jpg", 640, 400, name + " 店内", i * 29 + 40, true) + "," +
+                          addPicture("shop/" + id + "-3.jpg", 640, 400, name + " 茶品", i * 29 + 80, true)},
+        {"latitude", fmt("%.6f", lat)},
+        {"longitude", fmt("%.6f", lng)},
+        {"province", c.province},
+        {"city", c.city},
+        {"cityid", c.id},
+        {"lbstypeid", lbsTypeId},
+        {"shoptype", kind == 3 || i % 7 == 0 ? "3" : "2"},
+    };
+    // Some shops have no position on record; the client geocodes their address instead.
+    if (i % 25 == 0 && i <= kShopCount) {
+        shop["latitude"] = nullptr;
+        shop["longitude"] = nullptr;
+    }
+    if (i % 10 == 4) shop["site_url"] = nullptr;
+    shopsById_[id] = shop;
+    shops_.push_back(shop);
+    places_.push_back({address, Place{c.province, c.city, lat, lng}});
 }
 
 void SampleData::buildCategories() {
@@ -505,10 +531,11 @@ std::vector<Json> SampleData::recommendedShops() const {
     return out;
 }
 
-std::vector<Json> SampleData::nearbyShops(const std::string& lbsTypeId) const {
+std::vector<Json> SampleData::nearbyShops(const std::string& lbsTypeId, const std::string& cityId) const {
     std::vector<Json> out;
     for (const auto& s : shops_)
-        if (s["lbstypeid"] == lbsTypeId && !s["latitude"].is_null()) out.push_back(s);
+        if (s["lbstypeid"] == lbsTypeId && !s["latitude"].is_null() && (cityId.empty() || s["cityid"] == cityId))
+            out.push_back(s);
     return out;
 }
 

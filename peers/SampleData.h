@@ -24,6 +24,9 @@ struct PictureSpec {
     bool jpeg = false;
 };
 
+// Great-circle distance in metres between two positions in degrees.
+double distanceMetres(double lat1, double lng1, double lat2, double lng2);
+
 struct Place {
     std::string province;
     std::string city;
@@ -54,7 +57,8 @@ public:
     std::vector<Json> news(const std::string& menuId) const;
     std::vector<Json> shops(const std::string& shopMenuType) const;       // "" = all
     std::vector<Json> recommendedShops() const;
-    std::vector<Json> nearbyShops(const std::string& lbsTypeId) const;    // unsorted
+    // Shops of a nearby category that have a position, in one city ("" = every city); unsorted.
+    std::vector<Json> nearbyShops(const std::string& lbsTypeId, const std::string& cityId = "") const;
     std::vector<Json> searchProducts(const std::string& keyword) const;
     std::vector<Json> searchShops(const std::string& keyword) const;
     std::vector<Json> sampleComments(const std::string& subjectId, int type) const;
@@ -75,6 +79,9 @@ private:
     void buildAreas();
     void buildCategories();
     void buildShops();
+    void buildNeighbourhoodShops();
+    // One shop: number `i` (its id), in the city of that index, of the nearby category given.
+    void addShop(int i, std::size_t cityIndex, const std::string& name, const std::string& lbsTypeId);
     void buildItems();
     void buildNews();
     void buildMenus();

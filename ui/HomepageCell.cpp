@@ -67,8 +67,8 @@ void ListThumbnailCell::setCardBackgrounds(bool selectedLooksAlike)
     setSelectedBackgroundView(card(selectedLooksAlike ? UIColor::whiteColor() : UIColor::grayColor()));
 }
 
-void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& normal,
-                                            const std::shared_ptr<UIImage>& selected, double height)
+void setStretchedRowBackgrounds(UITableViewCell& cell, const std::shared_ptr<UIImage>& normal,
+                                const std::shared_ptr<UIImage>& selected, double height)
 {
     auto background = [height](const std::shared_ptr<UIImage>& picture) {
         auto view = alloc<UIImageView>();
@@ -77,8 +77,14 @@ void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& norm
             view->setImage(picture->resizableImageWithCapInsets(UIEdgeInsetsMake(5, 0, 5, 0)));
         return view;
     };
-    setBackgroundView(background(normal));
-    setSelectedBackgroundView(background(selected));
+    cell.setBackgroundView(background(normal));
+    cell.setSelectedBackgroundView(background(selected));
+}
+
+void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& normal,
+                                            const std::shared_ptr<UIImage>& selected, double height)
+{
+    setStretchedRowBackgrounds(*this, normal, selected, height);
 }
 
 ListThumbnailCell::PlainItemLook ListThumbnailCell::buildPlainItemLook(UITableViewCellStyle style,

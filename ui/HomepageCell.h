@@ -18,6 +18,12 @@
 #include <memory>
 #include <string>
 
+// A row's background and selected background: 320 points wide, `height` high, each picture
+// stretched with cap insets 5 at top and bottom (the plain rows' look; the comment and demand rows
+// of the pages use it too).
+void setStretchedRowBackgrounds(UITableViewCell& cell, const std::shared_ptr<UIImage>& normal,
+                                const std::shared_ptr<UIImage>& selected, double height);
+
 // What the three rows share: the thumbnail load and the card background.
 //
 // A row is reused for record after record, and loads of earlier records stay queued,

@@ -1,5 +1,6 @@
 #include "ui/KXImageLoadingOperation.h"
 
+#include "data/InputLimits.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "platform/foundation/Files.h"
@@ -11,6 +12,8 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/uikit/UIImage.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -46,6 +49,24 @@ private:
     bool m_held = false;
 };
 
+std::uint32_t bigEndian(std::string_view b, std::size_t at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+std::uint32_t littleEndian(std::string_view b, std::size_t at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+std::atomic<long> g_loadsInFlight{0};
+
 bool isHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -55,6 +76,8 @@ bool isHexDigit(char c)
 
 KXImageLoadingOperation::~KXImageLoadingOperation()
 {
+    if (m_inFlight)
+        --g_loadsInFlight;
     cancelPreviousPerformRequests(this);
     // An operation cancelled before it ran still holds its requester.
     releaseObject();
@@ -67,6 +90,35 @@ void KXImageLoadingOperation::initWithObject_imageUrl_tag(std::shared_ptr<ImageL
     m_imageUrl = text::trim(imageUrl);
     m_tag = tag;
     m_locks = ApplicationLocks::ofApplication();
+    if (!m_inFlight) {
+        m_inFlight = true;
+        ++g_loadsInFlight;
+    }
+}
+
+long KXImageLoadingOperation::loadsInFlight() { return g_loadsInFlight.load(); }
+
+bool KXImageLoadingOperation::waitUntilLoadsEnd(double maxSeconds, const std::function<void()>& draw)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr double kQuietSeconds = 0.2;
+    const auto start = Clock::now();
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    RunLoop& loop = RunLoop::main();
+    auto lastBusy = Clock::now();
+    if (draw)
+        draw();
+    while (since(start) < maxSeconds) {
+        const bool ran = loop.runOnce(0.01);
+        if (ran || loadsInFlight() > 0 || loop.postedCount() > 0) {
+            if (ran && draw)
+                draw();
+            lastBusy = Clock::now();
+        } else if (since(lastBusy) >= kQuietSeconds) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string KXImageLoadingOperation::savingPathForImageUrl(std::string_view imageUrl)
@@ -98,6 +150,52 @@ std::string KXImageLoadingOperation::urlWithPercentEscapes(std::string_view url)
     return out;
 }
 
+std::optional<std::pair<std::uint32_t, std::uint32_t>> KXImageLoadingOperation::pictureSize(std::string_view b)
+{
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    if (b.size() >= 24 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n" && b.substr(12, 4) == "IHDR")
+        return Size{bigEndian(b, 16, 4), bigEndian(b, 20, 4)};
+    if (b.size() >= 10 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
+        return Size{littleEndian(b, 6, 2), littleEndian(b, 8, 2)};
+    if (b.size() >= 26 && b.substr(0, 2) == "BM") {
+        // Rows stored top-down carry a negative height.
+        const auto height = static_cast<std::int32_t>(littleEndian(b, 22, 4));
+        return Size{littleEndian(b, 18, 4), static_cast<std::uint32_t>(height < 0 ? -std::int64_t(height) : height)};
+    }
+    if (b.size() >= 4 && b.substr(0, 2) == "\xff\xd8") {
+        // The frame header (any SOF marker but DHT, JPG and DAC) holds height, then width.
+        std::size_t at = 2;
+        while (at + 4 <= b.size()) {
+            if (static_cast<unsigned char>(b[at]) != 0xFF)
+                return std::nullopt;
+            const auto marker = static_cast<unsigned char>(b[at + 1]);
+            if (marker == 0xFF) {  // fill byte
+                ++at;
+                continue;
+            }
+            const std::uint32_t length = bigEndian(b, at + 2, 2);
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                if (at + 9 > b.size())
+                    return std::nullopt;
+                return Size{bigEndian(b, at + 7, 2), bigEndian(b, at + 5, 2)};
+            }
+            if (length < 2)
+                return std::nullopt;
+            at += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
+
+bool KXImageLoadingOperation::withinLimits(std::string_view bytes)
+{
+    if (bytes.size() > input_limits::pictureBytes())
+        return false;
+    const auto size = pictureSize(bytes);
+    return !size || std::uint64_t(size->first) * size->second <= input_limits::picturePixels();
+}
+
 std::optional<std::string> KXImageLoadingOperation::readLocal(const std::string& fileName)
 {
     if (text::contains(fileName, "_"))
@@ -119,6 +217,10 @@ void KXImageLoadingOperation::main()
 {
     load();
     releaseObject();
+    if (m_inFlight) {
+        m_inFlight = false;
+        --g_loadsInFlight;
+    }
 }
 
 void KXImageLoadingOperation::load()
@@ -140,8 +242,10 @@ void KXImageLoadingOperation::load()
             reqLock.lock();
             auto request = HttpRequest::requestWithURL(urlWithPercentEscapes(m_imageUrl));
             request->setRequestMethod("GET");
+            request->setMaxBodyBytes(input_limits::pictureBytes());
             request->startSynchronous();
-            if (!request->responseData().empty()) {
+            // A body past the limits is neither decoded nor kept: the load has failed.
+            if (!request->responseData().empty() && withinLimits(request->responseData())) {
                 data = request->responseData();
                 image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()));
                 decoded = true;
@@ -153,7 +257,7 @@ void KXImageLoadingOperation::load()
             }
             reqLock.unlock();
         }
-        if (data && !decoded)
+        if (data && !decoded && withinLimits(*data))
             image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()));
 
         lock.lock();

@@ -13,10 +13,12 @@
 #include "ui/ApplicationLocks.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class UIImage;
 struct ImageLoadRequester;
@@ -64,6 +66,23 @@ public:
     // the URL's own delimiters and existing %XX escapes stay.
     static std::string urlWithPercentEscapes(std::string_view url);
 
+    // Picture loads made and not yet over (waiting in a queue or running), in the whole
+    // application.
+    static long loadsInFlight();
+    // Runs the main loop until no picture load is in flight and nothing has happened on the
+    // loop for a moment, at most `maxSeconds` of real time; false when the time ran out.
+    // `draw` runs first (and again while waiting): views that start their loads when first
+    // drawn, such as the pagers, start them then. The screenshots of a headless run call
+    // it before each picture, so the adverts are in it rather than grey pages.
+    static bool waitUntilLoadsEnd(double maxSeconds, const std::function<void()>& draw = {});
+
+    // Width and height in pixels from the header of a PNG, GIF, BMP or JPEG
+    // picture, without decoding it; nothing for other or broken bytes.
+    static std::optional<std::pair<std::uint32_t, std::uint32_t>> pictureSize(std::string_view bytes);
+    // False for a picture past the byte or (where its header tells) the pixel
+    // limit: decoding an 8000 × 8000 advert would take a quarter of a gigabyte.
+    static bool withinLimits(std::string_view bytes);
+
 private:
     void load();
     // Reads the named picture from the image cache (a name holding "_") or the bundle.
@@ -75,4 +94,5 @@ private:
     std::string m_imageUrl;
     std::int32_t m_tag = 0;
     std::shared_ptr<ApplicationLocks> m_locks;
+    bool m_inFlight = false;  // counted in loadsInFlight()
 };

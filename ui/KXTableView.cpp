@@ -74,6 +74,33 @@ void KXTableView::loadMoreFooterViewDidEndDragging()
         m_loadMoreFooterView->scrollViewDidEndDragging(this);
 }
 
+void KXTableView::forwardScrollFrom(CGPoint point)
+{
+    if (contentOffset().y > point.y) {
+        if (m_pullUpToLoadMore)
+            loadMoreFooterViewDidScroll();
+    } else if (m_pullDownToRefresh) {
+        refreshHeaderViewDidScroll();
+    }
+}
+
+void KXTableView::forwardEndDraggingFrom(CGPoint point)
+{
+    if (contentOffset().y > point.y) {
+        if (m_pullUpToLoadMore)
+            loadMoreFooterViewDidEndDragging();
+    } else if (m_pullDownToRefresh) {
+        refreshHeaderViewDidEndDragging();
+    }
+}
+
+void KXTableView::detachDelegates()
+{
+    setDelegate({});
+    setDataSource({});
+    setRefreshOrLoadMoreDelegate({});
+}
+
 void KXTableView::reloadData()
 {
     auto self = selfAs<KXTableView>();

@@ -60,6 +60,14 @@ public:
     void loadMoreFooterViewDidScroll();
     void refreshHeaderViewDidEndDragging();
     void loadMoreFooterViewDidEndDragging();
+    // The list screens' forwarding rule, for a table scrolled further down than `point` (its
+    // offset when it last began to decelerate): the footer hears of it while pullUpToLoadMore is
+    // on; otherwise the header does while pullDownToRefresh is on.
+    void forwardScrollFrom(CGPoint point);
+    void forwardEndDraggingFrom(CGPoint point);
+    // Clears the data source, the delegate and the refresh/load-more delegate, before the screen
+    // that set them goes.
+    void detachDelegates();
 
     // Closes the header (refreshOver) and the footer (loadMoreOver) 0.02 seconds
     // later, once the new rows and content size are in place, and reloads the rows.

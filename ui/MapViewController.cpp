@@ -1,5 +1,6 @@
 #include "ui/MapViewController.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Settings.h"
@@ -159,7 +160,7 @@ void MapViewController::requestFinished(const HttpRequestPtr& request)
 {
     const std::string reply = request->responseString();
     logging::debug("addresses--->%@", reply);
-    const Value json = Value::parse(reply, nullptr, false);
+    const Value json = json::read(reply).value_or(Value());
     const Value& status = member(json, "status");
     if (!status.is_string() || serviceURL::asciiLower(status.get<std::string>()) != "ok") {
         geocodingFailed();

@@ -1,5 +1,6 @@
 #include "ui/ProductCell.h"
 
+#include "data/NSObjectAdditions.h"
 #include "platform/uikit/UIScreen.h"
 
 void ProductCell::initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle style,
@@ -62,7 +63,8 @@ std::string ProductCell::firstImageUrl(const std::string& imageUrls)
         size_t comma = imageUrls.find(',', start);
         if (comma == std::string::npos)
             comma = imageUrls.size();
-        if (comma > start)
+        // A part of only white space is as empty as no part: " ,http://…" shows its picture.
+        if (comma > start && !NSObjectAdditions::isEmpty(Value(imageUrls.substr(start, comma - start))))
             return imageUrls.substr(start, comma - start);
         start = comma + 1;
     }

@@ -33,7 +33,7 @@ public:
     // The product rows of a shop page: the picture is "video_img" when "media_type" is
     // "2", else "picture".
     void showShopPageRecord(const Value& item);
-    // The first non-empty part of a comma-separated URL list, or "".
+    // The first part of a comma-separated URL list that is not empty or white space, or "".
     static std::string firstImageUrl(const std::string& imageUrls);
 
 protected:

@@ -10,6 +10,7 @@
 #include "app/ClientServices.h"
 #include "app/SplashView.h"
 #include "app/TabScreens.h"
+#include "bench/BenchSupport.h"
 #include "data/KXCache.h"
 #include "peers/PeersServer.h"
 #include "platform/foundation/Log.h"
@@ -169,7 +170,7 @@ void BM_LaunchToCaptionsRetitled(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_LaunchToCaptionsRetitled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(20));
+BENCHMARK(BM_LaunchToCaptionsRetitled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(20));
 
 BENCHMARK_MAIN();

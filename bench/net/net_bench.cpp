@@ -10,6 +10,7 @@
 #include "platform/net/HttpRequestQueue.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kRequests = 1000;
+const int kRequests = benchsupport::iterations(1000);
 const std::string kBody = R"({"AccountID":"450","operate":"gettype","ver":"2.0.2","os":"ios"})";
 
 // The loopback server both variants talk to.

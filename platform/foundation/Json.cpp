@@ -4,6 +4,7 @@
 #include "platform/foundation/Text.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace json {
 
@@ -103,8 +104,48 @@ std::string write(const Value& v)
     return out;
 }
 
+bool nestsDeeperThan(std::string_view text, std::size_t depth)
+{
+    std::size_t open = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        switch (*p++) {
+        case '"':
+            // Skip the text: to the next quote that an even run of backslashes precedes.
+            for (;;) {
+                const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+                if (!quote)
+                    return false;  // never closed: the reader refuses it anyway
+                const char* run = quote;
+                while (run > p && run[-1] == '\\')
+                    --run;
+                p = quote + 1;
+                if ((quote - run) % 2 == 0)
+                    break;
+            }
+            break;
+        case '[':
+        case '{':
+            if (++open > depth)
+                return true;
+            break;
+        case ']':
+        case '}':
+            if (open > 0)
+                --open;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 std::optional<Value> read(std::string_view text)
 {
+    if (nestsDeeperThan(text, kMaxDepth))
+        return std::nullopt;
     try {
         Value v = Value::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
         if (v.is_discarded())

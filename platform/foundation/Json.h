@@ -22,7 +22,11 @@
 // either; the rule only keeps the writer total).
 //
 // Reader: any text that is not one complete JSON value (empty, truncated,
-// invalid UTF-8, trailing garbage) gives no value; it never throws.
+// invalid UTF-8, trailing garbage) gives no value; it never throws. Nor does
+// a text whose arrays and objects nest deeper than kMaxDepth: every copy, log
+// line, property-list write and teardown of a Value walks it recursively, so a
+// sender that nests 100,000 arrays would otherwise blow the stack of whoever
+// touches the value next. No answer of the portal nests past a dozen levels.
 
 #include "platform/foundation/Value.h"
 
@@ -35,5 +39,12 @@ namespace json {
 std::string write(const Value& v);
 void appendEscapedText(std::string& out, std::string_view text); // the quoted text form
 std::optional<Value> read(std::string_view text);
+
+// How deep arrays and objects may nest in a text the reader accepts (the
+// outermost container is level 1).
+constexpr std::size_t kMaxDepth = 256;
+// True when the arrays and objects of a JSON text nest deeper than `depth`
+// (brackets inside texts do not count). One pass, no allocation.
+bool nestsDeeperThan(std::string_view text, std::size_t depth);
 
 } // namespace json

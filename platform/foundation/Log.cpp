@@ -3,6 +3,7 @@
 #include "platform/foundation/Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -28,14 +29,12 @@ void writeToStandardError(LogLevel level, const std::string& line)
     std::fprintf(stderr, "[%s] %s\n", levelName(level), line.c_str());
 }
 
+// The console shows info and above unless TRADEPORTAL_LOG_LEVEL asks for more (debug: whole
+// replies, request lines, pointers, file paths) or less.
 LogLevel levelFromEnvironment()
 {
     const char* name = std::getenv("TRADEPORTAL_LOG_LEVEL");
-    std::string_view s = name ? name : "";
-    if (s == "info") return LogLevel::Info;
-    if (s == "warning") return LogLevel::Warning;
-    if (s == "error") return LogLevel::Error;
-    return LogLevel::Debug;
+    return levelNamed(name ? name : "").value_or(LogLevel::Info);
 }
 
 struct Registry {
@@ -189,6 +188,17 @@ Sink setSink(Sink sink)
     return previous;
 }
 
+std::optional<LogLevel> levelNamed(std::string_view name)
+{
+    std::string lowered(name);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) { return lower(c); });
+    if (lowered == "debug") return LogLevel::Debug;
+    if (lowered == "info") return LogLevel::Info;
+    if (lowered == "warning" || lowered == "warn") return LogLevel::Warning;
+    if (lowered == "error") return LogLevel::Error;
+    return std::nullopt;
+}
+
 void setMinimumLevel(LogLevel level) { minimumLevelStore().store(static_cast<int>(level)); }
 LogLevel minimumLevel() { return static_cast<LogLevel>(minimumLevelStore().load()); }
 
@@ -265,8 +275,9 @@ struct Capture::State {
     std::vector<std::string> lines;
 };
 
-Capture::Capture() : m_state(std::make_shared<State>())
+Capture::Capture() : m_state(std::make_shared<State>()), m_previousLevel(minimumLevel())
 {
+    setMinimumLevel(LogLevel::Debug);
     auto state = m_state;
     auto& r = registry();
     std::lock_guard lock(r.mutex);
@@ -285,9 +296,12 @@ Capture::Capture() : m_state(std::make_shared<State>())
 
 Capture::~Capture()
 {
-    auto& r = registry();
-    std::lock_guard lock(r.mutex);
-    r.sink = std::move(m_previous);
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        r.sink = std::move(m_previous);
+    }
+    setMinimumLevel(m_previousLevel);
 }
 
 std::vector<std::string> Capture::lines() const

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,13 @@ using Sink = std::function<void(LogLevel, const std::string& line)>;
 
 // Replaces the sink; returns the previous one. An empty sink drops records.
 Sink setSink(Sink sink);
-// Records below this level are dropped before formatting. Default: Debug, or
-// the level named by TRADEPORTAL_LOG_LEVEL ("debug", "info", "warning", "error").
+// Records below this level are dropped before formatting or redaction. Default: Info,
+// or the level named by TRADEPORTAL_LOG_LEVEL ("debug", "info", "warning", "error"). The
+// debug log (whole replies, request lines, pointers, file paths) is off by default.
 void setMinimumLevel(LogLevel level);
 LogLevel minimumLevel();
+// The level a name stands for (any letter case), or nothing for an unknown name.
+std::optional<LogLevel> levelNamed(std::string_view name);
 inline bool enabled(LogLevel level) { return level >= minimumLevel(); }
 
 void write(LogLevel level, std::string_view line);
@@ -67,7 +71,9 @@ bool isSensitiveKey(std::string_view key);
 void addSecret(std::string_view secret);
 
 // Collects records while it lives (tests). Nested captures each see the
-// records written during their own lifetime.
+// records written during their own lifetime. A capture sees every level: it
+// lowers the minimum level to Debug and puts the old one back when it goes (a
+// test that checks what a level drops sets the level after making it).
 class Capture {
 public:
     Capture();
@@ -83,6 +89,7 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
     Sink m_previous;
+    LogLevel m_previousLevel;
 };
 
 } // namespace logging

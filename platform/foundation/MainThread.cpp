@@ -1,5 +1,6 @@
 #include "platform/foundation/MainThread.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <cstdio>
@@ -36,6 +37,6 @@ void reportMainThreadViolation(const std::source_location& where) {
         handler(message.str());
         return;
     }
-    std::fprintf(stderr, "%s\n", message.str().c_str());
+    logging::error("%@", message.str());
     std::abort();
 }

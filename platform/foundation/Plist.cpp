@@ -21,6 +21,12 @@ struct NodeDeleter {
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
 
+// The XML form indents every level by one more tab: a value nested a few
+// hundred levels deep turns a reply of kilobytes into a file of hundreds of
+// megabytes, and the library writes it recursively. Nothing the client keeps
+// nests past a dozen levels, so deeper values are refused like nulls.
+constexpr int kMaxWriteDepth = 64;
+
 plist_t toNode(const Value& v)
 {
     switch (v.type()) {
@@ -55,8 +61,16 @@ plist_t toNode(const Value& v)
     }
 }
 
-Value fromNode(plist_t node)
+// Stored copies nest no deeper than a dozen levels; a file that nests deeper
+// than the JSON reader allows was not written by us and reads as no value.
+constexpr int kMaxReadDepth = 256;
+
+Value fromNode(plist_t node, int depth, bool& tooDeep)
 {
+    if (depth > kMaxReadDepth) {
+        tooDeep = true;
+        return Value();
+    }
     switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
         Value dict = Value::object();
@@ -68,7 +82,7 @@ Value fromNode(plist_t node)
             plist_dict_next_item(node, iter, &key, &item);
             if (!key)
                 break;
-            dict[key] = item ? fromNode(item) : Value("");
+            dict[key] = item ? fromNode(item, depth + 1, tooDeep) : Value("");
             std::free(key);
         }
         std::free(iter);
@@ -78,7 +92,7 @@ Value fromNode(plist_t node)
         Value array = Value::array();
         uint32_t n = plist_array_get_size(node);
         for (uint32_t i = 0; i < n; ++i)
-            array.push_back(fromNode(plist_array_get_item(node, i)));
+            array.push_back(fromNode(plist_array_get_item(node, i), depth + 1, tooDeep));
         return array;
     }
     case PLIST_STRING:
@@ -122,15 +136,15 @@ Value fromNode(plist_t node)
     }
 }
 
-} // namespace
-
-bool holdsUnwritable(const Value& v)
+bool holdsUnwritable(const Value& v, int depth)
 {
     switch (v.type()) {
     case Value::value_t::object:
     case Value::value_t::array:
+        if (depth >= kMaxWriteDepth)
+            return true;
         for (const auto& e : v)
-            if (holdsUnwritable(e))
+            if (holdsUnwritable(e, depth + 1))
                 return true;
         return false;
     case Value::value_t::number_float: return !std::isfinite(v.get<double>());
@@ -149,6 +163,10 @@ bool holdsUnwritable(const Value& v)
     default: return false;
     }
 }
+
+} // namespace
+
+bool holdsUnwritable(const Value& v) { return holdsUnwritable(v, 0); }
 
 std::optional<std::string> toXml(const Value& v)
 {
@@ -176,7 +194,11 @@ std::optional<Value> fromBytes(std::string_view bytes)
     if (!root)
         return std::nullopt;
     Node holder(root);
-    return fromNode(root);
+    bool tooDeep = false;
+    Value v = fromNode(root, 1, tooDeep);
+    if (tooDeep)
+        return std::nullopt;
+    return v;
 }
 
 bool writeFile(const std::string& path, const Value& v, mode_t mode)

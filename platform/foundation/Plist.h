@@ -20,7 +20,9 @@ namespace plist {
 
 // True when the value or anything inside it is null (or a real that is not
 // finite, an integer beyond the signed 64-bit range, or a date outside the
-// years 1933 to 2069, none of which the library can write faithfully).
+// years 1933 to 2069, none of which the library can write faithfully), or
+// when its arrays and dictionaries nest more than 64 levels deep. A file
+// nesting deeper than 256 levels reads as no value.
 bool holdsUnwritable(const Value& v);
 
 std::optional<std::string> toXml(const Value& v);

@@ -49,7 +49,18 @@ ThreadPool::ThreadPool(std::size_t threads) : m_core(std::make_shared<Core>()) {
     for (std::size_t i = 0; i < threads; ++i) m_threads.emplace_back([core = m_core] { work(core); });
 }
 
-ThreadPool::~ThreadPool() {
+void Executor::shutDownShared() {
+    std::shared_ptr<Executor> pool;
+    {
+        std::lock_guard lock(g_executorsMutex);
+        pool = g_shared;
+    }
+    if (pool) pool->shutDown();
+}
+
+ThreadPool::~ThreadPool() { shutDown(); }
+
+void ThreadPool::shutDown() {
     std::deque<Job> dropped;
     {
         std::lock_guard lock(m_core->mutex);
@@ -64,6 +75,7 @@ ThreadPool::~ThreadPool() {
             t.join();
         }
     }
+    m_threads.clear();
 }
 
 void ThreadPool::submit(Job job) {

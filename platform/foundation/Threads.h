@@ -34,6 +34,14 @@ public:
     // a test installed another.
     static std::shared_ptr<Executor> background();
     static void setBackground(std::shared_ptr<Executor> executor);
+    // The application's exit: the shared pool stops taking jobs, drops those
+    // still waiting and joins its threads, so no picture worker runs (or
+    // writes) while the application object and the statics go. Queues made
+    // later hand their operations to the stopped pool, which drops them.
+    static void shutDownShared();
+
+    // Stops the executor as above; the base does nothing.
+    virtual void shutDown() {}
 };
 
 // A fixed number of worker threads taking jobs in FIFO order. Freeing the pool
@@ -45,6 +53,9 @@ public:
     explicit ThreadPool(std::size_t threads);
     ~ThreadPool() override;
     void submit(Job job) override;
+    // Lets running jobs finish, drops the waiting ones and joins the threads
+    // (a job calling it lets its own thread go instead). Later jobs are dropped.
+    void shutDown() override;
     std::size_t threadCount() const { return m_threads.size(); }
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -208,22 +209,29 @@ bool parseLine(std::string_view raw, ScriptStep& step, bool& isStep, std::string
     return true;
 }
 
-// Whether the view itself puts anything on screen; a clear container or an invisible button laid
-// over a tile hides nothing beneath it.
+// Whether the view covers what lies beneath it; a clear container or an invisible button laid
+// over a tile hides nothing, and neither does the text of a clear label (its frame is often far
+// larger than its letters).
 bool drawsSomething(UIView& view)
 {
-    if (!view.backgroundColor().isClear() || !ScriptedDriver::textOf(view).empty())
+    if (!view.backgroundColor().isClear())
         return true;
+    if (dynamic_cast<UITextField*>(&view))
+        return true;  // its frame, placeholder or background
     if (auto* image = dynamic_cast<UIImageView*>(&view))
         return image->image() != nullptr;
     if (auto* button = dynamic_cast<UIButton*>(&view))
         return button->currentImage() || button->currentBackgroundImage();
+    // A text field on a clear background still shows its text, or its placeholder while empty.
+    if (auto* field = dynamic_cast<UITextField*>(&view))
+        return !field->text().empty() || !field->placeholder().empty();
     return false;
 }
 
 // The frontmost view that draws at a point of `view` (its own coordinates), whether or not it
 // takes touches: what a person sees there.
-std::shared_ptr<UIView> topmostAt(UIView& view, CGPoint p)
+// The view looked for counts as drawing wherever it lies.
+std::shared_ptr<UIView> topmostAt(UIView& view, CGPoint p, const UIView* wanted)
 {
     if (view.isHidden() || view.alpha() < 0.01)
         return nullptr;
@@ -232,9 +240,9 @@ std::shared_ptr<UIView> topmostAt(UIView& view, CGPoint p)
         return nullptr;
     auto subviews = view.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
-        if (auto hit = topmostAt(**it, (*it)->convertPoint_fromView(p, &view)))
+        if (auto hit = topmostAt(**it, (*it)->convertPoint_fromView(p, &view), wanted))
             return hit;
-    return inside && drawsSomething(view) ? view.selfAs<UIView>() : nullptr;
+    return inside && (&view == wanted || drawsSomething(view)) ? view.selfAs<UIView>() : nullptr;
 }
 
 // Whether a person sees the view: its middle is on screen and nothing is drawn in front of it
@@ -250,7 +258,7 @@ bool seen(const std::shared_ptr<UIView>& view)
         const CGRect f = window.frame();
         if (window.isHidden() || !CGRectContainsPoint(f, p))
             continue;
-        auto top = topmostAt(window, {p.x - f.origin.x, p.y - f.origin.y});
+        auto top = topmostAt(window, {p.x - f.origin.x, p.y - f.origin.y}, view.get());
         if (!top)
             continue;
         return top == view || top->isDescendantOfView(view.get()) || view->isDescendantOfView(top.get());

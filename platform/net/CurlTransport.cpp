@@ -117,6 +117,9 @@ struct Transfer {
 
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* transfer = static_cast<Transfer*>(self);
+        const std::size_t limit = transfer->spec.maxBodyBytes;
+        if (limit && size * count > limit - std::min(limit, transfer->result.body.size()))
+            return 0;  // past the request's limit: a write error, as below
         try {
             transfer->result.body.append(data, size * count);
         } catch (const std::bad_alloc&) {

@@ -33,6 +33,12 @@ const HttpRequestSpec& FakeTransport::spec(TransferId id) const {
 }
 
 void FakeTransport::respond(TransferId id, int status, std::string body, HttpHeaders headers) {
+    // A body past the request's limit ends it as the real transport would.
+    if (auto it = m_running.find(id); it != m_running.end() && it->second.spec.maxBodyBytes &&
+        body.size() > it->second.spec.maxBodyBytes) {
+        fail(id, HttpFailureKind::FileManagement);
+        return;
+    }
     HttpResult result;
     result.statusCode = status;
     result.body = std::move(body);

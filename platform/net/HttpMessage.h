@@ -5,6 +5,7 @@
 
 #include "platform/net/HttpFailure.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ struct HttpRequestSpec {
     // before the request fails as timed out.
     double timeOutSeconds = 60;
     int maxRedirects = 5;
+    // The most body bytes (after decompression) the answer may bring; past
+    // it the transfer stops and the request fails (FileManagement), so a
+    // hostile or broken server cannot fill the memory. 0: no limit.
+    std::size_t maxBodyBytes = 0;
 
     std::string effectiveMethod() const;
 };

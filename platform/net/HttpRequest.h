@@ -74,6 +74,8 @@ public:
     void setTimeOutSeconds(double seconds) { m_spec.timeOutSeconds = seconds; }
     int maxRedirects() const { return m_spec.maxRedirects; }
     void setMaxRedirects(int count) { m_spec.maxRedirects = count; }
+    std::size_t maxBodyBytes() const { return m_spec.maxBodyBytes; }
+    void setMaxBodyBytes(std::size_t bytes) { m_spec.maxBodyBytes = bytes; }
     const HttpRequestSpec& spec() const { return m_spec; }
 
     // The caller's own dictionary, handed back unchanged with the outcome.

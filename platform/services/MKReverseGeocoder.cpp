@@ -1,5 +1,6 @@
 #include "platform/services/MKReverseGeocoder.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 
@@ -51,7 +52,7 @@ void MKReverseGeocoder::cancel()
 std::variant<MKPlacemark, ServiceError> MKReverseGeocoder::placemarkFromAnswer(const std::string& json,
                                                                               CLLocationCoordinate2D coordinate)
 {
-    Value answer = Value::parse(json, nullptr, false);
+    Value answer = json::read(json).value_or(Value());
     if (!answer.is_object())
         return ServiceError{MKErrorDomain, MKErrorServerFailure, "The map service's answer is not readable"};
     std::string status = textOf(answer, "status");

@@ -1,5 +1,6 @@
 #include "platform/services/PushService.h"
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/UIApplication.h"
@@ -47,7 +48,7 @@ void install(UIApplication& application)
 
 std::optional<Value> parsePayload(std::string_view json)
 {
-    Value payload = Value::parse(json, nullptr, false);
+    Value payload = json::read(json).value_or(Value());
     if (!payload.is_object() || !payload.contains("aps") || !payload["aps"].is_object())
         return std::nullopt;
     return payload;

@@ -53,7 +53,9 @@ void CategoryCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle sty
     m_level3CategoryView->initWithFrame(CGRectMake(picture.origin.x, CGRectGetMaxY(picture), W - 8, 100));
     addSubview(m_level3CategoryView);
 
+    // The frame is a border with a clear middle; it lies under the picture, the texts and the grid
+    // so that they stay what is seen and tapped there.
     m_selelctFrameView = makeImageView(CGRectMake(4, 4, W - 8, 57), nullptr);
     m_selelctFrameView->setAlpha(0);
-    addSubview(m_selelctFrameView);
+    insertSubview_belowSubview(m_selelctFrameView, m_imageView);
 }

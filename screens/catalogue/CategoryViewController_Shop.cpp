@@ -210,7 +210,6 @@ std::shared_ptr<UITableViewCell> CategoryViewController_Shop::tableView_cellForR
         grid->LoadViewWithTitleArray_width(titlesOf(sub), int(width));
         auto frameView = cell->selelctFrameView();
         if (open) {
-            grid->setFrame(CGRectMake(4, 61, width, grid->frame().size.height));
             // The open look, also on a cell made anew for the open row.
             const double gridHeight = grid->contentSize().height;
             grid->setFrame(CGRectMake(4, 61, width, gridHeight));

@@ -61,7 +61,8 @@ double Level3CategoryCell::getHeigthOfCell_width(const Value& titles, int width)
 
 void Level3CategoryCell::LoadViewWithTitleArray_width(const Value& titles, int width)
 {
-    for (const auto& v : subviews())
+    const auto old = subviews();  // a copy: removing changes the list
+    for (const auto& v : old)
         v->removeFromSuperview();
     if (!titles.is_array() || titles.empty())
         return;

@@ -97,6 +97,11 @@ void ListSearch::setSearchBar(double height)
     m_searchBar->setScopeButtonTitles({localized("搜索产品-homepage"), localized("搜索商铺-homepage")});
     m_searchBar->setShowsScopeBar(true);
     m_searchBar->setSelectedScopeButtonIndex(kProductScope);
+    // Sized to fit, as the platform sizes a bar with a scope bar: the scope row under the field
+    // belongs to the bar, takes its taps, and the results start below it.
+    CGRect fitted = m_searchBar->frame();
+    fitted.size.height = 2 * UISearchBar::kRowHeight;
+    m_searchBar->setFrame(fitted);
     screen->view()->addSubview(m_searchBar);
 
     if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
@@ -110,7 +115,8 @@ void ListSearch::setSearchBar(double height)
         // The bar's own background gives way to the list's picture.
         if (!m_searchBar->subviews().empty())
             m_searchBar->subviews().front()->removeFromSuperview();
-        for (const auto& v : m_searchBar->subviews())
+        const auto parts = m_searchBar->subviews();
+        for (const auto& v : parts)
             if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
                 v->removeFromSuperview();
                 break;
@@ -278,11 +284,12 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
     updateResultLabel();
     ProgressHUD::showHUDAddedTo_animated(resultsTable(), true);
     const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
-    PortalRequest request = PortalOperations::searchs(m_searchBar->text(), shops ? "3" : "1",
-                                                      more ? m_pageForSearching + 1 : m_pageForSearching, more);
-    // The screen's own index goes with the request, whatever it is: its reply handler drops a reply
-    // whose index is not its own.
-    request.userInfo = PortalOperations::listUserInfo(more, host->menuIndexForSearch());
+    // The screen's own index goes with the request: its reply handler drops a reply whose index
+    // is not its own.
+    PortalRequest request =
+        PortalOperations::searchsOfList(m_searchBar->text(), shops ? "3" : "1",
+                                        more ? m_pageForSearching + 1 : m_pageForSearching, more,
+                                        host->menuIndexForSearch());
     request.userInfo[kSearchGenerationKey] = m_searchGeneration;
     PortalOperations::send(*screen->dataCenter(), request);
 }

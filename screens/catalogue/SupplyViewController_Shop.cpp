@@ -23,6 +23,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
+#include "ui/WebViewController.h"
 
 namespace {
 
@@ -76,25 +77,21 @@ std::string SupplyViewController_Shop::offlineCopyPath(const Value& categoryId, 
 void SupplyViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<SupplyViewController_Shop>();
-    auto backPicture = themedImageNamed("返回2.0@2x");
-    const CGSize backSize = backPicture ? backPicture->size() : CGSizeMake(0, 0);
-    auto backButton = UIButton::buttonWithType(UIButtonType::Custom);
-    backButton->setFrame(CGRectMake(0, 0, backSize.width, backSize.height));
-    backButton->setBackgroundImage_forState(backPicture, UIControlStateNormal);
-    backButton->setBackgroundImage_forState(themedImageNamed("返回-选中2.0@2x"), UIControlStateHighlighted);
-    backButton->addTarget_action_forControlEvents(std::static_pointer_cast<KXViewController>(self),
-                                                  &KXViewController::back, UIControlEventTouchUpInside);
-    auto backItem = std::make_shared<UIBarButtonItem>();
-    backItem->initWithCustomView(backButton);
+    auto backItem = themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", std::static_pointer_cast<KXViewController>(self),
+                                        &KXViewController::back);
     navigationItem()->setLeftBarButtonItem(backItem);
+    const CGSize backSize = backItem->customView()->frame().size;
 
     showNavigation();
 
     auto nav = navigationController();
     const double barWidth = nav ? nav->navigationBar()->frame().size.width : 320;
     const double barHeight = nav ? nav->navigationBar()->frame().size.height : 44;
+    // The title view is 320 wide, but the bar gives it only the room right of the back button
+    // (as the platform narrows a title view that does not fit), so it is made that wide.
+    const double room = barWidth - backSize.width - 3 * UINavigationBar::kSideMargin;
     auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, 320, 44));
+    titleView->initWithFrame(CGRectMake(0, 0, std::min(320.0, room), 44));
     titleView->setBackgroundColor(UIColor::clearColor());
     navigationItem()->setTitleView(titleView);
 
@@ -365,6 +362,14 @@ void SupplyViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* sc
         m_point = scrollView->contentOffset();
 }
 
+void SupplyViewController_Shop::scrollViewWillBeginDragging(UIScrollView* scrollView)
+{
+    // Where this drag starts, too: a point left over from an earlier bounce past the end would
+    // otherwise read the next pull-up as a pull-down, and the list could not load more.
+    if (scrollView)
+        m_point = scrollView->contentOffset();
+}
+
 void SupplyViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
 {
     if (!scrollView || !m_tableView)
@@ -373,24 +378,14 @@ void SupplyViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
         m_search->scrollViewDidScroll(scrollView);
         return;
     }
-    if (m_point.y < scrollView->contentOffset().y) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidScroll();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidScroll();
-    }
+    m_tableView->forwardScrollFrom(m_point);
 }
 
 void SupplyViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
 {
     if (!scrollView || !m_tableView)
         return;
-    if (m_point.y < scrollView->contentOffset().y) {
-        if (m_tableView->pullUpToLoadMore())
-            m_tableView->loadMoreFooterViewDidEndDragging();
-    } else if (m_tableView->pullDownToRefresh()) {
-        m_tableView->refreshHeaderViewDidEndDragging();
-    }
+    m_tableView->forwardEndDraggingFrom(m_point);
 }
 
 // ---- pages -----------------------------------------------------------------------------------------------------

@@ -61,6 +61,7 @@ public:
     void kxTableViewWillRefresh(KXTableView* tableView) override;
     void kxTableViewWillLoadMore(KXTableView* tableView) override;
     void scrollViewWillBeginDecelerating(UIScrollView* scrollView) override;
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
     void scrollViewDidScroll(UIScrollView* scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
 

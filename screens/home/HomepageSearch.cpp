@@ -41,6 +41,24 @@ Value* keywordsOfApp()
     return app ? &app->keywords() : nullptr;
 }
 
+
+// Takes every loading overlay off the results table. Each request shows one of its own, so after
+// a next-page request or a search the user left there may be more than one; the one that
+// hideHUDForView finds is only the last.
+void hideSearchOverlays(const std::shared_ptr<UIView>& table, bool animated)
+{
+    if (!table)
+        return;
+    for (const auto& v : table->subviews()) {
+        if (v->tag() != ProgressHUD::kSearchOverlayTag)
+            continue;
+        if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(v)) {
+            hud->setRemoveFromSuperViewOnHide(true);
+            hud->hide(animated);
+        }
+    }
+}
+
 }  // namespace
 
 // The search bar's and the search display's delegate: hands every call to the screen while it lives.
@@ -255,6 +273,7 @@ void HomepageViewController_Shop_Template2::searchBar_selectedScopeButtonIndexDi
     ++m_searchGeneration;
     emptySearchRows();
     m_selectedIndexForCategoryWhenSearching = selectedScope;
+    hideSearchOverlays(resultsTable(), true);
     for (const auto& v : searchBar->subviews())
         if (auto segments = std::dynamic_pointer_cast<UISegmentedControl>(v))
             segments->setSelectedSegmentIndex(selectedScope);
@@ -319,6 +338,7 @@ void HomepageViewController_Shop_Template2::sendSearchRequestThatIsMore(bool mor
     m_searchState = kWaiting;
     logging::debug("serach.homepage.read.more.has.been.begin");
     searchDisplayControllerWillBeginSearch(m_searchDisplayController.get());
+    hideSearchOverlays(resultsTable(), false);
     ProgressHUD::showHUDAddedTo_animated(resultsTable(), true);
     const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
     PortalRequest request = PortalOperations::searchs(m_searchBar->text(), shops ? "3" : "1",
@@ -329,12 +349,17 @@ void HomepageViewController_Shop_Template2::sendSearchRequestThatIsMore(bool mor
 
 void HomepageViewController_Shop_Template2::searchReplyArrived(const Value& userInfo, const Value& msg)
 {
-    if (!isCurrentSearch(userInfo))
-        return;  // a search the user has left (cancelled, another scope, a newer keyword)
+    if (!isCurrentSearch(userInfo)) {
+        // A search the user has left (cancelled, another scope, a newer keyword): its rows are
+        // dropped, and its overlay goes unless the newer search is still waiting behind it.
+        if (m_searchState != kWaiting)
+            hideSearchOverlays(resultsTable(), true);
+        return;
+    }
     m_searchState = kResults;
     const bool more = value::boolValue(NSObjectAdditions::objectForKey_inDictionary("more", userInfo));
     const Value list = msg.is_array() ? msg : Value::array();
-    ProgressHUD::hideHUDForView_animated(resultsTable(), !list.empty());
+    hideSearchOverlays(resultsTable(), !list.empty());
     if (more) {
         if (!list.empty())
             ++m_pageForSearching;
@@ -349,10 +374,13 @@ void HomepageViewController_Shop_Template2::searchReplyArrived(const Value& user
 
 void HomepageViewController_Shop_Template2::searchFailed(const Value& userInfo)
 {
-    if (!isCurrentSearch(userInfo))
+    if (!isCurrentSearch(userInfo)) {
+        if (m_searchState != kWaiting)
+            hideSearchOverlays(resultsTable(), true);
         return;
+    }
     m_searchState = kResults;
-    ProgressHUD::hideHUDForView_animated(resultsTable(), true);
+    hideSearchOverlays(resultsTable(), true);
     searchDisplayControllerWillBeginSearch(m_searchDisplayController.get());
     reloadResultsTable();
 }
@@ -409,6 +437,7 @@ void HomepageViewController_Shop_Template2::searchBarCancelButtonClicked(UISearc
     tableFrame.origin.x = 0;
     m_tableView->setFrame(tableFrame);
     setBarHided(false);
+    hideSearchOverlays(resultsTable(), false);
     emptySearchRows();
 }
 

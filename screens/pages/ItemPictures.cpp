@@ -10,7 +10,7 @@ std::vector<std::string> picturesOfRecord(const Value& record)
     if (!urls.is_string())
         return pictures;
     for (auto& part : text::split(urls.get<std::string>(), ","))
-        if (!part.empty())
+        if (!NSObjectAdditions::isEmpty(Value(part)))
             pictures.push_back(std::move(part));
     return pictures;
 }

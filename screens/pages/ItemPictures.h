@@ -1,6 +1,7 @@
 #pragma once
-// The picture addresses of an item or shop record: its "imageUrls" text split at ",", empty parts
-// skipped. Both pages show the pictures in this order in their photo browsers.
+// The picture addresses of an item or shop record: its "imageUrls" text split at ",", parts that
+// are empty or white space only skipped, the others kept unchanged. Both pages show the pictures
+// in this order in their photo browsers.
 #include "platform/foundation/Value.h"
 
 #include <string>

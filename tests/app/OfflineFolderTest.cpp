@@ -14,13 +14,21 @@ bool readableByPython(const std::string& path)
 
 TEST_F(AppShellTest, OuttimedAfterLaunchHoldsTheMenusAndOneFolderPerMenu)
 {
-    // Copies of an earlier run, which a successful reply removes.
+    // Copies of an earlier run: that of a menu item the new menus no longer have goes with the
+    // rebuild; those of sections still there stay until their own fresh reply replaces them.
     files::makeFolders(outtimed() + "/news/旧栏目");
     files::writeAtomically(outtimed() + "/news/旧栏目/info", "x");
+    files::makeFolders(outtimed() + "/news/茶文化");
+    files::writeAtomically(outtimed() + "/news/茶文化/info", "kept");
     files::writeAtomically(outtimed() + "/areas", "x");
     startPeers();
+    addFault("PcdJson", peers::FaultKind::Drop, 0);
     launch();
     ASSERT_TRUE(waitForMenus());
+    // The news tab took its type-1 item out before the copy was written.
+    EXPECT_FALSE(files::exists(outtimed() + "/news/首页"));
+    ASSERT_TRUE(waitForRequests("PcdJson", 1));
+    driver.settle(5, 0.2);
 
     const std::string o = outtimed();
     for (const char* folder : {"advertisements", "recommended_shops", "page", "supply_demand", "lbs", "shop", "news",
@@ -28,7 +36,8 @@ TEST_F(AppShellTest, OuttimedAfterLaunchHoldsTheMenusAndOneFolderPerMenu)
                                "supply_demand/供应/茶叶", "supply_demand/求购/茶叶", "shop/推荐商铺", "shop/名茶专营",
                                "news/最新资讯", "news/茶文化"})
         EXPECT_TRUE(files::isFolder(o + "/" + folder)) << folder;
-    EXPECT_FALSE(files::exists(o + "/areas"));
+    // The areas reply failed: the last tree stays.
+    EXPECT_EQ(files::readWhole(o + "/areas"), "x");
     EXPECT_FALSE(files::exists(o + "/news/旧栏目"));
     // The news tab keeps a list of its own: the configuration and its copy hold the type-1 item,
     // whose folder takes the home tab's news copy.
@@ -37,6 +46,8 @@ TEST_F(AppShellTest, OuttimedAfterLaunchHoldsTheMenusAndOneFolderPerMenu)
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy, app->menus());
     EXPECT_EQ(value::intValue((*copy)["news"]["menus"][0]["type"]), 1);
+    // A copy of an item that is still there stays until the item's own reply replaces it.
+    EXPECT_TRUE(files::exists(o + "/news/茶文化/info"));
     // No left-overs of the swap beside the folder.
     for (const auto& name : files::list(others()))
         EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
@@ -59,6 +70,50 @@ TEST_F(AppShellTest, MenuTitlesStayInsideOuttimed)
     EXPECT_EQ(files::list(o + "/shop").size(), 3u);  // "../x", ".." and the missing title
     EXPECT_TRUE(files::isFolder(files::childPath(o + "/shop", "../x")));
     EXPECT_TRUE(readableByPython(o + "/info"));
+}
+
+// A run that ends at any step of a rebuild leaves a complete copy where the next launch reads it,
+// and the next launch clears what the rebuild left beside it.
+TEST_F(AppShellTest, ARebuildCutShortLeavesACompleteCopyAndTheNextLaunchTidiesUp)
+{
+    const Value oldMenus = {{"news", {{"title", "旧资讯"}, {"menus", Value::array({{{"title", "茶文化"}}})}}}};
+    const Value newMenus = {{"news", {{"title", "新资讯"}, {"menus", Value::array({{{"title", "茶文化"}}})}}}};
+    struct Case {
+        const char* crashAfter;
+        bool withoutExchange;
+        const char* menusAfterwards;  // the news caption of the copy the next launch finds
+    } cases[] = {
+        {"built", false, "旧资讯"},
+        {"swapped", false, "新资讯"},
+        {"built", true, "旧资讯"},
+        {"set-aside", true, "旧资讯"},
+        {"swapped", true, "新资讯"},
+        {"", true, "新资讯"},
+    };
+    peersDown();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.crashAfter) + (c.withoutExchange ? " (two renames)" : " (exchange)"));
+        files::removeTree(outtimed());
+        writeMenuCopy(oldMenus);
+        files::makeFolders(outtimed() + "/news/茶文化");
+        ASSERT_TRUE(files::writeAtomically(outtimed() + "/news/茶文化/info", "old list"));
+        UIApplication::sharedApplication()->resetForTesting();
+        launch();
+        ASSERT_TRUE(waitForMenus());
+        AppDelegate::offlineRebuildTesting() = {c.crashAfter, c.withoutExchange};
+        app->menus() = newMenus;
+        app->createDirectionaries();
+        AppDelegate::offlineRebuildTesting() = {};
+        // Whatever the step, one complete copy is readable under outtimed, or set aside for the
+        // next launch to bring back.
+        AppDelegate::recoverOfflineFolder();
+        auto copy = plist::readFile(outtimed() + "/info");
+        ASSERT_TRUE(copy);
+        EXPECT_EQ((*copy)["news"]["title"], c.menusAfterwards);
+        EXPECT_EQ(files::readWhole(outtimed() + "/news/茶文化/info"), "old list");
+        for (const auto& name : files::list(others()))
+            EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
+    }
 }
 
 }  // namespace

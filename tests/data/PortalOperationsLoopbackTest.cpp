@@ -131,7 +131,8 @@ TEST_F(PortalLoopback, EveryOperationArrivesAsTheTableSays)
         {addOrder(order), numNoVersion + " order:a", Value::object()},
         {shopCarOrder(payingOrder, "货到付款"), numNoVersion + " userid:n pay_way:t", Value::object()},
         {lbsInterval(120.15, 30.28, "383", 4, 1), std_ + " top:t longitude:t latitude:t cityid:t lbstypeid:t page:t", Value::object()},
-        {lbsIntervalLinker("9"), std_ + " page:t shopid:t", Value{{"LinkerView", "LinkerView"}}},
+        {lbsIntervalLinker(120.15, 30.28, "383", 4, "9"), std_ + " top:t longitude:t latitude:t cityid:t lbstypeid:t page:t shopid:t",
+         Value{{"LinkerView", "LinkerView"}}},
         {getSpecialTopic("2"), std_ + " id:t", Value{{"selectedIndexForHorizontedMenu", "0"}}},
     };
 

@@ -147,6 +147,40 @@ TEST(ServerReplyDecode, FlagMsgAndSecondDecode)
     }
 }
 
+TEST(ServerReplyDecode, NestingPastTheLimitAndTheMsgHandedOver)
+{
+    const Value userInfo = {{"operate", "gettype"}};
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    // Nested past the limit at either level: no value, and nothing copies it.
+    ServerReply outer = ServerReply::decode("{\"flag\":1,\"msg\":" + deep + "}", userInfo, "X");
+    EXPECT_FALSE(outer.succeeded());
+    EXPECT_TRUE(outer.msg.is_null());
+    ServerReply inner = ServerReply::decode(Value{{"flag", 1}, {"msg", deep}}.dump(), userInfo, "X");
+    EXPECT_TRUE(inner.succeeded());
+    EXPECT_TRUE(inner.decodedMsg().is_null());
+    // The msg is moved out of the reply, and the decoded msg is kept, then handed over.
+    ServerReply r = ServerReply::decode(R"({"flag":1,"msg":"[{\"a\":1}]","info":"000"})", userInfo, "X");
+    EXPECT_TRUE(r.reply["msg"].is_null());
+    EXPECT_EQ(r.reply["info"], "000");
+    const Value* first = &r.decodedMsg();
+    EXPECT_EQ(&r.decodedMsg(), first);
+    EXPECT_EQ(std::move(r).decodedMsg(), Value::array({{{"a", 1}}}));
+}
+
+TEST(ServerReplyDecode, TheReplyLineIsOnlyMadeForTheDebugLog)
+{
+    const LogLevel before = logging::minimumLevel();
+    logging::Capture capture;
+    logging::setMinimumLevel(LogLevel::Info);
+    ServerReply::decode(R"({"flag":1,"msg":{"keycode":"k1"}})", {{"operate", "x"}}, "X");
+    EXPECT_FALSE(capture.contains("请求[x]"));
+    logging::setMinimumLevel(LogLevel::Debug);
+    ServerReply::decode(R"({"flag":1,"msg":{"keycode":"k1"}})", {{"operate", "x"}}, "X");
+    EXPECT_TRUE(capture.contains("[X].请求[x].成功---->"));
+    EXPECT_FALSE(capture.contains("k1"));
+    logging::setMinimumLevel(before);
+}
+
 TEST(ServerReplyDecode, TheMerchantKeyNeverReachesTheLog)
 {
     logging::Capture capture;

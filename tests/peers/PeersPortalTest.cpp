@@ -34,6 +34,8 @@ TEST_F(PeersPortalTest, ReplyIsSoapAnswerWithServerReplyInParameters) {
 TEST_F(PeersPortalTest, EveryOperationAnswersInItsForm) {
     long long user = demoUserId();
     std::string u = std::to_string(user);
+    // The phone "abc" is registered, so the portal keeps messages for it.
+    call("devicebook", commonArgs({{"UUID", "abc"}, {"PhoneType", "2"}, {"IP", ""}, {"times", "2026-12-14 09:00:00"}}));
     const std::vector<OperationCase> cases = {
         {"gettype", {}, Form::JsonText, OJson::value_t::object},
         {"PcdJson", {}, Form::JsonText, OJson::value_t::array},
@@ -196,6 +198,22 @@ TEST_F(PeersPortalTest, TextsSurviveTheXmlEscapingExactly) {
     EXPECT_EQ(comments[0]["username"], "13800138000");
 }
 
+TEST_F(PeersPortalTest, ItemsAndShopsHaveCommentsOverThreePages) {
+    struct Case {
+        const char* subject;
+        const char* type;
+    } cases[] = {{"10101000", "1"}, {"10", "4"}};
+    for (const auto& c : cases) {
+        std::size_t rows = 0;
+        for (int page = 1; page <= 3; ++page) {
+            OJson comments = decodedMsg("getcomments", {{"SubjectId", c.subject}, {"page", std::to_string(page)}, {"type", c.type}});
+            EXPECT_FALSE(comments.empty()) << c.subject << " page " << page;
+            rows += comments.size();
+        }
+        EXPECT_GT(rows, 20u) << c.subject;
+    }
+}
+
 TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders) {
     // Registration, then log-in with the same fields.
     EXPECT_EQ(call("register", commonArgs({{"username", "13912345678"}, {"userpass", "tea-pass"}})).reply["msg"], "注册成功");
@@ -283,3 +301,47 @@ TEST_F(PeersPortalTest, PaymentAccountCarriesUsableKeyTexts) {
 }
 
 }  // namespace
+
+TEST_F(PeersPortalTest, MessagesAreKeptPerPushToken) {
+    const std::string phone = "0a0b0c0d", other = "ffee";
+    auto messagesOf = [&](const std::string& token) {
+        return decodedMsg("msg_getmsg", {{"PhoneType", "2"}, {"UUID", token}});
+    };
+    // Nobody knows an empty or unregistered token.
+    EXPECT_EQ(messagesOf("").size(), 0u);
+    EXPECT_EQ(messagesOf(phone).size(), 0u);
+
+    // A registered phone gets the portal's messages; a message to it alone comes first, and only to it.
+    ASSERT_EQ(call("devicebook", commonArgs({{"UUID", phone}, {"PhoneType", "2"}, {"IP", ""}, {"times", "x"}}))
+                  .reply["flag"], 1);
+    const auto broadcast = messagesOf(phone).size();
+    EXPECT_GT(broadcast, 0u);
+    OJson sent = control("POST", "/_peers/messages",
+                         R"({"token":"0a0b0c0d","content":"您的订单已发货","url":"http://127.0.0.1/pages/o.html"})");
+    OJson list = messagesOf(phone);
+    ASSERT_EQ(list.size(), broadcast + 1);
+    EXPECT_EQ(list[0]["id"], sent["id"]);
+    EXPECT_EQ(list[0]["content"], "您的订单已发货");
+    EXPECT_EQ(list[0]["url"], "http://127.0.0.1/pages/o.html");
+    EXPECT_EQ(messagesOf(other).size(), 0u);
+    EXPECT_EQ(control("POST", "/_peers/messages", R"({"token":"ffee"})").value("error", ""),
+              "token and content are required texts");
+
+    // A reset forgets phones and their messages.
+    control("POST", "/_peers/reset");
+    EXPECT_EQ(messagesOf(phone).size(), 0u);
+}
+
+TEST_F(PeersPortalTest, RegistrationTakesPasswordsOfSixToTwentyCharacters) {
+    struct Case {
+        std::string password;
+        int flag;
+    } cases[] = {{"12345", 0}, {"123456", 1}, {std::string(20, 'a'), 1}, {std::string(21, 'a'), 0},
+                 {std::string(10240, 'p'), 0}};
+    long long number = 13500000000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.size());
+        auto answer = call("register", commonArgs({{"username", std::to_string(number++)}, {"userpass", c.password}}));
+        EXPECT_EQ(answer.reply["flag"], c.flag);
+    }
+}

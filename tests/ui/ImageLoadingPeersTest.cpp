@@ -93,6 +93,60 @@ TEST_F(ImageLoadingPeers, OnlySuccessfulPicturesAreCached)
     }
 }
 
+// What a hostile picture host may send: bodies and pictures past the limits are neither
+// decoded nor kept, and the load counts as failed.
+TEST_F(ImageLoadingPeers, PicturesPastTheLimitsAreNeitherDecodedNorKept)
+{
+    ::setenv("TRADEPORTAL_PICTURE_BYTE_LIMIT", "200000", 1);
+    ::setenv("TRADEPORTAL_PICTURE_PIXEL_LIMIT", "10000", 1);
+    // A PNG whose header claims 8000 × 8000: the header alone stops it.
+    std::string claimsHuge = uitest::pngBytes(5, 5);
+    const unsigned char size[8] = {0, 0, 0x1f, 0x40, 0, 0, 0x1f, 0x40};
+    claimsHuge.replace(16, 8, reinterpret_cast<const char*>(size), 8);
+    struct Case {
+        const char* what;
+        std::string body;
+        bool handedOver;
+    } cases[] = {
+        {"within the limits", uitest::pngBytes(100, 100), true},
+        {"101 × 100 pixels", uitest::pngBytes(101, 100), false},
+        {"a header of 8000 × 8000", claimsHuge, false},
+        {"a body past 200,000 bytes", uitest::pngBytes(50, 50) + std::string(300000, '\0'), false},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->faults().clear();
+        addFault(peers::FaultKind::Reply, "/pictures/*", 200, 0, c.body, "image/png");
+        const std::string url = logoUrl(i++);
+        auto requester = std::make_shared<Requester>();
+        loadHere(requester, url);
+        EXPECT_EQ(requester->heard.size(), c.handedOver ? 1u : 0u);
+        EXPECT_EQ(cached(url), c.handedOver);
+    }
+    ::unsetenv("TRADEPORTAL_PICTURE_BYTE_LIMIT");
+    ::unsetenv("TRADEPORTAL_PICTURE_PIXEL_LIMIT");
+}
+
+TEST(PictureSize, HeadersTellWidthAndHeightWithoutDecoding)
+{
+    const std::string png = uitest::pngBytes(7, 3);
+    const std::string gif = std::string("GIF89a") + "\x40\x01\xc8\x00" + std::string(8, '\0');
+    std::string bmp = "BM" + std::string(24, '\0');
+    bmp[18] = 0x20;                     // width 32
+    bmp[22] = char(0xf0), bmp[23] = bmp[24] = bmp[25] = char(0xff);  // height −16 (top-down rows)
+    // A JPEG with an APP0 segment before its baseline frame header.
+    const std::string jpeg = std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x01\xe0\x02\x80", 17) + std::string(8, '\0');
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(KXImageLoadingOperation::pictureSize(png), Size(7, 3));
+    EXPECT_EQ(KXImageLoadingOperation::pictureSize(gif), Size(320, 200));
+    EXPECT_EQ(KXImageLoadingOperation::pictureSize(bmp), Size(32, 16));
+    EXPECT_EQ(KXImageLoadingOperation::pictureSize(jpeg), Size(640, 480));
+    for (std::string broken : {std::string(), std::string("\xff\xd8"), std::string("\xff\xd8\xff\xe0\x00\x01", 6),
+                               std::string("GIF89a"), std::string("<html>")})
+        EXPECT_FALSE(KXImageLoadingOperation::pictureSize(broken)) << broken;
+}
+
 TEST_F(ImageLoadingPeers, TwoSlowPicturesOnTwoQueuesDownloadOneAtATime)
 {
     addFault(peers::FaultKind::Normal, "/pictures/*", 0, 200);  // every picture answers after 0.2 s

@@ -257,9 +257,12 @@ TEST_F(CellsTest, MemberLevelPictures)
                    Case{"2", "商铺-会员等级-白银-2-0@2x"}, Case{"1", "商铺-会员等级-白银-2-0@2x"},
                    Case{"", "商铺-会员等级-白银-2-0@2x"}})
         EXPECT_EQ(ShopCell::memberLevelImageName(c.level), c.picture) << c.level;
-    EXPECT_EQ(ProductCell::firstImageUrl(""), "");
-    EXPECT_EQ(ProductCell::firstImageUrl(",,"), "");
-    EXPECT_EQ(ProductCell::firstImageUrl("a,b"), "a");
+    const std::pair<const char*, const char*> firstPictures[] = {
+        {"", ""}, {",,", ""}, {"a,b", "a"}, {" ,http://p/1.jpg", "http://p/1.jpg"}, {"\t, \n,b", "b"}, {"  ", ""},
+        {" a ,b", " a "},
+    };
+    for (const auto& [list, first] : firstPictures)
+        EXPECT_EQ(ProductCell::firstImageUrl(list), first) << list;
 }
 
 // --- pictures on reused rows ------------------------------------------------------------

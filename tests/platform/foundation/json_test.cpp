@@ -111,12 +111,37 @@ TEST(JsonReader, InvalidTextGivesNoValue)
         EXPECT_FALSE(json::read(t).has_value()) << t;
 }
 
-TEST(JsonReader, DeepNestingDoesNotCrash)
+TEST(JsonReader, NestingPastTheLimitGivesNoValue)
 {
-    std::string deep(100000, '[');
-    EXPECT_FALSE(json::read(deep).has_value());
-    deep += std::string(100000, ']');
-    EXPECT_TRUE(json::read(deep).has_value());
+    auto arrays = [](std::size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    auto objects = [](std::size_t n) {
+        std::string t;
+        for (std::size_t i = 0; i < n; ++i)
+            t += "{\"a\":";
+        return t + "1" + std::string(n, '}');
+    };
+    const std::size_t limit = json::kMaxDepth;
+    struct Case {
+        std::string text;
+        bool read;
+    } cases[] = {
+        {arrays(limit), true},
+        {arrays(limit + 1), false},
+        {objects(limit), true},
+        {objects(limit + 1), false},
+        {arrays(100000), false},
+        {std::string(100000, '['), false},
+        // Brackets inside texts are no nesting, escaped quotes included.
+        {"[\"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"]", true},
+        // The doubly encoded form: the outer reply is shallow; its msg text nests.
+        {"{\"msg\":\"" + std::string(1000, '[') + "\"}", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_EQ(json::read(c.text).has_value(), c.read);
+    }
+    EXPECT_FALSE(json::nestsDeeperThan("[[]]", 2));
+    EXPECT_TRUE(json::nestsDeeperThan("[[[]]]", 2));
 }
 
 TEST(JsonReader, KeepsKeyOrderAndRoundTrips)

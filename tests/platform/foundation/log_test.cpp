@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Log, OneRecordPerCallWithLevels)
 {
     std::vector<std::pair<LogLevel, std::string>> records;
+    const LogLevel before = logging::minimumLevel();
+    logging::setMinimumLevel(LogLevel::Debug);
     auto previous = logging::setSink([&](LogLevel level, const std::string& line) { records.emplace_back(level, line); });
     logging::debug("[%@].请求[%@].%@---->\n%@", "HomeViewController", "gettype", "成功", Value::array({"菜单"}));
     logging::error("plain");
     logging::setSink(previous);
+    logging::setMinimumLevel(before);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].first, LogLevel::Debug);
     EXPECT_EQ(records[0].second, "[HomeViewController].请求[gettype].成功---->\n(\n    菜单\n)");
@@ -27,6 +35,49 @@ TEST(Log, MinimumLevelDropsRecords)
     logging::warning("shown");
     logging::setMinimumLevel(before);
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"shown"});
+}
+
+// The console is quiet by default: the debug log (whole replies, request lines, pointers, file
+// paths) shows only when TRADEPORTAL_LOG_LEVEL=debug; a secret stays masked even then.
+TEST(Log, TheDefaultLevelIsInfoAndTheDebugLogIsAskedFor)
+{
+    // This test program runs without TRADEPORTAL_LOG_LEVEL (CTest sets none).
+    if (!std::getenv("TRADEPORTAL_LOG_LEVEL"))
+        EXPECT_EQ(logging::minimumLevel(), LogLevel::Info);
+    const std::pair<const char*, std::optional<LogLevel>> names[] = {
+        {"debug", LogLevel::Debug}, {"DEBUG", LogLevel::Debug}, {"info", LogLevel::Info},
+        {"warning", LogLevel::Warning}, {"warn", LogLevel::Warning}, {"Error", LogLevel::Error},
+        {"", std::nullopt}, {"verbose", std::nullopt}, {"debug ", std::nullopt},
+    };
+    for (const auto& [name, level] : names)
+        EXPECT_EQ(logging::levelNamed(name), level) << name;
+
+    std::vector<std::string> written;
+    const LogLevel before = logging::minimumLevel();
+    auto previous = logging::setSink([&](LogLevel, const std::string& line) { written.push_back(line); });
+    logging::setMinimumLevel(LogLevel::Info);
+    logging::debug("[%@].请求[%@].%@---->\n%@", "AppDelegate", "gettype", "成功", "{\"keycode\":\"Ab12Cd34\"}");
+    logging::info("shown");
+    logging::setMinimumLevel(LogLevel::Debug);
+    logging::debug("[%@].请求[%@].%@---->\n%@", "AppDelegate", "gettype", "成功", "{\"keycode\":\"Ab12Cd34\"}");
+    logging::setSink(previous);
+    logging::setMinimumLevel(before);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], "shown");
+    EXPECT_EQ(written[1], "[AppDelegate].请求[gettype].成功---->\n{\"keycode\":\"***\"}");
+}
+
+TEST(Log, ACaptureSeesTheDebugLogAndPutsTheLevelBack)
+{
+    const LogLevel before = logging::minimumLevel();
+    logging::setMinimumLevel(LogLevel::Warning);
+    {
+        logging::Capture capture;
+        logging::debug("replies");
+        EXPECT_TRUE(capture.contains("replies"));
+    }
+    EXPECT_EQ(logging::minimumLevel(), LogLevel::Warning);
+    logging::setMinimumLevel(before);
 }
 
 TEST(Log, NestedCapturesEachSeeTheirRecords)

@@ -90,3 +90,36 @@ TEST(Plist, WritesWithTheRequestedMode)
 }
 
 } // namespace
+
+namespace {
+
+Value nestedArrays(int depth)
+{
+    Value v = "leaf";
+    for (int i = 0; i < depth; ++i)
+        v = Value::array({std::move(v)});
+    return v;
+}
+
+TEST(Plist, DeepNestingIsRefusedOnWriteAndOnRead)
+{
+    TempHome home;
+    std::string path = files::joinPath(appHome::documents(), "info");
+    ASSERT_TRUE(plist::writeFile(path, nestedArrays(64)));
+    auto before = files::readWhole(path);
+    // One level more than any stored copy may have: refused, the old file stays.
+    EXPECT_TRUE(plist::holdsUnwritable(nestedArrays(65)));
+    EXPECT_FALSE(plist::writeFile(path, nestedArrays(65)));
+    EXPECT_EQ(files::readWhole(path), before);
+    EXPECT_EQ(plist::readFile(path), nestedArrays(64));
+    // A file nested deeper than the reader follows reads as no value.
+    std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 300; ++i)
+        xml += "<array>";
+    for (int i = 0; i < 300; ++i)
+        xml += "</array>";
+    xml += "</plist>";
+    EXPECT_FALSE(plist::fromBytes(xml));
+}
+
+}  // namespace

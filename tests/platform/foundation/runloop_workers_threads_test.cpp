@@ -115,6 +115,31 @@ TEST(WorkerThreads, CancelAllWhileRunningFlagsTheRunningOperationAndDropsTheQueu
     EXPECT_FALSE(queuedRan.load());
 }
 
+TEST(WorkerThreads, ShutDownLetsTheRunningJobEndJoinsAndRunsNothingAfter) {
+    RunLoop::ScopedManualMain main;
+    Gate started, release;
+    std::atomic<bool> finished{false}, lateRan{false};
+    auto pool = std::make_shared<ThreadPool>(1);
+    NSOperationQueue queue(pool);
+    queue.addOperationWithBlock([&] {
+        started.open();
+        release.wait();
+        finished = true;
+    });
+    started.wait();
+    std::thread exiting([&] { pool->shutDown(); });
+    release.open();
+    exiting.join();
+    // Joined: the running job is over, and nothing runs from now on.
+    EXPECT_TRUE(finished.load());
+    EXPECT_EQ(pool->threadCount(), 0u);
+    NSOperationQueue later(pool);
+    later.addOperationWithBlock([&] { lateRan = true; });
+    pool->submit([&] { lateRan = true; });
+    pool.reset();
+    EXPECT_FALSE(lateRan.load());
+}
+
 TEST(WorkerThreads, BackgroundWorkRunsOffTheMainThreadAndReportsOnIt) {
     RunLoop::ScopedManualMain main;
     std::thread::id workedOn, reportedOn;

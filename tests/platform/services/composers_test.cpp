@@ -2,6 +2,7 @@
 #include "platform/services/MFMailComposeViewController.h"
 #include "platform/services/MFMessageComposeViewController.h"
 #include "platform/services/Outbox.h"
+#include "tests/platform/services/CommandOutput.h"
 #include "tests/platform/services/ServicesTestSupport.h"
 
 #include <cstdio>
@@ -44,12 +45,7 @@ std::string parsedByPython(const std::string& path)
         "    d = a.get_content()\n"
         "    print(\"attachment=%s %s %d %s\" % (a.get_filename(), a.get_content_type(), len(d), d[:4].hex()))\n"
         "' '" + path + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    std::string out;
-    char buffer[512];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
+    return commandOutput(command);
 }
 
 class ComposersTest : public ServicesTest {

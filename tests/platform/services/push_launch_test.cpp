@@ -89,6 +89,16 @@ TEST(LaunchArgumentsErrors, BadValuesAreRefusedWithTheirOption)
         {"app", "--position", "91,0"}, {"app", "--position", "30"}, {"app", "--push-payload", "{}"},
         {"app", "--open-url", "nourl"},
     };
+    // A payload nested 40,000 deep is refused like any other that is no payload, before anything
+    // copies it into the launch options.
+    const std::string deep = R"({"aps":{"alert":"x"},"x":)" + std::string(40000, '[') + std::string(40000, ']') + "}";
+    {
+        std::string error;
+        const char* args[] = {"app", "--push-payload", deep.c_str()};
+        EXPECT_FALSE(parseLaunchArguments(3, args, error));
+        EXPECT_EQ(error.rfind("--push-payload", 0), 0u) << error;
+        EXPECT_FALSE(pushService::deliver(*UIApplication::sharedApplication(), deep));
+    }
     for (const auto& args : cases) {
         std::string error;
         EXPECT_FALSE(parseLaunchArguments(static_cast<int>(args.size()), args.data(), error)) << args.back();

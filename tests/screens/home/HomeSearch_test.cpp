@@ -12,6 +12,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -188,6 +191,50 @@ TEST_F(HomeSearchTest, AnswersOfASearchTheUserHasLeftAreDropped)
     driver.settle(10, 0.5);
     EXPECT_EQ(h().searchState(), Home::kResting);
     EXPECT_TRUE(h().dataSourceForSearching().empty());
+}
+
+// The results table's loading overlay goes at every end of a search: an answer, a failure, an
+// answer dropped because the user left its search, a scope change, a cancel.
+TEST_F(HomeSearchTest, TheLoadingOverlayGoesAtEveryEndOfASearch)
+{
+    struct Case {
+        const char* what;
+        std::optional<peers::FaultKind> fault;
+        int delayMs;
+        std::function<void()> whileWaiting;
+    } cases[] = {
+        {"an answer", std::nullopt, 0, nullptr},
+        {"no answer", peers::FaultKind::Drop, 0, nullptr},
+        {"flag 0", peers::FaultKind::Flag0, 0, nullptr},
+        {"another scope before the answer", std::nullopt, 300, [this] { chooseScope(h(), Home::kShopScope); }},
+        {"cancel before the answer", std::nullopt, 300, [this] { pressCancel(h()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->faults().clear();
+        peers::Fault fault;
+        fault.target = "searchs";
+        fault.kind = c.fault.value_or(peers::FaultKind::Normal);
+        fault.delayMs = c.delayMs;
+        server->faults().add(fault);
+        home()->willSearch(nullptr);
+        driver.advance(1);
+        chooseScope(h(), 0);
+        beginEditing(h());
+        search("龙井");
+        ASSERT_EQ(h().searchState(), Home::kWaiting);
+        EXPECT_EQ(resultsOverlays(h()), 1);
+        if (c.whileWaiting)
+            c.whileWaiting();
+        std::size_t asked = 0;  // a dropped connection may be tried twice by the transport
+        ASSERT_TRUE(driver.waitFor([&] { return (asked += portalRequests().size()) >= 1; }));
+        driver.settle(10, 0.5);
+        driver.advance(1);
+        EXPECT_EQ(resultsOverlays(h()), 0);
+        if (h().searchState() != Home::kResting)
+            pressCancel(h());
+        driver.advance(1);
+    }
 }
 
 TEST_F(HomeSearchTest, TheHistoryOffersFiltersAndForgetsKeywords)

@@ -54,4 +54,12 @@ std::string resultsLabel(Home& home)
     return "<none>";
 }
 
+int resultsOverlays(Home& home)
+{
+    int n = 0;
+    for (const auto& v : results(home)->subviews())
+        n += v->tag() == 99699;
+    return n;
+}
+
 }  // namespace searchtest

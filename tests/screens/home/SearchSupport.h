@@ -26,5 +26,7 @@ bool displayActive(Home& home);
 std::shared_ptr<UITableView> results(Home& home);
 // The "no results" text on the results table.
 std::string resultsLabel(Home& home);
+// The loading overlays (tag 99699) on the results table, shown or fading.
+int resultsOverlays(Home& home);
 
 }  // namespace searchtest

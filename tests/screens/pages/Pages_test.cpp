@@ -19,16 +19,6 @@ struct Opener : KXViewControllerDelegate {
     void kxViewControllerWillBePopped(KXViewController* controller) override { popped.push_back(controller); }
 };
 
-struct TableUser : UITableViewDataSource, UITableViewDelegate, KXTableViewDelegate {
-    long tableView_numberOfRowsInSection(UITableView*, long) override { return 0; }
-    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView*, const NSIndexPath&) override
-    {
-        return nullptr;
-    }
-    void kxTableViewWillRefresh(KXTableView*) override {}
-    void kxTableViewWillLoadMore(KXTableView*) override {}
-};
-
 class PagesTest : public UiTest {
 protected:
     // The page pushed over a root screen, in a window.
@@ -123,16 +113,12 @@ TEST_F(PagesTest, ABackWithoutOpenerStillPops)
 
 TEST_F(PagesTest, AShopPagesBackFirstCutsItsTableLoose)
 {
-    auto user = std::make_shared<TableUser>();
-    auto table = alloc<KXTableView>();
-    table->initWithFrame(CGRectMake(0, 0, 320, 300));
-    table->setDataSource(user);
-    table->setDelegate(user);
-    table->setRefreshOrLoadMoreDelegate(user);
     auto shop = alloc<ShopViewController_Shop>();
     shop->initWithShop(Value::object());
-    shop->setTableView(table);
     push(shop);
+    auto table = shop->tableView();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(table->dataSource());
     shop->back();
     EXPECT_FALSE(table->dataSource());
     EXPECT_FALSE(table->delegate());

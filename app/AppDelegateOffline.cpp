@@ -1,0 +1,215 @@
+// The offline folder: built beside the old one from the menu configuration, the old copies of
+// sections that are still there carried over, then swapped in whole.
+#include "app/AppDelegate.h"
+
+#include "data/KXCache.h"
+#include "data/NSFileManagerAdditions.h"
+#include "data/NSObjectAdditions.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Plist.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kSupply = "供应";
+constexpr const char* kDemand = "求购";
+
+std::string textOfKey(const Value& item, const char* key)
+{
+    if (!item.is_object())
+        return "";
+    const Value v = NSObjectAdditions::objectForKey_inDictionary(key, item);
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// Every category id of a supply and demand menu, down through "sub": the supply lists keep
+// their copies by category id.
+void collectIds(const Value& items, std::vector<std::string>& out, int depth = 0)
+{
+    if (!items.is_array() || depth > 3)
+        return;
+    for (const auto& item : items) {
+        if (!item.is_object())
+            continue;
+        if (auto id = item.find("id"); id != item.end() && !id->is_null())
+            out.push_back(id->is_string() ? id->get<std::string>() : id->dump());
+        if (auto sub = item.find("sub"); sub != item.end())
+            collectIds(*sub, out, depth + 1);
+    }
+}
+
+// The copy files of the old folder that the new one takes over, relative to outtimed: the
+// info of every folder the new menus make, the areas and messages copies, the supply and
+// demand copies by category id and the nearby copies by category name.
+std::vector<std::string> carriedCopies(const Value& menus, const std::vector<std::string>& folders)
+{
+    std::vector<std::string> out = {"areas", "messages"};
+    for (const auto& folder : folders)
+        out.push_back(folder + "/info");
+    if (!menus.is_object())
+        return out;
+    if (auto section = menus.find("supply_demand"); section != menus.end() && section->is_object()) {
+        std::vector<std::string> ids;
+        if (auto items = section->find("menus"); items != section->end())
+            collectIds(*items, ids);
+        for (const auto& id : ids)
+            for (const char* side : {kSupply, kDemand})
+                out.push_back(files::childPath(std::string("supply_demand/") + side, id) + "/info");
+    }
+    if (auto section = menus.find("lbs"); section != menus.end() && section->is_object()) {
+        if (auto items = section->find("menus"); items != section->end() && items->is_array())
+            for (const auto& item : *items)
+                out.push_back(files::childPath("lbs", textOfKey(item, "Name")) + "/info");
+    }
+    return out;
+}
+
+// A hard link where the file system allows one (the copies are replaced by rename, never
+// written in place, so the two folders never share a change), else a copy.
+void carry(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(from, error)))
+        return;
+    files::makeFolders(std::filesystem::path(to).parent_path().string());
+    std::filesystem::create_hard_link(from, to, error);
+    if (!error)
+        return;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+}
+
+bool crashesAfter(const char* step)
+{
+    return AppDelegate::offlineRebuildTesting().crashAfter == step;
+}
+
+std::string othersFolder() { return KXCache::sharedCache()->pathFor(KXCacheFolderCacheOthers); }
+
+}  // namespace
+
+AppDelegate::OfflineRebuildTesting& AppDelegate::offlineRebuildTesting()
+{
+    static OfflineRebuildTesting testing;
+    return testing;
+}
+
+bool AppDelegate::hasMenuCopy()
+{
+    auto copy = plist::readFile(files::joinPath(offlineFolder(), "info"));
+    return copy && copy->is_object();
+}
+
+std::vector<std::string> AppDelegate::offlineFoldersFor(const Value& menus)
+{
+    std::vector<std::string> out = {"advertisements", "recommended_shops"};
+    if (!menus.is_object())
+        return out;
+    for (const auto& [key, section] : menus.items()) {
+        const std::string keyFolder = files::encodePathComponent(key);
+        out.push_back(keyFolder);
+        if (!section.is_object())
+            continue;
+        auto items = section.find("menus");
+        if (items == section.end() || !items->is_array())
+            continue;
+        const bool supplyDemand = key == "supply_demand";
+        if (supplyDemand) {
+            out.push_back(keyFolder + "/" + kSupply);
+            out.push_back(keyFolder + "/" + kDemand);
+        }
+        for (const auto& item : *items) {
+            const std::string name = files::encodePathComponent(textOfKey(item, "title"));
+            if (supplyDemand) {
+                out.push_back(keyFolder + "/" + kSupply + "/" + name);
+                out.push_back(keyFolder + "/" + kDemand + "/" + name);
+            } else {
+                out.push_back(keyFolder + "/" + name);
+            }
+        }
+    }
+    return out;
+}
+
+void AppDelegate::createDirectionaries()
+{
+    const std::string folder = offlineFolder();
+    const std::string fresh = folder + ".new-" + std::to_string(::getpid());
+    const std::string old = folder + ".old-" + std::to_string(::getpid());
+    files::removeTree(fresh);
+    files::removeTree(old);
+    if (!files::makeFolders(fresh))
+        return;
+    // An empty configuration (the reply held none) leaves no copy of the menus behind.
+    if (!m_menus.empty())
+        NSFileManagerAdditions::writeInfo_toFileAtPath(m_menus, files::joinPath(fresh, "info"));
+    const auto folders = offlineFoldersFor(m_menus);
+    for (const auto& relative : folders)
+        files::makeFolders(files::joinPath(fresh, relative));
+    // The lists' replies arrive later: until each one does, its last copy stays readable.
+    for (const auto& relative : carriedCopies(m_menus, folders))
+        carry(files::joinPath(folder, relative), files::joinPath(fresh, relative));
+    if (crashesAfter("built"))
+        return;
+
+    if (!files::exists(folder)) {
+        std::rename(fresh.c_str(), folder.c_str());
+        return;
+    }
+    // One atomic exchange: at every moment outtimed is one complete copy or the other.
+    if (!offlineRebuildTesting().withoutExchange &&
+        ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) {
+        if (crashesAfter("swapped"))
+            return;
+        files::removeTree(fresh);  // the old copy, now under the fresh name
+        return;
+    }
+    // File systems without the exchange: two renames, with recoverOfflineFolder at the next
+    // launch for a run that ends between them.
+    if (std::rename(folder.c_str(), old.c_str()) != 0) {
+        files::removeTree(fresh);
+        return;
+    }
+    if (crashesAfter("set-aside"))
+        return;
+    if (std::rename(fresh.c_str(), folder.c_str()) != 0) {
+        std::rename(old.c_str(), folder.c_str());
+        files::removeTree(fresh);
+        return;
+    }
+    if (crashesAfter("swapped"))
+        return;
+    files::removeTree(old);
+}
+
+void AppDelegate::recoverOfflineFolder()
+{
+    const std::string others = othersFolder();
+    const std::string folder = files::joinPath(others, "outtimed");
+    std::vector<std::string> setAside, leftovers;
+    for (const auto& name : files::list(others)) {
+        if (name.starts_with("outtimed.old-"))
+            setAside.push_back(files::joinPath(others, name));
+        else if (name.starts_with("outtimed.new-"))
+            leftovers.push_back(files::joinPath(others, name));
+    }
+    // A run that ended between the two renames left the last good copy set aside.
+    if (!files::exists(folder)) {
+        for (const auto& copy : setAside) {
+            if (std::rename(copy.c_str(), folder.c_str()) == 0) {
+                logging::info("the offline folder came back from %@", copy);
+                break;
+            }
+        }
+    }
+    for (const auto& path : setAside)
+        if (files::exists(path))
+            leftovers.push_back(path);
+    for (const auto& path : leftovers)
+        files::removeTree(path);
+}

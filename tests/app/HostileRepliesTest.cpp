@@ -1,0 +1,225 @@
+// A hostile or broken portal: replies nested 100,000 deep, menus of 300,000 items, answers past
+// the size limit. The client survives each, stays within a bounded amount of memory, counts the
+// request as failed and leaves every stored copy exactly as it was. Also: the copies of sections
+// the home tab has not refreshed yet survive a successful menu reply, and a menu reply whose msg
+// is no dictionary does not leave the user under the launch cover.
+#include "AppShellFixture.h"
+#include "peers/SoapEnvelope.h"
+#include "platform/foundation/Threads.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// The peak resident size of the process since the last reset, in bytes; nullopt where the
+// system cannot reset the peak.
+std::optional<long long> resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    if (!clear)
+        return std::nullopt;
+    return 0;
+}
+
+long long peakBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return 0;
+}
+
+std::string nestedArrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// A portal answer around this ServerReply text, as the portal escapes it.
+std::string answer(const std::string& serverReply) { return peers::soapReplyEnvelope(serverReply, "urn:portal"); }
+
+// A ServerReply with flag 1 whose msg is this JSON text (the doubly encoded form).
+std::string withMsgText(const std::string& msgJson)
+{
+    return nlohmann::ordered_json{{"flag", 1}, {"msg", msgJson}, {"info", "000"}}.dump();
+}
+
+std::string hugeMenus(int sections, int items)
+{
+    std::string text = "{";
+    for (int s = 0; s < sections; ++s) {
+        text += (s ? ",\"" : "\"") + std::string(s == 0 ? "news" : s == 1 ? "shop" : "more") + "\":{\"title\":\"t\",\"menus\":[";
+        for (int i = 0; i < items; ++i)
+            text += (i ? ",{\"title\":\"" : "{\"title\":\"") + std::to_string(i) + "\"}";
+        text += "]}";
+    }
+    return text + "}";
+}
+
+class HostileRepliesTest : public AppShellTest {
+protected:
+    // A complete offline copy of an earlier run.
+    void writeGoodCopies()
+    {
+        writeMenuCopy({{"page", {{"title", "本地首页"}}},
+                       {"news", {{"title", "本地资讯"}, {"menus", Value::array({{{"title", "茶文化"}, {"type", 2}}})}}}});
+        files::makeFolders(outtimed() + "/advertisements");
+        files::makeFolders(outtimed() + "/recommended_shops");
+        files::makeFolders(outtimed() + "/news/茶文化");
+        ASSERT_TRUE(plist::writeFile(outtimed() + "/advertisements/info",
+                                     {{"top", Value::array({{{"imageUrl", "http://127.0.0.1:9/a.png"}}})},
+                                      {"bottom", Value::array()}}));
+        ASSERT_TRUE(plist::writeFile(outtimed() + "/recommended_shops/info",
+                                     Value::array({{{"shopId", "1"}, {"name", "离线商铺"}}})));
+        ASSERT_TRUE(plist::writeFile(outtimed() + "/news/茶文化/info", Value::array({{{"id", "3"}, {"title", "离线新闻"}}})));
+        ASSERT_TRUE(plist::writeFile(outtimed() + "/areas", Value::array({{{"id", "1"}, {"name", "浙江"}}})));
+    }
+    // Every file under the offline folder with its bytes.
+    std::map<std::string, std::string> storedFiles() const
+    {
+        std::map<std::string, std::string> out;
+        for (const auto& path : files::walk(outtimed()))
+            if (auto bytes = files::readWhole(path))
+                out[path] = *bytes;
+        return out;
+    }
+};
+
+TEST_F(HostileRepliesTest, EveryHostileMenuReplyFailsAndLeavesTheCopiesUntouched)
+{
+    ::setenv("TRADEPORTAL_REPLY_BYTE_LIMIT", "6000000", 1);
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"msg text nested 100,000 deep", answer(withMsgText(nestedArrays(100000)))},
+        {"reply nested 100,000 deep", answer("{\"flag\":1,\"msg\":" + nestedArrays(100000) + "}")},
+        {"msg object nested 65,000 deep", answer("{\"flag\":1,\"msg\":{\"page\":" + nestedArrays(65000) + "}}")},
+        {"menu entry nested 30,000 deep",
+         answer(withMsgText("{\"page\":{\"title\":\"x\",\"menus\":[{\"title\":" + nestedArrays(30000) + "}]}}"))},
+        // Within what the reader takes, but deeper than a stored copy may be.
+        {"menu entry nested 200 deep",
+         answer(withMsgText("{\"page\":{\"title\":\"x\",\"menus\":[{\"title\":\"a\",\"sub\":" + nestedArrays(200) + "}]}}"))},
+        {"3 × 100,000 menu items", answer(withMsgText(hugeMenus(3, 100000)))},
+        {"7 MB past the 6 MB reply limit", answer(withMsgText("{\"page\":{\"title\":\"" + std::string(7000000, 'x') + "\"}}"))},
+    };
+    startPeers();
+    writeGoodCopies();
+    const auto before = storedFiles();
+    ASSERT_FALSE(before.empty());
+    const bool peakKnown = resetPeak().has_value();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIApplication::sharedApplication()->resetForTesting();
+        server->faults().clear();
+        // Every other portal request fails, so only the menu reply can touch the copies.
+        addFault("/Interface*", peers::FaultKind::Drop, 0);
+        peers::Fault fault;
+        fault.target = "gettype";
+        fault.kind = peers::FaultKind::Reply;
+        fault.status = 200;
+        fault.contentType = "text/xml; charset=utf-8";
+        fault.body = c.body;
+        server->faults().add(fault);
+        if (peakKnown)
+            resetPeak();
+        const long long start = peakBytes();
+        launch();
+        // The copy stands in for the refused menus, and the request is not repeated.
+        ASSERT_TRUE(waitForMenus());
+        driver.settle(5, 0.2);
+        EXPECT_EQ(caption(0), "本地首页");
+        EXPECT_EQ(app->menuRequestsSent(), 1);
+        EXPECT_EQ(storedFiles(), before);
+        if (peakKnown)
+            EXPECT_LT(peakBytes() - start, 256ll << 20);
+        app.reset();
+    }
+    ::unsetenv("TRADEPORTAL_REPLY_BYTE_LIMIT");
+}
+
+TEST_F(HostileRepliesTest, CopiesOfSectionsStayUntilTheirOwnReplyReplacesThem)
+{
+    // The menus arrive; every reply that would refresh a copy then fails in its own way.
+    startPeers();
+    writeGoodCopies();
+    const auto before = storedFiles();
+    addFault("adinfo", peers::FaultKind::Drop, 0);
+    addFault("shopinfo", peers::FaultKind::Flag0, 0);
+    addFault("getmessinfo", peers::FaultKind::SoapFault, 0);
+    addFault("PcdJson", peers::FaultKind::Drop, 0);
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(waitForRequests("PcdJson", 1));
+    driver.settle(5, 0.3);
+    const std::string o = outtimed();
+    EXPECT_NE(files::readWhole(o + "/info"), before.at(o + "/info"));  // the menus are the server's now
+    for (const char* copy : {"/advertisements/info", "/recommended_shops/info", "/areas"})
+        EXPECT_EQ(files::readWhole(o + copy), before.at(o + copy)) << copy;
+
+    // The next launch without the server shows them.
+    UIApplication::sharedApplication()->resetForTesting();
+    server->stop();
+    server.reset();
+    peersDown();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    auto home = root<HomepageViewController_Shop_Template2>(0);
+    ASSERT_TRUE(driver.waitFor([&] { return home->images().size() == 1 && home->shopTiles().size() == 1; }));
+}
+
+TEST_F(HostileRepliesTest, AMenuReplyWithoutADictionaryLiftsTheCoverWhenThereIsNoCopy)
+{
+    startPeers();
+    peers::Fault fault;
+    fault.target = "gettype";
+    fault.kind = peers::FaultKind::Reply;
+    fault.status = 200;
+    fault.contentType = "text/xml; charset=utf-8";
+    fault.body = answer(withMsgText("[1,2,3]"));
+    server->faults().add(fault);
+    launch();
+    ASSERT_TRUE(waitForRequests("gettype", 1));
+    driver.settle(5, 0.2);
+    fadeCover();
+    driver.advance(AppDelegate::kMenuRetryInterval * 3);
+    EXPECT_FALSE(app->defaultiMageView());
+    EXPECT_EQ(app->menuRequestsSent(), 1);
+    EXPECT_TRUE(app->menus().is_object());
+    EXPECT_TRUE(app->menus().empty());
+    // No copy of menus that were never there.
+    EXPECT_FALSE(files::exists(outtimed() + "/info"));
+}
+
+// The exit while pictures still load: the workers are stopped and joined while the application
+// object is whole, and nothing is written after.
+TEST_F(HostileRepliesTest, TheExitStopsThePictureWorkersBeforeAnythingGoes)
+{
+    startPeers();
+    // Pictures come slowly, so loads are under way at the exit.
+    peers::Fault slow;
+    slow.target = "/pictures/*";
+    slow.delayMs = 300;
+    server->faults().add(slow);
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(driver.waitFor([&] {
+        for (auto& r : server->requests().since(0))
+            if (r.service == "pictures")
+                return true;
+        return false;
+    }));
+    auto pool = std::dynamic_pointer_cast<ThreadPool>(Executor::shared());
+    ASSERT_TRUE(pool);
+    UIApplication::sharedApplication()->terminate();
+    EXPECT_EQ(pool->threadCount(), 0u);
+    const std::string pictures = (m_root / "home" / "Library" / "Caches" / "images").string();
+    const auto written = files::walk(pictures);
+    driver.settle(2, 0.5);
+    EXPECT_EQ(files::walk(pictures), written);
+    // The next test of this process gets working picture workers again.
+    Executor::setShared(std::make_shared<ThreadPool>(4));
+}
+
+}  // namespace

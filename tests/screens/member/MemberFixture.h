@@ -1,0 +1,135 @@
+#pragma once
+// The whole client against peers/ with the More tab in front: helpers to open its pages, to type
+// into the member centre's fields as a person does (tap the field, then type), and to read what
+// the portal received.
+#include "app/ClientServices.h"
+#include "platform/foundation/Settings.h"
+#include "platform/uikit/UINavigationController.h"
+#include "screens/member/MessagesViewController_Shop.h"
+#include "screens/member/MoreViewController_Shop.h"
+#include "screens/member/UsViewController.h"
+#include "screens/member/UserViewController_Shop.h"
+#include "tests/app/AppShellFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class MemberTest : public AppShellTest {
+protected:
+    static constexpr int kMoreTab = 5;
+
+    MemberTest()
+    {
+        settings::reload();
+        ClientServices::install(*UIApplication::sharedApplication());
+    }
+
+    // peers up, the client launched, the menus in and the cover gone, the More tab in front.
+    void launchOnMoreTab()
+    {
+        if (!server)
+            startPeers();
+        launch();
+        ASSERT_TRUE(waitForMenus());
+        fadeCover();
+        tapTab(kMoreTab);
+        driver.settle(2);
+    }
+    // The client started again in the same home, against the same peers (a restart of the client).
+    void relaunchOnMoreTab()
+    {
+        dismissAlerts();
+        UIApplication::sharedApplication()->resetForTesting();
+        app.reset();
+        main.loop.runUntilIdle();
+        registerTabScreens();
+        ClientServices::install(*UIApplication::sharedApplication());
+        launchOnMoreTab();
+    }
+
+    std::shared_ptr<MoreViewController_Shop> more() const { return root<MoreViewController_Shop>(kMoreTab); }
+    std::shared_ptr<UINavigationController> moreNav() const { return app->splashMenu()->controllers()[kMoreTab]; }
+    std::shared_ptr<UIViewController> top() const { return moreNav()->topViewController(); }
+    template <class T>
+    std::shared_ptr<T> topAs() const
+    {
+        return std::dynamic_pointer_cast<T>(top());
+    }
+
+    // Taps a grid entry of the More tab and lets the push finish.
+    void openEntry(int tag)
+    {
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(tag)));
+        driver.advance(1);
+    }
+    std::shared_ptr<UserViewController_Shop> openMemberCentre()
+    {
+        openEntry(MoreViewController_Shop::kMember);
+        return topAs<UserViewController_Shop>();
+    }
+    // The navigation bar's back button of the page on top.
+    void tapBack()
+    {
+        ASSERT_TRUE(driver.back());
+        driver.advance(1);
+    }
+
+    // Taps a field and types into it, replacing what it held.
+    void typeInto(const std::shared_ptr<UITextField>& field, const std::string& text)
+    {
+        driver.tap(host::ScriptedDriver::centerOnScreen(*field));
+        ASSERT_TRUE(field->isFirstResponder()) << "the field did not take the keyboard";
+        while (field->hasText())
+            driver.type("\b");
+        driver.type(text);
+    }
+    void tapTag(int tag)
+    {
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(tag))) << tag;
+        driver.advance(0.5);
+    }
+    // Fills the log-in form and submits it, then waits for the answer.
+    void logIn(const std::shared_ptr<UserViewController_Shop>& centre, const std::string& number,
+               const std::string& password)
+    {
+        typeInto(centre->tfAccount(), number);
+        typeInto(centre->tfPassword(), password);
+        const auto before = requestsFor("chklogin").size();
+        tapTag(UserViewController_Shop::kTagLogin);
+        ASSERT_TRUE(waitForRequests("chklogin", before + 1));
+        driver.settle(2);
+    }
+    // The overlay's current text on a screen.
+    static std::string overlayText(KXViewController& screen)
+    {
+        auto hud = screen.loadingView();
+        return hud && hud->alpha() > 0 ? hud->labelText() : "";
+    }
+
+    std::string stripY() const { return std::to_string(int(app->splashMenu()->frame().origin.y)); }
+    std::string home() const { return (m_root / "home").string(); }
+
+    // Every file under the application home whose name or content holds `text`.
+    std::vector<std::string> filesHolding(const std::string& text) const
+    {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root / "home")) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (content.find(text) != std::string::npos || entry.path().filename().string().find(text) != std::string::npos)
+                out.push_back(entry.path().string());
+        }
+        return out;
+    }
+
+    void screenshot(const std::string& name)
+    {
+        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
+        std::string error;
+        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name, &error)) << error;
+    }
+};

@@ -1,0 +1,238 @@
+// The comment page as a member and a guest use it: the pages of comments, the member gate, the
+// address look-up before each post (whose failure still posts), the text on the wire exactly as
+// typed, an empty comment, leaving during a look-up, and a failed first page.
+#include "ShopPageFixture.h"
+
+#include "platform/uikit/UIAlertView.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+class CommentsTest : public ShopPageTest {
+protected:
+    // A product whose comments fill more than two pages at peers.
+    const Value product = {{"id", "10101000"}, {"name", "西湖龙井"}};
+
+    std::shared_ptr<CommentsViewController_Shop> open()
+    {
+        launchHome();
+        // Behind a shop page, which has slid the navigation strip away as every opener does.
+        if (!openFirstShop())
+            return nullptr;
+        auto page = openComments(SubjectTypeProduct, product);
+        newRequestsFor("getcomments");
+        return page;
+    }
+    static bool overlayShown(const KXViewController& page)
+    {
+        auto hud = page.loadingView();
+        return hud && !hud->isHidden() && hud->alpha() > 0.01;
+    }
+};
+
+TEST_F(CommentsTest, AMemberPostsWhatWasTypedAndReadsItBackFirst)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    const std::string texts[] = {"好茶，回甘明显", "他说：\"不错\" 'ok'", "a < b && c > d", "<p>段落</p> & 符号", "表情 🍵😀"};
+    std::size_t posts = 0;
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        typeComment(*page, text);
+        tapSend(*page);
+        ASSERT_TRUE(waitForPost(*page, ++posts));
+        auto sent = newRequestsFor("submitcomments");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(arg(sent[0], "message"), text);
+        EXPECT_EQ(arg(sent[0], "news_id"), "10101000");
+        EXPECT_EQ(arg(sent[0], "member_id"), "1");
+        EXPECT_EQ(arg(sent[0], "cache_username"), "13800138000");
+        EXPECT_EQ(arg(sent[0], "ip_address"), "");
+        EXPECT_EQ(arg(sent[0], "type"), "1");
+        EXPECT_EQ(arg(sent[0], "ver"), "2.0.2");
+        EXPECT_EQ(arg(sent[0], "os"), "ios");
+        EXPECT_EQ(arg(sent[0], "created").size(), std::string("yyyy-MM-dd HH:mm:ss").size());
+        // The look-up came first, then the post, then page 1 again.
+        EXPECT_EQ(newRequestsFor("/ip").size(), 1u);
+        auto reloaded = newRequestsFor("getcomments");
+        ASSERT_EQ(reloaded.size(), 1u);
+        EXPECT_EQ(arg(reloaded[0], "page"), "1");
+        EXPECT_EQ(arg(reloaded[0], "SubjectId"), "10101000");
+        ASSERT_FALSE(page->comments().empty());
+        EXPECT_EQ(page->comments()[0]["content"], text);
+        EXPECT_EQ(page->comments()[0]["username"], "13800138000");
+        EXPECT_EQ(page->growingTextView()->text(), "");
+        // The keyboard went down with the send, and the bar with it.
+        EXPECT_EQ(CGRectGetMaxY(page->growingTextView()->frame()), page->view()->frame().size.height);
+        driver.advance(2.5);
+    }
+}
+
+TEST_F(CommentsTest, TheBarRidesOnTheKeyboardAndComesBackDown)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    const double bottom = page->view()->frame().size.height;
+    EXPECT_EQ(CGRectGetMaxY(page->growingTextView()->frame()), bottom);
+    typeComment(*page, "一");
+    ASSERT_TRUE(UIKeyboard::sharedKeyboard().isVisible());
+    const double keyboardTop = UIKeyboard::sharedKeyboard().frame().origin.y;
+    CGRect bar = page->growingTextView()->frame();
+    const CGPoint barBottom = page->view()->convertPoint_toView(CGPointMake(0, CGRectGetMaxY(bar)), nullptr);
+    EXPECT_DOUBLE_EQ(barBottom.y, keyboardTop);
+    page->removeKeyboard();
+    driver.advance(1);
+    EXPECT_EQ(CGRectGetMaxY(page->growingTextView()->frame()), bottom);
+}
+
+TEST_F(CommentsTest, AGuestIsSentToLogInAndGetsNoKeyboard)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    auto logIn = alloc<UIViewController>();
+    logIn->init();
+    member_gate::setLogInScreenMaker([logIn] { return logIn; });
+    tapView(*page->growingTextView()->textView());
+    driver.advance(1);
+    EXPECT_FALSE(UIKeyboard::sharedKeyboard().isVisible());
+    EXPECT_EQ(stack().back(), logIn);
+    // Back from the log-in screen as a member, the bar takes text.
+    logInDemoMember();
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    typeComment(*page, "登录后评论");
+    EXPECT_EQ(page->growingTextView()->text(), "登录后评论");
+}
+
+TEST_F(CommentsTest, AnEmptyCommentIsRefusedWithoutALookUp)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    typeComment(*page, "  \n  ");
+    tapSend(*page);
+    EXPECT_THAT(alertMessages(), ElementsAre("评论为空，不能进行提交操作"));
+    EXPECT_EQ(UIAlertView::visibleAlertViews()[0]->buttonTitleAtIndex(0), "我知道了");
+    driver.settle(10, 0.3);
+    EXPECT_TRUE(newRequestsFor("/ip").empty());
+    EXPECT_TRUE(requestsFor("submitcomments").empty());
+}
+
+TEST_F(CommentsTest, AFailedLookUpStillPostsTheComment)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    for (auto kind : {peers::FaultKind::Drop, peers::FaultKind::Html}) {
+        addFault("/ip", kind);
+        typeComment(*page, "地址查不到也要发");
+        tapSend(*page);
+        ASSERT_TRUE(waitForPost(*page, requestsFor("submitcomments").size() + 1));
+        auto sent = newRequestsFor("submitcomments");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(arg(sent[0], "ip_address"), "");
+        EXPECT_EQ(page->comments()[0]["content"], "地址查不到也要发");
+        driver.advance(2.5);
+    }
+}
+
+TEST_F(CommentsTest, LeavingDuringTheLookUpPostsNothing)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    addFault("/ip", peers::FaultKind::Stall);
+    typeComment(*page, "走了");
+    tapSend(*page);
+    ASSERT_TRUE(driver.waitFor([&] { return !newRequestsFor("/ip").empty(); }));
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    server->releaseStalled();
+    driver.settle(10, 0.5);
+    EXPECT_TRUE(requestsFor("submitcomments").empty());
+}
+
+TEST_F(CommentsTest, AFailedPostKeepsTheText)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    peers::Fault refuse;
+    refuse.target = "submitcomments";
+    refuse.kind = peers::FaultKind::Flag0;
+    refuse.msg = "失败";
+    refuse.times = 1;
+    server->faults().add(refuse);
+    typeComment(*page, "再试一次");
+    tapSend(*page);
+    ASSERT_TRUE(driver.waitFor([&] { return !requestsFor("submitcomments").empty(); }));
+    driver.settle(10, 0.3);
+    EXPECT_EQ(page->loadingView()->labelText(), "评论失败");
+    EXPECT_EQ(page->growingTextView()->text(), "再试一次");
+}
+
+TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
+{
+    startPeers();
+    addFault("getcomments", peers::FaultKind::Flag0);
+    auto page = open();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->comments().empty());
+    EXPECT_FALSE(overlayShown(*page));
+    // Pulling down asks for page 1 again.
+    host::ScriptedDriver::DragOptions pull;
+    pull.fling = false;
+    driver.drag(CGPointMake(160, 120), 0, 150, pull);
+    driver.settle(10, 0.3);
+    driver.advance(1);
+    auto again = newRequestsFor("getcomments");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(arg(again[0], "page"), "1");
+    ASSERT_EQ(page->comments().size(), 10u);
+
+    // Pulling up past the last row asks for the next page; the 24 comments end on page 3, and
+    // an empty page 4 leaves the page count where it was, so the next pull asks page 4 again.
+    const std::vector<std::string> asked = {"2", "3", "4"};
+    const std::vector<std::size_t> rows = {20, 24, 24};
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(asked[i]);
+        driver.drag(CGPointMake(160, 350), 0, -2000, pull);
+        driver.settle(10, 0.3);
+        driver.advance(1);
+        auto more = newRequestsFor("getcomments");
+        ASSERT_EQ(more.size(), 1u);
+        EXPECT_EQ(arg(more[0], "page"), asked[i]);
+        EXPECT_EQ(page->comments().size(), rows[i]);
+        EXPECT_EQ(page->page(), i == 0 ? 2 : 3);
+    }
+
+    // A post brings page 1 back.
+    logInDemoMember();
+    typeComment(*page, "三页之后");
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 1));
+    EXPECT_EQ(page->page(), 1);
+    EXPECT_EQ(page->comments().size(), 10u);
+    EXPECT_EQ(page->comments()[0]["content"], "三页之后");
+}
+
+TEST_F(CommentsTest, RowsGrowWithTheirText)
+{
+    struct Case {
+        double t;
+        double row;
+    } cases[] = {{0, 70}, {15, 70}, {18, 73}, {36, 91}, {90, 145}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CommentsViewController_Shop::rowHeightForContentHeight(c.t), c.row) << c.t;
+    const double one = CommentsViewController_Shop::contentHeight("一行");
+    const double many = CommentsViewController_Shop::contentHeight(std::string(300, 'x') + " 很长的评论");
+    EXPECT_LE(one, 18);
+    EXPECT_GT(many, 40);
+}
+
+}  // namespace
