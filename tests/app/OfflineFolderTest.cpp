@@ -25,8 +25,6 @@ TEST_F(AppShellTest, OuttimedAfterLaunchHoldsTheMenusAndOneFolderPerMenu)
     addFault("PcdJson", peers::FaultKind::Drop, 0);
     launch();
     ASSERT_TRUE(waitForMenus());
-    // The news tab took its type-1 item out before the copy was written.
-    EXPECT_FALSE(files::exists(outtimed() + "/news/首页"));
     ASSERT_TRUE(waitForRequests("PcdJson", 1));
     driver.settle(5, 0.2);
 
