@@ -113,11 +113,7 @@ TEST_F(ShopsSearchTest, ASearchReplyForAnotherStripIndexIsDropped)
     showTab(3);
     auto s = shops();
     // The answer to the search is held back while the user picks another category on the strip.
-    peers::Fault slow;
-    slow.target = "searchs";
-    slow.kind = peers::FaultKind::Normal;
-    slow.delayMs = 1500;
-    server->faults().add(slow);
+    holdBack("searchs");
     tapView(*s->searchButton());
     tapView(*s->search()->searchBar()->searchField());
     ASSERT_TRUE(driver.type("茶\n"));

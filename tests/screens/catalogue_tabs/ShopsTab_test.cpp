@@ -150,12 +150,7 @@ TEST_F(ShopsTabTest, AReplyForACategoryNoLongerSelectedChangesNothing)
     showTab(3);
     auto s = shops();
     // The answer for 茶具名店 is held back while the user goes on to 名茶专营.
-    peers::Fault slow;
-    slow.target = "shopinfo";
-    slow.kind = peers::FaultKind::Normal;
-    slow.delayMs = 1500;
-    slow.when = {{"type", "3"}};
-    server->faults().add(slow);
+    holdBack("shopinfo", {{"type", "3"}});
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("茶具名店")));
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("名茶专营")));
     ASSERT_TRUE(driver.waitFor([&] {
