@@ -155,7 +155,7 @@ TEST_F(ShopsTabTest, AReplyForACategoryNoLongerSelectedChangesNothing)
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("名茶专营")));
     ASSERT_TRUE(driver.waitFor([&] {
         for (const auto& a : argsOf("shopinfo"))
-            if (a["type"] == "2")
+            if (a.value("type", "") == "2")
                 return true;
         return false;
     }));
