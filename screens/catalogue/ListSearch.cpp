@@ -385,13 +385,12 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
         searchBar->setAlpha(0);
         setX(*searchBar, width);
     }
-    auto host = m_host.lock();
-    if (host)
+    emptySearchRows();
+    if (auto host = m_host.lock()) {
         if (auto list = host->listTableForSearch())
             setX(*list, 0);
-    emptySearchRows();
-    if (host)
-        host->searchDidCancel();
+        host->listSearchDidEnd();
+    }
 }
 
 // ---- rows -----------------------------------------------------------------------------------------------

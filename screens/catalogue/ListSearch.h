@@ -42,9 +42,9 @@ struct ListSearchHost {
     // Pushes the page a result opens (the item page or the shop page), with the screen as its
     // delegate, the way the screen pushes its own pages.
     virtual void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) = 0;
-    // The search has been cancelled: the bar is away and the list back (the shops tab slides the
-    // navigation strip back into view).
-    virtual void searchDidCancel() {}
+    // The search was left (cancel): the list is back in place. Screens that slid the navigation
+    // strip away for the search bring it back here.
+    virtual void listSearchDidEnd() {}
 };
 
 class ListSearch : public UISearchBarDelegate,

@@ -24,7 +24,7 @@ void ShopsViewController_Shop::openPageOfSearchResult(const std::shared_ptr<KXVi
     pushPage(page);
 }
 
-void ShopsViewController_Shop::searchDidCancel() { setBarHided(false); }
+void ShopsViewController_Shop::listSearchDidEnd() { setBarHided(false); }
 
 // ---- the list table ------------------------------------------------------------------------------------
 // The search's results table has the search itself as its data source and delegate; the list table

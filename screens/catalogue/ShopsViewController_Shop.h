@@ -86,7 +86,7 @@ public:
     std::shared_ptr<UIView> listTableForSearch() override;
     int menuIndexForSearch() override;
     void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) override;
-    void searchDidCancel() override;
+    void listSearchDidEnd() override;
 
     // ---- state, for the strip and for tests ---------------------------------------------------
     const Value& dataSourceForMenu() const { return m_dataSourceForMenu; }

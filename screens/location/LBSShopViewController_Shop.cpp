@@ -205,8 +205,8 @@ void LBSShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_with
                 logging::debug("[%@] the offline copy cannot be written", kClassName);
         }
         showPage(rows);
-    } else if (reply.operate == "searchs") {
-        searchReplyArrived(userInfo, msg);
+    } else if (reply.operate == "searchs" && search()) {
+        search()->searchReplyArrived(userInfo, msg);
     }
 }
 
@@ -223,8 +223,8 @@ void LBSShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataC
         }
         // The reload also closes the refresh header and load-more footer.
         m_tableView->reloadData();
-    } else if (operate == "searchs") {
-        searchFailed(userInfo);
+    } else if (operate == "searchs" && search()) {
+        search()->searchFailed(userInfo);
     }
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
@@ -294,7 +294,7 @@ void LBSShopViewController_Shop::restingRowTapped(UITableView* tableView, const 
         return;
     auto page = alloc<ShopViewController_Shop>();
     page->initWithShop(m_dataSourceForShops[key]);
-    openSearchResultPage(page);
+    openPageOfSearchResult(page);
 }
 
 // ---- refresh, load-more and their scroll events -----------------------------------------------------------
@@ -313,29 +313,16 @@ void LBSShopViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
     sendRequestThatIsMore(true);
 }
 
-void LBSShopViewController_Shop::forwardScroll(UIScrollView* scrollView, bool endOfDrag)
-{
-    if (scrollView != m_tableView.get())
-        return;
-    if (scrollView->contentOffset().y > m_point.y && m_tableView->pullUpToLoadMore()) {
-        endOfDrag ? m_tableView->loadMoreFooterViewDidEndDragging() : m_tableView->loadMoreFooterViewDidScroll();
-    } else if (m_tableView->pullDownToRefresh()) {
-        endOfDrag ? m_tableView->refreshHeaderViewDidEndDragging() : m_tableView->refreshHeaderViewDidScroll();
-    }
-}
-
 void LBSShopViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
 {
-    if (searchState() == kResults) {
-        NearbySearchViewController::scrollViewDidScroll(scrollView);
-        return;
-    }
-    forwardScroll(scrollView, false);
+    if (scrollView == m_tableView.get())
+        m_tableView->forwardScrollFrom(m_point);
 }
 
 void LBSShopViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
 {
-    forwardScroll(scrollView, true);
+    if (scrollView == m_tableView.get())
+        m_tableView->forwardEndDraggingFrom(m_point);
 }
 
 void LBSShopViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scrollView)

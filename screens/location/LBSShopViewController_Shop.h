@@ -2,7 +2,7 @@
 // The nearby-shop list: the shops of one local category (an LbsMenuItem) in one city (a
 // CityRecord), nearest to the user first, each row with its distance; paged by the server
 // ("LbsInterval"), with pull-down refresh, pull-up load-more (a next page replaces the rows shown),
-// an offline copy of the last first page, the product and shop search of the nearby screens, and
+// an offline copy of the last first page, the list search over the whole portal, and
 // the landing of a deep link that names one shop. A row opens the shop page.
 #include "platform/foundation/NSTimer.h"
 #include "platform/services/CLLocationManager.h"
@@ -62,13 +62,12 @@ public:
     static constexpr double kLinkerDelay = 0.5;
 
 protected:
-    std::shared_ptr<UIView> contentTable() const override { return m_tableView; }
+    std::shared_ptr<UIView> listTableForSearch() override { return m_tableView; }
     long restingRowCount(UITableView* tableView) override;
     std::shared_ptr<UITableViewCell> restingCell(UITableView* tableView, const NSIndexPath& indexPath) override;
     void restingRowTapped(UITableView* tableView, const NSIndexPath& indexPath) override;
 
 private:
-    void forwardScroll(UIScrollView* scrollView, bool endOfDrag);
     void showPage(const Value& page);
 
     Value m_dataSource = Value::object();

@@ -60,6 +60,9 @@ LBSViewController_Shop::~LBSViewController_Shop()
         m_timer->invalidate();
     if (m_locationManager)
         m_locationManager->stopUpdatingLocation();
+    for (auto& [raw, lookup] : m_geocoders)
+        if (auto geocoder = lookup.geocoder.lock())
+            geocoder->cancel();
 }
 
 void LBSViewController_Shop::init()
@@ -349,7 +352,7 @@ void LBSViewController_Shop::flowView_didSelectItemAtPage(FlowPagerView*, long p
 
 long LBSViewController_Shop::restingRowCount(UITableView* tableView)
 {
-    if (tableView != m_tableView.get() || searchState() != kResting)
+    if (tableView != m_tableView.get())
         return 0;
     return long(m_dataSourceForList.size());
 }
@@ -415,10 +418,10 @@ void LBSViewController_Shop::showCannotLocate()
     alert->show();
 }
 
-void LBSViewController_Shop::openSearchResultPage(const std::shared_ptr<KXViewController>& page)
+void LBSViewController_Shop::openPageOfSearchResult(const std::shared_ptr<KXViewController>& page)
 {
     setBarHided(true);
-    NearbySearchViewController::openSearchResultPage(page);
+    NearbySearchViewController::openPageOfSearchResult(page);
 }
 
 // ---- position and city --------------------------------------------------------------------------------
@@ -437,14 +440,14 @@ void LBSViewController_Shop::startedReverseGeoderWithLatitude_longitude(double l
     auto geocoder = alloc<MKReverseGeocoder>();
     geocoder->initWithCoordinate(CLLocationCoordinate2DMake(latitude, longitude));
     geocoder->setDelegate(std::static_pointer_cast<MKReverseGeocoderDelegate>(selfAs<LBSViewController_Shop>()));
-    m_geocoders[geocoder.get()] = ++m_geocoderCount;
+    m_geocoders[geocoder.get()] = Lookup{geocoder, ++m_geocoderCount};
     geocoder->start();
 }
 
 void LBSViewController_Shop::reverseGeocoder_didFindPlacemark(MKReverseGeocoder* geocoder, const MKPlacemark& placemark)
 {
     const auto it = m_geocoders.find(geocoder);
-    const long number = it == m_geocoders.end() ? 0 : it->second;
+    const long number = it == m_geocoders.end() ? 0 : it->second.number;
     if (it != m_geocoders.end())
         m_geocoders.erase(it);
     logging::debug("placemark.name:%@", placemark.name);
@@ -532,8 +535,8 @@ void LBSViewController_Shop::loadLinkerView(const Value& mapping)
     if (row < 0)
         return;
     // The link lands on the category list, whatever the search was showing.
-    if (searchState() == kHistory || searchState() == kResults)
-        searchBarCancelButtonClicked(searchBar().get());
+    if (searchState() == ListSearch::kHistory || searchState() == ListSearch::kResults)
+        search()->searchBarCancelButtonClicked(search()->searchBar().get());
     const NSIndexPath path = NSIndexPath::indexPathForRow_inSection(row, 0);
     m_tableView->selectRowAtIndexPath_animated_scrollPosition(path, true, UITableViewScrollPosition::None);
     tableView_didSelectRowAtIndexPath(m_tableView.get(), path);
@@ -569,12 +572,13 @@ void LBSViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUser
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (!reply.succeeded()) {
         // A search that the server refused: the overlay goes and the user may search again.
-        if (reply.operate == "searchs")
-            searchFailed(userInfo);
+        if (reply.operate == "searchs" && search())
+            search()->searchFailed(userInfo);
         return;
     }
     if (reply.operate == "searchs") {
-        searchReplyArrived(userInfo, reply.decodedMsg());
+        if (search())
+            search()->searchReplyArrived(userInfo, reply.decodedMsg());
     } else if (reply.operate == "LbsPcdInfo") {
         const Value cities = reply.decodedMsg();
         if (cities.is_array())
@@ -586,7 +590,7 @@ void LBSViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUser
 
 void LBSViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
-    if (textOf(objectForKey_inDictionary("operate", userInfo)) == "searchs")
-        searchFailed(userInfo);
+    if (textOf(objectForKey_inDictionary("operate", userInfo)) == "searchs" && search())
+        search()->searchFailed(userInfo);
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }

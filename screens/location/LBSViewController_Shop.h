@@ -4,7 +4,7 @@
 // against the bundle's province and city list, pcd.xml) or lets the user choose one in the city
 // chooser; it shows the "lbs" section of the menus as an advert pager above the local categories,
 // and a category opens the list of that category's shops nearest to the user. It lands deep links
-// of type "lbs" and carries a product and shop search (NearbySearchViewController).
+// of type "lbs" and carries the list search over the whole portal (NearbySearchViewController).
 #include "app/TabRootScreen.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/NSXMLParser.h"
@@ -117,11 +117,11 @@ public:
     static constexpr double kAdvertInterval = 5.0;
 
 protected:
-    std::shared_ptr<UIView> contentTable() const override { return m_tableView; }
+    std::shared_ptr<UIView> listTableForSearch() override { return m_tableView; }
     long restingRowCount(UITableView* tableView) override;
     std::shared_ptr<UITableViewCell> restingCell(UITableView* tableView, const NSIndexPath& indexPath) override;
     void restingRowTapped(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void openSearchResultPage(const std::shared_ptr<KXViewController>& page) override;
+    void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) override;
 
 private:
     void retitleCityButton(const std::string& title);
@@ -153,7 +153,12 @@ private:
     std::shared_ptr<UITableView> m_tableView;
     // Every fix starts a geocoder; an answer older than the last one taken is dropped, so that a
     // slow answer for an earlier position cannot undo a later one.
-    std::map<const MKReverseGeocoder*, long> m_geocoders;
+    // The screen cancels those still asking when it goes.
+    struct Lookup {
+        std::weak_ptr<MKReverseGeocoder> geocoder;
+        long number = 0;
+    };
+    std::map<const MKReverseGeocoder*, Lookup> m_geocoders;
     long m_geocoderCount = 0;
     long m_lastGeocoderTaken = 0;
 };

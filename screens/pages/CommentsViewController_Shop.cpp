@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CalendarClock.h"
+#include "app/MemberGate.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
@@ -17,7 +18,6 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/CommentCell.h"
-#include "screens/pages/MemberGate.h"
 #include "screens/pages/PagedRows.h"
 #include "ui/WebViewController.h"
 
@@ -184,10 +184,7 @@ void CommentsViewController_Shop::requestDidFail(const HttpRequestPtr&)
 
 std::optional<bool> CommentsViewController_Shop::kxGrowingTextViewShouldBeginEditing(KXGrowingTextView*)
 {
-    if (member_gate::isMember())
-        return true;
-    member_gate::pushLogInScreen(*this);
-    return false;
+    return member_gate::requireMember(*this);
 }
 
 void CommentsViewController_Shop::kxGrowingTextView_didEndInputWithText(KXGrowingTextView*, const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CalendarClock.h"
+#include "app/MemberGate.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
@@ -12,19 +13,23 @@
 #include "platform/foundation/Text.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStringDrawing.h"
+#include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
+#include "screens/pages/PageBar.h"
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController_Shop.h"
@@ -32,6 +37,8 @@
 #include "ui/KXAlertView.h"
 #include "ui/KXImageView.h"
 #include "ui/ThemedImage.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -127,33 +134,16 @@ int DetailViewController_Shop::subjectTypeFor(int detailType)
 void DetailViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<DetailViewController_Shop>();
-    auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, 320, 44));
-    titleView->setBackgroundColor(UIColor::clearColor());
-    navigationItem()->setTitleView(titleView);
-    navigationItem()->setHidesBackButton(true);
-
-    auto backButton = imageButton(themedImageNamed("返回2.0@2x"), themedImageNamed("返回-选中2.0@2x"), 0, 0, true);
-    backButton->setTag(kBackButtonTag);
-    backButton->addTarget_action_forControlEvents(self, &DetailViewController_Shop::back, UIControlEventTouchUpInside);
-    titleView->addSubview(backButton);
-
     const bool known = m_type == DetailTypeNews || m_type == DetailTypeProduct || m_type == DetailTypeDemand;
-    const std::string title = known ? localized("详 情") : "";
-    const double w = UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
-    auto titleLabel = alloc<UILabel>();
-    titleLabel->initWithFrame(CGRectMake(60, 0, w + 10, 44));
-    titleLabel->setBackgroundColor(UIColor::clearColor());
-    titleLabel->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
-    titleLabel->setTextColor(UIColor::whiteColor());
-    titleLabel->setTextAlignment(NSTextAlignment::Left);
-    titleLabel->setText(title);
-    titleView->addSubview(titleLabel);
+    const PageBar bar =
+        makePageBar(self, &DetailViewController_Shop::back, kBackButtonTag, known ? localized("详 情") : "");
+    auto titleView = bar.titleView;
+    const double width = bar.width;
 
     struct BarButton {
         const char* normal;
         const char* highlighted;
-        int slot;  // x = 320 − slot × width
+        int slot;  // the slot-th button from the right edge
         int tag;
         void (DetailViewController_Shop::*action)(UIButton*);
     };
@@ -164,7 +154,7 @@ void DetailViewController_Shop::setNavigationItem()
     };
     for (const auto& b : buttons) {
         auto normal = themedImageNamed(b.normal);
-        auto button = imageButton(normal, themedImageNamed(b.highlighted), 320 - b.slot * sizeOf(normal).width, 0, true);
+        auto button = imageButton(normal, themedImageNamed(b.highlighted), width - b.slot * sizeOf(normal).width, 0, true);
         button->setTag(b.tag);
         button->addTarget_action_forControlEvents(self, b.action, UIControlEventTouchUpInside);
         titleView->addSubview(button);
@@ -672,22 +662,20 @@ std::shared_ptr<Photo> DetailViewController_Shop::photoBrowser_photoAtIndex(Phot
 
 void DetailViewController_Shop::viewCommets(UIButton*)
 {
-    // TODO(issue 25): push CommentsViewController_Shop (initWithCommentType:detail: with
-    // subjectTypeFor(m_type) and m_detail), animated, without becoming its delegate, once the
-    // comment page exists.
-    logging::debug("comments.subject[%@]type[%@]", text("id"), subjectTypeFor(m_type));
+    // No log-in here: the comment page asks for one before a comment is written.
+    auto comments = alloc<CommentsViewController_Shop>();
+    comments->initWithCommentType_detail(subjectTypeFor(m_type), m_detail);
+    if (auto nav = navigationController())
+        nav->pushViewController_animated(comments, true);
 }
 
 void DetailViewController_Shop::favorateButton(UIButton*)
 {
     logging::debug("我要收藏！哇咔咔！");
-    auto app = AppDelegate::shared();
-    if (app && (app->shopId() != 0 || app->userId() != 0)) {
+    // A guest gets the member log-in, which comes back here once it succeeds; the favourite is
+    // then asked for again with a second tap.
+    if (member_gate::requireMember(*this))
         sendFavorateRequest();
-        return;
-    }
-    // TODO(issue 26): a guest gets the member log-in (UserViewController_Shop with
-    // setWillGoToCenter: NO, pushed animated) once it exists; until then the tap does nothing.
 }
 
 void DetailViewController_Shop::sendFavorateRequest()

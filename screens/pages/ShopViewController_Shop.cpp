@@ -2,6 +2,7 @@
 
 #include "app/CalendarClock.h"
 #include "app/AppDelegate.h"
+#include "app/MemberGate.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
@@ -27,7 +28,8 @@
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
-#include "screens/pages/MemberGate.h"
+#include "screens/pages/ShareSheet.h"
+#include "screens/pages/ShareText.h"
 #include "screens/pages/PagedRows.h"
 #include "screens/pages/SubjectType.h"
 #include "ui/KXImageLoadingOperation.h"
@@ -431,10 +433,8 @@ void ShopViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 void ShopViewController_Shop::favorate()
 {
     logging::debug("我要收藏该商铺");
-    if (member_gate::isMember())
+    if (member_gate::requireMember(*this))
         sendFavorateRequest();
-    else
-        member_gate::pushLogInScreen(*this);
 }
 
 void ShopViewController_Shop::sendFavorateRequest()
@@ -447,32 +447,21 @@ void ShopViewController_Shop::sendFavorateRequest()
                                                                      CalendarClock::now()));
 }
 
-const std::vector<std::string>& ShopViewController_Shop::shareButtonTitles()
+ShareContent ShopViewController_Shop::shareContent() const
 {
-    static const std::vector<std::string> titles = {"分享到微信朋友圈", "分享到微信好友", "分享到新浪微博",
-                                                    "分享到腾讯微博",   "分享给邮箱联系人", "分享到手机用户"};
-    return titles;
+    return share_text::shopContent(m_shop, m_lDescription ? m_lDescription->text() : descriptionText(m_shop));
 }
 
 void ShopViewController_Shop::share()
 {
-    std::vector<std::string> others;
-    for (const auto& title : shareButtonTitles())
-        others.push_back(localized(title));
-    auto sheet = alloc<UIActionSheet>();
-    sheet->initWithTitle_delegate_cancelButtonTitle_destructiveButtonTitle_otherButtonTitles(
-        "", std::static_pointer_cast<UIActionSheetDelegate>(selfAs<ShopViewController_Shop>()), localized("取消"), "",
-        others);
-    sheet->showInView(view());
+    auto self = selfAs<ShopViewController_Shop>();
+    share_sheet::show(self, std::static_pointer_cast<UIActionSheetDelegate>(self));
 }
 
-void ShopViewController_Shop::actionSheet_clickedButtonAtIndex(UIActionSheet* actionSheet, long buttonIndex)
+void ShopViewController_Shop::actionSheet_clickedButtonAtIndex(UIActionSheet*, long buttonIndex)
 {
-    if (!actionSheet || buttonIndex == actionSheet->cancelButtonIndex())
-        return;
-    // TODO(issue 24): hand the chosen channel to the share sheet, built from this page's record
-    // and the description label's text.
-    logging::debug("share channel [%@]", actionSheet->buttonTitleAtIndex(buttonIndex));
+    auto self = selfAs<ShopViewController_Shop>();
+    share_sheet::answer(self, buttonIndex, shareContent(), std::static_pointer_cast<UIAlertViewDelegate>(self));
 }
 
 void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
@@ -518,8 +507,13 @@ void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
     }
 }
 
-void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView*, long buttonIndex)
+void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView* alert, long buttonIndex)
 {
+    if (share_sheet::isInstallAlert(alert)) {
+        share_sheet::answerInstallAlert(buttonIndex);
+        return;
+    }
+    // The page's only other alert with a delegate is the call alert.
     if (buttonIndex != 1)
         return;
     UIApplication::sharedApplication()->openURL("tel://" + recordText(m_shop, "phone"));

@@ -15,6 +15,7 @@
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UITableView.h"
+#include "screens/pages/ShareText.h"
 #include "ui/FlowPagerView.h"
 #include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
@@ -95,9 +96,9 @@ public:
     long numberOfPhotosInPhotoBrowser(PhotoBrowser* browser) override;
     std::shared_ptr<Photo> photoBrowser_photoAtIndex(PhotoBrowser* browser, long index) override;
 
-    // The call alert; the share sheet answers its own alerts.
+    // The call alert, and the share sheet's install alert, which the sheet answers.
     void alertView_clickedButtonAtIndex(UIAlertView* alertView, long buttonIndex) override;
-    // The share buttons.
+    // The share sheet's buttons.
     void actionSheet_clickedButtonAtIndex(UIActionSheet* actionSheet, long buttonIndex) override;
 
     const Value& shop() const { return m_shop; }
@@ -122,8 +123,9 @@ public:
     // The introduction's text: entities of the description replaced, seven spaces in front,
     // then the rich-text label's plain text of it ("<br>" a line break, tags removed).
     static std::string descriptionText(const Value& shop);
-    // The share sheet's buttons after "取消", in order.
-    static const std::vector<std::string>& shareButtonTitles();
+    // What the share sheet hands its channels: the record's name, address and phone, the
+    // description label's text and the logo.
+    ShareContent shareContent() const;
 
     static constexpr const char* kClassName = "ShopViewController_Shop";
     static constexpr double kHeaderHeight = 80;

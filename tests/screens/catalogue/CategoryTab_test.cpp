@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+
 namespace {
 
 // The titles of the children of the first-level category `top`'s row `row` in the sample menus.
@@ -62,8 +64,15 @@ TEST_F(CategoryTabTest, StripRowGridListItemAndBackAgain)
     ASSERT_TRUE(tapText("茶具"));
     EXPECT_EQ(c->selectedIndex(), 1);
     EXPECT_EQ(c->tableView()->numberOfRowsInSection(0), 3);
-    ASSERT_TRUE(driver.waitFor([&] { return !requestsFor("flowcount").empty(); }));
-    const auto visit = requestsFor("flowcount").back();
+    // Other tabs report their own visits at launch: find the one naming the tapped item.
+    auto visitOf = [&](const std::string& title) {
+        for (const auto& request : requestsFor("flowcount"))
+            if (request.args.value("TitleName", "") == title)
+                return std::optional<peers::RecordedRequest>(request);
+        return std::optional<peers::RecordedRequest>();
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return visitOf("茶具").has_value(); }));
+    const auto visit = *visitOf("茶具");
     EXPECT_EQ(visit.args["TitleId"], "2");
     EXPECT_EQ(visit.args["TitleName"], "茶具");
     EXPECT_EQ(visit.args["ParentId"], "20");

@@ -24,11 +24,7 @@ class HomeSearchTest : public HomeTabTest {
 protected:
     void SetUp() override
     {
-        startPeers();
-        launch();
-        ASSERT_TRUE(waitForMenus());
-        ASSERT_TRUE(waitForHome());
-        fadeCover();
+        launchAgainstPeers();
         portalRequests();
     }
     Home& h() { return *home(); }

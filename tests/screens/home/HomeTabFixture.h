@@ -74,6 +74,15 @@ protected:
         launch();
         ASSERT_TRUE(waitForMenus());
     }
+    // The client against peers/: menus and the home tab's answers in, the launch image gone.
+    void launchAgainstPeers()
+    {
+        startPeers();
+        launch();
+        ASSERT_TRUE(waitForMenus());
+        ASSERT_TRUE(waitForHome());
+        fadeCover();
+    }
     // Until every request of the home screen has come back (each sets or fails once).
     bool settleHome() { return driver.settle(10, 0.3); }
 

@@ -260,24 +260,24 @@ TEST_F(NearbyTabTest, TheSearchFindsAShopByNameAndRemembersTheKeyword)
     settle();
     ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(1026)));
     driver.advance(1);
-    EXPECT_EQ(tab()->searchState(), Tab::kHistory);
+    EXPECT_EQ(tab()->searchState(), ListSearch::kHistory);
     EXPECT_EQ(tab()->tableView()->frame().origin.x, 320);
     EXPECT_EQ(stripFrameY(), "480");
-    EXPECT_EQ(tab()->searchBar()->frame().origin.x, 0);
+    EXPECT_EQ(tab()->search()->searchBar()->frame().origin.x, 0);
     // The shop scope, then the shop's name typed and searched.
-    tab()->searchBar()->setSelectedScopeButtonIndex(Tab::kShopScope);
-    tab()->searchBar_selectedScopeButtonIndexDidChange(tab()->searchBar().get(), Tab::kShopScope);
+    tab()->search()->searchBar()->setSelectedScopeButtonIndex(ListSearch::kShopScope);
+    tab()->search()->searchBar_selectedScopeButtonIndexDidChange(tab()->search()->searchBar().get(), ListSearch::kShopScope);
     ASSERT_TRUE(driver.tap(host::ViewQuery::ofClass("UISearchBarTextField")));
     forgetRequests();
     ASSERT_TRUE(driver.type("\b杭州福鼎1号茶庄\n"));
-    ASSERT_TRUE(driver.waitFor([&] { return tab()->searchState() == Tab::kResults; }));
+    ASSERT_TRUE(driver.waitFor([&] { return tab()->searchState() == ListSearch::kResults; }));
     auto sent = newPortalRequests("searchs");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].args["keyword"], "杭州福鼎1号茶庄");
     EXPECT_EQ(sent[0].args["type"], "3");
     EXPECT_EQ(sent[0].args["page"], "1");
-    ASSERT_FALSE(tab()->dataSourceForSearching().empty());
-    EXPECT_EQ(tab()->dataSourceForSearching()[0]["name"], "杭州福鼎1号茶庄");
+    ASSERT_FALSE(tab()->search()->dataSourceForSearching().empty());
+    EXPECT_EQ(tab()->search()->dataSourceForSearching()[0]["name"], "杭州福鼎1号茶庄");
     EXPECT_EQ(app->keywords()["shop"], Value::array({"杭州福鼎1号茶庄"}));
     // The result opens the shop's page; back returns to the results.
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("杭州福鼎1号茶庄")));
@@ -287,11 +287,11 @@ TEST_F(NearbyTabTest, TheSearchFindsAShopByNameAndRemembersTheKeyword)
     EXPECT_EQ(page->shop()["shopId"], "101");
     ASSERT_TRUE(driver.back());
     driver.advance(1);
-    EXPECT_EQ(tab()->searchState(), Tab::kResults);
+    EXPECT_EQ(tab()->searchState(), ListSearch::kResults);
     // Cancel puts the categories back.
-    tab()->searchBarCancelButtonClicked(tab()->searchBar().get());
+    tab()->search()->searchBarCancelButtonClicked(tab()->search()->searchBar().get());
     driver.advance(1);
-    EXPECT_EQ(tab()->searchState(), Tab::kResting);
+    EXPECT_EQ(tab()->searchState(), ListSearch::kList);
     EXPECT_EQ(tab()->tableView()->frame().origin.x, 0);
     EXPECT_EQ(stripFrameY(), "427");
 }
@@ -363,7 +363,8 @@ TEST_F(NearbyTabTest, ALinkWithoutACityWaitsForTheNextCategoryOpened)
     app->splashMenu()->LinkerToNewView(Value{{"type", "lbs"}, {"ceng", 0}});
     dismissAlerts();
     EXPECT_TRUE(tab()->locationManager()->isUpdating());
-    ASSERT_TRUE(waitForCity("北京市"));
+    settle();
+    EXPECT_EQ(cityTitle(), "北京市");
 }
 
 TEST_F(NearbyTabTest, TheAdvertsMoveOnEveryFiveSecondsAndOpenTheirPage)
@@ -418,15 +419,15 @@ TEST_F(NearbyTabTest, TheListsSearchFindsProductsAndOpensTheirPage)
     ASSERT_TRUE(driver.tap(host::ViewQuery::ofClass("UISearchBarTextField")));
     forgetRequests();
     ASSERT_TRUE(driver.type("\b龙井\n"));
-    ASSERT_TRUE(driver.waitFor([&] { return list()->searchState() == List::kResults; }));
+    ASSERT_TRUE(driver.waitFor([&] { return list()->searchState() == ListSearch::kResults; }));
     auto sent = newPortalRequests("searchs");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].args["type"], "1");
     EXPECT_EQ(sent[0].args["keyword"], "龙井");
     EXPECT_FALSE(sent[0].args.contains("selectedIndexForHorizontedMenu"));
-    ASSERT_EQ(list()->dataSourceForSearching().size(), 10u);
+    ASSERT_EQ(list()->search()->dataSourceForSearching().size(), 10u);
     EXPECT_EQ(app->keywords()["product"], Value::array({"龙井"}));
-    const Value first = list()->dataSourceForSearching()[0];
+    const Value first = list()->search()->dataSourceForSearching()[0];
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText(text(first["name"]))));
     driver.advance(1);
     auto page = std::dynamic_pointer_cast<DetailViewController_Shop>(top());
@@ -436,11 +437,11 @@ TEST_F(NearbyTabTest, TheListsSearchFindsProductsAndOpensTheirPage)
     ASSERT_TRUE(driver.back());
     driver.advance(1);
     // The history offers the keyword again; cancel brings the list back.
-    list()->searchBarShouldBeginEditing(list()->searchBar().get());
-    list()->searchBar()->setText("龙");
-    list()->searchBar_textDidChange(list()->searchBar().get(), "龙");
-    EXPECT_EQ(list()->dataSourceForHistory(), Value::array({"龙井"}));
-    list()->searchBarCancelButtonClicked(list()->searchBar().get());
+    list()->search()->searchBarShouldBeginEditing(list()->search()->searchBar().get());
+    list()->search()->searchBar()->setText("龙");
+    list()->search()->searchBar_textDidChange(list()->search()->searchBar().get(), "龙");
+    EXPECT_EQ(list()->search()->dataSourceForHistory(), Value::array({"龙井"}));
+    list()->search()->searchBarCancelButtonClicked(list()->search()->searchBar().get());
     driver.advance(1);
     EXPECT_EQ(list()->tableView()->frame().origin.x, 0);
     EXPECT_EQ(list()->tableView()->numberOfRowsInSection(0), 10);

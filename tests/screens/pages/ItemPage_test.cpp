@@ -20,6 +20,8 @@
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UIScrollView.h"
 #include "screens/home/HomepageShell.h"
+#include "screens/member/UserViewController_Shop.h"
+#include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController_Shop.h"
@@ -73,11 +75,7 @@ class ItemPageTest : public HomeTabTest {
 protected:
     void SetUp() override
     {
-        startPeers();
-        launch();
-        ASSERT_TRUE(waitForMenus());
-        ASSERT_TRUE(waitForHome());
-        fadeCover();
+        launchAgainstPeers();
         sample = std::make_unique<peers::SampleData>(server->baseUrl());
     }
 
@@ -401,12 +399,30 @@ TEST_F(ItemPageTest, FavouriteAnswersAndFailures)
     EXPECT_EQ(requestsFor("collection").back().args["CuserId"], "0");
     EXPECT_EQ(requestsFor("collection").back().args["Type"], "2");
 
-    // A guest sends nothing.
+    // A guest sends nothing and gets the member log-in, set to come back to the page.
     app->setShop(Value::object());
     const std::size_t before = requestsFor("collection").size();
     ASSERT_TRUE(tapTag(Page::kFavouriteButtonTag));
     driver.settle(2, 0.2);
+    driver.advance(1);
     EXPECT_EQ(requestsFor("collection").size(), before);
+    auto logIn = std::dynamic_pointer_cast<UserViewController_Shop>(top());
+    ASSERT_TRUE(logIn);
+    EXPECT_FALSE(logIn->willGoToCenter());
+}
+
+TEST_F(ItemPageTest, TheCommentsButtonOpensTheItemsCommentsWithItsSubjectType)
+{
+    const Value news = record("900100");
+    open(DetailTypeNews, news);
+    ASSERT_TRUE(tapTag(Page::kCommentsButtonTag));
+    driver.advance(1);
+    auto comments = std::dynamic_pointer_cast<CommentsViewController_Shop>(top());
+    ASSERT_TRUE(comments);
+    ASSERT_TRUE(waitForRequests("getcomments", 1));
+    const auto asked = requestsFor("getcomments").front();
+    EXPECT_EQ(asked.args["SubjectId"], news["id"]);
+    EXPECT_EQ(asked.args["type"], "3");
 }
 
 TEST_F(ItemPageTest, CallGoesToTheOutboxOnlyAfterConfirming)
@@ -630,7 +646,7 @@ TEST_F(ItemPageTest, AnotherKindReadsAsADemandWithoutTitleAndIsSentAsSubjectFour
     auto page = open(7, record("900100"));
     auto titleView = page->navigationItem()->titleView();
     ASSERT_TRUE(titleView);
-    auto title = std::dynamic_pointer_cast<UILabel>(titleView->subviews()[1]);
+    auto title = std::dynamic_pointer_cast<UILabel>(titleView->subviews()[0]);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), "");
     // The demand layout: the date comes from "time", which a news record lacks; no picture.

@@ -24,6 +24,15 @@ protected:
             return nullptr;
         auto page = openComments(SubjectTypeProduct, product);
         newRequestsFor("getcomments");
+        // The tabs' visit statistics look the address up at launch too; they are over once each
+        // look-up has been followed by its "flowcount".
+        driver.waitFor([&] {
+            std::size_t lookUps = 0;
+            for (auto& r : server->requests().since(0))
+                lookUps += r.path == "/ip";
+            return requestsFor("flowcount").size() >= lookUps;
+        }, 30);
+        newRequestsFor("/ip");
         return page;
     }
     static bool overlayShown(const KXViewController& page)
@@ -56,8 +65,11 @@ TEST_F(CommentsTest, AMemberPostsWhatWasTypedAndReadsItBackFirst)
         EXPECT_EQ(arg(sent[0], "ver"), "2.0.2");
         EXPECT_EQ(arg(sent[0], "os"), "ios");
         EXPECT_EQ(arg(sent[0], "created").size(), std::string("yyyy-MM-dd HH:mm:ss").size());
-        // The look-up came first, then the post, then page 1 again.
-        EXPECT_EQ(newRequestsFor("/ip").size(), 1u);
+        // The look-up came first (the visit statistics look the address up too), then the post,
+        // then page 1 again.
+        auto lookUps = newRequestsFor("/ip");
+        ASSERT_FALSE(lookUps.empty());
+        EXPECT_LT(lookUps.front().seq, sent[0].seq);
         auto reloaded = newRequestsFor("getcomments");
         ASSERT_EQ(reloaded.size(), 1u);
         EXPECT_EQ(arg(reloaded[0], "page"), "1");
@@ -94,17 +106,15 @@ TEST_F(CommentsTest, AGuestIsSentToLogInAndGetsNoKeyboard)
 {
     auto page = open();
     ASSERT_TRUE(page);
-    auto logIn = alloc<UIViewController>();
-    logIn->init();
-    member_gate::setLogInScreenMaker([logIn] { return logIn; });
     tapView(*page->growingTextView()->textView());
     driver.advance(1);
     EXPECT_FALSE(UIKeyboard::sharedKeyboard().isVisible());
-    EXPECT_EQ(stack().back(), logIn);
+    ASSERT_TRUE(top<UserViewController_Shop>());
     // Back from the log-in screen as a member, the bar takes text.
     logInDemoMember();
     ASSERT_TRUE(driver.back());
     driver.advance(1);
+    ASSERT_EQ(top<CommentsViewController_Shop>(), page);
     typeComment(*page, "登录后评论");
     EXPECT_EQ(page->growingTextView()->text(), "登录后评论");
 }
@@ -118,8 +128,8 @@ TEST_F(CommentsTest, AnEmptyCommentIsRefusedWithoutALookUp)
     tapSend(*page);
     EXPECT_THAT(alertMessages(), ElementsAre("评论为空，不能进行提交操作"));
     EXPECT_EQ(UIAlertView::visibleAlertViews()[0]->buttonTitleAtIndex(0), "我知道了");
+    EXPECT_FALSE(page->request());
     driver.settle(10, 0.3);
-    EXPECT_TRUE(newRequestsFor("/ip").empty());
     EXPECT_TRUE(requestsFor("submitcomments").empty());
 }
 
@@ -157,6 +167,24 @@ TEST_F(CommentsTest, LeavingDuringTheLookUpPostsNothing)
     EXPECT_TRUE(requestsFor("submitcomments").empty());
 }
 
+TEST_F(CommentsTest, TwoTapsOnSendDuringALookUpPostOnce)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    addFault("/ip", peers::FaultKind::Stall);
+    typeComment(*page, "只发一次");
+    tapSend(*page);
+    ASSERT_TRUE(driver.waitFor([&] { return !newRequestsFor("/ip").empty(); }));
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 1));
+    server->releaseStalled();
+    driver.settle(10, 0.5);
+    driver.advance(1);
+    ASSERT_TRUE(waitForReplies(*page));
+    EXPECT_EQ(requestsFor("submitcomments").size(), 1u);
+}
+
 TEST_F(CommentsTest, AFailedPostKeepsTheText)
 {
     auto page = open();
@@ -171,7 +199,7 @@ TEST_F(CommentsTest, AFailedPostKeepsTheText)
     typeComment(*page, "再试一次");
     tapSend(*page);
     ASSERT_TRUE(driver.waitFor([&] { return !requestsFor("submitcomments").empty(); }));
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     EXPECT_EQ(page->loadingView()->labelText(), "评论失败");
     EXPECT_EQ(page->growingTextView()->text(), "再试一次");
 }
@@ -188,7 +216,7 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     host::ScriptedDriver::DragOptions pull;
     pull.fling = false;
     driver.drag(CGPointMake(160, 120), 0, 150, pull);
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     driver.advance(1);
     auto again = newRequestsFor("getcomments");
     ASSERT_EQ(again.size(), 1u);
@@ -202,7 +230,7 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     for (std::size_t i = 0; i < asked.size(); ++i) {
         SCOPED_TRACE(asked[i]);
         driver.drag(CGPointMake(160, 350), 0, -2000, pull);
-        driver.settle(10, 0.3);
+        ASSERT_TRUE(waitForReplies(*page));
         driver.advance(1);
         auto more = newRequestsFor("getcomments");
         ASSERT_EQ(more.size(), 1u);

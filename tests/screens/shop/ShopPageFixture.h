@@ -9,7 +9,7 @@
 #include "platform/uikit/UITableView.h"
 #include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/DetailViewController_Shop.h"
-#include "screens/pages/MemberGate.h"
+#include "screens/member/UserViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
 
 #include <string>
@@ -18,11 +18,7 @@
 class ShopPageTest : public HomeTabTest {
 protected:
     ShopPageTest() { logging::setMinimumLevel(LogLevel::Warning); }
-    ~ShopPageTest() override
-    {
-        member_gate::setLogInScreenMaker(nullptr);
-        logging::setMinimumLevel(LogLevel::Debug);
-    }
+    ~ShopPageTest() override { logging::setMinimumLevel(LogLevel::Debug); }
 
     // Launches against peers and waits for the home tab's shops.
     void launchHome()
@@ -57,8 +53,15 @@ protected:
         driver.advance(1);
         auto page = top<ShopViewController_Shop>();
         if (page)
-            driver.settle(10, 0.3);
+            waitForReplies(*page);
         return page;
+    }
+
+    // Until every request of the page's request centre has been answered and handled.
+    bool waitForReplies(const KXViewController& page)
+    {
+        auto queue = page.dataCenter()->networkQueue();
+        return driver.waitFor([queue] { return queue->runningCount() == 0 && queue->waitingCount() == 0; }, 30);
     }
 
     // Taps a segment by its caption and waits for its first page.
@@ -66,7 +69,9 @@ protected:
     {
         if (!driver.tap(host::ViewQuery::withText(caption)))
             return false;
-        driver.settle(10, 0.3);
+        auto page = top<ShopViewController_Shop>();
+        if (!page || !waitForReplies(*page))
+            return false;
         driver.advance(0.5);
         return true;
     }
@@ -116,7 +121,7 @@ protected:
         page->initWithCommentType_detail(type, item);
         home()->navigationController()->pushViewController_animated(page, true);
         driver.advance(1);
-        driver.settle(10, 0.3);
+        waitForReplies(*page);
         driver.advance(0.5);
         return page;
     }
@@ -135,8 +140,8 @@ protected:
     // Until the posting ends: the look-up, the post and the reload.
     bool waitForPost(CommentsViewController_Shop& page, std::size_t posts)
     {
-        return driver.waitFor([&] { return requestsFor("submitcomments").size() >= posts && !page.request(); }) &&
-               driver.settle(10, 0.3);
+        return driver.waitFor([&] { return requestsFor("submitcomments").size() >= posts && !page.request(); }, 30) &&
+               waitForReplies(page);
     }
 
 private:

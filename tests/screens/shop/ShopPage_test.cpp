@@ -6,12 +6,17 @@
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/StyledPageControl.h"
+#include "platform/services/Outbox.h"
 #include "platform/services/Telephone.h"
+#include "screens/pages/ShareText.h"
 #include "ui/MapViewController.h"
 #include "ui/ShopCell.h"
 #include "ui/WebViewController.h"
 
 #include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -116,14 +121,13 @@ TEST_F(ShopPageTest, ALateListOfAnotherSegmentNeverLandsInTheShownOne)
     server->faults().add(hold);
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的产品")));
     ASSERT_TRUE(waitForRequests("gqlist", 1));
-    ASSERT_TRUE(tapSegment("我的求购"));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的求购")));
     ASSERT_TRUE(driver.waitFor([&] { return !page->dataSource().empty(); }));
     const Value demands = page->dataSource();
     server->faults().clear();
     server->releaseStalled();
     // The held products reply arrives while the demands are shown.
-    ASSERT_TRUE(driver.waitFor([&] { return requestsFor("gqlist").size() == 2; }));
-    driver.settle(10, 0.5);
+    ASSERT_TRUE(waitForReplies(*page));
     EXPECT_EQ(page->dataSource(), demands);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), long(demands.size()));
     for (const auto& row : page->dataSource())
@@ -149,7 +153,6 @@ protected:
         page->initWithShop(record);
         home()->navigationController()->pushViewController_animated(page, true);
         driver.advance(1);
-        driver.settle(10, 0.3);
         return page;
     }
     void tapContact(ShopViewController_Shop& page, int tag) { tapView(*page.shopCell()->viewWithTag(tag)); }
@@ -266,12 +269,9 @@ TEST_F(ShopRecordTest, AFavouriteNeedsAMemberAndIsSentOnce)
 {
     auto page = openShop(shop({}));
     ASSERT_TRUE(page);
-    auto logIn = alloc<UIViewController>();
-    logIn->init();
-    member_gate::setLogInScreenMaker([logIn] { return logIn; });
     tapView(*page->favorateButton());
     driver.advance(1);
-    EXPECT_EQ(stack().back(), logIn);
+    EXPECT_TRUE(top<UserViewController_Shop>());
     EXPECT_TRUE(requestsFor("collection").empty());
     ASSERT_TRUE(driver.back());
     driver.advance(1);
@@ -280,7 +280,7 @@ TEST_F(ShopRecordTest, AFavouriteNeedsAMemberAndIsSentOnce)
     // The demo member keeps shop 7 already; shop 1 is new, and then kept.
     tapView(*page->favorateButton());
     ASSERT_TRUE(waitForRequests("collection", 1));
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     auto sent = requestsFor("collection");
     EXPECT_EQ(arg(sent[0], "SubjectID"), "1");
     EXPECT_EQ(arg(sent[0], "BuserId"), "1");
@@ -292,11 +292,11 @@ TEST_F(ShopRecordTest, AFavouriteNeedsAMemberAndIsSentOnce)
     driver.advance(2.5);
     tapView(*page->favorateButton());
     ASSERT_TRUE(waitForRequests("collection", 2));
-    driver.settle(10, 0.3);
+    ASSERT_TRUE(waitForReplies(*page));
     EXPECT_THAT(alertMessages(), ElementsAre("您已经收藏过该信息"));
 }
 
-TEST_F(ShopRecordTest, ShareOffersTheSixChannels)
+TEST_F(ShopRecordTest, ShareOffersTheSixChannelsAndSharesTheShop)
 {
     auto page = openShop(shop({}));
     ASSERT_TRUE(page);
@@ -305,11 +305,43 @@ TEST_F(ShopRecordTest, ShareOffersTheSixChannels)
     ASSERT_EQ(sheets.size(), 1u);
     std::vector<std::string> titles;
     for (long i = 0; i < sheets[0]->numberOfButtons(); ++i)
-        if (i != sheets[0]->cancelButtonIndex())
-            titles.push_back(sheets[0]->buttonTitleAtIndex(i));
-    EXPECT_EQ(titles, ShopViewController_Shop::shareButtonTitles());
-    EXPECT_EQ(sheets[0]->buttonTitleAtIndex(sheets[0]->cancelButtonIndex()), "取消");
+        titles.push_back(sheets[0]->buttonTitleAtIndex(i));
+    EXPECT_THAT(titles, ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
+                                    "分享给邮箱联系人", "分享到手机用户", "取消"));
     sheets[0]->dismissWithClickedButtonIndex_animated(sheets[0]->cancelButtonIndex(), false);
+    // What the channels get: the shop's name, address and phone and the introduction's text.
+    const ShareContent content = page->shareContent();
+    EXPECT_THAT(content.fields, ElementsAre("北京清风茶业有限公司", "北京市东城区解放路13号", "0120-8100731"));
+    EXPECT_EQ(content.body, page->lDescription()->text());
+}
+
+TEST_F(ShopRecordTest, ShareSendsTheShopsFieldsAndDescription)
+{
+    auto page = openShop(shop({}));
+    ASSERT_TRUE(page);
+    const std::string expected = share_text::header() + "北京清风茶业有限公司#北京市东城区解放路13号#0120-8100731#" +
+                                 page->lDescription()->text();
+    // A WeChat chat takes the whole text; without the chat client its install alert reports here.
+    tapView(*page->shareButton());
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("分享到微信好友")));
+    driver.advance(1);
+    auto chats = outbox::entries("chat");
+    ASSERT_EQ(chats.size(), 1u);
+    std::ifstream in(chats[0]);
+    const Value sent = Value::parse(std::string(std::istreambuf_iterator<char>(in), {}));
+    EXPECT_EQ(sent["text"], expected);
+    EXPECT_EQ(sent["scene"], 0);
+
+    ::setenv("TRADEPORTAL_WECHAT_INSTALLED", "0", 1);
+    tapView(*page->shareButton());
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("分享到微信朋友圈")));
+    driver.advance(0.5);
+    ::unsetenv("TRADEPORTAL_WECHAT_INSTALLED");
+    ASSERT_EQ(alertMessages().size(), 1u);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("免费下载微信")));
+    driver.advance(0.5);
+    EXPECT_EQ(outbox::entries("appstore").size(), 1u);
+    EXPECT_TRUE(outbox::entries("call").empty());
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "screens/pages/PageBar.h"
+
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIStringDrawing.h"
+#include "ui/WebViewController.h"
+
+#include <algorithm>
+
+PageBar makePageBarViews(UIViewController& page, int backTag, const std::string& title)
+{
+    PageBar bar;
+    page.navigationItem()->setHidesBackButton(true);
+    bar.backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
+    bar.backButton->setTag(backTag);
+    auto backItem = alloc<UIBarButtonItem>();
+    backItem->initWithCustomView(bar.backButton);
+    page.navigationItem()->setLeftBarButtonItem(backItem);
+
+    const double margin = UINavigationBar::kSideMargin;
+    const double left = margin + bar.backButton->frame().size.width + margin;
+    bar.width = 320 - left - margin;
+    bar.titleView = alloc<UIView>();
+    bar.titleView->initWithFrame(CGRectMake(0, 0, bar.width, 44));
+    bar.titleView->setBackgroundColor(UIColor::clearColor());
+
+    const double titleWidth =
+        UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
+    auto label = alloc<UILabel>();
+    label->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, titleWidth + 10, 44));
+    label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
+    label->setTextColor(UIColor::whiteColor());
+    label->setTextAlignment(NSTextAlignment::Left);
+    label->setBackgroundColor(UIColor::clearColor());
+    label->setText(title);
+    bar.titleView->addSubview(label);
+    page.navigationItem()->setTitleView(bar.titleView);
+    return bar;
+}
