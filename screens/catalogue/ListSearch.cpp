@@ -96,7 +96,7 @@ void ListSearch::emptySearchRows()
 
 // ---- the bar ---------------------------------------------------------------------------------
 
-void ListSearch::setSearchBar()
+void ListSearch::setSearchBar(double height)
 {
     auto screen = m_screen.lock();
     if (!screen)
@@ -105,7 +105,7 @@ void ListSearch::setSearchBar()
     const double viewWidth = screen->view()->frame().size.width;
     auto barPicture = themedImageNamed("搜索@2x");
     m_searchBar = alloc<UISearchBar>();
-    m_searchBar->initWithFrame(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, 44));
+    m_searchBar->initWithFrame(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, height));
     m_searchBar->setAlpha(0);
     m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
     m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
@@ -379,7 +379,9 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
     const double content = scrollView->contentSize().height;
     const double height = scrollView->frame().size.height;
     const double d = content - offset - height;
-    if (offset > 0 && content > height && d > -5 && d < m_rules.nextPageBandEnd && m_searchState == kResults)
+    // The shops tab asks for the next page only once its results are pulled past their end.
+    const double upper = m_nextPageOnlyPastTheEnd ? 0 : m_rules.nextPageBandEnd;
+    if (offset > 0 && content > height && d > -5 && d < upper && m_searchState == kResults)
         sendSearchRequestThatIsMore(true);
 }
 

@@ -86,8 +86,13 @@ public:
     static std::shared_ptr<ListSearch> create(const std::shared_ptr<KXViewController>& screen,
                                               std::weak_ptr<ListSearchHost> host, Rules rules = {});
 
-    // Builds the bar (right of the screen, transparent) and the display controller over it.
-    void setSearchBar();
+    // Builds the bar (right of the screen, transparent) and the display controller over it. The
+    // shops tab's bar is 88 points high.
+    void setSearchBar(double height = 44);
+    // The next results page is asked for once the results are dragged to within 5 points of their
+    // end (either side); with `pastTheEndOnly` (the shops tab) only when pulled past it by less
+    // than 5 points.
+    void setNextPageOnlyPastTheEnd(bool pastTheEndOnly) { m_nextPageOnlyPastTheEnd = pastTheEndOnly; }
     // The title-bar search button: the bar comes in, the list leaves, the history is shown.
     void willSearch(UIButton* sender);
     // The state setter: the results table shows separator lines in the states 0 and 1 only.
@@ -163,4 +168,5 @@ private:
     // Raised by every new search, scope change and cancel; a "searchs" answer that carries an
     // older number belongs to a search the user has left and is dropped.
     long m_searchGeneration = 0;
+    bool m_nextPageOnlyPastTheEnd = false;
 };

@@ -37,7 +37,6 @@ void ShopsViewController_Shop::init()
     KXViewController::init();
     m_selectedIndexForHorizontedMenu = -1;
     m_page = 1;
-    m_searchState = kResting;
     m_array_Linker = Value::array();
     m_dataSourceForShops = Value::array();
     m_dataSourceForMenu = Value::array();
@@ -78,13 +77,14 @@ void ShopsViewController_Shop::viewDidLoad()
                                                       UIControlEventTouchUpInside);
     m_navView->addSubview(m_searchButton);
 
-    setSearchBar();
-
     const double height = view()->frame().size.height;
     const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
     m_tableView = makeListTable(CGRectMake(0, 0, 320, seven ? height - 44 - 49 - 20 : height - 44 - 49), self);
-    // Under the search bar, which slides in over it.
-    view()->insertSubview_atIndex(m_tableView, 0);
+    view()->addSubview(m_tableView);
+    // Over the list, which it slides out of the way.
+    m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self));
+    m_search->setSearchBar(kSearchBarHeight);
+    m_search->setNextPageOnlyPastTheEnd(true);
 
     auto app = AppDelegate::shared();
     if (!app || app->menus().empty())
@@ -188,6 +188,11 @@ void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUs
     // selected category's own request is still on its way.
     if (stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
         return;
+    if (reply.operate == "searchs") {
+        if (m_search)
+            m_search->searchReplyArrived(userInfo, reply.decodedMsg());
+        return;
+    }
     if (reply.operate != "shopinfo")
         return;
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
@@ -214,6 +219,8 @@ void ShopsViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCen
         if (auto copy = readCopy(offlineCopyPath()))
             m_dataSourceForShops = *copy;
         m_tableView->reloadData();
+    } else if (operateOf(userInfo) == "searchs" && m_search) {
+        m_search->searchFailed(userInfo);
     }
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
@@ -252,8 +259,13 @@ void ShopsViewController_Shop::pushShopPage(const Value& shop)
     setBarHided(true);
     auto page = alloc<ShopViewController_Shop>();
     page->initWithShop(shop);
+    pushPage(page);
+}
+
+void ShopsViewController_Shop::pushPage(const std::shared_ptr<KXViewController>& page)
+{
     page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<ShopsViewController_Shop>()));
-    pushPage(*this, page);
+    catalogue_lists::pushPage(*this, page);
 }
 
 // ---- strip ---------------------------------------------------------------------------------------------
@@ -272,11 +284,11 @@ std::shared_ptr<UIImage> ShopsViewController_Shop::selectedItemImageForMenu(Titl
     return stripSelectedImage();
 }
 
-// ---- the list's rows (the search's rows are in ShopsSearch.cpp) ---------------------------------------------
+// ---- the list's rows (the rest are in ShopsSearch.cpp) ---------------------------------------------
 
 std::optional<double> ShopsViewController_Shop::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
 {
-    return m_searchState == kHistory ? kHistoryRowHeight : kRowHeight;
+    return kRowHeight;
 }
 
 void ShopsViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scrollView)

@@ -8,22 +8,18 @@
 // category and, half a second after the linked shop's reply, opens that shop's page.
 //
 // The screen's work is spread over two files: the list, its requests, replies and deep link
-// (ShopsViewController_Shop.cpp) and the search bar with its states (ShopsSearch.cpp).
+// (ShopsViewController_Shop.cpp) and its part in the list search (ShopsSearch.cpp).
 #include "app/TabRootScreen.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITableView.h"
+#include "screens/catalogue/ListSearch.h"
 #include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
 #include "ui/TitleStripMenu.h"
 
 #include <memory>
 #include <string>
-
-// Met through a delegate object of the screen's own (in ShopsSearch.cpp): the toolkit's
-// search-bar header cannot sit in one file with its navigation-controller header.
-class UISearchBar;
-class UISearchDisplayController;
 
 class ShopsViewController_Shop : public KXViewController,
                                  public TabRootScreen,
@@ -32,11 +28,9 @@ class ShopsViewController_Shop : public KXViewController,
                                  public UITableViewDataSource,
                                  public UITableViewDelegate,
                                  public KXTableViewDelegate,
-                                 public KXViewControllerDelegate {
+                                 public KXViewControllerDelegate,
+                                 public ListSearchHost {
 public:
-    // searchState
-    enum SearchState : int { kResting = 0, kHistory = 1, kWaiting = 2, kResults = 3 };
-
     ~ShopsViewController_Shop() override;
 
     void init() override;
@@ -87,11 +81,12 @@ public:
     void kxViewControllerWillBePopped(KXViewController* controller) override;
 
     // ---- search (ShopsSearch.cpp) ---------------------------------------------------------------
-    void setSearchBar();
+    // The search button's action: the bar comes in over the list, and the strip slides away.
     void willSearch(UIButton* sender);
-    void setSearchState(int state);
-    void searchBarCancelButtonClicked(UISearchBar* searchBar);
-    void searchDisplayControllerWillEndSearch(UISearchDisplayController* controller);
+    std::shared_ptr<UIView> listTableForSearch() override;
+    int menuIndexForSearch() override;
+    void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) override;
+    void searchDidClose() override;
 
     // ---- state, for the strip and for tests ---------------------------------------------------
     const Value& dataSourceForMenu() const { return m_dataSourceForMenu; }
@@ -100,21 +95,17 @@ public:
     const Value& linkerDic() const { return m_linkerDic; }
     int selectedIndexForHorizontedMenu() const { return m_selectedIndexForHorizontedMenu; }
     int page() const { return m_page; }
-    int searchState() const { return m_searchState; }
+    // 0 list, 1 keyword history, 2 search under way, 3 search results.
+    int searchState() const { return m_search ? m_search->searchState() : ListSearch::kList; }
+    const std::shared_ptr<ListSearch>& search() const { return m_search; }
     const std::shared_ptr<TitleStripMenu_Shop>& horizontedMenu() const { return m_horizontedMenu; }
     const std::shared_ptr<KXTableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<UIButton>& searchButton() const { return m_searchButton; }
-    const std::shared_ptr<UISearchBar>& searchBar() const { return m_searchBar; }
-    const std::shared_ptr<UISearchDisplayController>& searchDisplayController() const
-    {
-        return m_searchDisplayController;
-    }
 
     // The offline copy of the selected category's first page.
     std::string offlineCopyPath() const;
 
     static constexpr double kRowHeight = 61;
-    static constexpr double kHistoryRowHeight = 37;
     static constexpr double kStripWidth = 271;
     static constexpr double kSearchBarHeight = 88;
 
@@ -122,25 +113,21 @@ private:
     const Value* selectedMenuItem() const;
     void takeMenus();
     void pushShopPage(const Value& shop);
-    std::shared_ptr<UITableView> resultsTable() const;
+    void pushPage(const std::shared_ptr<KXViewController>& page);
+    // A search is open: the results table shows its rows.
+    bool searching() const { return searchState() != ListSearch::kList; }
 
     std::shared_ptr<UIView> m_navView;
     std::shared_ptr<TitleStripMenu_Shop> m_horizontedMenu;
     std::shared_ptr<UIButton> m_searchButton;
     std::shared_ptr<KXTableView> m_tableView;
-    std::shared_ptr<UISearchBar> m_searchBar;
-    std::shared_ptr<UISearchDisplayController> m_searchDisplayController;
+    std::shared_ptr<ListSearch> m_search;
     Value m_dataSourceForMenu = Value::array();
     Value m_dataSourceForShops = Value::array();
     int m_selectedIndexForHorizontedMenu = -1;
     int m_page = 1;
-    int m_searchState = kResting;
     Value m_linkerDic;
     Value m_array_Linker = Value::array();
     std::shared_ptr<NSTimer> m_linkerTimer;
     CGPoint m_point = CGPointMake(0, 0);
-
-    // Answers the search bar and the search display for the screen.
-    struct SearchDelegate;
-    std::shared_ptr<SearchDelegate> m_searchDelegate;
 };

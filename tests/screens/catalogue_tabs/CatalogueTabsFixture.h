@@ -48,6 +48,17 @@ protected:
         return tab == 4 ? news()->dataSourceForTable().size() : shops()->dataSourceForShops().size();
     }
 
+    // Peers answers `operate` (with the args `when` holds) only after a second and a half.
+    void holdBack(const std::string& operate, const Value& when = Value::object())
+    {
+        peers::Fault slow;
+        slow.target = operate;
+        slow.kind = peers::FaultKind::Normal;
+        slow.delayMs = 1500;
+        slow.when = when;
+        server->faults().add(slow);
+    }
+
     std::string copyPath(const std::string& tab, const std::string& folder) const
     {
         return outtimed() + "/" + tab + "/" + folder + "/info";

@@ -253,7 +253,10 @@ TEST_F(NewsTabTest, AHomeTileOfTypeNewsEndsOnTheLinkedItemsPage)
     ASSERT_EQ(mapping["type"], "news");
     const auto asked = argsOf("getmessinfo").size();
 
+    ASSERT_TRUE(driver.settle(10, 0.2));
+    headless.renderFrame();
     driver.tap(host::ScriptedDriver::centerOnScreen(*home->shortcutTiles()[0]));
+    driver.advance(0.2);
     ASSERT_TRUE(driver.waitFor([&] { return !news()->array_Linker().empty(); }));
     EXPECT_EQ(app->splashMenu()->frontTab(), 4);
     // Nothing opens before the half second is over.

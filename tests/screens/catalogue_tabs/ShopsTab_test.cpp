@@ -150,17 +150,12 @@ TEST_F(ShopsTabTest, AReplyForACategoryNoLongerSelectedChangesNothing)
     showTab(3);
     auto s = shops();
     // The answer for 茶具名店 is held back while the user goes on to 名茶专营.
-    peers::Fault slow;
-    slow.target = "shopinfo";
-    slow.kind = peers::FaultKind::Normal;
-    slow.delayMs = 1500;
-    slow.when = {{"type", "3"}};
-    server->faults().add(slow);
+    holdBack("shopinfo", {{"type", "3"}});
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("茶具名店")));
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("名茶专营")));
     ASSERT_TRUE(driver.waitFor([&] {
         for (const auto& a : argsOf("shopinfo"))
-            if (a["type"] == "2")
+            if (a.value("type", "") == "2")
                 return true;
         return false;
     }));
@@ -182,7 +177,10 @@ TEST_F(ShopsTabTest, AHomeTileOfTypeShopEndsOnTheLinkedShopsPage)
     const Value mapping = app->menus()["news"]["shortcuts"][2]["mapping"];
     ASSERT_EQ(mapping["type"], "shop");
 
+    ASSERT_TRUE(driver.settle(10, 0.2));
+    headless.renderFrame();
     driver.tap(host::ScriptedDriver::centerOnScreen(*home->shortcutTiles()[2]));
+    driver.advance(0.2);
     ASSERT_TRUE(driver.waitFor([&] { return !shops()->array_Linker().empty(); }));
     EXPECT_EQ(app->splashMenu()->frontTab(), 3);
     EXPECT_EQ(shops()->selectedIndexForHorizontedMenu(), 1);
