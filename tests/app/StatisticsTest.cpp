@@ -49,9 +49,11 @@ TEST_F(StatisticsTest, TwoQuickTapsSendTwoRecordsEachWithItsOwnEntry)
     send("7", "普洱", "3");
     send("8", "龙井", "3");
     ASSERT_TRUE(waitForRequests("flowcount", 2));
+    // The tabs record visits of their own at launch (the shops tab's first item): only ours count.
     std::set<std::string> titles;
     for (const auto& r : requestsFor("flowcount"))
-        titles.insert(r.args["TitleId"].get<std::string>() + r.args["TitleName"].get<std::string>());
+        if (r.args["ParentId"] == "3")
+            titles.insert(r.args["TitleId"].get<std::string>() + r.args["TitleName"].get<std::string>());
     EXPECT_EQ(titles, (std::set<std::string>{"7普洱", "8龙井"}));
 }
 
@@ -59,13 +61,23 @@ TEST_F(StatisticsTest, AnHtmlAnswerOrAnErrorStatusIsNoAddress)
 {
     startPeers();
     launch();
+    // The tabs' own launch visits look the address up first; the faults are for ours.
+    ASSERT_TRUE(waitForMenus());
+    driver.settle(5, 0.5);
     for (int status : {200, 500}) {
         SCOPED_TRACE(status);
         addIpFault(peers::FaultKind::Html, status);
-        const std::size_t before = requestsFor("flowcount").size();
+        auto ours = [&] {
+            std::vector<peers::RecordedRequest> out;
+            for (const auto& r : requestsFor("flowcount"))
+                if (r.args["TitleName"] == "普洱")
+                    out.push_back(r);
+            return out;
+        };
+        const std::size_t before = ours().size();
         send("7", "普洱", "3");
-        ASSERT_TRUE(waitForRequests("flowcount", before + 1));
-        EXPECT_EQ(requestsFor("flowcount").back().args["IpAddress"], "");
+        ASSERT_TRUE(driver.waitFor([&] { return ours().size() >= before + 1; }));
+        EXPECT_EQ(ours().back().args["IpAddress"], "");
     }
 }
 

@@ -25,7 +25,17 @@ protected:
     void SetUp() override
     {
         launchAgainstPeers();
-        portalRequests();
+        searchRequests();
+    }
+    // The searches the server received since the last look; the other tabs' list requests of
+    // the launch may still be arriving and are not the search's.
+    std::vector<peers::RecordedRequest> searchRequests()
+    {
+        std::vector<peers::RecordedRequest> out;
+        for (auto& r : portalRequests())
+            if (r.operate == "searchs")
+                out.push_back(r);
+        return out;
     }
     Home& h() { return *home(); }
     bool waitForResults() { return driver.waitFor([&] { return h().searchState() == Home::kResults; }); }
@@ -78,7 +88,7 @@ TEST_F(HomeSearchTest, AProductSearchPagesThroughItsResults)
     ASSERT_TRUE(waitForResults());
     ASSERT_EQ(h().dataSourceForSearching().size(), 10u);
     EXPECT_EQ(h().pageForSearching(), 1);
-    auto sent = portalRequests();
+    auto sent = searchRequests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].args["keyword"], "龙井");
     EXPECT_EQ(sent[0].args["type"], "1");
@@ -97,7 +107,7 @@ TEST_F(HomeSearchTest, AProductSearchPagesThroughItsResults)
     EXPECT_EQ(h().searchState(), Home::kWaiting);
     scrollPastEnd(3);
     ASSERT_TRUE(waitForResults());
-    sent = portalRequests();
+    sent = searchRequests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].args["page"], "2");
     EXPECT_EQ(h().dataSourceForSearching().size(), 20u);
@@ -114,7 +124,7 @@ TEST_F(HomeSearchTest, AShopSearchListsShopsAndAnEmptyPageKeepsThePageNumber)
     chooseScope(h(), Home::kShopScope);
     search("茶");
     ASSERT_TRUE(waitForResults());
-    auto sent = portalRequests();
+    auto sent = searchRequests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].args["type"], "3");
     ASSERT_FALSE(h().dataSourceForSearching().empty());
@@ -174,7 +184,7 @@ TEST_F(HomeSearchTest, AnswersOfASearchTheUserHasLeftAreDropped)
     ASSERT_EQ(h().searchState(), Home::kWaiting);
     // The user switches to the shop scope while the product answer is on its way.
     chooseScope(h(), Home::kShopScope);
-    ASSERT_TRUE(driver.waitFor([&] { return portalRequests().size() == 1; }));
+    ASSERT_TRUE(driver.waitFor([&] { return searchRequests().size() == 1; }));
     driver.settle(10, 0.5);
     EXPECT_EQ(h().searchState(), Home::kHistory);
     EXPECT_TRUE(h().dataSourceForSearching().empty());
@@ -183,7 +193,7 @@ TEST_F(HomeSearchTest, AnswersOfASearchTheUserHasLeftAreDropped)
     server->faults().add(slow);
     search("茶");
     pressCancel(h());
-    ASSERT_TRUE(driver.waitFor([&] { return portalRequests().size() == 1; }));
+    ASSERT_TRUE(driver.waitFor([&] { return searchRequests().size() == 1; }));
     driver.settle(10, 0.5);
     EXPECT_EQ(h().searchState(), Home::kResting);
     EXPECT_TRUE(h().dataSourceForSearching().empty());
@@ -223,7 +233,7 @@ TEST_F(HomeSearchTest, TheLoadingOverlayGoesAtEveryEndOfASearch)
         if (c.whileWaiting)
             c.whileWaiting();
         std::size_t asked = 0;  // a dropped connection may be tried twice by the transport
-        ASSERT_TRUE(driver.waitFor([&] { return (asked += portalRequests().size()) >= 1; }));
+        ASSERT_TRUE(driver.waitFor([&] { return (asked += searchRequests().size()) >= 1; }));
         driver.settle(10, 0.5);
         driver.advance(1);
         EXPECT_EQ(resultsOverlays(h()), 0);
@@ -272,7 +282,7 @@ TEST_F(HomeSearchTest, TheHistoryOffersFiltersAndForgetsKeywords)
     h().tableView_didSelectRowAtIndexPath(results(h()).get(), {0, 1});
     EXPECT_EQ(barText(h()), "红茶");
     ASSERT_TRUE(waitForResults());
-    EXPECT_EQ(portalRequests().back().args["keyword"], "红茶");
+    EXPECT_EQ(searchRequests().back().args["keyword"], "红茶");
 
     // The delete button of a row forgets its keyword and marker file.
     beginEditing(h());

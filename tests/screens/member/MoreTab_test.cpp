@@ -2,6 +2,7 @@
 // page with the strip slid away and brought back by the page's back button; the member button's
 // look following log-in and log-out; the version line; the about-us page's contact rows and the
 // alliance page; the settings-row cell.
+#include "platform/uikit/ProgressHUD.h"
 #include "MemberFixture.h"
 
 #include "platform/foundation/NSBundle.h"
@@ -33,8 +34,11 @@ TEST_F(MoreTabTest, SixEntriesInTwoRowsOfThreeAndTheVersionLine)
                                                                          .get<std::string>()));
     ASSERT_TRUE(version);
     EXPECT_EQ(version->frame().origin.y, 340);
-    // The menus came, so no overlay is left over the grid.
-    EXPECT_FALSE(driver.find(host::ViewQuery::ofClass("ProgressHUD")));
+    // The menus came, so the tab's own overlay is not left over the grid (the tabs behind it may
+    // still be loading their lists).
+    for (const auto& subview : tab->view()->subviews())
+        if (std::dynamic_pointer_cast<ProgressHUD>(subview))
+            EXPECT_TRUE(subview->isHidden() || subview->alpha() == 0);
     screenshot("more_tab.png");
 }
 
