@@ -11,6 +11,7 @@
 #include "screens/location/LBSViewController_Shop.h"
 #include "screens/member/MoreViewController_Shop.h"
 #include "data/KXCache.h"
+#include "ui/KXImageLoadingOperation.h"
 #include "peers/PeersServer.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSLock.h"
@@ -48,6 +49,9 @@ protected:
     }
     ~AppShellTest() override
     {
+        // Picture loads still on their workers would otherwise go on into the next test's (or no)
+        // application home once this one is gone.
+        driver.waitFor([] { return KXImageLoadingOperation::loadsInFlight() == 0; }, 10);
         dismissAlerts();
         if (server)
             server->stop();
