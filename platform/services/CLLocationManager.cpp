@@ -18,8 +18,10 @@ struct DeviceState {
 
 DeviceState& device()
 {
-    static DeviceState state;
-    return state;
+    // Never destroyed: screens that stop their managers may go while the statics are torn down
+    // at exit, after this state would otherwise be gone.
+    static DeviceState* state = new DeviceState;
+    return *state;
 }
 
 CLLocation fixAt(CLLocationCoordinate2D coordinate)
