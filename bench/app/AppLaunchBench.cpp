@@ -13,6 +13,7 @@
 #include "bench/BenchSupport.h"
 #include "data/KXCache.h"
 #include "peers/PeersServer.h"
+#include "platform/foundation/Threads.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
@@ -57,9 +58,15 @@ struct LaunchEnvironment {
         registerTabScreens();
         headless = std::make_unique<host::HeadlessHost>(CGSize{320, 480});
     }
-    ~LaunchEnvironment()
+    ~LaunchEnvironment() { stop(); }
+    // Stops the server and removes its data; main calls it before the statics go, since the
+    // server's threads and the client's picture workers read them.
+    void stop()
     {
+        if (!server)
+            return;
         server->stop();
+        server.reset();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
@@ -70,9 +77,12 @@ struct LaunchEnvironment {
     int launches = 0;
 };
 
+bool g_environmentMade = false;
+
 LaunchEnvironment& environment()
 {
     static LaunchEnvironment env;
+    g_environmentMade = true;
     return env;
 }
 
@@ -173,4 +183,17 @@ void BM_LaunchToCaptionsRetitled(benchmark::State& state)
 BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(20));
 BENCHMARK(BM_LaunchToCaptionsRetitled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(20));
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    // The client's picture workers finish, then the server stops, while everything they use is
+    // still there.
+    Executor::shutDownShared();
+    if (g_environmentMade)
+        environment().stop();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -19,8 +19,9 @@ struct Store {
 
 Store& store()
 {
-    static Store s;
-    return s;
+    // Never destroyed: a picture worker still finishing at exit reads its limits from here.
+    static Store* s = new Store;
+    return *s;
 }
 
 std::string environmentName(std::string_view name)
