@@ -36,9 +36,11 @@ TEST_F(MoreTabTest, SixEntriesInTwoRowsOfThreeAndTheVersionLine)
     EXPECT_EQ(version->frame().origin.y, 340);
     // The menus came, so the tab's own overlay is not left over the grid (the tabs behind it may
     // still be loading their lists).
-    for (const auto& subview : tab->view()->subviews())
-        if (std::dynamic_pointer_cast<ProgressHUD>(subview))
+    for (const auto& subview : tab->view()->subviews()) {
+        if (std::dynamic_pointer_cast<ProgressHUD>(subview)) {
             EXPECT_TRUE(subview->isHidden() || subview->alpha() == 0);
+        }
+    }
     screenshot("more_tab.png");
 }
 
