@@ -115,7 +115,11 @@ void HomepageViewController_Shop_Template2::viewDidLoad()
     KXViewController::viewDidLoad();
     setNavigationItem();
     setSearchBar();
+    buildContent();
+}
 
+void HomepageViewController_Shop_Template2::buildContent()
+{
     const CGRect screen = UIScreen::mainScreen().bounds();
     const double w = screen.size.width, h = screen.size.height;
     auto self = selfAs<HomepageViewController_Shop_Template2>();

@@ -155,6 +155,9 @@ public:
     static std::string newsCopyPath(const std::string& menuTitle);
 
 protected:
+    // What the screen shows under its navigation bar: the table with the pagers in its header
+    // and footer (the professional template shows its carousel instead).
+    virtual void buildContent();
     // The home tab's rules of the catalogue lists' search.
     virtual ListSearch::Rules searchRules() const;
     // The menus' first arrival: the news menu items and the shortcuts, then the header tiles.
