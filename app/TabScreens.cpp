@@ -28,21 +28,24 @@ SplashView::TabScreenMaker maker()
     };
 }
 
-// Tab 0's screen by the setting home_template; the home tab itself when it is unset or unknown.
+// Tab 0's screen by the setting home_template, read when the strip makes its screens; the home tab
+// itself when the setting is unset or unknown.
 SplashView::TabScreenMaker homeTemplateMaker()
 {
-    const std::string name = settings::text("home_template");
-    if (name == "no_labels")
-        return maker<HomepageViewController_Shop>();
-    if (name == "template1")
-        return maker<HomepageViewController_Shop_Template1>();
-    if (name == "professional")
-        return maker<HomepageViewController_Professional>();
-    if (!name.empty() && name != "template2")
-        logging::warning("home_template \"%@\" is none of template2, no_labels, template1, professional: "
-                         "the home tab stays template2",
-                         name);
-    return maker<HomepageViewController_Shop_Template2>();
+    return [] {
+        const std::string name = settings::text("home_template");
+        if (name == "no_labels")
+            return maker<HomepageViewController_Shop>()();
+        if (name == "template1")
+            return maker<HomepageViewController_Shop_Template1>()();
+        if (name == "professional")
+            return maker<HomepageViewController_Professional>()();
+        if (!name.empty() && name != "template2")
+            logging::warning("home_template \"%@\" is none of template2, no_labels, template1, professional: "
+                             "the home tab stays template2",
+                             name);
+        return maker<HomepageViewController_Shop_Template2>()();
+    };
 }
 
 }  // namespace
