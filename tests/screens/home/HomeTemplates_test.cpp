@@ -401,6 +401,7 @@ TEST_F(ProfessionalTest, TheTopicCarouselTurnsByDragAndOpensTheCentredTopic)
     EXPECT_NE(rebuilt->imageView()->image(), UIImage::imageNamed(TurnwheelImageView::kPlaceholder));
     EXPECT_TRUE(files::exists(imageCache() + "/" +
                               KXImageLoadingOperation::savingPathForImageUrl(server->baseUrl() + "/pictures/topic/1.jpg")));
+    driver.advance(1);
     headless.renderFrame();
     screenshot("home_professional");
 
@@ -453,6 +454,7 @@ TEST_F(ProfessionalTest, TheTopicPageShowsItsPagesAndTheClosingCardFollowsTheMap
     EXPECT_TRUE(driver.find(host::ViewQuery::withText("1/5")));
     EXPECT_TRUE(driver.find(host::ViewQuery::withText("专题第1页：走进茶乡，品味好茶。")));
     ASSERT_TRUE(waitForPictures(*carousel));
+    driver.advance(1);
     headless.renderFrame();
     screenshot("special_topic");
 
@@ -464,6 +466,7 @@ TEST_F(ProfessionalTest, TheTopicPageShowsItsPagesAndTheClosingCardFollowsTheMap
     }
     EXPECT_EQ(carousel->currentItemIndex(), 4);
     EXPECT_TRUE(driver.find(host::ViewQuery::withText("更多 “龙井之乡” 相关的内容等你品鉴")));
+    driver.advance(1);
     headless.renderFrame();
     screenshot("special_topic_more");
     ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(HomepageViewControllerDetail_Professional::kMoreButtonTag)));
