@@ -1,6 +1,5 @@
 #include "screens/home/HomepageViewControllerDetail_Professional.h"
 
-#include "app/NavigationStrip.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
@@ -79,12 +78,8 @@ void HomepageViewControllerDetail_Professional::setBarHided(bool hided)
 {
     // At once: the page hands on a deep link right after, and the strip must be in place for it.
     auto strip = homepage_shell::navigationStrip();
-    if (!strip)
-        return;
-    const double height = UIScreen::mainScreen().bounds().size.height;
-    CGRect frame = strip->frame();
-    frame.origin.y = hided ? height : height - navigation_strip::kStripHeight;
-    strip->setFrame(frame);
+    if (const auto frame = homepage_shell::navigationStripFrame(hided); strip && frame)
+        strip->setFrame(*frame);
 }
 
 void HomepageViewControllerDetail_Professional::sendInsidePagesRequest()

@@ -502,13 +502,11 @@ void HomepageViewController_Shop_Template2::setBarHided(bool hided)
     logging::debug("hided[%@]frame.old[%@]", hided ? "是" : "否",
                    m_bSearch ? NSStringFromCGRect(m_bSearch->frame()) : std::string("{{0, 0}, {0, 0}}"));
     auto strip = homepage_shell::navigationStrip();
-    if (!strip)
+    const auto frame = homepage_shell::navigationStripFrame(hided);
+    if (!strip || !frame)
         return;
-    const double height = UIScreen::mainScreen().bounds().size.height;
-    CGRect frame = strip->frame();
-    frame.origin.y = hided ? height : height - navigation_strip::kStripHeight;
     UIView::animateWithDuration_delay_options_animations_completion(
-        navigation_strip::kSlideDuration, 0, 0, [strip, frame] { strip->setFrame(frame); },
+        navigation_strip::kSlideDuration, 0, 0, [strip, frame = *frame] { strip->setFrame(frame); },
         [](bool finished) { logging::debug("登录按钮的动画[%@]完成", finished ? "已" : "未"); });
 }
 

@@ -1,4 +1,5 @@
 #include "screens/home/LinkerView.h"
+#include "screens/home/TileButton.h"
 
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIButton.h"
@@ -37,13 +38,7 @@ void LinkerView::initWithFrame_wSide(CGRect frame, long wSide)
     m_label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 12.5));
     addSubview(m_label);
 
-    // Added last, so it lies over picture and caption and a tap anywhere on the tile reaches it.
-    m_button = UIButton::buttonWithType(UIButtonType::Custom);
-    m_button->setFrame(CGRectMake(0, 0, w, h));
-    m_button->setBackgroundColor(UIColor::clearColor());
-    m_button->addTarget_action_forControlEvents(selfAs<LinkerView>(), &LinkerView::touchBtn,
-                                                UIControlEventTouchUpInside);
-    addSubview(m_button);
+    m_button = addCoveringButton(*this, &LinkerView::touchBtn);
 }
 
 void LinkerView::touchBtn(UIButton*)

@@ -1,4 +1,5 @@
 #include "screens/home/Temp1ShopView.h"
+#include "screens/home/TileButton.h"
 
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIButton.h"
@@ -34,13 +35,7 @@ void Temp1ShopView::initWithFrame(CGRect frame)
     m_lTitle->setTextColor(UIColor::whiteColor());
     addSubview(m_lTitle);
 
-    // Added last, so it lies over logo and name.
-    m_button = UIButton::buttonWithType(UIButtonType::Custom);
-    m_button->setFrame(CGRectMake(0, 0, frame.size.width, frame.size.height));
-    m_button->setBackgroundColor(UIColor::clearColor());
-    m_button->addTarget_action_forControlEvents(selfAs<Temp1ShopView>(), &Temp1ShopView::touchBtn,
-                                                UIControlEventTouchUpInside);
-    addSubview(m_button);
+    m_button = addCoveringButton(*this, &Temp1ShopView::touchBtn);
 }
 
 void Temp1ShopView::touchBtn(UIButton*)
