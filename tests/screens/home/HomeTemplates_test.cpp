@@ -376,7 +376,18 @@ protected:
 
 TEST_F(ProfessionalTest, TheTopicCarouselTurnsByDragAndOpensTheCentredTopic)
 {
-    auto h = launchProfessional();
+    useTemplate("professional");
+    startPeers();
+    // The first card's picture is held back until the card has been looked at.
+    peers::Fault stall;
+    stall.target = "/pictures/topic/1.jpg";
+    stall.kind = peers::FaultKind::Stall;
+    stall.times = 1;
+    server->faults().add(stall);
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    fadeCover();
+    auto h = screen<HomepageViewController_Professional>();
     ASSERT_TRUE(h);
     auto carousel = h->carousel();
     ASSERT_EQ(carousel->numberOfItems(), 3);
@@ -393,6 +404,7 @@ TEST_F(ProfessionalTest, TheTopicCarouselTurnsByDragAndOpensTheCentredTopic)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->indicatorView()->alpha(), 1);
     EXPECT_TRUE(first->holdsDelegate());
+    server->releaseStalled();
     ASSERT_TRUE(waitForPictures(*carousel));
     auto rebuilt = pictureOf(carousel->itemViewAtIndex(0));
     EXPECT_NE(rebuilt, first);
