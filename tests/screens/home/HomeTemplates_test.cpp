@@ -523,6 +523,54 @@ TEST_F(ProfessionalTest, ATopicWithoutMappingOrPagesShowsNoLinkAndNoCard)
     EXPECT_TRUE(failed->dataSourceForContent().is_null());
 }
 
+TEST_F(ProfessionalTest, TheSearchMovesTheCarouselAsideAndASecondMenuReloadKeepsTheTopics)
+{
+    auto h = launchProfessional();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(waitForPictures(*h->carousel()));
+    const Value topics = h->dataSourceForMenu();
+    ASSERT_EQ(topics.size(), 3u);
+
+    // The magnifier brings the bar in; the carousel leaves to the right, it and both labels
+    // transparent, and the strip slides away.
+    ASSERT_TRUE(h->bSearch());
+    driver.tap(host::ScriptedDriver::centerOnScreen(*h->bSearch()));
+    driver.advance(1);
+    EXPECT_EQ(h->searchState(), HomepageViewController_Shop_Template2::kHistory);
+    EXPECT_EQ(h->carousel()->frame().origin.x, 320);
+    EXPECT_EQ(h->carousel()->alpha(), 0);
+    EXPECT_EQ(h->titleLabel()->alpha(), 0);
+    EXPECT_EQ(h->label()->alpha(), 0);
+    EXPECT_EQ(stripFrameY(), "480");
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
+    driver.advance(1);
+    EXPECT_EQ(h->searchState(), HomepageViewController_Shop_Template2::kResting);
+    EXPECT_EQ(h->carousel()->frame().origin.x, 0);
+    EXPECT_EQ(h->carousel()->alpha(), 1);
+    EXPECT_EQ(h->titleLabel()->alpha(), 1);
+    EXPECT_EQ(h->label()->alpha(), 1);
+    EXPECT_EQ(stripFrameY(), "427");
+
+    // Other topics in a later menu configuration: the first list stays, the carousel reloads.
+    app->menus()["topic"]["Info"] = Value::array({{{"theme_name", "别的专题"}, {"theme_img", ""}, {"id", "9"}}});
+    h->reloadMenus();
+    driver.advance(1);
+    EXPECT_EQ(h->dataSourceForMenu(), topics);
+    EXPECT_EQ(h->carousel()->numberOfItems(), 3);
+    EXPECT_EQ(h->menuReloads(), 2);
+}
+
+TEST_F(ProfessionalTest, WithoutTopicsTheCarouselIsEmptyAndTheLabelsStayBlank)
+{
+    useTemplate("professional");
+    launchOffline(menusWithShortcuts(shortcuts(0)));
+    auto h = screen<HomepageViewController_Professional>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->carousel()->numberOfItems(), 0);
+    EXPECT_EQ(h->titleLabel()->text(), "");
+    EXPECT_EQ(h->label()->text(), "");
+}
+
 TEST_F(ProfessionalTest, ATopicPictureAnsweredWithAnErrorIsNotCachedAndThePlaceholderStays)
 {
     struct Case {
