@@ -38,6 +38,18 @@ protected:
         driver.advance(1);
     }
 
+    // Pushes the home table up, a finger's drag at a time, until `view` lies above the strip.
+    void bringAboveStrip(const UIView& view)
+    {
+        host::ScriptedDriver::DragOptions still;
+        still.fling = false;
+        for (int i = 0; i < 6 && host::ScriptedDriver::centerOnScreen(view).y > 400; ++i) {
+            driver.drag(host::ScriptedDriver::centerOnScreen(*home()->tableView()), 0, -120, still);
+            driver.advance(1);
+        }
+        ASSERT_LE(host::ScriptedDriver::centerOnScreen(view).y, 400);
+    }
+
     // The portal requests of one operation received since the last call.
     std::vector<peers::RecordedRequest> requestsOf(const std::string& operate)
     {
@@ -174,10 +186,7 @@ TEST_F(HomeTemplateTest, NoLabelsTilesFollowTheirPositionsColoursAndLevels)
         }
         if (!h->shopLinkers().empty()) {
             // The footer's tiles come out from under the strip.
-            host::ScriptedDriver::DragOptions still;
-            still.fling = false;
-            driver.drag(host::ScriptedDriver::centerOnScreen(*h->tableView()), 0, -150, still);
-            driver.advance(1);
+            bringAboveStrip(*h->shopLinkers().back());
             driver.tap(host::ScriptedDriver::centerOnScreen(*h->shopLinkers().back()));
             driver.advance(1);
             auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(navtest::stackOf(*h).back());
@@ -263,10 +272,7 @@ TEST_F(HomeTemplateTest, Template1AsksForHotProductsBeforeTheRecommendedShops)
 
     // A hot product opens the product page; a shop tile the shop page; back brings the strip.
     // The hot products lie under the strip until the page is pushed up.
-    host::ScriptedDriver::DragOptions still;
-    still.fling = false;
-    driver.drag(host::ScriptedDriver::centerOnScreen(*h->tableView()), 0, -150, still);
-    driver.advance(1);
+    bringAboveStrip(*h->hotProductButtons().back());
     driver.tap(host::ScriptedDriver::centerOnScreen(*h->hotProductButtons().back()));
     driver.advance(1);
     auto product = std::dynamic_pointer_cast<DetailViewController_Shop>(navtest::stackOf(*h).back());
