@@ -3,12 +3,14 @@
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
+#include "screens/commerce/PropertyViewController.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
 #include "screens/location/LBSViewController_Shop.h"
 #include "screens/member/MoreViewController_Shop.h"
 #include "screens/member/UserViewController_Shop.h"
+#include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/MemberGate.h"
 
 namespace {
@@ -37,5 +39,12 @@ void registerTabScreens()
         centre->init();
         centre->setWillGoToCenter(false);
         return std::static_pointer_cast<UIViewController>(centre);
+    });
+    // The item page's buy-now and add-to-cart buttons open the buying road.
+    DetailViewController_Shop::setPropertyScreenMaker([](const Value& product, bool payImmediately) {
+        auto screen = alloc<PropertyViewController>();
+        screen->initWithProduct(product);
+        screen->setPayImmediately(payImmediately);
+        return std::static_pointer_cast<UIViewController>(screen);
     });
 }
