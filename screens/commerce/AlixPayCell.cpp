@@ -162,8 +162,9 @@ double AlixPayCell::codeHeightFor(const std::string& code, double width)
 
 void AlixPayCell::setCode(const std::string& code)
 {
-    if (code == m_code && m_lCode->text() == code)
+    if (m_hasCode && code == m_code)
         return;
+    m_hasCode = true;
     m_code = code;
     const double height = codeHeightFor(code, m_lCode->frame().size.width);
     UIView::animateWithDuration_animations(kAnimationDuration, [&] {

@@ -77,6 +77,7 @@ private:
     std::shared_ptr<UIImageView> m_ivLine;
     std::shared_ptr<UIButton> m_bSelected;
     std::string m_price, m_count, m_code, m_more;
+    bool m_hasCode = false;  // no code set yet: the first one, even empty, lays the cell out
     double m_height4OrderDetail = 0;
     int m_type = 0;
     bool m_checked = false;
