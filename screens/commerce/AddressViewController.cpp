@@ -311,15 +311,24 @@ bool AddressViewController::textField_shouldChangeCharactersInRange_replacementS
 {
     if (!textField)
         return true;
-    if (textField->tag() == kMobileTag) {
-        if (range.location < std::size_t(kMobileLength))
-            return true;
+    if (textField->tag() == kMobileTag && range.location >= std::size_t(kMobileLength)) {
         showAlert("手机号11位哦", "知道了");
         return false;
     }
-    // Deletions always go through; an insertion may not carry the text past the field's limit.
-    const std::size_t after = text::utf16Length(textField->text()) - range.length + text::utf16Length(string);
-    return string.empty() || after <= lengthLimit(textField->tag());
+    // Deletions always go through; an insertion (a paste) that would carry the text past the
+    // field's limit goes in as far as it fits.
+    const std::string& current = textField->text();
+    const std::size_t limit = lengthLimit(textField->tag());
+    const std::size_t kept = text::utf16Length(current) - std::min(range.length, text::utf16Length(current));
+    if (string.empty() || kept + text::utf16Length(string) <= limit)
+        return true;
+    const std::size_t room = limit > kept ? limit - kept : 0;
+    textField->setText(text::utf16Prefix(current, range.location) + text::utf16Prefix(string, room) +
+                       text::utf16Substring(current, range.location + range.length));
+    textFieldDidChangeValue(textField);
+    if (textField->tag() == kMobileTag)
+        showAlert("手机号11位哦", "知道了");
+    return false;
 }
 
 void AddressViewController::focusField(int tag)

@@ -145,22 +145,25 @@ protected:
                                                       {AddressViewController::kMobileTag, mobile},
                                                       {AddressViewController::kStreetTag, street},
                                                       {AddressViewController::kZipcodeTag, zipcode}};
-        for (const auto& [tag, text] : fields) {
-            // The keyboard goes down and the row is scrolled up to the top, as a finger would.
-            form.hideKeyboard();
-            driver.advance(0.5);
-            form.tvAddress()->scrollToRowAtIndexPath_atScrollPosition_animated({tag / 10000 - 1, tag % 10000},
-                                                                               UITableViewScrollPosition::Top, false);
-            form.tvAddress()->layoutIfNeeded();
-            auto field = form.fieldWithTag(tag);
-            typeInto(field, text);
-        }
+        for (const auto& [tag, text] : fields)
+            typeIntoRow(form, tag, text);
         form.hideKeyboard();
         driver.advance(0.5);
         if (pickRegion)
             pickFirstRegion(form);
     }
-    void pickFirstRegion(AddressViewController& form)
+    // The keyboard goes down and the row is scrolled up to the top, as a finger would; then the
+    // field is tapped and typed into.
+    void typeIntoRow(AddressViewController& form, int tag, const std::string& text)
+    {
+        form.hideKeyboard();
+        driver.advance(0.5);
+        form.tvAddress()->scrollToRowAtIndexPath_atScrollPosition_animated({tag / 10000 - 1, tag % 10000},
+                                                                           UITableViewScrollPosition::Top, false);
+        form.tvAddress()->layoutIfNeeded();
+        typeInto(form.fieldWithTag(tag), text);
+    }
+    void pickFirstRegion(AddressViewController& form, bool expectPicker = true)
     {
         form.tvAddress()->scrollToRowAtIndexPath_atScrollPosition_animated({1, 0}, UITableViewScrollPosition::Top, false);
         form.tvAddress()->layoutIfNeeded();
@@ -168,6 +171,10 @@ protected:
         ASSERT_TRUE(cell);
         tapView(cell);
         driver.advance(1);
+        if (!expectPicker) {
+            EXPECT_FALSE(form.picker());
+            return;
+        }
         ASSERT_TRUE(form.picker()) << "no picker";
         // Done on the picker's bar.
         driver.tap(CGPointMake(300, 480 - 260 + 22));
@@ -468,7 +475,6 @@ TEST_F(AddressFormTest, BadFieldsShowTheirMessageSendNothingAndKeepWhatWasTyped)
         const char* message;
     } cases[] = {
         {"empty consignee", "  ", "13800138000", "路1号", "310000", true, "收货人未填写，不能进行下一步操作"},
-        {"mobile of letters", "王", "abcdefghijk", "路1号", "310000", true, "您输入的手机号码有误，请重新输入。"},
         {"mobile too short", "王", "1330000000", "路1号", "310000", true, "您输入的手机号码有误，请重新输入。"},
         {"no region", "王", "", "路1号", "310000", false, "配送地址未选择，不能进行下一步操作"},
         {"empty street", "王", "13300000000", "", "310000", true, "配送街道门牌号未填写，不能进行下一步操作"},
@@ -493,9 +499,29 @@ TEST_F(AddressFormTest, BadFieldsShowTheirMessageSendNothingAndKeepWhatWasTyped)
     }
     EXPECT_TRUE(requestsFor("AddOrder").empty());
 
+    // A phone pad types no letters, but a remembered address may hold them.
+    ASSERT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
+                                 {{"consignee", "王"}, {"mobile", "abcdefghijk"}, {"street", "路1号"}, {"zipcode", "310000"},
+                                  {"province", "浙江"}, {"provinceId", "33"}}));
+    auto restored = openForm();
+    EXPECT_EQ(restored->mobile(), "abcdefghijk");
+    tapSubmitOf(AddressViewController::kSubmitTag);
+    EXPECT_THAT(alertMessages(), ElementsAre("您输入的手机号码有误，请重新输入。"));
+    dismissAlerts();
+    EXPECT_EQ(topAs<AddressViewController>(), restored);
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+
     // Over-long texts stop at each field's limit; the mobile number at 11 with its message.
+    std::filesystem::remove(AddressViewController::addressFilePath());
     auto form = openForm();
-    fillAddress(*form, longText, "138001380001", longText, "3100003100003", true);
+    fillAddress(*form, longText, "", longText, "3100003100003", true);
+    EXPECT_TRUE(alertMessages().empty());
+    // A pasted number stops at 11 digits with the hint; typing on at the end is refused with it.
+    typeIntoRow(*form, AddressViewController::kMobileTag, "138001380001");
+    EXPECT_THAT(alertMessages(), ElementsAre("手机号11位哦"));
+    dismissAlerts();
+    driver.type("9");
     EXPECT_THAT(alertMessages(), ElementsAre("手机号11位哦"));
     dismissAlerts();
     EXPECT_EQ(form->consignee().size(), std::size_t(AddressViewController::kNameLength));
@@ -516,7 +542,7 @@ TEST_F(AddressFormTest, ARememberedAddressGoesThroughAndADamagedFileGivesAnEmpty
     EXPECT_EQ(form->regionText(), "");
     // No area tree yet: the region row says so.
     app->setAreas(Value::array());
-    pickFirstRegion(*form);
+    pickFirstRegion(*form, false);
     EXPECT_THAT(alertMessages(), ElementsAre("尚未获取到配送地区列表"));
     dismissAlerts();
     ASSERT_TRUE(driver.back());
