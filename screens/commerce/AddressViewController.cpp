@@ -259,9 +259,11 @@ std::shared_ptr<UITextField> AddressViewController::fieldWithTag(int tag) const
     return cell ? std::dynamic_pointer_cast<UITextField>(cell->contentView()->viewWithTag(tag)) : nullptr;
 }
 
-void AddressViewController::tableView_didSelectRowAtIndexPath(UITableView*, const NSIndexPath& indexPath)
+void AddressViewController::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     hideKeyboard();
+    if (tableView)
+        tableView->deselectRowAtIndexPath_animated(indexPath, true);
     if (indexPath.section != 1)
         return;
     auto app = AppDelegate::shared();

@@ -12,6 +12,7 @@
 #include "platform/services/AlipayKit.h"
 #include "platform/services/PaymentApplicationScreen.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "screens/commerce/AddressViewController.h"
@@ -260,6 +261,8 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
     fillAddress(*form, "王小明", "13800138000", "龙井路1号", "310000");
     EXPECT_FALSE(form->province().empty());
     EXPECT_GT(form->provinceId(), 0);
+    form->tvAddress()->setContentOffset(CGPointMake(0, 0));
+    driver.advance(1);
     screenshot("buy_address.png");
     tapSubmitOf(AddressViewController::kSubmitTag);
     auto payway = topAs<PaywayViewController>();
@@ -615,12 +618,20 @@ struct CellTaps : AlixPayCellDelegate {
 
 TEST_F(BuyNowTest, TheRowCellLaysOutItsThreeKindsAndReportsCheckTaps)
 {
+    // The three kinds one above the other on a white sheet, as the lists show them.
+    auto sheet = alloc<UIView>();
+    sheet->initWithFrame(CGRectMake(0, 0, 320, 480));
+    sheet->setBackgroundColor(UIColor::whiteColor());
+    app->window()->addSubview(sheet);
+    double y = 70;
     auto makeCell = [&](int kind) {
         auto cell = alloc<AlixPayCell>();
         cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, kind == 3 ? "trolleyCell" : "orderCell");
-        cell->setFrame(CGRectMake(0, 100, 320, 80));
+        cell->setFrame(CGRectMake(0, y, 320, kind == AlixPayCell::kOrderDetail ? 150 : 80));
+        y += cell->frame().size.height + 10;
         cell->setType(kind);
-        app->window()->addSubview(cell);
+        cell->lTitle()->setText("西湖龙井 一级 250克");
+        sheet->addSubview(cell);
         return cell;
     };
     auto cart = makeCell(AlixPayCell::kCart);
@@ -641,9 +652,10 @@ TEST_F(BuyNowTest, TheRowCellLaysOutItsThreeKindsAndReportsCheckTaps)
     EXPECT_NE(checked, unchecked);
     cart->setChecked(true);
     EXPECT_EQ(cart->bSelected()->imageForState(UIControlStateNormal), checked);
-    cart->removeFromSuperview();
 
     auto order = makeCell(AlixPayCell::kOrder);
+    order->lDate()->setText("2026-12-15 10:20");
+    order->lCode()->setText("订单号：TP20261215000003");
     order->setDelegate(taps);
     order->setCount("3");
     order->setPrice("99.00");
@@ -653,10 +665,10 @@ TEST_F(BuyNowTest, TheRowCellLaysOutItsThreeKindsAndReportsCheckTaps)
     EXPECT_EQ(order->accessoryType(), UITableViewCellAccessoryType::DisclosureIndicator);
     driver.tap(host::ScriptedDriver::centerOnScreen(*order->bSelected()));
     EXPECT_EQ(taps->taps.size(), 1u);
-    order->removeFromSuperview();
 
     auto detail = makeCell(AlixPayCell::kOrderDetail);
-    detail->setHeight4OrderDetail(80);
+    detail->setHeight4OrderDetail(150);
+    detail->lDate()->setText("¥5.00 × 1");
     detail->setCode("");
     detail->setPrice("5.00");
     driver.advance(1);
@@ -666,12 +678,12 @@ TEST_F(BuyNowTest, TheRowCellLaysOutItsThreeKindsAndReportsCheckTaps)
     EXPECT_EQ(detail->lTip()->text(), "小计:");
     EXPECT_DOUBLE_EQ(detail->lCode()->frame().size.height, 14 - 8);
     const double priceY = detail->lPrice()->frame().origin.y;
-    detail->setCode(std::string(200, 'L'));
+    detail->setCode("规格:250克;包装:礼盒装;产地:杭州西湖龙井村;采摘:明前头采;工艺:手工炒制;保存:密封冷藏");
     driver.advance(1);
     EXPECT_GT(detail->lCode()->frame().size.height, 14);
     EXPECT_GT(detail->lPrice()->frame().origin.y, priceY);
     screenshot("buy_cells.png");
-    detail->removeFromSuperview();
+    sheet->removeFromSuperview();
 }
 
 }  // namespace
