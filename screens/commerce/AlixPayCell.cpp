@@ -132,15 +132,20 @@ void AlixPayCell::setType(int type)
                                  m_lDate->frame().size.height));
     m_lCode->setNumberOfLines(0);
     m_lMore->setAlpha(0);
+    placeSubtotalBelowCode();
+    m_lTip->setText(localized("小计:"));
+    m_lPrice->setAlpha(1);
+    m_lTip->setAlpha(1);
+}
+
+void AlixPayCell::placeSubtotalBelowCode()
+{
     CGRect price = m_lPrice->frame();
     price.origin.y = CGRectGetMaxY(m_lCode->frame());
     m_lPrice->setFrame(price);
     CGRect tip = m_lTip->frame();
     tip.origin.y = price.origin.y + 3.5;
     m_lTip->setFrame(tip);
-    m_lTip->setText(localized("小计:"));
-    m_lPrice->setAlpha(1);
-    m_lTip->setAlpha(1);
 }
 
 void AlixPayCell::setChecked(bool checked)
@@ -172,12 +177,7 @@ void AlixPayCell::setCode(const std::string& code)
         frame.size.height = height - 8;
         m_lCode->setFrame(frame);
         m_lCode->setText(code);
-        CGRect price = m_lPrice->frame();
-        price.origin.y = CGRectGetMaxY(m_lCode->frame());
-        m_lPrice->setFrame(price);
-        CGRect tip = m_lTip->frame();
-        tip.origin.y = price.origin.y + 3.5;
-        m_lTip->setFrame(tip);
+        placeSubtotalBelowCode();
         CGRect line = m_ivLine->frame();
         line.origin.y = m_height4OrderDetail - line.size.height;
         m_ivLine->setFrame(line);

@@ -71,6 +71,9 @@ public:
     static double codeHeightFor(const std::string& code, double width);
 
 private:
+    // The subtotal and its caption just under the attribute text (order detail).
+    void placeSubtotalBelowCode();
+
     std::shared_ptr<KXImageView> m_ivProduct;
     std::shared_ptr<UILabel> m_lTitle, m_lDate, m_lCode, m_lTip, m_lPrice;
     std::shared_ptr<RichTextLabel> m_lMore;
