@@ -18,6 +18,7 @@
 #include "screens/commerce/KXAlixPay.h"
 #include "screens/commerce/Money.h"
 #include "screens/commerce/PayingOrder.h"
+#include "screens/commerce/PaymentAlerts.h"
 #include "ui/KXAlertView.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr const char* kClassName = "PaywayViewController";
 constexpr const char* kGotoOrderCenter = "typeGotoOrderCenter";
-constexpr const char* kInstallAlipay = "installAlipay";
 
 PaywayViewController::OrderListMaker& orderListMaker()
 {
@@ -218,29 +218,7 @@ void PaywayViewController::ok()
         return;
     }
     order["state"] = "0";
-    auto alert = alloc<KXAlertView>();
-    alert->setUserInfo({{"type", kInstallAlipay}});
-    switch (result) {
-    case KXAlixPay::kClientNotInstalled:
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-            "", localized("尚未安装淘宝快捷支付，您可以自已去App Store中下载，也可以立即安装。"),
-            std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()), localized("暂时不"),
-            {localized("立即安装")});
-        break;
-    case KXAlixPay::kSignatureFailed:
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-            "", localized("签名失败，请联系软件提供商进行情况反馈，以获取更多支持"), {}, localized("我知道了"), {});
-        break;
-    case KXAlixPay::kMissingField:
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-            "", localized("订单生成失败，请联系软件提供商进行情况反馈，以获取更多支持"), {}, localized("我知道了"), {});
-        break;
-    default:
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized("未知错误"), {},
-                                                                                 localized("我知道了"), {});
-        break;
-    }
-    alert->show();
+    payment_alerts::showHandOffFailure(result, std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()));
 }
 
 // ---- replies ---------------------------------------------------------------------------------------------
@@ -316,13 +294,11 @@ void PaywayViewController::popToSecondScreen()
 
 void PaywayViewController::alertView_clickedButtonAtIndex(UIAlertView* alertView, long buttonIndex)
 {
+    if (payment_alerts::answerInstallAlert(alertView, buttonIndex))
+        return;
     if (auto typed = dynamic_cast<KXAlertView*>(alertView)) {
-        const Value type = entry("type", typed->userInfo());
-        if (type == Value(kGotoOrderCenter)) {
+        if (entry("type", typed->userInfo()) == Value(kGotoOrderCenter))
             popToSecondScreen();
-        } else if (type == Value(kInstallAlipay) && buttonIndex == 1) {
-            UIApplication::sharedApplication()->openURL(settings::text("alipay_install_url"));
-        }
         return;
     }
     if (alertView != m_cashAlert.lock().get())

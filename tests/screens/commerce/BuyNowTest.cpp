@@ -18,6 +18,9 @@
 #include "screens/commerce/AddressViewController.h"
 #include "screens/commerce/AlixPayCell.h"
 #include "screens/commerce/Money.h"
+#include "screens/commerce/OrderViewController.h"
+#include "data/PortalOperations.h"
+#include "data/ServerReply.h"
 #include "screens/commerce/PayingOrder.h"
 #include "screens/commerce/PaywayViewController.h"
 #include "screens/commerce/PropertyViewController.h"
@@ -687,3 +690,140 @@ TEST_F(BuyNowTest, TheRowCellLaysOutItsThreeKindsAndReportsCheckTaps)
 }
 
 }  // namespace
+
+// ---- paying later from the order detail ------------------------------------------------------------------
+
+namespace {
+
+// Asks peers/ one question on a request centre of its own, as the order list would.
+struct ListAsker : KXDataCenterDelegate {
+    std::optional<std::string> reply;
+    bool failed = false;
+    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string& text, const Value&) override
+    {
+        reply = text;
+    }
+    void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value&) override { failed = true; }
+};
+
+class OrderDetailTest : public BuyNowTest {
+protected:
+    // The member's open orders as "OrderLists" delivers them.
+    Value openOrders()
+    {
+        auto asker = std::make_shared<ListAsker>();
+        auto centre = alloc<DataCenter>();
+        centre->init();
+        centre->setDelegate(asker);
+        PortalOperations::send(*centre, PortalOperations::orderLists(app->userId(), 1, false));
+        EXPECT_TRUE(driver.waitFor([&] { return asker->reply || asker->failed; }));
+        if (!asker->reply)
+            return Value::array();
+        const ServerReply reply = ServerReply::decode(*asker->reply, {{"operate", "OrderLists"}}, "OrderDetailTest");
+        return reply.decodedMsg().is_array() ? reply.decodedMsg() : reply.msg;
+    }
+    Value listed(const std::string& orderId)
+    {
+        for (const auto& o : openOrders())
+            if (o["orderid"] == orderId)
+                return o;
+        return Value();
+    }
+    // An order placed for the payment application and left unpaid (the payment cancelled).
+    std::string unpaidOrder()
+    {
+        walkToPayway(product());
+        tapView(payButton(PaywayViewController::kAlipayButton));
+        EXPECT_TRUE(driver.waitFor([&] { return AlipayKit::currentPaymentScreen() != nullptr; }));
+        driver.advance(1);
+        tapView(AlipayKit::currentPaymentScreen()->cancelButton());
+        driver.settle(1);
+        dismissAlerts();
+        return app->order()["orderid"].get<std::string>();
+    }
+    std::shared_ptr<OrderViewController> openDetail(const Value& order)
+    {
+        auto detail = alloc<OrderViewController>();
+        detail->initWithOrder_finshed(order, false);
+        homepage_shell::pushPageAnimated(*home(), detail);
+        driver.advance(1);
+        // The rows are made at the first layout; their cells then animate into place.
+        app->window()->layoutIfNeeded();
+        driver.advance(1);
+        return detail;
+    }
+};
+
+}  // namespace
+
+TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
+{
+    const std::string orderId = unpaidOrder();
+    ASSERT_FALSE(HasFatalFailure());
+    // The cancelled order is still listed as payable.
+    const Value order = listed(orderId);
+    ASSERT_TRUE(order.is_object());
+    EXPECT_TRUE(value::boolValue(order["paystatus"]));
+
+    app->order() = Value::object();
+    auto detail = openDetail(order);
+    EXPECT_EQ(detail->title(), "订单详情");
+    EXPECT_EQ(detail->lPrice()->text(), order["total_fee"].get<std::string>());
+    EXPECT_DOUBLE_EQ(CGRectGetMaxX(detail->lPrice()->frame()), 300);
+    EXPECT_DOUBLE_EQ(CGRectGetMaxX(detail->lSymbol()->frame()), detail->lPrice()->frame().origin.x);
+    EXPECT_EQ(detail->tvOrders()->numberOfRowsInSection(2), long(order["sub"].size()));
+    screenshot("order_detail.png");
+
+    const std::size_t accounts = requestsFor("GetPayAccount").size();
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    ASSERT_TRUE(waitForRequests("GetPayAccount", accounts + 1));
+    EXPECT_EQ(requestsFor("GetPayAccount").back().args["companyid"], value::integerValue(order["company_id"]));
+    ASSERT_TRUE(driver.waitFor([&] { return AlipayKit::currentPaymentScreen() != nullptr; }));
+    driver.advance(1);
+    EXPECT_EQ(app->order()["orderid"], orderId);
+    EXPECT_EQ(app->order()["state"], "1");
+    auto screen = AlipayKit::currentPaymentScreen();
+    EXPECT_TRUE(text::contains(screen->orderString(), "out_trade_no=\"" + order["order_no"].get<std::string>() + "\""));
+    EXPECT_TRUE(text::contains(screen->orderString(), "total_fee=\"" + order["total_fee"].get<std::string>() + "\""));
+    EXPECT_EQ(requestsFor("AddOrder").size(), 1u);
+
+    tapView(screen->sendButton());
+    EXPECT_THAT(alertMessages(), ElementsAre("支付 成功！"));
+    ASSERT_TRUE(waitForRequests("Upgradeorders", 1));
+    EXPECT_EQ(requestsFor("Upgradeorders").back().args["orderid"], value::integerValue(orderId));
+    ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
+    EXPECT_TRUE(server->store().order(value::integerValue(orderId))->paid);
+    EXPECT_FALSE(value::boolValue(listed(orderId)["paystatus"]));
+}
+
+TEST_F(OrderDetailTest, AttributeTextsRowHeightsAndThePayingOrderOfTwoGoods)
+{
+    const Value attrs = Value::parse(R"([{"name":"颜色","sub":[{"name":"红"},{"name":"蓝"}]},{"name":"尺码","sub":[{"name":"L"}]}])");
+    EXPECT_EQ(OrderViewController::description4Attributes(attrs), "颜色:红,蓝;尺码:L");
+    EXPECT_EQ(OrderViewController::description4Attributes("no array"), "");
+    EXPECT_EQ(OrderViewController::heightForGoods({{"goods_name", "A"}}), 80);
+    Value longAttrs = Value::array();
+    for (int i = 0; i < 8; ++i)
+        longAttrs.push_back({{"name", "属性" + std::to_string(i)}, {"sub", Value::array({{{"name", "很长的选项名称"}}})}});
+    EXPECT_GT(OrderViewController::heightForGoods({{"goods_attr", longAttrs}}), 88);
+
+    // No pay button for an order that is not payable; no goods rows without "sub".
+    auto detail = openDetail({{"paystatus", false}, {"total_fee", "1234.5"}, {"company_id", "3"}});
+    EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    EXPECT_EQ(detail->tvOrders()->numberOfRowsInSection(2), 0);
+    EXPECT_EQ(detail->lPrice()->text(), "1234.50");
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+
+    // Two goods: names joined by a blank, each with its attributes in brackets.
+    detail = openDetail({{"paystatus", true}, {"order_no", "TP1"}, {"total_fee", "3.00"}, {"company_id", "5"},
+                         {"sub", Value::array({{{"goods_name", "A"}},
+                                               {{"goods_name", "B"},
+                                                {"goods_attr", Value::parse(R"([{"name":"colour","sub":[{"name":"red"}]}])")}}})}});
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    EXPECT_EQ(app->order()["goodsname"], "A B");
+    EXPECT_EQ(app->order()["desc"], "A() B(colour:red)");
+    EXPECT_EQ(app->order()["goodsamount"], "3.00");
+    // Shop 5 takes no payment application: its account request fails and says so.
+    ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
+}
