@@ -440,6 +440,8 @@ TEST_F(BuyNowTest, AddToCartSendsTheRowOnceAndWarnsOnASecondTry)
     EXPECT_EQ(sent.args["goodsnumber"], 9999.0);
     EXPECT_EQ(sent.args["userid"], app->userId());
     EXPECT_TRUE(sent.args["goodsattr"].is_object());
+    // peers/ keeps the row with the options named.
+    EXPECT_EQ(server->store().cartRows(app->userId()).back().goodsAttr, "规格:250克,包装:礼盒装");
     // The order line's total for 9,999 items is exact to the cent.
     const auto unit = Money::hundredthsFromValue(app->order()["goods"][0]["unitPrice"]);
     ASSERT_TRUE(unit);
@@ -772,6 +774,8 @@ TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
     EXPECT_DOUBLE_EQ(CGRectGetMaxX(detail->lPrice()->frame()), 300);
     EXPECT_DOUBLE_EQ(CGRectGetMaxX(detail->lSymbol()->frame()), detail->lPrice()->frame().origin.x);
     EXPECT_EQ(detail->tvOrders()->numberOfRowsInSection(2), long(order["sub"].size()));
+    // peers/ named the chosen options from the product's attributes.
+    EXPECT_EQ(OrderViewController::description4Attributes(order["sub"][0]["goods_attr"]), "规格:250克;包装:礼盒装");
     screenshot("order_detail.png");
 
     const std::size_t accounts = requestsFor("GetPayAccount").size();
