@@ -319,17 +319,9 @@ void OrderViewController::kxDataCenter_loadingFinishedWithDataString_withUserInf
         return;
     Value& order = app->order();
     PayingOrder::mergePayAccount(order, reply.decodedMsg());
-    order["state"] = "1";
-    const int result = KXAlixPay::payForProductWithInfo(PayingOrder::paymentInfo(order, settings::url("alipay_notify_url")));
-    logging::debug("alxpay.result-->%d", result);
-    if (result == KXAlixPay::kHandedOver) {
-        // Kept on disk as on the buy-now road, so that a payment result arriving after a restart
-        // still finds the order it pays (the signing key stays in memory).
-        PayingOrder::store(order, PayingOrder::filePath());
-        return;
-    }
-    order["state"] = "0";
-    payment_alerts::showHandOffFailure(result, std::static_pointer_cast<UIAlertViewDelegate>(selfAs<OrderViewController>()));
+    // Kept on disk as on the buy-now road, so that a result arriving after a restart finds it.
+    payment_alerts::handOver(order, settings::url("alipay_notify_url"),
+                             std::static_pointer_cast<UIAlertViewDelegate>(selfAs<OrderViewController>()));
 }
 
 void OrderViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)

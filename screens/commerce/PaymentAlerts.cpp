@@ -1,11 +1,13 @@
 #include "screens/commerce/PaymentAlerts.h"
 
 #include "data/NSObjectAdditions.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
 #include "screens/commerce/KXAlixPay.h"
+#include "screens/commerce/PayingOrder.h"
 #include "ui/KXAlertView.h"
 
 namespace payment_alerts {
@@ -38,6 +40,20 @@ void showHandOffFailure(int result, std::weak_ptr<UIAlertViewDelegate> delegate)
     }
     alert->setUserInfo({{"type", kInstallAlipay}});
     alert->show();
+}
+
+int handOver(Value& order, const std::optional<std::string>& notifyURL, std::weak_ptr<UIAlertViewDelegate> delegate)
+{
+    order["state"] = "1";
+    const int result = KXAlixPay::payForProductWithInfo(PayingOrder::paymentInfo(order, notifyURL));
+    logging::debug("alxpay.result-->%d", result);
+    if (result == KXAlixPay::kHandedOver) {
+        PayingOrder::store(order, PayingOrder::filePath());
+        return result;
+    }
+    order["state"] = "0";
+    showHandOffFailure(result, std::move(delegate));
+    return result;
 }
 
 bool answerInstallAlert(UIAlertView* alert, long buttonIndex)

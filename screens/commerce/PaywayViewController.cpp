@@ -208,17 +208,8 @@ void PaywayViewController::ok()
         alert->show();
         return;
     }
-    order["state"] = "1";
-    const int result = KXAlixPay::payForProductWithInfo(PayingOrder::paymentInfo(order));
-    logging::debug("alxpay.result-->%d", result);
-    if (result == KXAlixPay::kHandedOver) {
-        // The payment application answers through a return URL, perhaps after a restart:
-        // the order it pays must be on disk before it can answer.
-        PayingOrder::store(order, PayingOrder::filePath());
-        return;
-    }
-    order["state"] = "0";
-    payment_alerts::showHandOffFailure(result, std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()));
+    // The payment application answers through a return URL, perhaps after a restart.
+    payment_alerts::handOver(order, std::nullopt, std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()));
 }
 
 // ---- replies ---------------------------------------------------------------------------------------------
