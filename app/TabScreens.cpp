@@ -3,6 +3,7 @@
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
+#include "screens/commerce/PropertyViewController.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"
 #include "platform/foundation/Log.h"
@@ -14,6 +15,7 @@
 #include "screens/location/LBSViewController_Shop.h"
 #include "screens/member/MoreViewController_Shop.h"
 #include "screens/member/UserViewController_Shop.h"
+#include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/MemberGate.h"
 
 namespace {
@@ -62,5 +64,12 @@ void registerTabScreens()
         centre->init();
         centre->setWillGoToCenter(false);
         return std::static_pointer_cast<UIViewController>(centre);
+    });
+    // The item page's buy-now and add-to-cart buttons open the buying road.
+    DetailViewController_Shop::setPropertyScreenMaker([](const Value& product, bool payImmediately) {
+        auto screen = alloc<PropertyViewController>();
+        screen->initWithProduct(product);
+        screen->setPayImmediately(payImmediately);
+        return std::static_pointer_cast<UIViewController>(screen);
     });
 }

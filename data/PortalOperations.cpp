@@ -415,7 +415,7 @@ PortalRequest getPayAccount(long long companyId)
 }
 
 PortalRequest addShopCar(long long userId, long long companyId, long long goodsId, const std::string& goodsName,
-                         const Value& goodsPrice, double quantity, const std::string& goodsAttr)
+                         const Value& goodsPrice, double quantity, const Value& goodsAttr)
 {
     PortalRequest r = make("AddShopCar", CommonKeys::NumNoVersion);
     r.args["userid"] = userId;

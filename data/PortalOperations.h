@@ -101,7 +101,7 @@ PortalRequest msgClickurl(const Value& messageId);
 PortalRequest productAttr(const Value& goodsId, const Value& companyId, bool withVersion);
 PortalRequest getPayAccount(long long companyId);
 PortalRequest addShopCar(long long userId, long long companyId, long long goodsId, const std::string& goodsName,
-                         const Value& goodsPrice, double quantity, const std::string& goodsAttr);
+                         const Value& goodsPrice, double quantity, const Value& goodsAttr);
 PortalRequest addOrder(const Value& order);
 // The whole PayingOrder as the arguments, "pay_way" set to the chosen way's caption.
 PortalRequest shopCarOrder(const Value& payingOrder, const std::string& payWayCaption);

@@ -83,6 +83,27 @@ Json arrayOf(const std::vector<Json>& v) {
     return out;
 }
 
+// The client's chosen options, {"attribute id": [option ids]}, as the "规格:500克,包装:礼盒装" text
+// the portal keeps, named from the product's own attributes; ids the product does not have are
+// left out.
+std::string chosenAttributeText(const Json& chosen, const Json& productAttrs) {
+    std::string out;
+    if (!chosen.is_object() || !productAttrs.is_array()) return out;
+    auto idText = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+    for (const auto& [attrId, options] : chosen.items()) {
+        for (const auto& attr : productAttrs) {
+            if (idText(attr["id"]) != attrId || !options.is_array()) continue;
+            for (const auto& option : options)
+                for (const auto& sub : attr["sub"])
+                    if (idText(sub["id"]) == idText(option)) {
+                        if (!out.empty()) out += ",";
+                        out += attr["name"].get<std::string>() + ":" + sub["name"].get<std::string>();
+                    }
+        }
+    }
+    return out;
+}
+
 // Attributes as sent ("规格:500克,包装:礼盒装" or a JSON array) become the order's attribute list.
 Json attributeList(const Json& attrs) {
     Json out = Json::array();
@@ -444,6 +465,10 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
         double quantity = std::strtod(text(args, "goodsnumber").c_str(), nullptr);
         if (!(quantity > 0)) return fail("购买数量不正确");
         Json attr = args.contains("goodsattr") ? args["goodsattr"] : Json("");
+        if (attr.is_object()) {
+            auto productAttrs = data_.productAttributes(text(args, "goodsid"));
+            attr = chosenAttributeText(attr, productAttrs ? (*productAttrs)["attrs"] : Json::array());
+        }
         store_.addCartRow(cartRow(*item, member->id, std::round(quantity * 100) / 100,
                                   attr.is_string() ? attr.get<std::string>() : attr.dump()));
         return ok("提交成功", MsgForm::Text);
@@ -518,7 +543,12 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
                 auto item = data_.item(text(line, "goodsid"));
                 double number = std::strtod(text(line, "counts").c_str(), nullptr);
                 if (!item || (*item)["type"] != "0" || !(number > 0)) return fail("商品不存在");
-                addLine(*item, number, line.contains("attrs") ? line["attrs"] : Json(""));
+                Json attrs = line.contains("attrs") ? line["attrs"] : Json("");
+                if (attrs.is_object()) {
+                    auto productAttrs = data_.productAttributes(text(line, "goodsid"));
+                    attrs = chosenAttributeText(attrs, productAttrs ? (*productAttrs)["attrs"] : Json::array());
+                }
+                addLine(*item, number, attrs);
             }
         } else {
             std::vector<long long> ids;

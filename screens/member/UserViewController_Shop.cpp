@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/SplashView.h"
+#include "data/MobileNumber.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
@@ -35,24 +36,6 @@ UserViewController_Shop::BindingPageMaker& bindingPageMaker()
 {
     static UserViewController_Shop::BindingPageMaker maker;
     return maker;
-}
-
-// The mobile prefixes the portal registers numbers with.
-bool isMobileNumber(const std::string& text)
-{
-    static constexpr std::array<std::string_view, 31> kPrefixes{
-        "134", "135", "136", "137", "138", "139", "150", "151", "152", "157", "158", "159", "147", "182", "183", "184",
-        "187", "188", "130", "131", "132", "145", "155", "156", "185", "186", "133", "153", "180", "181", "189"};
-    if (text.size() != 11)
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    const std::string_view prefix(text.data(), 3);
-    for (auto p : kPrefixes)
-        if (p == prefix)
-            return true;
-    return false;
 }
 
 bool isBlank(const std::string& text) { return NSObjectAdditions::isEmpty(Value(text)); }
@@ -570,7 +553,7 @@ void UserViewController_Shop::submit()
     }
     if (m_state != kRegister)
         return;
-    if (!isMobileNumber(m_tfAccount->text())) {
+    if (!mobile_number::isMobileNumber(m_tfAccount->text())) {
         showAlert("请用手机号码注册", "好的");
         return;
     }

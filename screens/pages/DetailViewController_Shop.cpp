@@ -748,10 +748,22 @@ void DetailViewController_Shop::buttonClickedInContactView(UIButton* sender)
 void DetailViewController_Shop::buttonClickedInAlipayView(UIButton* sender)
 {
     const bool payImmediately = sender && sender == m_bPayImmediately.get();
-    // TODO(issue 28): push PropertyViewController (initWithProduct: m_detail, setPayImmediately:
-    // payImmediately), animated, once the order flow's attribute and quantity page exists.
     logging::debug("product[%@]payImmediately[%@]", text("id"), payImmediately ? "YES" : "NO");
+    auto& maker = propertyScreenMaker();
+    auto nav = navigationController();
+    if (!maker || !nav)
+        return;
+    if (auto screen = maker(m_detail, payImmediately))
+        nav->pushViewController_animated(screen, true);
 }
+
+DetailViewController_Shop::PropertyScreenMaker& DetailViewController_Shop::propertyScreenMaker()
+{
+    static PropertyScreenMaker maker;
+    return maker;
+}
+
+void DetailViewController_Shop::setPropertyScreenMaker(PropertyScreenMaker maker) { propertyScreenMaker() = std::move(maker); }
 
 // ---- share sheet and alerts ------------------------------------------------------------------------------
 

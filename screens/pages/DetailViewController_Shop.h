@@ -18,6 +18,7 @@
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/KXViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ public:
 
     // Keeps the record and the type; a product (type 1) takes its pictures from "imageUrls".
     void initWithType_detail(int type, const Value& detail);
+
+    // The buying road's first screen (the product's attributes and quantity) for this product,
+    // for buy now (true) or add to cart (false). The commerce screens sit above the pages and
+    // register how to make it; without a maker the bottom bar's two buttons push nothing.
+    using PropertyScreenMaker = std::function<std::shared_ptr<UIViewController>(const Value& product, bool payImmediately)>;
+    static void setPropertyScreenMaker(PropertyScreenMaker maker);
 
     int type() const { return m_type; }
     void setType(int type) { m_type = type; }
@@ -134,6 +141,7 @@ public:
     static constexpr int kFavouriteButtonTag = 313;
 
 private:
+    static PropertyScreenMaker& propertyScreenMaker();
     bool isVideoItem() const;
     std::string text(const char* key) const;
     bool systemIsIOS7() const;
