@@ -62,6 +62,8 @@ struct ListSearchRules {
     // From system version 7 on: the home tab's look (clear bar tint, grey tint, the field's
     // own picture, the standard background removed) instead of the lists' bar picture.
     bool tintedBar = false;
+    // The plain family's searches send neither "ver" nor "os".
+    bool withoutVersion = false;
 };
 
 class ListSearch : public UISearchBarDelegate,
@@ -148,12 +150,19 @@ public:
     // The display controller's results table (null before setSearchBar).
     std::shared_ptr<UITableView> resultsTable() const;
 
-private:
+protected:
+    // A search of a subclass (a screen's own twin of the search) is made by the subclass's own
+    // factory and tied to its screen here.
+    static void attach(const std::shared_ptr<ListSearch>& search, const std::shared_ptr<KXViewController>& screen,
+                       std::weak_ptr<ListSearchHost> host, Rules rules);
     void reloadResultsTable();
     void emptySearchRows();
     void showHistoryMatching(const std::string& text);
     void updateResultLabel();
     bool isCurrentSearch(const Value& userInfo) const;
+    // Takes the loading overlays off the results table.
+    void hideOverlays(bool animated);
+    std::shared_ptr<ListSearchHost> host() const { return m_host.lock(); }
 
     Rules m_rules;
     std::weak_ptr<KXViewController> m_screen;
