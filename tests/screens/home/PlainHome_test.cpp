@@ -39,6 +39,14 @@ protected:
                 out.push_back(r);
         return out;
     }
+    // The arguments the server received: the expected ones, and neither "ver" nor "os".
+    static void expectPlainArgs(const peers::RecordedRequest& request, const Value& expected)
+    {
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(request.args[it.key()], it.value()) << it.key();
+        EXPECT_FALSE(request.args.contains("ver"));
+        EXPECT_FALSE(request.args.contains("os"));
+    }
     bool waitForRows() { return driver.waitFor([&] { return !home->dataSourceForTable().empty(); }); }
     // The arrows by their place: their tags are also those of the shell's tab views.
     void tapArrow(bool right) { driver.tap(host::ScriptedDriver::centerOnScreen(right ? *home->bRight() : *home->bLeft())); }
@@ -76,11 +84,7 @@ TEST_F(PlainHomeTest, OpensInHomeModeAndTheGridsNewsCellSwitchesToTheLatestNewsL
     ASSERT_TRUE(waitForRows());
     auto news = requestsOf("getmessinfo");
     ASSERT_EQ(news.size(), 1u);
-    EXPECT_EQ(news[0].args["mtype"], "2");
-    EXPECT_EQ(news[0].args["page"], "1");
-    EXPECT_EQ(news[0].args["AccountID"], "450");
-    EXPECT_FALSE(news[0].args.contains("ver"));
-    EXPECT_FALSE(news[0].args.contains("os"));
+    expectPlainArgs(news[0], {{"mtype", "2"}, {"page", "1"}, {"AccountID", "450"}});
     // The first page is kept as the item's offline copy.
     EXPECT_TRUE(files::exists(Plain::newsCopyPath("最新资讯")));
     driver.settle();
@@ -134,17 +138,16 @@ TEST_F(PlainHomeTest, SearchSendsNoVersionAndSharesTheKeywordHistory)
     driver.tap(host::ScriptedDriver::centerOnScreen(*home->searchBar()->searchField()));
     EXPECT_EQ(home->searchState(), Plain::kHistory);
     EXPECT_DOUBLE_EQ(home->tableView()->alpha(), 0);
-    home->searchBar()->setSelectedScopeButtonIndex(Plain::kShopScope);
-    home->searchBar()->delegate()->searchBar_selectedScopeButtonIndexDidChange(home->searchBar().get(), Plain::kShopScope);
+    // The shop scope: the right half of the scope bar.
+    auto scopes = home->searchBar()->scopeBar();
+    const CGPoint middle = host::ScriptedDriver::centerOnScreen(*scopes);
+    driver.tap(CGPointMake(middle.x + scopes->frame().size.width / 4, middle.y));
+    EXPECT_EQ(home->selectedIndexForCategoryWhenSearching(), Plain::kShopScope);
     ASSERT_TRUE(driver.type("\b茶\n"));
     ASSERT_TRUE(driver.waitFor([&] { return home->searchState() == Plain::kResults; }));
     auto searches = requestsOf("searchs");
     ASSERT_EQ(searches.size(), 1u);
-    EXPECT_EQ(searches[0].args["type"], "3");
-    EXPECT_EQ(searches[0].args["page"], "1");
-    EXPECT_EQ(searches[0].args["keyword"], "茶");
-    EXPECT_FALSE(searches[0].args.contains("ver"));
-    EXPECT_FALSE(searches[0].args.contains("os"));
+    expectPlainArgs(searches[0], {{"type", "3"}, {"page", "1"}, {"keyword", "茶"}});
     EXPECT_FALSE(home->search()->dataSourceForSearching().empty());
     // The keyword went into the application-wide history the live family reads, with its file.
     EXPECT_THAT(KeywordHistory::list(app->keywords(), KeywordScope::Shop), ::testing::Contains("茶"));
