@@ -163,4 +163,38 @@ TEST_F(PlainHomeTest, SearchSendsNoVersionAndSharesTheKeywordHistory)
     EXPECT_EQ(home->searchBar()->text(), "");
 }
 
+TEST_F(PlainHomeTest, PushedPagesHideTheLogInButtonAndTheBarOnlyAfterTheFirstItem)
+{
+    startPeers();
+    launchPlain();
+    auto bar = shell->tabBarController()->tabBar();
+    auto logIn = driver.find(host::ViewQuery::withTag(Plain::kLogInButtonTag));
+    ASSERT_TRUE(logIn);
+    // With the first strip item selected the bottom bar stays while the log-in page is shown.
+    driver.tap(host::ScriptedDriver::centerOnScreen(*logIn));
+    driver.advance(1);
+    EXPECT_EQ(shell->controllers()[0]->viewControllers().size(), 2u);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_DOUBLE_EQ(logIn->alpha(), 0);
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(shell->controllers()[0]->viewControllers().size(), 1u);
+    EXPECT_DOUBLE_EQ(logIn->alpha(), 1);
+
+    // In the latest news (the second item) a news row's page hides the bar until it is popped.
+    tapGridCell(0);
+    ASSERT_TRUE(waitForRows());
+    driver.settle();
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText(home->dataSourceForTable()[0]["title"].get<std::string>())));
+    driver.advance(1);
+    EXPECT_EQ(shell->controllers()[0]->viewControllers().size(), 2u);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_DOUBLE_EQ(logIn->alpha(), 0);
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_DOUBLE_EQ(logIn->alpha(), 1);
+    EXPECT_FALSE(home->hidesBottomBarWhenPushed());
+}
+
 }  // namespace
