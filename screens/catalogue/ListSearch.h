@@ -65,6 +65,8 @@ struct ListSearchRules {
     bool tintedBar = false;
     // The plain family's searches send neither "ver" nor "os".
     bool withoutVersion = false;
+    // The height of a result row (and of a row while the results are awaited).
+    double resultRowHeight = 61;
 };
 
 class ListSearch : public UISearchBarDelegate,
