@@ -1,5 +1,6 @@
 #include "app/TabScreens.h"
 
+#include "app/PlainTabs.h"
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
@@ -8,6 +9,7 @@
 #include "screens/catalogue/ShopsViewController_Shop.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
+#include "screens/home/HomepageViewController.h"
 #include "screens/home/HomepageViewController_Professional.h"
 #include "screens/home/HomepageViewController_Shop.h"
 #include "screens/home/HomepageViewController_Shop_Template1.h"
@@ -58,6 +60,13 @@ void registerTabScreens()
     SplashView::setTabScreenMakers({homeTemplateMaker(), maker<CategoryViewController_Shop>(),
                                     maker<LBSViewController_Shop>(), maker<ShopsViewController_Shop>(),
                                     maker<InformationViewController_Shop>(), maker<MoreViewController_Shop>()});
+    // The plain tab shell's roots (the other tabs register theirs beside this one).
+    plain_tabs::setTabRootMaker(plain_tabs::kHomeTab, [] {
+        auto home = alloc<HomepageViewController>();
+        home->init();
+        home->setShouldShowLoginButton(true);
+        return std::static_pointer_cast<UIViewController>(home);
+    });
     // The gates of the pages push the member centre, set to go back after the log-in.
     member_gate::setLogInScreenMaker([] {
         auto centre = alloc<UserViewController_Shop>();

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 
+class KXTableView;
 class KXViewController;
 class UIButton;
 
@@ -62,6 +63,8 @@ struct ListSearchRules {
     // From system version 7 on: the home tab's look (clear bar tint, grey tint, the field's
     // own picture, the standard background removed) instead of the lists' bar picture.
     bool tintedBar = false;
+    // The plain family's searches send neither "ver" nor "os".
+    bool withoutVersion = false;
     // The height of a result row (and of a row while the results are awaited).
     double resultRowHeight = 61;
 };
@@ -135,6 +138,10 @@ public:
                                                             const NSIndexPath& indexPath) override;
     // In state 3: the next results page once the results are scrolled to their end.
     void scrollViewDidScroll(UIScrollView* scrollView) override;
+    // A list screen's scroll handling while it offers a search: in state 3 the search's own (the
+    // next results page), otherwise the list's refresh header and load-more footer hear of it
+    // (`point`: the offset where the last deceleration began).
+    static void forwardListScroll(ListSearch* search, UIScrollView* scrollView, KXTableView* list, CGPoint point);
 
     // ---- state ---------------------------------------------------------------------------------
     int searchState() const { return m_searchState; }
@@ -150,12 +157,19 @@ public:
     // The display controller's results table (null before setSearchBar).
     std::shared_ptr<UITableView> resultsTable() const;
 
-private:
+protected:
+    // A search of a subclass (a screen's own twin of the search) is made by the subclass's own
+    // factory and tied to its screen here.
+    static void attach(const std::shared_ptr<ListSearch>& search, const std::shared_ptr<KXViewController>& screen,
+                       std::weak_ptr<ListSearchHost> host, Rules rules);
     void reloadResultsTable();
     void emptySearchRows();
     void showHistoryMatching(const std::string& text);
     void updateResultLabel();
     bool isCurrentSearch(const Value& userInfo) const;
+    // Takes the loading overlays off the results table.
+    void hideOverlays(bool animated);
+    std::shared_ptr<ListSearchHost> host() const { return m_host.lock(); }
 
     Rules m_rules;
     std::weak_ptr<KXViewController> m_screen;

@@ -15,6 +15,8 @@ namespace homepage_shell {
 void pushPageAnimated(UIViewController& from, std::shared_ptr<UIViewController> page);
 // The height of the navigation bar of `screen`'s navigation controller; 44 without one.
 double navigationBarHeight(UIViewController& screen);
+// The navigation bar of `screen`'s navigation controller (null without one).
+std::shared_ptr<UIView> navigationBarOf(UIViewController& screen);
 // The application delegate's navigation strip, or null before launch.
 std::shared_ptr<UIView> navigationStrip();
 // The strip's frame out of sight below the screen (hided) or in its place at the bottom; null
