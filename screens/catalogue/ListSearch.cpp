@@ -161,11 +161,15 @@ void ListSearch::removeStandardBackground()
         }
 }
 
-void ListSearch::finishSearchBar(const std::shared_ptr<KXViewController>& screen)
+void ListSearch::finishSearchBar(const std::shared_ptr<KXViewController>& screen, bool fitUnderlay)
 {
     auto self = shared_from_this();
     auto underlay = alloc<UIImageView>();
     underlay->initWithImage(themedImageNamed("搜索-底色@2x"));
+    // The picture is drawn for the bar with its scope row; a bar without one shows only its own
+    // height of it instead of covering what lies under the bar.
+    if (fitUnderlay)
+        underlay->setFrame(m_searchBar->bounds());
     m_searchBar->insertSubview_atIndex(underlay, 0);
     m_searchBar->setBackgroundColor(UIColor::clearColor());
 
@@ -200,7 +204,7 @@ void ListSearch::setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect
     } else {
         removeStandardBackground();
     }
-    finishSearchBar(screen);
+    finishSearchBar(screen, true);
 }
 
 // ---- opening, editing, typing, scopes ------------------------------------------------------------

@@ -174,7 +174,7 @@ public:
 
 private:
     // The picture under the bar and the display controller over it.
-    void finishSearchBar(const std::shared_ptr<KXViewController>& screen);
+    void finishSearchBar(const std::shared_ptr<KXViewController>& screen, bool fitUnderlay = false);
     // Before system version 7: the bar's own background gives way to the screen's picture.
     void removeStandardBackground();
     void reloadResultsTable();

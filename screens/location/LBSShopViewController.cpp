@@ -44,6 +44,14 @@ void LBSShopViewController::showLinkerView(const Value&)
 
 void LBSShopViewController::searchWillBeginEditing()
 {
+    // The bar heads the list that fades out: while the search is open it stands on the screen's
+    // view where it was (as the display controllers of newer systems lift a bar out of its
+    // table), or what is typed could not be seen.
+    if (auto bar = search()->searchBar(); bar && bar->superview() == m_tableHeadView) {
+        const CGRect onScreen = bar->convertRect_toView(bar->bounds(), view().get());
+        view()->addSubview(bar);
+        bar->setFrame(onScreen);
+    }
     auto table = tableView();
     UIView::animateWithDuration_animations(kSearchFade, [table] {
         if (table)
@@ -53,6 +61,10 @@ void LBSShopViewController::searchWillBeginEditing()
 
 void LBSShopViewController::searchDidClose()
 {
+    if (auto bar = search()->searchBar(); bar && m_tableHeadView && bar->superview() != m_tableHeadView) {
+        m_tableHeadView->addSubview(bar);
+        bar->setFrame(CGRectMake(0, 0, 320, 44));
+    }
     auto table = tableView();
     UIView::animateWithDuration_animations(kSearchFade, [table] {
         if (table) {
