@@ -118,9 +118,18 @@ void MoreViewController::buttonClickedInMoreCell(MoreCell* cell)
 {
     // The shell's tab bar stays hidden while the pushed page is shown.
     setHidesBottomBarWhenPushed(true);
-    if (!cell || !cell->indexPath())
-        return;
-    const long row = cell->indexPath()->row;
+    if (cell && cell->indexPath())
+        openRow(cell->indexPath()->row);
+}
+
+void MoreViewController::openMessageCentre()
+{
+    setHidesBottomBarWhenPushed(true);
+    openRow(kMessagesRow);
+}
+
+void MoreViewController::openRow(long row)
+{
     if (row < 0 || row > 5)
         return;
     auto page = pageFor(kMember + int(row));

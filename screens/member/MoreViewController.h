@@ -4,6 +4,7 @@
 // shell's tab bar is hidden while a page opened from the list is shown. Everything else (title,
 // the overlay while no menus are in, the version line, the pages and their delegates) is the
 // live More tab's.
+#include "app/PlainTabs.h"
 #include "screens/member/MoreCell.h"
 #include "screens/member/MoreViewController_Shop.h"
 
@@ -13,7 +14,9 @@
 
 class UIImage;
 
-class MoreViewController : public MoreViewController_Shop, public MoreCellDelegate {
+class MoreViewController : public MoreViewController_Shop,
+                           public MoreCellDelegate,
+                           public PlainMessageCentreOpener {
 public:
     // One row of the list.
     struct MoreRowRecord {
@@ -33,6 +36,8 @@ public:
     void reloadScrollView() override;
 
     void buttonClickedInMoreCell(MoreCell* cell) override;
+    // The shell's launch for a push message: the inbox, as the messages row opens it.
+    void openMessageCentre() override;
     void kxViewControllerWillBePopped(KXViewController* controller) override;
     void weiboViewControllerWillBePopped(UIViewController* controller) override;
 
@@ -49,6 +54,8 @@ protected:
 
 private:
     void markMessagesRow();
+    // The page of row 0 to 5, pushed with the shell's tab bar hidden.
+    void openRow(long row);
 
     std::vector<MoreRowRecord> m_dataSource;
     std::vector<std::shared_ptr<MoreCell>> m_cells;

@@ -1,5 +1,7 @@
 #include "screens/member/UserViewController.h"
 
+#include "app/AppDelegate.h"
+#include "app/SplashViewController.h"
 #include "data/PortalOperations.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/UIColor.h"
@@ -7,12 +9,6 @@
 #include "ui/ThemedImage.h"
 
 namespace {
-
-UserViewController::LoginButtonHandler& loginButtonHandler()
-{
-    static UserViewController::LoginButtonHandler handler;
-    return handler;
-}
 
 UserViewController::ListPageMaker& plainListPageMaker()
 {
@@ -22,7 +18,13 @@ UserViewController::ListPageMaker& plainListPageMaker()
 
 }  // namespace
 
-void UserViewController::setLoginButtonHandler(LoginButtonHandler handler) { loginButtonHandler() = std::move(handler); }
+void UserViewController::tellPlainHome(bool shouldShowLoginButton)
+{
+    auto app = AppDelegate::shared();
+    auto shell = app ? app->splashController() : nullptr;
+    if (auto home = std::dynamic_pointer_cast<PlainLoginButtonOwner>(shell ? shell->tabRoot(0) : nullptr))
+        home->setShouldShowLoginButton(shouldShowLoginButton);
+}
 void UserViewController::setPlainListPageMaker(ListPageMaker maker) { plainListPageMaker() = std::move(maker); }
 
 UserViewController_Shop::MemberHomeLook UserViewController::memberHomeLook() const
@@ -103,8 +105,7 @@ void UserViewController::sendRegisterRequest()
 void UserViewController::memberChanged(bool loggedIn)
 {
     // The plain home screen, not the More tab, shows whether a member is logged in.
-    if (loginButtonHandler())
-        loginButtonHandler()(!loggedIn);
+    tellPlainHome(!loggedIn);
 }
 
 std::string UserViewController::failureText(const std::string& operate) const

@@ -10,13 +10,18 @@
 
 #include <functional>
 
+// The plain home screen's log-in button, which the plain member centre shows (YES) after a
+// log-out and hides (NO) after a log-in. The plain home screen implements it.
+struct PlainLoginButtonOwner {
+    virtual ~PlainLoginButtonOwner() = default;
+    virtual void setShouldShowLoginButton(bool shouldShowLoginButton) = 0;
+};
+
 class UserViewController : public UserViewController_Shop {
 public:
-    // The plain home screen's log-in button: shown (YES) after a log-out, hidden (NO) after a
-    // log-in. The plain tab shell installs the handler that reaches its first tab's root; with no
-    // shell there is none and the message reaches no screen.
-    using LoginButtonHandler = std::function<void(bool shouldShowLoginButton)>;
-    static void setLoginButtonHandler(LoginButtonHandler handler);
+    // Sends setShouldShowLoginButton to the root of the first tab of the application delegate's
+    // plain tab shell; without that shell (the navigation strip serves) it reaches no screen.
+    static void tellPlainHome(bool shouldShowLoginButton);
     // The plain member lists (favourites, orders, cart), as UserViewController_Shop's list maker.
     // Until the plain lists register one, the rows open the live lists.
     static void setPlainListPageMaker(ListPageMaker maker);
