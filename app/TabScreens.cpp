@@ -6,11 +6,13 @@
 #include "screens/catalogue/CategoryViewController_Shop.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"
+#include "screens/home/HomepageViewController.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
 #include "screens/location/LBSViewController.h"
 #include "screens/location/LBSViewController_Shop.h"
 #include "screens/member/MoreViewController.h"
 #include "screens/member/MoreViewController_Shop.h"
+#include "screens/member/UserViewController.h"
 #include "screens/member/UserViewController_Shop.h"
 #include "screens/pages/MemberGate.h"
 
@@ -34,9 +36,22 @@ void registerTabScreens()
     SplashView::setTabScreenMakers({maker<HomepageViewController_Shop_Template2>(), maker<CategoryViewController_Shop>(),
                                     maker<LBSViewController_Shop>(), maker<ShopsViewController_Shop>(),
                                     maker<InformationViewController_Shop>(), maker<MoreViewController_Shop>()});
-    // The plain tab shell's nearby and More tabs.
+    // The plain tab shell's roots (the other tabs register theirs beside this one).
+    plain_tabs::setTabRootMaker(plain_tabs::kHomeTab, [] {
+        auto home = alloc<HomepageViewController>();
+        home->init();
+        home->setShouldShowLoginButton(true);
+        return std::static_pointer_cast<UIViewController>(home);
+    });
     plain_tabs::setTabRootMaker(plain_tabs::kNearbyTab, maker<LBSViewController>());
     plain_tabs::setTabRootMaker(plain_tabs::kMoreTab, maker<MoreViewController>());
+    // The plain screens' log-in page: the plain member centre, going back after the log-in.
+    plain_pages::setLogInPageMaker([] {
+        auto centre = alloc<UserViewController>();
+        centre->init();
+        centre->setWillGoToCenter(false);
+        return std::static_pointer_cast<UIViewController>(centre);
+    });
     // The gates of the pages push the member centre, set to go back after the log-in.
     member_gate::setLogInScreenMaker([] {
         auto centre = alloc<UserViewController_Shop>();

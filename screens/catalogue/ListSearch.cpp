@@ -70,11 +70,19 @@ std::shared_ptr<ListSearch> ListSearch::create(const std::shared_ptr<KXViewContr
                                                std::weak_ptr<ListSearchHost> host, Rules rules)
 {
     auto search = std::make_shared<ListSearch>();
+    attach(search, screen, std::move(host), rules);
+    return search;
+}
+
+void ListSearch::attach(const std::shared_ptr<ListSearch>& search, const std::shared_ptr<KXViewController>& screen,
+                        std::weak_ptr<ListSearchHost> host, Rules rules)
+{
     search->m_rules = rules;
     search->m_screen = screen;
     search->m_host = std::move(host);
-    return search;
 }
+
+void ListSearch::hideOverlays(bool animated) { hideSearchOverlays(resultsTable(), animated); }
 
 std::shared_ptr<UITableView> ListSearch::resultsTable() const
 {
@@ -369,6 +377,10 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
                                         more ? m_pageForSearching + 1 : m_pageForSearching, more,
                                         host->menuIndexForSearch());
     request.userInfo[kSearchGenerationKey] = m_searchGeneration;
+    if (m_rules.withoutVersion) {
+        request.args.erase("ver");
+        request.args.erase("os");
+    }
     PortalOperations::send(*screen->dataCenter(), request);
 }
 

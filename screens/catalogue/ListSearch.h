@@ -83,6 +83,8 @@ struct ListSearchRules {
     // keyword history stays the product list.
     bool fixedBar = false;
     std::string fixedType;
+    // The plain family's searches send neither "ver" nor "os".
+    bool withoutVersion = false;
 };
 
 class ListSearch : public UISearchBarDelegate,
@@ -172,7 +174,11 @@ public:
     // The display controller's results table (null before setSearchBar).
     std::shared_ptr<UITableView> resultsTable() const;
 
-private:
+protected:
+    // A search of a subclass (a screen's own twin of the search) is made by the subclass's own
+    // factory and tied to its screen here.
+    static void attach(const std::shared_ptr<ListSearch>& search, const std::shared_ptr<KXViewController>& screen,
+                       std::weak_ptr<ListSearchHost> host, Rules rules);
     // The picture under the bar and the display controller over it.
     void finishSearchBar(const std::shared_ptr<KXViewController>& screen, bool fitUnderlay = false);
     // Before system version 7: the bar's own background gives way to the screen's picture.
@@ -182,6 +188,9 @@ private:
     void showHistoryMatching(const std::string& text);
     void updateResultLabel();
     bool isCurrentSearch(const Value& userInfo) const;
+    // Takes the loading overlays off the results table.
+    void hideOverlays(bool animated);
+    std::shared_ptr<ListSearchHost> host() const { return m_host.lock(); }
 
     Rules m_rules;
     std::weak_ptr<KXViewController> m_screen;

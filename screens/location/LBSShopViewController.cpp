@@ -3,7 +3,6 @@
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationController.h"
-#include "screens/pages/PlainShopPage.h"
 
 namespace {
 constexpr double kSearchFade = 0.3;
@@ -28,7 +27,7 @@ std::shared_ptr<ShopCell> LBSShopViewController::makeListCell()
 
 std::shared_ptr<KXViewController> LBSShopViewController::makeShopPage(const Value& shop)
 {
-    return plain_shop_page::make(shop);
+    return plainShopPage(shop);
 }
 
 void LBSShopViewController::showLinkerView(const Value&)

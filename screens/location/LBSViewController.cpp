@@ -13,7 +13,6 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "screens/location/LBSShopViewController.h"
-#include "screens/pages/PlainShopPage.h"
 #include "ui/ThemedImage.h"
 
 namespace {
@@ -130,7 +129,7 @@ std::shared_ptr<UITableViewCell> LBSViewController::cellForSearchResult(UITableV
 
 std::shared_ptr<KXViewController> LBSViewController::pageForSearchResult(const Value& record)
 {
-    return plain_shop_page::make(record);
+    return plainShopPage(record);
 }
 
 // ---- pages this tab pushed ---------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #include "screens/location/NearbySearchViewController.h"
 
 #include "app/NavigationStrip.h"
+#include "app/PlainTabs.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "screens/pages/ShopViewController_Shop.h"
 #include "ui/ShopCell.h"
 
 void NearbySearchViewController::setSearchBar()
@@ -38,6 +40,15 @@ std::shared_ptr<UITableViewCell> NearbySearchViewController::plainShopResultCell
     }
     cell->showSearchResult(record);
     return cell;
+}
+
+std::shared_ptr<KXViewController> NearbySearchViewController::plainShopPage(const Value& shop)
+{
+    if (auto page = std::dynamic_pointer_cast<KXViewController>(plain_pages::makeShopPage(shop)))
+        return page;
+    auto page = alloc<ShopViewController_Shop>();
+    page->initWithShop(shop);
+    return page;
 }
 
 void NearbySearchViewController::willSearch(UIButton* sender)

@@ -54,6 +54,8 @@ protected:
     // The plain family's row of a shop found by the search: a plain-look shop row with its first
     // picture and the arrow accessory.
     static std::shared_ptr<UITableViewCell> plainShopResultCell(UITableView& table, const Value& record);
+    // The plain family's shop page for a ShopRecord; the live one while the plain page has no maker.
+    static std::shared_ptr<KXViewController> plainShopPage(const Value& shop);
     void pushPage(const std::shared_ptr<UIViewController>& page);
     // The rows of the screen's own list.
     virtual long restingRowCount(UITableView* tableView) = 0;

@@ -6,16 +6,10 @@
 // text, and tells the plain home screen (not the More tab) whether its log-in button is wanted.
 //
 // Log-in state is the application delegate's one MemberRecord, whichever family logged in.
+#include "app/PlainTabs.h"
 #include "screens/member/UserViewController_Shop.h"
 
 #include <functional>
-
-// The plain home screen's log-in button, which the plain member centre shows (YES) after a
-// log-out and hides (NO) after a log-in. The plain home screen implements it.
-struct PlainLoginButtonOwner {
-    virtual ~PlainLoginButtonOwner() = default;
-    virtual void setShouldShowLoginButton(bool shouldShowLoginButton) = 0;
-};
 
 class UserViewController : public UserViewController_Shop {
 public:
