@@ -21,11 +21,7 @@ namespace {
 template <class T>
 SplashView::TabScreenMaker maker()
 {
-    return [] {
-        auto screen = alloc<T>();
-        screen->init();
-        return std::static_pointer_cast<UIViewController>(screen);
-    };
+    return tabScreenMaker<T>();
 }
 
 }  // namespace

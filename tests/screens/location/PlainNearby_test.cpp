@@ -7,7 +7,8 @@
 #include "screens/location/LBSShopViewController.h"
 #include "screens/location/LBSViewController.h"
 #include "screens/pages/ShopViewController_Shop.h"
-#include "tests/screens/PlainTabRoots.h"
+#include "app/PlainTabs.h"
+#include "app/SplashViewController.h"
 #include "ui/ProductCell.h"
 #include "ui/ShopCell.h"
 
@@ -17,9 +18,26 @@ namespace {
 
 std::string text(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
 
+// In the plain tab shell, whose fourth tab is the plain nearby tab.
 class PlainNearbyTest : public NearbyTabTest {
 protected:
-    PlainNearbyTest() { plain_tab_roots::install<LBSViewController, MoreViewController_Shop>(); }
+    PlainNearbyTest() { ::setenv("TRADEPORTAL_SHELL", "plain", 1); }
+    ~PlainNearbyTest() override { ::unsetenv("TRADEPORTAL_SHELL"); }
+
+    std::shared_ptr<Tab> tab() const override
+    {
+        return std::dynamic_pointer_cast<Tab>(app->splashController()->tabRoot(plain_tabs::kNearbyTab));
+    }
+    std::shared_ptr<UINavigationController> nav() const override
+    {
+        return app->splashController()->controllers()[plain_tabs::kNearbyTab];
+    }
+    void showNearbyTab() override
+    {
+        // The shell's launch picture, its fade and the tabs' fade-in; then a tap on the tab.
+        driver.advance(SplashViewController::kLaunchSeconds + 0.3 + 1.0 + 0.1);
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(SplashViewController::kTabTagBase + plain_tabs::kNearbyTab)));
+    }
 
     std::shared_ptr<LBSViewController> plainTab() const { return std::dynamic_pointer_cast<LBSViewController>(tab()); }
     std::shared_ptr<LBSShopViewController> plainList() const
@@ -52,6 +70,7 @@ TEST_F(PlainNearbyTest, TheBarStandsAboveTheCategoriesAndACategoryOpensThePlainL
     EXPECT_EQ(bar->alpha(), 1);
     EXPECT_TRUE(bar->scopeButtonTitles().empty());
     EXPECT_FALSE(driver.find(host::ViewQuery::withTag(1026)));
+    // Loaded as tall as the application frame: tab bar, navigation bar and search bar off it.
     EXPECT_EQ(t->tableView()->frame(), CGRectMake(0, 44, 320, 460 - 133));
     EXPECT_EQ(t->tableView()->tableHeaderView()->frame().size.height, 49);
     EXPECT_EQ(t->flowView()->frame(), CGRectMake(0, 0, 312, 49));
@@ -212,7 +231,8 @@ TEST_F(PlainNearbyTest, ADeepLinkOpensTheCategorysPlainListAndItsFirstShop)
     ASSERT_FALSE(category.is_null());
     const Value mapping = {{"type", "lbs"}, {"ceng", 2}, {"key", Value::array({category["id"]})}, {"title", "13"}};
     forgetRequests();
-    app->splashMenu()->LinkerToNewView(mapping);
+    // The plain shell hands a link of type "lbs" to its nearby tab.
+    t->loadLinkerView(mapping);
     driver.advance(1);
     ASSERT_TRUE(plainList());
     EXPECT_EQ(plainList()->dataSource()["id"], category["id"]);
