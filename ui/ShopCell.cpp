@@ -93,9 +93,8 @@ void ShopCell::showSearchResult(const Value& shop)
     m_ivLogo->setImage(UIImage::imageNamed(kDefaultLogo));
     const std::string urls = recordText(shop, "imageUrls");
     logging::debug("%@", urls);
-    const std::string url = ProductCell::firstImageUrl(urls);
-    if (!url.empty())
-        setImageUrl(url);
+    // Given even when there is none: a reused row then drops the late picture of its last record.
+    setImageUrl(ProductCell::firstImageUrl(urls));
 }
 
 void ShopCell::showRecord(const Value& shop)
