@@ -19,6 +19,7 @@
 #include "platform/uikit/UISegmentedControl.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
 #include "ui/SearchRows.h"
 #include "ui/ThemedImage.h"
@@ -436,6 +437,17 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
     const double upper = m_nextPageOnlyPastTheEnd ? 0 : m_rules.nextPageBandEnd;
     if (offset > 0 && content > height && d > -5 && d < upper && m_searchState == kResults)
         sendSearchRequestThatIsMore(true);
+}
+
+void ListSearch::forwardListScroll(ListSearch* search, UIScrollView* scrollView, KXTableView* list, CGPoint point)
+{
+    if (!scrollView || !list)
+        return;
+    if (search && search->searchState() == kResults) {
+        search->scrollViewDidScroll(scrollView);
+        return;
+    }
+    list->forwardScrollFrom(point);
 }
 
 // ---- the display controller, the result label, cancel ----------------------------------------------------

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 
+class KXTableView;
 class KXViewController;
 class UIButton;
 
@@ -159,6 +160,10 @@ public:
                                                             const NSIndexPath& indexPath) override;
     // In state 3: the next results page once the results are scrolled to their end.
     void scrollViewDidScroll(UIScrollView* scrollView) override;
+    // A list screen's scroll handling while it offers a search: in state 3 the search's own (the
+    // next results page), otherwise the list's refresh header and load-more footer hear of it
+    // (`point`: the offset where the last deceleration began).
+    static void forwardListScroll(ListSearch* search, UIScrollView* scrollView, KXTableView* list, CGPoint point);
 
     // ---- state ---------------------------------------------------------------------------------
     int searchState() const { return m_searchState; }

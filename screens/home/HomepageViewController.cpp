@@ -501,30 +501,14 @@ void HomepageViewController::scrollViewWillBeginDecelerating(UIScrollView* scrol
 
 void HomepageViewController::scrollViewDidScroll(UIScrollView* scrollView)
 {
-    if (!scrollView || !m_kxTableView)
-        return;
-    if (searchState() == kResults) {
-        m_search->scrollViewDidScroll(scrollView);
-        return;
-    }
-    if (scrollView->contentOffset().y > m_point.y) {
-        if (m_kxTableView->pullUpToLoadMore())
-            m_kxTableView->loadMoreFooterViewDidScroll();
-    } else if (m_kxTableView->pullDownToRefresh()) {
-        m_kxTableView->refreshHeaderViewDidScroll();
-    }
+    // Whichever table moved, the news list's header and footer hear of it.
+    ListSearch::forwardListScroll(m_search.get(), scrollView, m_kxTableView.get(), m_point);
 }
 
 void HomepageViewController::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
 {
-    if (!scrollView || !m_kxTableView)
-        return;
-    if (scrollView->contentOffset().y > m_point.y) {
-        if (m_kxTableView->pullUpToLoadMore())
-            m_kxTableView->loadMoreFooterViewDidEndDragging();
-    } else if (m_kxTableView->pullDownToRefresh()) {
-        m_kxTableView->refreshHeaderViewDidEndDragging();
-    }
+    if (scrollView && m_kxTableView)
+        m_kxTableView->forwardEndDraggingFrom(m_point);
 }
 
 void HomepageViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,

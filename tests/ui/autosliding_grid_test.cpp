@@ -1,6 +1,8 @@
 // The auto-sliding banner and the nine-cell grid on a manual clock, tapped the way a finger does.
 #include "UiTestSupport.h"
 
+#include "platform/host/HeadlessHost.h"
+
 #include "ui/JiuGonggeView.h"
 #include "ui/KXAutoslidingView.h"
 
@@ -11,7 +13,12 @@ namespace {
 struct Banner : KXAutoslidingViewDataSource, KXAutoslidingViewDelegate {
     std::optional<unsigned long> count = 3;
     std::vector<long> selected;
+    std::vector<std::shared_ptr<UIImage>> pictures;
     std::optional<unsigned long> numberOfItemsInKXAutoslidingView(KXAutoslidingView*) override { return count; }
+    std::shared_ptr<UIImage> defaultImageForAutoslidingView_atIndex(KXAutoslidingView*, long index) override
+    {
+        return std::size_t(index) < pictures.size() ? pictures[std::size_t(index)] : nullptr;
+    }
     void kxAutoslidingView_didSelectedItemAtIndex(KXAutoslidingView*, long index) override { selected.push_back(index); }
 };
 
@@ -207,6 +214,45 @@ TEST_F(GridTest, CellsTakeTheWidthAndItemsAreZoomedWithTheirSubviews)
     g->reloadData();
     EXPECT_EQ(g->countPerRow(), 1);
     EXPECT_DOUBLE_EQ(cellFrames(*g)[0].size.width, 280);  // 300 − 2 × 10 (the inner padding option stays)
+}
+
+// Both widgets drawn together: the banner over a grid of coloured cells.
+TEST_F(GridTest, BannerAndGridAreDrawn)
+{
+    struct ColouredGrid : Grid {
+        std::shared_ptr<UIView> jiuGonggeView_viewForItemAtIndex(JiuGonggeView* g, long index) override
+        {
+            auto view = Grid::jiuGonggeView_viewForItemAtIndex(g, index);
+            const double hue = double(index) / 6;
+            view->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.9 - hue / 2, 0.3 + hue / 2, 0.4, 1));
+            return view;
+        }
+    };
+    auto colouredSource = std::make_shared<ColouredGrid>();
+    colouredSource->options = {{JiuGonggeViewOptionsEdgeForScrollView, NSStringFromUIEdgeInsets(UIEdgeInsetsMake(0, 16, 0, 16))},
+                               {JiuGonggeViewOptionsPaddingYInner, "10"}, {JiuGonggeViewOptionsCountPerRow, "3"},
+                               {JiuGonggeViewOptionsDistanceX, "5"}, {JiuGonggeViewOptionsDistanceY, "5"}};
+    window = makeWindow();
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto banner = make<KXAutoslidingView>(CGRectMake(0, 0, 320, 50));
+    auto slides = std::make_shared<Banner>();
+    for (auto colour : {gfx::Color::rgb(0.85, 0.22, 0.24), gfx::Color::rgb(0.2, 0.5, 0.8)})
+        slides->pictures.push_back(UIImage::imageWithData([&] {
+            const std::string bytes = uitest::pngBytes(640, 100, colour);
+            return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        }()));
+    slides->count = 2;
+    banner->setDataSource(slides);
+    window->addSubview(banner);
+    banner->reload();
+    auto g = make<JiuGonggeView>(CGRectMake(0, 60, 320, 400));
+    window->addSubview(g);
+    g->setDataSource(colouredSource);
+    advance(1.1);
+    host::HeadlessHost painter({320, 480});
+    std::filesystem::create_directories(TP_SCREENSHOT_DIR);
+    std::string error;
+    EXPECT_TRUE(painter.writePNG(TP_SCREENSHOT_DIR "/plain_banner_grid.png", &error)) << error;
 }
 
 }  // namespace
