@@ -69,6 +69,13 @@ struct PlainMessageCentreOpener {
     virtual void openMessageCentre() = 0;
 };
 
+// The plain home screen's log-in button, which the plain member centre shows (YES) after a
+// log-out and hides (NO) after a log-in, reaching the home through the shell's first tab.
+struct PlainLoginButtonOwner {
+    virtual ~PlainLoginButtonOwner() = default;
+    virtual void setShouldShowLoginButton(bool shouldShowLoginButton) = 0;
+};
+
 // The placeholder root of a tab whose screen is not registered: the tab's caption in the
 // navigation bar and in the middle of a white view.
 class PlainPlaceholderScreen : public UIViewController {

@@ -14,8 +14,11 @@
 #include "screens/home/HomepageViewController_Shop.h"
 #include "screens/home/HomepageViewController_Shop_Template1.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
+#include "screens/location/LBSViewController.h"
 #include "screens/location/LBSViewController_Shop.h"
+#include "screens/member/MoreViewController.h"
 #include "screens/member/MoreViewController_Shop.h"
+#include "screens/member/UserViewController.h"
 #include "screens/member/UserViewController_Shop.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/MemberGate.h"
@@ -25,11 +28,7 @@ namespace {
 template <class T>
 SplashView::TabScreenMaker maker()
 {
-    return [] {
-        auto screen = alloc<T>();
-        screen->init();
-        return std::static_pointer_cast<UIViewController>(screen);
-    };
+    return tabScreenMaker<T>();
 }
 
 // Tab 0's screen by the setting home_template, read when the strip makes its screens; the home tab
@@ -66,6 +65,15 @@ void registerTabScreens()
         home->init();
         home->setShouldShowLoginButton(true);
         return std::static_pointer_cast<UIViewController>(home);
+    });
+    plain_tabs::setTabRootMaker(plain_tabs::kNearbyTab, maker<LBSViewController>());
+    plain_tabs::setTabRootMaker(plain_tabs::kMoreTab, maker<MoreViewController>());
+    // The plain screens' log-in page: the plain member centre, going back after the log-in.
+    plain_pages::setLogInPageMaker([] {
+        auto centre = alloc<UserViewController>();
+        centre->init();
+        centre->setWillGoToCenter(false);
+        return std::static_pointer_cast<UIViewController>(centre);
     });
     // The gates of the pages push the member centre, set to go back after the log-in.
     member_gate::setLogInScreenMaker([] {

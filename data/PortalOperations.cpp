@@ -303,9 +303,9 @@ PortalRequest chklogin(const std::string& username, const std::string& userpass)
     return r;
 }
 
-PortalRequest registerMember(const std::string& mobile, const std::string& userpass)
+PortalRequest registerMember(const std::string& mobile, const std::string& userpass, bool withVersion)
 {
-    PortalRequest r = make("register", CommonKeys::Std);
+    PortalRequest r = make("register", withVersion ? CommonKeys::Std : CommonKeys::StdNoVersion);
     r.args["username"] = mobile;
     r.args["userpass"] = userpass;
     return r;

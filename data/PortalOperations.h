@@ -85,7 +85,8 @@ PortalRequest getcomments(const Value& subjectId, int page, int subjectType, boo
 
 // ---- member --------------------------------------------------------------------------------
 PortalRequest chklogin(const std::string& username, const std::string& userpass);
-PortalRequest registerMember(const std::string& mobile, const std::string& userpass);
+// The plain family's member centre registers without "ver" and "os" (withVersion NO).
+PortalRequest registerMember(const std::string& mobile, const std::string& userpass, bool withVersion = true);
 PortalRequest showcollection(long long userId, int listKind, int page, bool more);
 PortalRequest orderLists(long long userId, int type, bool more);
 PortalRequest shopCarList(long long userId, bool more);

@@ -1,5 +1,7 @@
 #include "ui/ShopCell.h"
 
+#include "platform/foundation/Log.h"
+#include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
 
 void ShopCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
@@ -54,6 +56,10 @@ void ShopCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const s
     m_lName = makeLabel(CGRectMake(x, logo.origin.y + 2, 320 - logo.origin.x - logo.size.width - 25, 22),
                         UIFont::systemFontOfSize(19), UIColor::blackColor());
     addSubview(m_lName);
+    m_distance = makeLabel(CGRectMake(x, logo.origin.y + 2, m_lName->frame().size.width, 0),
+                           UIFont::systemFontOfSize(10), UIColor::whiteColor());
+    m_distance->setTextAlignment(NSTextAlignment::Center);
+    addSubview(m_distance);
     m_lPhone = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lName->frame()) + 9, m_lName->frame().size.width, 18),
                          UIFont::systemFontOfSize(13), UIColor::lightGrayColor());
     addSubview(m_lPhone);
@@ -77,6 +83,18 @@ void ShopCell::showMemberLevel(const std::string& level)
 {
     m_ivAuthenticated->setImage(themedImageNamed(memberLevelImageName(level)));
     m_ivAuthenticated->setAlpha(level == "1" ? 0 : 1);
+}
+
+void ShopCell::showSearchResult(const Value& shop)
+{
+    m_lName->setText(recordText(shop, "name"));
+    m_lPhone->setText(recordText(shop, "phone"));
+    showMemberLevel(recordText(shop, "levelid"));
+    m_ivLogo->setImage(UIImage::imageNamed(kDefaultLogo));
+    const std::string urls = recordText(shop, "imageUrls");
+    logging::debug("%@", urls);
+    // Given even when there is none: a reused row then drops the late picture of its last record.
+    setImageUrl(ProductCell::firstImageUrl(urls));
 }
 
 void ShopCell::showRecord(const Value& shop)

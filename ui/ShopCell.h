@@ -20,7 +20,7 @@ public:
     std::shared_ptr<UILabel> lName() const { return m_lName; }
     std::shared_ptr<UILabel> lPhone() const { return m_lPhone; }
     std::shared_ptr<UILabel> lAddress() const { return m_lAddress; }
-    // Card look only; zero height until a screen frames it.
+    // Zero height until a screen frames it.
     std::shared_ptr<UILabel> distance() const { return m_distance; }
 
     // The member-level picture of a "levelid" (or "level"): 4 diamond, 3 gold, else silver.
@@ -30,6 +30,9 @@ public:
     // What the shop lists write into a row for a ShopRecord: name, phone, address, the
     // member level by "levelid", the default logo, then "logoImageUrl" when there is one.
     void showRecord(const Value& shop);
+    // A shop found by the plain family's nearby search: name, phone, the member level by
+    // "levelid", the default logo, then the first usable picture of "imageUrls" (logged).
+    void showSearchResult(const Value& shop);
 
 protected:
     std::shared_ptr<UIImageView> thumbnailView() const override { return m_ivLogo; }

@@ -153,18 +153,32 @@ void ListSearch::setSearchBar(double height)
             }
         }
     } else {
-        // The bar's own background gives way to the list's picture.
-        if (!m_searchBar->subviews().empty())
-            m_searchBar->subviews().front()->removeFromSuperview();
-        const auto parts = m_searchBar->subviews();
-        for (const auto& v : parts)
-            if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
-                v->removeFromSuperview();
-                break;
-            }
+        removeStandardBackground();
     }
+    finishSearchBar(screen);
+}
+
+void ListSearch::removeStandardBackground()
+{
+    if (!m_searchBar->subviews().empty())
+        m_searchBar->subviews().front()->removeFromSuperview();
+    const auto parts = m_searchBar->subviews();
+    for (const auto& v : parts)
+        if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
+            v->removeFromSuperview();
+            break;
+        }
+}
+
+void ListSearch::finishSearchBar(const std::shared_ptr<KXViewController>& screen, bool fitUnderlay)
+{
+    auto self = shared_from_this();
     auto underlay = alloc<UIImageView>();
     underlay->initWithImage(themedImageNamed("搜索-底色@2x"));
+    // The picture is drawn for the bar with its scope row; a bar without one shows only its own
+    // height of it instead of covering what lies under the bar.
+    if (fitUnderlay)
+        underlay->setFrame(m_searchBar->bounds());
     m_searchBar->insertSubview_atIndex(underlay, 0);
     m_searchBar->setBackgroundColor(UIColor::clearColor());
 
@@ -176,6 +190,30 @@ void ListSearch::setSearchBar(double height)
     m_searchDisplayController->setSearchResultsDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     m_searchDisplayController->setSearchResultsDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
     m_searchDisplayController->setDelegate(std::static_pointer_cast<UISearchDisplayDelegate>(self));
+}
+
+void ListSearch::setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect frame)
+{
+    auto screen = m_screen.lock();
+    if (!screen || !parent)
+        return;
+    m_searchBar = alloc<UISearchBar>();
+    m_searchBar->initWithFrame(frame);
+    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
+    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
+    m_searchBar->setBarStyle(UIBarStyle::Default);
+    m_searchBar->setPlaceholder(localized("搜索产品"));
+    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(shared_from_this()));
+    parent->addSubview(m_searchBar);
+    if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
+        m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
+        m_searchBar->setSearchFieldBackgroundImage_forState(UIImage::imageNamed("搜索-输入框"), UIControlStateNormal);
+        m_searchBar->setBarTintColor(UIColor::clearColor());
+        m_searchBar->setTintColor(UIColor::grayColor());
+    } else {
+        removeStandardBackground();
+    }
+    finishSearchBar(screen, true);
 }
 
 // ---- opening, editing, typing, scopes ------------------------------------------------------------
@@ -219,6 +257,8 @@ bool ListSearch::searchBarShouldBeginEditing(UISearchBar* searchBar)
     if (m_searchState == kResults)
         searchBar_textDidChange(searchBar, searchBar->text());
     setSearchState(kHistory);
+    if (auto host = m_host.lock())
+        host->searchWillBeginEditing();
     return true;
 }
 
@@ -330,10 +370,11 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
     hideSearchOverlays(resultsTable(), false);
     ProgressHUD::showHUDAddedTo_animated(resultsTable(), true);
     const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
+    const std::string type = !m_rules.fixedType.empty() ? m_rules.fixedType : shops ? "3" : "1";
     // The screen's own index goes with the request: its reply handler drops a reply whose index
     // is not its own.
     PortalRequest request =
-        PortalOperations::searchsOfList(m_searchBar->text(), shops ? "3" : "1",
+        PortalOperations::searchsOfList(m_searchBar->text(), type,
                                         more ? m_pageForSearching + 1 : m_pageForSearching, more,
                                         host->menuIndexForSearch());
     request.userInfo[kSearchGenerationKey] = m_searchGeneration;
@@ -448,14 +489,24 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
     m_pageForSearching = 1;
     ++m_searchGeneration;
     const double width = UIScreen::mainScreen().bounds().size.width;
-    if (searchBar) {
-        searchBar->setAlpha(0);
-        setX(*searchBar, width);
-    }
-    if (auto host = m_host.lock()) {
-        if (auto list = host->listTableForSearch())
-            setX(*list, 0);
-        host->searchDidClose();
+    if (m_rules.fixedBar) {
+        // The bar stays where it is; the screen brings its list back itself.
+        if (searchBar) {
+            searchBar->setText("");
+            searchBar->resignFirstResponder();
+        }
+        if (auto host = m_host.lock())
+            host->searchDidClose();
+    } else {
+        if (searchBar) {
+            searchBar->setAlpha(0);
+            setX(*searchBar, width);
+        }
+        if (auto host = m_host.lock()) {
+            if (auto list = host->listTableForSearch())
+                setX(*list, 0);
+            host->searchDidClose();
+        }
     }
     hideSearchOverlays(resultsTable(), false);
     emptySearchRows();
@@ -477,7 +528,11 @@ long ListSearch::tableView_numberOfRowsInSection(UITableView*, long)
 
 std::optional<double> ListSearch::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
 {
-    return m_searchState == kHistory ? 37.0 : m_rules.resultRowHeight;
+    if (m_searchState == kHistory)
+        return 37.0;
+    auto host = m_host.lock();
+    const auto own = host ? host->heightOfSearchResultRow() : std::nullopt;
+    return own ? *own : m_rules.resultRowHeight;
 }
 
 std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UITableView* tableView,
@@ -493,6 +548,9 @@ std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UIT
     }
     // While a next page is on its way (state 2) the table may still draw the rows it loaded last.
     if ((m_searchState == kResults || m_searchState == kWaiting) && row < m_dataSourceForSearching.size()) {
+        if (auto host = m_host.lock())
+            if (auto own = host->cellForSearchResult(*tableView, m_dataSourceForSearching[row]))
+                return own;
         const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
         auto cell = search_rows::resultCell(*tableView, m_dataSourceForSearching[row], shops);
         if (shops && !cell->accessoryView()) {
@@ -524,7 +582,9 @@ void ListSearch::tableView_didSelectRowAtIndexPath(UITableView* tableView, const
     if (m_searchState != kResults || row >= m_dataSourceForSearching.size() || !host)
         return;
     const Value& record = m_dataSourceForSearching[row];
-    if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
+    if (auto own = host->pageForSearchResult(record)) {
+        host->openPageOfSearchResult(own);
+    } else if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
         auto page = alloc<ShopViewController_Shop>();
         page->initWithShop(record);
         host->openPageOfSearchResult(page);

@@ -47,6 +47,21 @@ struct ListSearchHost {
     // strip out and back).
     virtual void searchWillOpen() {}
     virtual void searchDidClose() {}
+    // The user tapped the bar and its editing is allowed (after the search's own steps).
+    virtual void searchWillBeginEditing() {}
+    // A result's row, its height and the page it opens; nothing: the search's own.
+    virtual std::shared_ptr<UITableViewCell> cellForSearchResult(UITableView& table, const Value& record)
+    {
+        (void)table;
+        (void)record;
+        return nullptr;
+    }
+    virtual std::optional<double> heightOfSearchResultRow() { return std::nullopt; }
+    virtual std::shared_ptr<KXViewController> pageForSearchResult(const Value& record)
+    {
+        (void)record;
+        return nullptr;
+    }
 };
 
 // Where the home tab's search differs from the lists' search.
@@ -63,6 +78,12 @@ struct ListSearchRules {
     // From system version 7 on: the home tab's look (clear bar tint, grey tint, the field's
     // own picture, the standard background removed) instead of the lists' bar picture.
     bool tintedBar = false;
+    // The plain family's nearby screens: the bar stays in view where the screen puts it
+    // (setFixedSearchBar), has no scope buttons, and cancel only empties it and closes the
+    // keyboard; the search always sends `fixedType` ("1" products, "3" shops) while the
+    // keyword history stays the product list.
+    bool fixedBar = false;
+    std::string fixedType;
     // The plain family's searches send neither "ver" nor "os".
     bool withoutVersion = false;
     // The height of a result row (and of a row while the results are awaited).
@@ -94,6 +115,9 @@ public:
     // Builds the bar (right of the screen, transparent) and the display controller over it. The
     // shops tab's bar is 88 points high.
     void setSearchBar(double height = 44);
+    // The fixed bar of the plain family (Rules::fixedBar): in `parent` at `frame`, opaque, no
+    // scope buttons, the tinted look from system version 7 on.
+    void setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect frame);
     // The next results page is asked for once the results are dragged to within 5 points of their
     // end (either side); with `pastTheEndOnly` (the shops tab) only when pulled past it by less
     // than 5 points.
@@ -162,6 +186,10 @@ protected:
     // factory and tied to its screen here.
     static void attach(const std::shared_ptr<ListSearch>& search, const std::shared_ptr<KXViewController>& screen,
                        std::weak_ptr<ListSearchHost> host, Rules rules);
+    // The picture under the bar and the display controller over it.
+    void finishSearchBar(const std::shared_ptr<KXViewController>& screen, bool fitUnderlay = false);
+    // Before system version 7: the bar's own background gives way to the screen's picture.
+    void removeStandardBackground();
     void reloadResultsTable();
     void emptySearchRows();
     void showHistoryMatching(const std::string& text);

@@ -32,6 +32,7 @@ class PlainHomeSearch;
 
 class HomepageViewController : public KXViewController,
                                public TabRootScreen,
+                               public PlainLoginButtonOwner,
                                public UITableViewDataSource,
                                public UITableViewDelegate,
                                public KXTableViewDelegate,
@@ -136,7 +137,7 @@ public:
     void setHidesBottomBarWhenPushed(bool hides);
     void kxViewControllerWillBePopped(KXViewController* controller) override;
     bool shouldShowLoginButton() const { return m_shouldShowLoginButton; }
-    void setShouldShowLoginButton(bool show) { m_shouldShowLoginButton = show; }
+    void setShouldShowLoginButton(bool show) override { m_shouldShowLoginButton = show; }
 
     // ---- state, for the shell and for tests ----------------------------------------------------------------
     int searchState() const;

@@ -94,16 +94,18 @@ void LBSShopViewController_Shop::setNavigationItem()
     m_navView = alloc<UIView>();
     m_navView->initWithFrame(CGRectMake(0, 0, titleWidth, 44));
     m_navView->setBackgroundColor(UIColor::clearColor());
-    auto normal = UIImage::imageNamed("搜索_图标.png");
-    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
-    auto search = UIButton::buttonWithType(UIButtonType::Custom);
-    search->setTag(1026);  // as the tab's search button
-    search->setFrame(CGRectMake(titleWidth - size.width, (barHeight - size.height) / 2, size.width, size.height));
-    search->setBackgroundImage_forState(normal, UIControlStateNormal);
-    search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
-    search->addTarget_action_forControlEvents(std::static_pointer_cast<NearbySearchViewController>(self),
-                                              &NearbySearchViewController::willSearch, UIControlEventTouchUpInside);
-    m_navView->addSubview(search);
+    if (titleHasSearchButton()) {
+        auto normal = UIImage::imageNamed("搜索_图标.png");
+        const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
+        auto search = UIButton::buttonWithType(UIButtonType::Custom);
+        search->setTag(1026);  // as the tab's search button
+        search->setFrame(CGRectMake(titleWidth - size.width, (barHeight - size.height) / 2, size.width, size.height));
+        search->setBackgroundImage_forState(normal, UIControlStateNormal);
+        search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
+        search->addTarget_action_forControlEvents(std::static_pointer_cast<NearbySearchViewController>(self),
+                                                  &NearbySearchViewController::willSearch, UIControlEventTouchUpInside);
+        m_navView->addSubview(search);
+    }
     auto title = alloc<UILabel>();
     title->initWithFrame(m_navView->bounds());
     title->setText(textOf(objectForKey_inDictionary("Name", m_dataSource)));
@@ -122,9 +124,8 @@ void LBSShopViewController_Shop::viewDidLoad()
     setNavigationItem();
     auto self = selfAs<LBSShopViewController_Shop>();
     const CGRect frame = view()->frame();
-    const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(CGRectMake(0, 0, frame.size.width, frame.size.height - (seven ? 69 : 49)));
+    m_tableView->initWithFrame(CGRectMake(0, 0, frame.size.width, listTableHeight(frame.size.height)));
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -143,9 +144,14 @@ void LBSShopViewController_Shop::viewDidLoad()
         m_locationManager->startUpdatingLocation();
 
     sendRequestThatIsMore(false);
-    setSearchBar();
+    installSearch();
     if (auto d = delegate())
         d->kxViewControllerWillLinkerNewViewData(this);
+}
+
+double LBSShopViewController_Shop::listTableHeight(double viewHeight) const
+{
+    return viewHeight - (UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? 69 : 49);
 }
 
 // ---- requests and replies ------------------------------------------------------------------------------
@@ -239,8 +245,7 @@ void LBSShopViewController_Shop::showLinkerView(const Value&)
 {
     if (m_array_Linker.empty() || !m_array_Linker.contains("0"))
         return;
-    auto page = alloc<ShopViewController_Shop>();
-    page->initWithShop(m_array_Linker["0"]);
+    auto page = makeShopPage(m_array_Linker["0"]);
     page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<LBSShopViewController_Shop>()));
     if (auto nav = navigationController())
         nav->pushViewController_animated(page, true);
@@ -271,8 +276,7 @@ std::shared_ptr<UITableViewCell> LBSShopViewController_Shop::restingCell(UITable
     const Value& shop = m_dataSourceForShops[key];
     auto cell = std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier("shopCell"));
     if (!cell) {
-        cell = alloc<ShopCell>();
-        cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
+        cell = makeListCell();
         CGRect name = cell->lName()->frame();
         name.size.width -= 40;
         cell->lName()->setFrame(name);
@@ -292,9 +296,21 @@ void LBSShopViewController_Shop::restingRowTapped(UITableView* tableView, const 
     const std::string key = std::to_string(indexPath.row);
     if (tableView != m_tableView.get() || !m_dataSourceForShops.contains(key))
         return;
+    openPageOfSearchResult(makeShopPage(m_dataSourceForShops[key]));
+}
+
+std::shared_ptr<ShopCell> LBSShopViewController_Shop::makeListCell()
+{
+    auto cell = alloc<ShopCell>();
+    cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
+    return cell;
+}
+
+std::shared_ptr<KXViewController> LBSShopViewController_Shop::makeShopPage(const Value& shop)
+{
     auto page = alloc<ShopViewController_Shop>();
-    page->initWithShop(m_dataSourceForShops[key]);
-    openPageOfSearchResult(page);
+    page->initWithShop(shop);
+    return page;
 }
 
 // ---- refresh, load-more and their scroll events -----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "platform/uikit/UILabel.h"
 #include "screens/location/NearbySearchViewController.h"
 #include "ui/KXTableView.h"
+#include "ui/ShopCell.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ public:
     void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo) override;
     // The shop page of the deep link's shop, 0.5 seconds after its answer.
     void autoslideLeftwards(NSTimer* timer);
-    void showLinkerView(const Value& unused);
+    virtual void showLinkerView(const Value& unused);
 
     // "更远" from 50000 metres on, else the kilometres with one decimal ("1.2km").
     static std::string calDistance(long long metres);
@@ -62,6 +63,16 @@ public:
     static constexpr double kLinkerDelay = 0.5;
 
 protected:
+    // ---- where the plain family's nearby-shop list differs ------------------------------------------
+    virtual bool titleHasSearchButton() const { return true; }
+    virtual double listTableHeight(double viewHeight) const;
+    // Builds the search (the list table is in place).
+    virtual void installSearch() { setSearchBar(); }
+    // A new list row ("shopCell") before the screen fills it.
+    virtual std::shared_ptr<ShopCell> makeListCell();
+    // The shop page a list row opens.
+    virtual std::shared_ptr<KXViewController> makeShopPage(const Value& shop);
+
     std::shared_ptr<UIView> listTableForSearch() override { return m_tableView; }
     long restingRowCount(UITableView* tableView) override;
     std::shared_ptr<UITableViewCell> restingCell(UITableView* tableView, const NSIndexPath& indexPath) override;

@@ -128,6 +128,26 @@ void LBSViewController_Shop::parser_didEndElement_namespaceURI_qualifiedName(NSX
 void LBSViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<LBSViewController_Shop>();
+    buildCityTitleView();
+    auto normal = UIImage::imageNamed("搜索_图标.png");
+    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
+    auto nav = navigationController();
+    const double barHeight = nav ? nav->navigationBar()->frame().size.height : 44;
+    auto search = UIButton::buttonWithType(UIButtonType::Custom);
+    search->setTag(1026);
+    search->setFrame(CGRectMake(m_navView->frame().size.width - size.width, (barHeight - size.height) / 2, size.width,
+                                size.height));
+    search->setBackgroundImage_forState(normal, UIControlStateNormal);
+    search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
+    search->addTarget_action_forControlEvents(std::static_pointer_cast<NearbySearchViewController>(self),
+                                              &NearbySearchViewController::willSearch, UIControlEventTouchUpInside);
+    m_navView->addSubview(search);
+    navigationItem()->setTitleView(m_navView);
+}
+
+void LBSViewController_Shop::buildCityTitleView()
+{
+    auto self = selfAs<LBSViewController_Shop>();
     m_navView = alloc<UIView>();
     m_navView->initWithFrame(CGRectMake(0, 0, 320, 44));
     m_navView->setBackgroundColor(UIColor::clearColor());
@@ -148,21 +168,6 @@ void LBSViewController_Shop::setNavigationItem()
     m_citySelectImageView->initWithFrame(CGRectMake(CGRectGetMaxX(m_bCitySelect->frame()) + 1, 16, 17, 11));
     m_citySelectImageView->setImage(UIImage::imageNamed("顶部栏_选择市区的向下箭头.png"));
     m_navView->addSubview(m_citySelectImageView);
-
-    auto normal = UIImage::imageNamed("搜索_图标.png");
-    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
-    auto nav = navigationController();
-    const double barHeight = nav ? nav->navigationBar()->frame().size.height : 44;
-    auto search = UIButton::buttonWithType(UIButtonType::Custom);
-    search->setTag(1026);
-    search->setFrame(CGRectMake(m_navView->frame().size.width - size.width, (barHeight - size.height) / 2, size.width,
-                                size.height));
-    search->setBackgroundImage_forState(normal, UIControlStateNormal);
-    search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
-    search->addTarget_action_forControlEvents(std::static_pointer_cast<NearbySearchViewController>(self),
-                                              &NearbySearchViewController::willSearch, UIControlEventTouchUpInside);
-    m_navView->addSubview(search);
-    navigationItem()->setTitleView(m_navView);
 }
 
 void LBSViewController_Shop::retitleCityButton(const std::string& title)
@@ -185,14 +190,14 @@ void LBSViewController_Shop::viewDidLoad()
     setNavigationItem();
     auto self = selfAs<LBSViewController_Shop>();
     const CGRect app = UIScreen::mainScreen().applicationFrame();
-    const double w = app.size.width, h = app.size.height - 93;
+    const double w = app.size.width;
 
     m_tableHeadView = alloc<UIView>();
-    m_tableHeadView->initWithFrame(CGRectMake(0, 0, w, 57));
+    m_tableHeadView->initWithFrame(CGRectMake(0, 0, w, headerHeight()));
     m_tableHeadView->setBackgroundColor(UIColor::clearColor());
 
     m_flowView = alloc<FlowPagerView>();
-    m_flowView->initWithFrame(CGRectMake(0, 4, w - 8, 49));
+    m_flowView->initWithFrame(CGRectMake(0, pagerTop(), w - 8, 49));
     m_flowView->setBackgroundColor(UIColor::clearColor());
     m_flowView->setDataSource(std::static_pointer_cast<FlowPagerViewDataSource>(self));
     m_flowView->setDelegate(std::static_pointer_cast<FlowPagerViewDelegate>(self));
@@ -215,7 +220,7 @@ void LBSViewController_Shop::viewDidLoad()
     m_flowView->setPageControl(m_pageControl);
 
     m_tableView = alloc<UITableView>();
-    m_tableView->initWithFrame_style(CGRectMake(4, 0, w - 8, h), UITableViewStyle::Plain);
+    m_tableView->initWithFrame_style(categoryTableFrame(w, app.size.height), UITableViewStyle::Plain);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
     m_tableView->setBackgroundColor(UIColor::clearColor());
@@ -223,7 +228,7 @@ void LBSViewController_Shop::viewDidLoad()
     view()->addSubview(m_tableView);
     m_tableView->setTableHeaderView(m_tableHeadView);
 
-    setSearchBar();
+    installSearch();
 
     m_locationManager = alloc<CLLocationManager>();
     m_locationManager->init();
@@ -235,6 +240,11 @@ void LBSViewController_Shop::viewDidLoad()
     // Adverts that arrived before the view.
     if (!m_images.empty())
         categorifyAdvertisementsThenRefresh(m_dataSourceForTopAdvertisements);
+}
+
+CGRect LBSViewController_Shop::categoryTableFrame(double width, double height) const
+{
+    return CGRectMake(4, 0, width - 8, height - 93);
 }
 
 // ---- menus and adverts -------------------------------------------------------------------------------
@@ -363,31 +373,43 @@ std::shared_ptr<UITableViewCell> LBSViewController_Shop::restingCell(UITableView
     if (tableView != m_tableView.get() || row >= m_dataSourceForList.size())
         return blankCell();
     auto cell = tableView->dequeueReusableCellWithIdentifier("lbsCell");
-    if (!cell) {
-        cell = alloc<UITableViewCell>();
-        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Subtitle, "lbsCell");
-        // Each category stands as a 57-point card with a 4-point gap below it.
-        auto card = [&](const UIColor& colour) {
-            const CGRect frame = CGRectMake(0, 0, tableView->frame().size.width, 57);
-            auto holder = alloc<UIView>();
-            holder->initWithFrame(frame);
-            holder->setBackgroundColor(UIColor::clearColor());
-            auto face = alloc<UIView>();
-            face->initWithFrame(frame);
-            face->setBackgroundColor(colour);
-            holder->addSubview(face);
-            return holder;
-        };
-        cell->setBackgroundView(card(UIColor::whiteColor()));
-        cell->setSelectedBackgroundView(card(grey(226)));
-        cell->textLabel()->setFont(UIFont::systemFontOfSize(14));
-        cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(12));
-    }
+    if (!cell)
+        cell = makeCategoryCell(tableView);
     const Value& item = m_dataSourceForList[row];
     cell->textLabel()->setText(item.is_object() && item.contains("Name") ? textOf(item["Name"]) : "");
     cell->detailTextLabel()->setText(item.is_object() && item.contains("Mark") ? textOf(item["Mark"]) : "");
     cell->setBackgroundColor(UIColor::clearColor());
     return cell;
+}
+
+std::shared_ptr<UITableViewCell> LBSViewController_Shop::makeCategoryCell(UITableView* tableView)
+{
+    auto cell = alloc<UITableViewCell>();
+    cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Subtitle, "lbsCell");
+    // Each category stands as a 57-point card with a 4-point gap below it.
+    auto card = [&](const UIColor& colour) {
+        const CGRect frame = CGRectMake(0, 0, tableView->frame().size.width, 57);
+        auto holder = alloc<UIView>();
+        holder->initWithFrame(frame);
+        holder->setBackgroundColor(UIColor::clearColor());
+        auto face = alloc<UIView>();
+        face->initWithFrame(frame);
+        face->setBackgroundColor(colour);
+        holder->addSubview(face);
+        return holder;
+    };
+    cell->setBackgroundView(card(UIColor::whiteColor()));
+    cell->setSelectedBackgroundView(card(grey(226)));
+    cell->textLabel()->setFont(UIFont::systemFontOfSize(14));
+    cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(12));
+    return cell;
+}
+
+std::shared_ptr<KXViewController> LBSViewController_Shop::makeCategoryList(const Value& array)
+{
+    auto list = alloc<LBSShopViewController_Shop>();
+    list->init(array);
+    return list;
 }
 
 void LBSViewController_Shop::restingRowTapped(UITableView* tableView, const NSIndexPath& indexPath)
@@ -403,8 +425,8 @@ void LBSViewController_Shop::restingRowTapped(UITableView* tableView, const NSIn
     if (row >= m_dataSourceForList.size())
         return;
     m_IndexRow = long(row);
-    auto list = alloc<LBSShopViewController_Shop>();
-    list->init(Value::array({m_dataSourceForList[row], m_cityDic, sixDecimals(m_latitude), sixDecimals(m_longitude)}));
+    auto list =
+        makeCategoryList(Value::array({m_dataSourceForList[row], m_cityDic, sixDecimals(m_latitude), sixDecimals(m_longitude)}));
     setBarHided(true);
     list->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<LBSViewController_Shop>()));
     pushPage(list);

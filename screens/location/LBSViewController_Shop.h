@@ -117,6 +117,23 @@ public:
     static constexpr double kAdvertInterval = 5.0;
 
 protected:
+    // ---- where the plain family's nearby tab differs ---------------------------------------------
+    // The title view's city button and arrow, in a new title view (not yet installed).
+    void buildCityTitleView();
+    const std::shared_ptr<UIView>& navView() const { return m_navView; }
+    // The table header's height and the advert pager's top in it.
+    virtual double headerHeight() const { return 57; }
+    virtual double pagerTop() const { return 4; }
+    // The category table in an application frame of this width and height.
+    virtual CGRect categoryTableFrame(double width, double height) const;
+    // Builds the search (the category table is in place).
+    virtual void installSearch() { setSearchBar(); }
+    // A new category cell ("lbsCell") with its backgrounds and fonts.
+    virtual std::shared_ptr<UITableViewCell> makeCategoryCell(UITableView* tableView);
+    // The nearby-shop list a category row opens with [category, city, latitude, longitude].
+    virtual std::shared_ptr<KXViewController> makeCategoryList(const Value& array);
+    void clearLinkerDic() { m_linkerDic = Value(); }
+
     std::shared_ptr<UIView> listTableForSearch() override { return m_tableView; }
     long restingRowCount(UITableView* tableView) override;
     std::shared_ptr<UITableViewCell> restingCell(UITableView* tableView, const NSIndexPath& indexPath) override;

@@ -1,15 +1,54 @@
 #include "screens/location/NearbySearchViewController.h"
 
 #include "app/NavigationStrip.h"
+#include "app/PlainTabs.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "screens/pages/ShopViewController_Shop.h"
+#include "ui/ShopCell.h"
 
 void NearbySearchViewController::setSearchBar()
 {
     auto self = selfAs<NearbySearchViewController>();
     m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self));
     m_search->setSearchBar();
+}
+
+void NearbySearchViewController::setFixedSearchBar(const std::string& type, const std::shared_ptr<UIView>& parent,
+                                                   CGRect frame)
+{
+    auto self = selfAs<NearbySearchViewController>();
+    ListSearch::Rules rules;
+    rules.fixedBar = true;
+    rules.fixedType = type;
+    m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), rules);
+    m_search->setFixedSearchBar(parent, frame);
+}
+
+std::shared_ptr<UITableViewCell> NearbySearchViewController::plainShopResultCell(UITableView& table, const Value& record)
+{
+    auto cell = std::dynamic_pointer_cast<ShopCell>(table.dequeueReusableCellWithIdentifier(ShopCell::kReuseIdentifier));
+    if (!cell) {
+        cell = alloc<ShopCell>();
+        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, ShopCell::kReuseIdentifier);
+        auto arrow = alloc<UIImageView>();
+        arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
+        cell->setAccessoryView(arrow);
+    }
+    cell->showSearchResult(record);
+    return cell;
+}
+
+std::shared_ptr<KXViewController> NearbySearchViewController::plainShopPage(const Value& shop)
+{
+    if (auto page = std::dynamic_pointer_cast<KXViewController>(plain_pages::makeShopPage(shop)))
+        return page;
+    auto page = alloc<ShopViewController_Shop>();
+    page->initWithShop(shop);
+    return page;
 }
 
 void NearbySearchViewController::willSearch(UIButton* sender)
@@ -51,7 +90,7 @@ long NearbySearchViewController::tableView_numberOfRowsInSection(UITableView* ta
 std::optional<double> NearbySearchViewController::tableView_heightForRowAtIndexPath(UITableView* tableView,
                                                                                    const NSIndexPath& indexPath)
 {
-    return searching() ? m_search->tableView_heightForRowAtIndexPath(tableView, indexPath) : 61;
+    return searching() ? m_search->tableView_heightForRowAtIndexPath(tableView, indexPath) : restingRowHeight();
 }
 
 std::shared_ptr<UITableViewCell> NearbySearchViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,

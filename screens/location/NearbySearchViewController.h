@@ -46,6 +46,16 @@ public:
 protected:
     // Builds the search over the screen's view (its table must be in place).
     void setSearchBar();
+    // The plain family's search: a bar that stays in `parent` at `frame`, without scope buttons,
+    // always asking for `type` ("1" products, "3" shops) with the product keyword history.
+    void setFixedSearchBar(const std::string& type, const std::shared_ptr<UIView>& parent, CGRect frame);
+    // Height of a row of the screen's own list.
+    virtual double restingRowHeight() { return 61; }
+    // The plain family's row of a shop found by the search: a plain-look shop row with its first
+    // picture and the arrow accessory.
+    static std::shared_ptr<UITableViewCell> plainShopResultCell(UITableView& table, const Value& record);
+    // The plain family's shop page for a ShopRecord; the live one while the plain page has no maker.
+    static std::shared_ptr<KXViewController> plainShopPage(const Value& shop);
     void pushPage(const std::shared_ptr<UIViewController>& page);
     // The rows of the screen's own list.
     virtual long restingRowCount(UITableView* tableView) = 0;

@@ -108,9 +108,7 @@ void MessagesViewController_Shop::viewDidLoad()
     auto self = selfAs<MessagesViewController_Shop>();
     const double h = view()->frame().size.height;
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(
-        CGRectMake(0, 0, 320, UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? h - 49 : h - 44),
-        UITableViewStyle::Plain);
+    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, tableHeight(h)), UITableViewStyle::Plain);
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -120,6 +118,11 @@ void MessagesViewController_Shop::viewDidLoad()
     m_tableView->setShouldLoadMore(false);
     view()->addSubview(m_tableView);
     sendRequestThatIsMore(false);
+}
+
+double MessagesViewController_Shop::tableHeight(double h) const
+{
+    return UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? h - 49 : h - 44;
 }
 
 void MessagesViewController_Shop::viewDidUnload()

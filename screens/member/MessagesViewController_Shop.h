@@ -64,6 +64,10 @@ public:
     static double contentHeight(const std::string& content);
     static double rowHeight(const std::string& content);
 
+protected:
+    // The list's height in a view `viewHeight` high.
+    virtual double tableHeight(double viewHeight) const;
+
 private:
     std::shared_ptr<KXTableView> m_tableView;
     Value m_messages = Value::array();

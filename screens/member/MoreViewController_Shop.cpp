@@ -62,8 +62,8 @@ void MoreViewController_Shop::setNavigationItem()
     setTitle(title);
     UITextAttributes attributes;
     attributes.textColor = UIColor::whiteColor();
-    attributes.textShadowColor = UIColor::whiteColor();
-    attributes.textShadowOffset = CGSizeMake(0, 0);
+    attributes.textShadowColor = titleShadowColor();
+    attributes.textShadowOffset = titleShadowOffset();
     attributes.font = UIFont::fontWithName_size("Arial-Bold", 0);
     if (auto nav = navigationController())
         nav->navigationBar()->setTitleTextAttributes(attributes);
@@ -82,10 +82,10 @@ void MoreViewController_Shop::viewDidLoad()
 {
     UIViewController::viewDidLoad();
     setNavigationItem();
-    view()->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(226.0 / 255, 226.0 / 255, 226.0 / 255, 1));
+    addBackdrop();
 
     m_scrollView = alloc<UIScrollView>();
-    m_scrollView->initWithFrame(CGRectMake(0, 0, 320, view()->frame().size.height - 113));
+    m_scrollView->initWithFrame(CGRectMake(0, 0, 320, scrollViewHeight(view()->frame().size.height)));
     m_scrollView->setBackgroundColor(UIColor::clearColor());
     m_scrollView->setBounces(true);
     m_scrollView->setAlwaysBounceVertical(true);
@@ -108,6 +108,17 @@ void MoreViewController_Shop::viewDidLoad()
     label->setTextAlignment(NSTextAlignment::Center);
     view()->addSubview(label);
 }
+
+void MoreViewController_Shop::addBackdrop()
+{
+    view()->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(226.0 / 255, 226.0 / 255, 226.0 / 255, 1));
+}
+
+double MoreViewController_Shop::scrollViewHeight(double viewHeight) const { return viewHeight - 113; }
+
+UIColor MoreViewController_Shop::titleShadowColor() const { return UIColor::whiteColor(); }
+
+CGSize MoreViewController_Shop::titleShadowOffset() const { return CGSizeMake(0, 0); }
 
 void MoreViewController_Shop::viewDidUnload()
 {

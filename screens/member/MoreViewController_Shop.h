@@ -51,7 +51,7 @@ public:
     void reloadMenus() override;
     void setBarHided(bool hided) override;
 
-    void reloadScrollView();
+    virtual void reloadScrollView();
     void buttonClickedInMore(UIButton* sender);
     // The member button's look: member centre (YES) or log-in (NO).
     void setMembersLogin(bool login);
@@ -67,8 +67,17 @@ public:
     static constexpr double kEntrySize = 100;
     static constexpr double kEntryPitch = 105;
 
+protected:
+    // The page of a grid entry, with the More tab as its delegate; null when it has no screen.
+    virtual std::shared_ptr<UIViewController> pageFor(int tag);
+    // The view's backdrop (set before the scroll view is added) and the scroll view's height.
+    virtual void addBackdrop();
+    virtual double scrollViewHeight(double viewHeight) const;
+    // The title's text shadow.
+    virtual UIColor titleShadowColor() const;
+    virtual CGSize titleShadowOffset() const;
+
 private:
-    std::shared_ptr<UIViewController> pageFor(int tag);
 
     std::shared_ptr<UIScrollView> m_scrollView;
     bool m_hasNewMessages = false;

@@ -121,25 +121,26 @@ void UserViewController_Shop::buildMemberHome(double layerHeight)
     m_userView->setAlpha(0);
     view()->addSubview(m_userView);
 
-    auto frame = imageViewAt(themedImageNamed("会员-头像外框@2x"), CGPointMake(4, 4));
+    const MemberHomeLook look = memberHomeLook();
+    auto frame = imageViewAt(themedImageNamed("会员-头像外框@2x"), look.portraitOrigin);
     const CGRect headFrame = frame->frame();
     m_ivHead = alloc<UIImageView>();
-    m_ivHead->initWithFrame(headFrame);
+    m_ivHead->initWithFrame(CGRectInset(headFrame, look.portraitInset, look.portraitInset));
     m_ivHead->setImage(themedImageNamed(kDefaultHead));
     m_userView->addSubview(m_ivHead);
     m_userView->addSubview(frame);
 
-    const double textX = CGRectGetMaxX(headFrame) + 4;
-    m_lName = labelAt(CGRectMake(textX, 4, 145, 37), "", 17);
+    const double textX = CGRectGetMaxX(headFrame) + look.nameGap;
+    m_lName = labelAt(CGRectMake(textX, look.nameY, 145, 37), "", 17);
     m_userView->addSubview(m_lName);
-    m_lLevel = labelAt(CGRectMake(textX, CGRectGetMaxY(m_lName->frame()) - 2.33, 145, 16), "", 15);
+    m_lLevel = labelAt(CGRectMake(textX, CGRectGetMaxY(m_lName->frame()) + look.levelGap, 145, 16), "", 15);
     m_lLevel->setTextColor(UIColor::darkGrayColor());
     m_userView->addSubview(m_lLevel);
 
     auto logoutImage = themedImageNamed("会员-注销按钮@2x");
     const CGSize logoutSize = sizeOf(logoutImage);
     auto logout = UIButton::buttonWithType(UIButtonType::Custom);
-    logout->setFrame(CGRectMake(315 - logoutSize.width, 40, logoutSize.width, logoutSize.height));
+    logout->setFrame(CGRectMake(look.logoutRight - logoutSize.width, 40, logoutSize.width, logoutSize.height));
     logout->setTag(kTagLogout);
     logout->setBackgroundImage_forState(logoutImage, UIControlStateNormal);
     logout->setBackgroundImage_forState(themedImageNamed("会员-注销按钮-被选中@2x"), UIControlStateHighlighted);
@@ -147,30 +148,33 @@ void UserViewController_Shop::buildMemberHome(double layerHeight)
     m_userView->addSubview(logout);
 
     static constexpr const char* kCaptions[] = {"产品收藏", "商铺收藏", "资讯收藏", "我的订单", "购物车"};
-    auto rowImage = themedImageNamed("更多-按钮2.0@2x");
+    auto rowImage = themedImageNamed(look.rowNormal);
     const double rowHeight = sizeOf(rowImage).height;
     auto icon = themedImageNamed("会员-图标@2x");
     const CGSize iconSize = sizeOf(icon);
     auto arrow = UIImage::imageNamed("推荐商铺-右箭头");
     const CGSize arrowSize = sizeOf(arrow);
-    double y = CGRectGetMaxY(headFrame) + 4;
+    const double captionX = look.captionAfterIcon ? 10 + iconSize.width + 10 : 19;
+    double y = CGRectGetMaxY(headFrame) + look.firstRowGap;
     for (int tag = 0; tag < 5; ++tag) {
         auto row = UIButton::buttonWithType(UIButtonType::Custom);
-        row->setFrame(CGRectMake(4, y, 312, rowHeight));
+        row->setFrame(CGRectMake(look.rowX, y, look.rowWidth, rowHeight));
         row->setTag(tag);
         row->setBackgroundImage_forState(rowImage, UIControlStateNormal);
-        row->setBackgroundImage_forState(themedImageNamed("更多-按钮-被选中2.0@2x"), UIControlStateHighlighted);
+        row->setBackgroundImage_forState(themedImageNamed(look.rowHighlighted), UIControlStateHighlighted);
         row->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
         auto ivIcon = imageViewAt(icon, CGPointMake(10, (rowHeight - iconSize.height) / 2));
-        ivIcon->setAlpha(0);
+        ivIcon->setAlpha(look.iconAlpha);
         row->addSubview(ivIcon);
-        row->addSubview(labelAt(CGRectMake(19, (rowHeight - iconSize.height) / 2, 220, iconSize.height),
+        row->addSubview(labelAt(CGRectMake(captionX, (rowHeight - iconSize.height) / 2, 220, iconSize.height),
                                 localized(kCaptions[tag]), 17));
-        row->addSubview(imageViewAt(arrow, CGPointMake(312 - 24 - arrowSize.width / 2, (rowHeight - arrowSize.height) / 2)));
+        row->addSubview(imageViewAt(
+            arrow, CGPointMake(look.rowWidth - 24 - arrowSize.width / 2, (rowHeight - arrowSize.height) / 2)));
         m_userView->addSubview(row);
-        y += rowHeight + 3;
+        y += rowHeight + look.rowGap;
     }
-    m_userView->setContentSize(CGSizeMake(320, CGRectGetMaxY(headFrame) + 8 + 5 * (rowHeight + 3)));
+    m_userView->setContentSize(
+        CGSizeMake(320, CGRectGetMaxY(headFrame) + 2 * look.firstRowGap + 5 * (rowHeight + look.rowGap)));
 }
 
 void UserViewController_Shop::buildForms(double layerHeight)
@@ -233,18 +237,7 @@ void UserViewController_Shop::buildForms(double layerHeight)
                                                         m_lTipPassword, m_tfPassword})
         m_travellerView->addSubview(v);
 
-    const double buttonHeight = sizeOf(themedImageNamed("会员-登录按钮@2x")).height;
-    const double buttonY = CGRectGetMaxY(m_ivPassword->frame()) + 10;
-    auto makeButton = [&](double x, int tag) {
-        auto b = UIButton::buttonWithType(UIButtonType::Custom);
-        b->setFrame(CGRectMake(x, buttonY, 145, buttonHeight));
-        b->setTag(tag);
-        b->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
-        m_travellerView->addSubview(b);
-        return b;
-    };
-    m_bRegister = makeButton(10, kTagToggle);
-    m_bLogin = makeButton(165, kTagLogin);
+    layOutFormButtons(CGRectGetMaxY(m_ivPassword->frame()) + 10);
     setButtonFaces(kLogin);
 
     m_ivLine = imageViewAt(themedImageNamed("会员-线@2x"), CGPointMake(0, 0));
@@ -274,6 +267,38 @@ void UserViewController_Shop::buildForms(double layerHeight)
         m_travellerView->addSubview(label);
     }
     placeWeiboArea();
+    placeRegisterButton(kLogin);
+}
+
+void UserViewController_Shop::layOutFormButtons(double top)
+{
+    auto self = selfAs<UserViewController_Shop>();
+    const double buttonHeight = sizeOf(themedImageNamed("会员-登录按钮@2x")).height;
+    auto makeButton = [&](double x, int tag) {
+        auto b = UIButton::buttonWithType(UIButtonType::Custom);
+        b->setFrame(CGRectMake(x, top, 145, buttonHeight));
+        b->setTag(tag);
+        b->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
+        m_travellerView->addSubview(b);
+        return b;
+    };
+    m_bRegister = makeButton(10, kTagToggle);
+    m_bLogin = makeButton(165, kTagLogin);
+}
+
+void UserViewController_Shop::placeRegisterButton(int)
+{
+    // Level with bLogin in both forms.
+    CGRect f = m_bRegister->frame();
+    f.origin.y = m_bLogin->frame().origin.y;
+    m_bRegister->setFrame(f);
+}
+
+void UserViewController_Shop::moveBy(const std::shared_ptr<UIView>& v, double dy)
+{
+    CGRect f = v->frame();
+    f.origin.y += dy;
+    v->setFrame(f);
 }
 
 void UserViewController_Shop::placeWeiboArea()
@@ -387,11 +412,6 @@ void UserViewController_Shop::setState(int state)
         view()->bringSubviewToFront(loadingView());
 
     const double rowHeight = m_ivAccount->frame().size.height;
-    auto moveBy = [](const std::shared_ptr<UIView>& v, double dy) {
-        CGRect f = v->frame();
-        f.origin.y += dy;
-        v->setFrame(f);
-    };
     auto moveConfirmationRowAndLogin = [&](double dy) {
         for (const std::shared_ptr<UIView>& v : std::initializer_list<std::shared_ptr<UIView>>{
                  m_ivEnsuringPassword, m_lTipEnsuringPassword, m_tfEnsuringPassword, m_bLogin})
@@ -412,9 +432,7 @@ void UserViewController_Shop::setState(int state)
         m_tfEnsuringPassword->setAlpha(0);
         setWeiboAreaAlpha(1);
         placeWeiboArea();
-        CGRect f = m_bRegister->frame();
-        f.origin.y = m_bLogin->frame().origin.y;
-        m_bRegister->setFrame(f);
+        placeRegisterButton(kLogin);
         UIView::commitAnimations();
     } else if (state == kRegister) {
         UIView::beginAnimations_context("", nullptr);
@@ -430,9 +448,7 @@ void UserViewController_Shop::setState(int state)
         setButtonFaces(kRegister);
         setWeiboAreaAlpha(0);
         placeWeiboArea();
-        CGRect f = m_bRegister->frame();
-        f.origin.y = m_bLogin->frame().origin.y;
-        m_bRegister->setFrame(f);
+        placeRegisterButton(kRegister);
         UIView::commitAnimations();
     } else {
         m_ivHead->setImage(themedImageNamed(kDefaultHead));
@@ -477,7 +493,7 @@ void UserViewController_Shop::buttonClicked(UIButton* sender)
         m_ivHead->setImage(themedImageNamed(kDefaultHead));
         if (auto app = AppDelegate::shared())
             app->setShop(Value());
-        setMoreButton();
+        memberChanged(false);
         break;
     }
     case kTagToggle:
@@ -525,16 +541,19 @@ void UserViewController_Shop::openList(int tag)
 {
     // Rows in order: product, shop and news favourites, orders, cart.
     static constexpr int kListKinds[] = {1, 4, 3, 5, 6};
-    if (!listPageMaker())
-        return;
     auto app = AppDelegate::shared();
-    auto page = listPageMaker()(app ? app->userId() : 0, kListKinds[tag]);
+    auto page = makeListPage(app ? app->userId() : 0, kListKinds[tag]);
     if (!page)
         return;
     page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<UserViewController_Shop>()));
     setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController())
         nav->pushViewController_animated(page, true);
+}
+
+std::shared_ptr<KXViewController> UserViewController_Shop::makeListPage(long long userId, int favorateType)
+{
+    return listPageMaker() ? listPageMaker()(userId, favorateType) : nullptr;
 }
 
 void UserViewController_Shop::submit()
@@ -616,7 +635,7 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
             app->setShop(reply.decodedMsg());
         showStatus(localized("登录成功"));
         hideLoadingViewAutomaticallyAfterDelay(2);
-        setMoreButton();
+        memberChanged(true);
         if (m_willGoToCenter) {
             setState(kMemberHome);
         } else {
@@ -637,9 +656,13 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 void UserViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
     const Value operate = NSObjectAdditions::objectForKey_inDictionary("operate", userInfo);
-    const std::string text = operate == Value("chklogin") ? localized("登录失败,请重新登陆。") : m_errorMessage;
-    showStatus(text);
+    showStatus(failureText(operate.is_string() ? operate.get<std::string>() : ""));
     hideLoadingViewAutomaticallyAfterDelay(2);
+}
+
+std::string UserViewController_Shop::failureText(const std::string& operate) const
+{
+    return operate == "chklogin" ? localized("登录失败,请重新登陆。") : m_errorMessage;
 }
 
 void UserViewController_Shop::hudWasHidden(ProgressHUD* hud)
@@ -664,6 +687,8 @@ std::shared_ptr<UIViewController> UserViewController_Shop::moreTabRoot() const
         return nullptr;
     return controllers[5]->viewControllers().front();
 }
+
+void UserViewController_Shop::memberChanged(bool) { setMoreButton(); }
 
 void UserViewController_Shop::setMoreButton()
 {

@@ -83,7 +83,7 @@ public:
     // The three fields give up the keyboard.
     void removeKeyboard_(UIControl* sender);
     void sendLoginRequest();
-    void sendRegisterRequest();
+    virtual void sendRegisterRequest();
     // Tells the More tab's root whether a member is logged in (its member button's look).
     void setMoreButton();
 
@@ -117,6 +117,42 @@ public:
     const std::shared_ptr<UILabel>& lLevel() const { return m_lLevel; }
     const std::string& errorMessage() const { return m_errorMessage; }
 
+protected:
+    // Where the member home's views sit. The plain family's member centre has its own look.
+    struct MemberHomeLook {
+        CGPoint portraitOrigin{4, 4};
+        // ivHead inside the portrait frame, inset on every side.
+        double portraitInset = 0;
+        // lName: x = the frame's right edge + nameGap, y nameY; lLevel: y = lName's bottom + levelGap.
+        double nameGap = 4, nameY = 4, levelGap = -2.33;
+        // Right edge of the log-out button.
+        double logoutRight = 315;
+        double rowX = 4, rowWidth = 312;
+        const char* rowNormal = "更多-按钮2.0@2x";
+        const char* rowHighlighted = "更多-按钮-被选中2.0@2x";
+        // The first row lies firstRowGap below the frame, each next one rowGap below the last;
+        // the content ends firstRowGap below the last row's gap.
+        double firstRowGap = 4, rowGap = 3;
+        double iconAlpha = 0;
+        // Captions start at x 19, or (captionAfterIcon) 10 right of the icon.
+        bool captionAfterIcon = false;
+    };
+    virtual MemberHomeLook memberHomeLook() const { return {}; }
+    // The submit and toggle buttons, made with their frames at `top` below the password row;
+    // their faces follow the state (setButtonFaces).
+    virtual void layOutFormButtons(double top);
+    virtual void setButtonFaces(int state);
+    // Where bRegister stands in a form state (the Weibo area is already placed).
+    virtual void placeRegisterButton(int state);
+    // The member changed: logged in (a "chklogin" success) or out.
+    virtual void memberChanged(bool loggedIn);
+    // The overlay text of a failed request.
+    virtual std::string failureText(const std::string& operate) const;
+    // The page a member-home row opens (null: none to open).
+    virtual std::shared_ptr<KXViewController> makeListPage(long long userId, int favorateType);
+    // Moves a view by dy points.
+    static void moveBy(const std::shared_ptr<UIView>& view, double dy);
+
 private:
     void setState(int state);
     void buildMemberHome(double layerHeight);
@@ -124,7 +160,6 @@ private:
     // Divider, caption, Weibo buttons, ticks and captions placed under bLogin.
     void placeWeiboArea();
     void setWeiboAreaAlpha(double alpha);
-    void setButtonFaces(int state);
     void submit();
     void openList(int tag);
     void openBindingPage(int sharedType);
@@ -141,6 +176,7 @@ private:
     std::string m_errorMessage;
     std::unique_ptr<NSOperationQueue> m_operationQueue;
 
+protected:
     std::shared_ptr<UIControl> m_travellerView;
     std::shared_ptr<UIScrollView> m_userView;
     std::shared_ptr<UIImageView> m_ivAccount, m_ivPassword, m_ivEnsuringPassword;

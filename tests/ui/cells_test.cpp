@@ -186,8 +186,8 @@ TEST_F(CellsTest, ShopRowFramesInBothLooks)
         {"lName", plain->lName(), CGRectMake(104, 12, 201, 22)},
         {"lPhone", plain->lPhone(), CGRectMake(104, 43, 201, 18)},
         {"lAddress", plain->lAddress(), CGRectMake(104, 65, 201, 18)},
+        {"distance", plain->distance(), CGRectMake(104, 12, 201, 0)},
     });
-    EXPECT_FALSE(plain->distance());
     EXPECT_DOUBLE_EQ(plain->ivAuthenticated()->alpha(), 0);
     EXPECT_DOUBLE_EQ(plain->ivLogo()->layer().cornerRadius(), 8);
     EXPECT_TRUE(plain->ivLogo()->clipsToBounds());
@@ -245,6 +245,28 @@ TEST_F(CellsTest, RecordsFillTheRowsAndMissingFieldsReadAsEmpty)
     shop->showRecord(Value::parse(R"({"name":"无名","levelid":1})"));
     EXPECT_EQ(shop->lAddress()->text(), "");
     EXPECT_DOUBLE_EQ(shop->ivAuthenticated()->alpha(), 0);
+}
+
+TEST_F(CellsTest, ASearchedShopShowsItsFirstUsablePictureOrTheDefaultLogo)
+{
+    struct Case {
+        const char* imageUrls;
+        const char* url;
+    };
+    auto shop = build<ShopCell>(&ShopCell::initWithStyle_reuseIdentifier, ShopCell::kReuseIdentifier);
+    for (auto c : {Case{"http://127.0.0.1/p/a.jpg,http://127.0.0.1/p/b.jpg", "http://127.0.0.1/p/a.jpg"},
+                   Case{", ,http://127.0.0.1/p/c.jpg", "http://127.0.0.1/p/c.jpg"}, Case{"", ""}, Case{" , ", ""}}) {
+        SCOPED_TRACE(c.imageUrls);
+        Value record = {{"name", "华东五金"}, {"phone", "0571-1234"}, {"levelid", "1"}, {"imageUrls", c.imageUrls},
+                        {"logoImageUrl", "http://127.0.0.1/logo.png"}};
+        shop->showSearchResult(record);
+        EXPECT_EQ(shop->lName()->text(), "华东五金");
+        EXPECT_EQ(shop->lPhone()->text(), "0571-1234");
+        EXPECT_DOUBLE_EQ(shop->ivAuthenticated()->alpha(), 0);
+        // The picture comes from imageUrls, never from the logo address; the default logo until then.
+        EXPECT_EQ(shop->imageUrl(), c.url);
+        EXPECT_EQ(shop->ivLogo()->image(), UIImage::imageNamed(ShopCell::kDefaultLogo));
+    }
 }
 
 TEST_F(CellsTest, MemberLevelPictures)

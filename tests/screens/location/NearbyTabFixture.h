@@ -30,8 +30,15 @@ protected:
     }
     ~NearbyTabTest() override { locationDevice::reset(); }
 
-    std::shared_ptr<Tab> tab() const { return root<Tab>(2); }
-    std::shared_ptr<UINavigationController> nav() const { return app->splashMenu()->controllers()[2]; }
+    // The nearby tab's root and navigation controller (the plain shell's tests have their own).
+    virtual std::shared_ptr<Tab> tab() const { return root<Tab>(2); }
+    virtual std::shared_ptr<UINavigationController> nav() const { return app->splashMenu()->controllers()[2]; }
+    // The launch cover gone, the nearby tab tapped.
+    virtual void showNearbyTab()
+    {
+        fadeCover();
+        tapTab(2);
+    }
     std::shared_ptr<UIViewController> top() const { return nav()->viewControllers().back(); }
     std::shared_ptr<List> list() const { return std::dynamic_pointer_cast<List>(top()); }
 
@@ -46,8 +53,7 @@ protected:
             startPeers();
         launch();
         ASSERT_TRUE(waitForMenus());
-        fadeCover();
-        tapTab(2);
+        showNearbyTab();
         driver.advance(1);
     }
     bool waitForCity(const std::string& name)

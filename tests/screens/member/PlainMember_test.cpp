@@ -1,0 +1,231 @@
+// The plain family's More list, member centre and inbox in the plain tab shell: the six rows
+// with the unread mark on the messages row, the shell's tab bar hidden while a page is shown, the
+// member centre's own look (text-titled buttons, the register button moving between the Weibo
+// area and the submit button), its four-key registration, its own failure texts, the plain home
+// told of log-in and log-out, and the one member record that both families read.
+#include "MemberFixture.h"
+
+#include "app/PlainTabs.h"
+#include "app/SplashViewController.h"
+#include "platform/services/PushService.h"
+#include "screens/member/MessagesViewController.h"
+#include "screens/member/MoreViewController.h"
+#include "screens/member/UserViewController.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+// The plain home screen's part in the member centre: what it was told of its log-in button.
+class FakePlainHome : public UIViewController, public PlainLoginButtonOwner {
+public:
+    void setShouldShowLoginButton(bool show) override { told.push_back(show); }
+    std::vector<bool> told;
+};
+
+std::shared_ptr<FakePlainHome>& fakeHome()
+{
+    static std::shared_ptr<FakePlainHome> home;
+    return home;
+}
+
+class PlainMemberTest : public MemberTest {
+protected:
+    PlainMemberTest()
+    {
+        ::setenv("TRADEPORTAL_SHELL", "plain", 1);
+        plain_tabs::setTabRootMaker(plain_tabs::kHomeTab, [] {
+            fakeHome() = alloc<FakePlainHome>();
+            fakeHome()->init();
+            return std::static_pointer_cast<UIViewController>(fakeHome());
+        });
+    }
+    ~PlainMemberTest() override
+    {
+        ::unsetenv("TRADEPORTAL_SHELL");
+        plain_tabs::clearTabRootMakers();
+        registerTabScreens();
+        fakeHome().reset();
+    }
+
+    // The plain shell launched (by a push message with `badge` when above 0), the More tab shown.
+    void launchPlainOnMore(long badge = 0)
+    {
+        startPeers();
+        if (badge > 0)
+            launch({{UIApplicationLaunchOptionsRemoteNotificationKey, {{"aps", {{"alert", "新消息"}, {"badge", badge}}}}}});
+        else
+            launch();
+        ASSERT_TRUE(waitForMenus());
+        if (badge > 0)
+            ASSERT_TRUE(waitForRequests("devicebook", 1));
+        driver.settle(1);
+        dismissAlerts();
+        driver.advance(SplashViewController::kLaunchSeconds + 0.3 + 1.0 + 0.1);
+        shell = app->splashController();
+        ASSERT_TRUE(shell);
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(SplashViewController::kTabTagBase + plain_tabs::kMoreTab)));
+        driver.settle(1);
+        list = std::dynamic_pointer_cast<MoreViewController>(shell->tabRoot(plain_tabs::kMoreTab));
+        ASSERT_TRUE(list);
+    }
+    std::shared_ptr<UINavigationController> plainNav() const { return shell->controllers()[plain_tabs::kMoreTab]; }
+    std::shared_ptr<UIViewController> plainTop() const { return plainNav()->topViewController(); }
+    void tapRow(const std::string& title)
+    {
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText(title))) << title;
+        driver.advance(1);
+    }
+    std::vector<bool> marks() const
+    {
+        std::vector<bool> out;
+        for (const auto& cell : list->cells())
+            out.push_back(cell->newable() && cell->ivNew()->alpha() == 1);
+        return out;
+    }
+    std::string title(int tag) const
+    {
+        auto b = std::dynamic_pointer_cast<UIButton>(plainTop()->view()->viewWithTag(tag));
+        return b ? b->titleForState(UIControlStateNormal).value_or("") : "<none>";
+    }
+
+    std::shared_ptr<SplashViewController> shell;
+    std::shared_ptr<MoreViewController> list;
+};
+
+TEST_F(PlainMemberTest, TheMoreListsSixRowsAndItsMemberCentreLogsInAndOutInItsOwnLook)
+{
+    launchPlainOnMore();
+    // Six settings rows 54 points apart under a 15-point spacer; the sixth ends at 339.
+    ASSERT_EQ(list->cells().size(), 6u);
+    const std::vector<std::string> titles{"会员", "关于我们", "微博设置", "在线反馈", "通知消息", "联盟认证"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(list->cells()[i]->lTitle()->text(), titles[i]);
+        EXPECT_EQ(list->cells()[i]->frame(), CGRectMake(0, 15 + 54.0 * double(i), 320, 54)) << i;
+        EXPECT_TRUE(list->cells()[i]->accessoryView());
+    }
+    EXPECT_EQ(CGRectGetMaxY(list->cells()[5]->frame()), 339);
+    EXPECT_THAT(marks(), ::testing::Each(false));
+    // Loaded as tall as the application frame: the navigation bar and the shell's tab bar off it.
+    EXPECT_EQ(list->scrollView()->frame().size.height, UIScreen::mainScreen().applicationFrame().size.height - 93);
+    screenshot("plain_more.png");
+
+    // The member row opens the plain member centre, the shell's tab bar hidden meanwhile.
+    tapRow("会员");
+    auto centre = std::dynamic_pointer_cast<UserViewController>(plainTop());
+    ASSERT_TRUE(centre);
+    EXPECT_TRUE(list->hidesBottomBarWhenPushed());
+    EXPECT_TRUE(centre->willGoToCenter());
+    EXPECT_EQ(centre->delegate(), std::static_pointer_cast<KXViewControllerDelegate>(std::static_pointer_cast<MoreViewController_Shop>(list)));
+    // The log-in form: text titles; the register button under the Weibo captions.
+    EXPECT_EQ(title(UserViewController::kTagLogin), "登  录");
+    EXPECT_EQ(title(UserViewController::kTagToggle), "快速注册新用户");
+    EXPECT_EQ(centre->bLogin()->frame().origin.x, 10);
+    EXPECT_EQ(centre->bLogin()->frame().size.width, 300);
+    auto sinaCaption = centre->travellerView()->viewWithTag(UserViewController::kTagSina + UserViewController::kCaptionOffset);
+    ASSERT_TRUE(sinaCaption);
+    EXPECT_DOUBLE_EQ(centre->bRegister()->frame().origin.y, CGRectGetMaxY(sinaCaption->frame()) + 10);
+    EXPECT_EQ(centre->bLogin()->frame().origin.y, CGRectGetMaxY(centre->ivPassword()->frame()) + 10);
+
+    // The registration form: the register button moves up under the submit button.
+    tapTag(UserViewController::kTagToggle);
+    EXPECT_EQ(centre->state(), UserViewController::kRegister);
+    EXPECT_EQ(title(UserViewController::kTagLogin), "完  成");
+    EXPECT_EQ(title(UserViewController::kTagToggle), "我有帐号");
+    EXPECT_DOUBLE_EQ(centre->bRegister()->frame().origin.y, CGRectGetMaxY(centre->bLogin()->frame()) + 10);
+    // A number the portal has already: its own refusal text is not shown.
+    typeInto(centre->tfAccount(), peers::PeersOptions().demoUser);
+    typeInto(centre->tfPassword(), "cha-2026");
+    typeInto(centre->tfEnsuringPassword(), "cha-2026");
+    tapTag(UserViewController::kTagLogin);
+    ASSERT_TRUE(waitForRequests("register", 1));
+    ASSERT_TRUE(waitForAnswer(*centre));
+    EXPECT_EQ(overlayText(*centre), "注册失败，请重新试。");
+    // Exactly four keys: no version and no platform.
+    const Value args = requestsFor("register")[0].args;
+    std::vector<std::string> keys;
+    for (const auto& [key, v] : args.items())
+        keys.push_back(key);
+    EXPECT_THAT(keys, ::testing::UnorderedElementsAre("AccountID", "keycode", "username", "userpass"));
+    EXPECT_TRUE(app->shop().is_null());
+    driver.advance(2.5);
+
+    // Back to the log-in form: a wrong password, then the right one.
+    tapTag(UserViewController::kTagToggle);
+    EXPECT_DOUBLE_EQ(centre->bRegister()->frame().origin.y, CGRectGetMaxY(sinaCaption->frame()) + 10);
+    logIn(centre, peers::PeersOptions().demoUser, "not-the-password");
+    EXPECT_EQ(overlayText(*centre), "登录失败,请重新登陆。");
+    driver.advance(2.5);
+    ASSERT_TRUE(fakeHome());
+    EXPECT_TRUE(fakeHome()->told.empty());
+    logIn(centre, peers::PeersOptions().demoUser, peers::PeersOptions().demoPassword);
+    EXPECT_EQ(centre->state(), UserViewController::kMemberHome);
+    // One member record for both families; the plain home hides its log-in button.
+    EXPECT_GT(app->userId(), 0);
+    EXPECT_EQ(app->username(), peers::PeersOptions().demoUser);
+    EXPECT_THAT(fakeHome()->told, ::testing::ElementsAre(false));
+    // The member home's look: portrait inset 6 in its frame at (20, 20); full-width rows.
+    EXPECT_EQ(centre->ivHead()->frame().origin.x, 26);
+    EXPECT_EQ(centre->ivHead()->frame().origin.y, 26);
+    std::vector<std::shared_ptr<UIView>> rows;
+    for (const auto& v : centre->userView()->subviews())
+        if (std::dynamic_pointer_cast<UIButton>(v) && v->tag() >= 0 && v->tag() <= 4)
+            rows.push_back(v);
+    ASSERT_EQ(rows.size(), 5u);
+    auto row = rows.front();
+    EXPECT_EQ(row->frame().origin.x, 10);
+    EXPECT_EQ(row->frame().size.width, 300);
+    auto lastRow = rows.back();
+    EXPECT_DOUBLE_EQ(lastRow->frame().origin.y - row->frame().origin.y, 4 * (row->frame().size.height + 15));
+    driver.advance(2.5);
+    screenshot("plain_member.png");
+
+    // Log-out: the plain home shows its log-in button again; nobody is logged in.
+    tapTag(UserViewController::kTagLogout);
+    EXPECT_EQ(centre->state(), UserViewController::kLogin);
+    EXPECT_TRUE(app->shop().is_null());
+    EXPECT_THAT(fakeHome()->told, ::testing::ElementsAre(false, true));
+
+    // Back: the list again, its bottom-bar flag cleared.
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(plainTop(), list);
+    EXPECT_FALSE(list->hidesBottomBarWhenPushed());
+}
+
+TEST_F(PlainMemberTest, TheMessagesRowMarksUnreadMessagesUntilTheInboxHasAnswered)
+{
+    launchPlainOnMore(3);
+    ASSERT_TRUE(driver.waitFor([&] { return !KXCache::sharedCache()->getValueForKeyInUserinfoFile("UUID").empty(); }));
+    // A launch by a push message may have opened the inbox already: back to the list.
+    while (plainTop() != list) {
+        ASSERT_TRUE(driver.back());
+        driver.advance(1);
+    }
+    app->setCountOfUnreadMessages(3);
+    list->viewWillAppear(false);
+    EXPECT_THAT(marks(), ::testing::ElementsAre(false, false, false, false, true, false));
+
+    // The alliance row opens the alliance page, not the inbox.
+    tapRow("联盟认证");
+    auto alliance = std::dynamic_pointer_cast<UsViewController>(plainTop());
+    ASSERT_TRUE(alliance);
+    EXPECT_TRUE(alliance->applicationary());
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+
+    const auto before = requestsFor("msg_getmsg").size();
+    tapRow("通知消息");
+    auto inbox = std::dynamic_pointer_cast<MessagesViewController>(plainTop());
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(waitForRequests("msg_getmsg", before + 1));
+    ASSERT_TRUE(driver.waitFor([&] { return app->countOfUnreadMessages() == 0; }, 30));
+    driver.settle(2);
+    // Its list lies under the navigation bar whatever the system version.
+    EXPECT_EQ(inbox->tableView()->frame().size.height, UIScreen::mainScreen().applicationFrame().size.height - 44);
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_THAT(marks(), ::testing::Each(false));
+}
+
+}  // namespace
