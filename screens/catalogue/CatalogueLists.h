@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+class UIButton;
 class UIImage;
 class UIScrollView;
 class UIViewController;
@@ -31,10 +32,10 @@ inline constexpr double kLinkerDelay = 0.5;
 
 // The title strip of a tab screen, `frame` in its navigation bar, without scroll indicators,
 // asking `screen` for its items and telling it the chosen one.
-template <class Screen>
-std::shared_ptr<TitleStripMenu_Shop> makeStrip(CGRect frame, const std::shared_ptr<Screen>& screen)
+template <class Strip = TitleStripMenu_Shop, class Screen>
+std::shared_ptr<Strip> makeStrip(CGRect frame, const std::shared_ptr<Screen>& screen)
 {
-    auto strip = alloc<TitleStripMenu_Shop>();
+    auto strip = alloc<Strip>();
     strip->initWithFrame(frame);
     strip->setDataSource(std::static_pointer_cast<TitleStripMenuDataSource>(screen));
     strip->setItemSelectedDelegate(std::static_pointer_cast<TitleStripMenuDelegate>(screen));
@@ -127,5 +128,15 @@ void scrollDidEndDragging(KXTableView& table, CGPoint point, const UIScrollView&
 
 // Pushes the page, animated, on the navigation controller of `from` (nothing without one).
 void pushPage(UIViewController& from, std::shared_ptr<UIViewController> page);
+
+// ---- the plain family's tabs ----------------------------------------------------------------------
+// The plain navigation title: white Arial-Bold (the bar's size) over a black shadow at alpha 0.8.
+void setPlainTitle(UIViewController& screen, const std::string& title);
+// The arrow buttons beside a plain tab's strip: "分类栏 左箭头@2x" (tag 101) at the left edge,
+// "分类栏 右箭头@2x" (tag 102) where `rightX` says, both sized to their pictures.
+std::shared_ptr<UIButton> makeStripArrow(int tag, double x);
+// The strip index an arrow leads to from `selected` among `count` items: one on (tag 102) or
+// one back (101), and `selected` itself at either end or with no items.
+long indexAfterArrow(int tag, long selected, long count);
 
 }  // namespace catalogue_lists

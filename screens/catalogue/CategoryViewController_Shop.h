@@ -12,6 +12,7 @@
 #include "app/TabRootScreen.h"
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UITableView.h"
+#include "screens/catalogue/CategoryCell.h"
 #include "screens/catalogue/Level3CategoryCell.h"
 #include "ui/KXViewController.h"
 #include "ui/TitleStripMenu.h"
@@ -76,10 +77,19 @@ public:
     // The open row (`lastSelect`).
     const std::optional<NSIndexPath>& lastSelect() const { return m_lastSelect; }
     int indexSelect3Category() const { return m_indexSelect3Category; }
-    const std::shared_ptr<TitleStripMenu_Shop>& titleStrip() const { return m_titleStrip; }
+    const std::shared_ptr<TitleStripMenu>& titleStrip() const { return m_titleStrip; }
     const std::shared_ptr<UITableView>& tableView() const { return m_tableView; }
 
-private:
+protected:
+    // Where the plain tab differs: its row height, its row builders, where its grid lies under a
+    // row (and on what background), whether an open row is framed, and the list a row pushes.
+    virtual double rowHeight() const { return kRowHeight; }
+    virtual std::shared_ptr<CategoryCell> makeCell(bool withChildren, const char* identifier);
+    virtual void showGrid(CategoryCell& cell, bool open, double tableWidth);
+    virtual UIColor gridBackground() const;
+    virtual bool framedRows() const { return true; }
+    virtual std::shared_ptr<KXViewController> makeList(const Value& category);
+
     // The rows of the selected strip item ("sub"), or an empty array.
     const Value& rows() const;
     void pushList(const Value& category);
@@ -93,6 +103,6 @@ private:
     int m_linkerRow = -1;
     int m_linkerEntry = -1;
     int m_page = 1;
-    std::shared_ptr<TitleStripMenu_Shop> m_titleStrip;
+    std::shared_ptr<TitleStripMenu> m_titleStrip;
     std::shared_ptr<UITableView> m_tableView;
 };

@@ -73,6 +73,8 @@ std::shared_ptr<ListSearch> ListSearch::create(const std::shared_ptr<KXViewContr
     search->m_rules = rules;
     search->m_screen = screen;
     search->m_host = std::move(host);
+    if (rules.onlyScope >= 0)
+        search->m_selectedIndexForCategoryWhenSearching = rules.onlyScope;
     return search;
 }
 
@@ -154,6 +156,12 @@ void ListSearch::setSearchBar(double height)
                 break;
             }
     }
+    underlayAndDisplayController(screen);
+}
+
+void ListSearch::underlayAndDisplayController(const std::shared_ptr<KXViewController>& screen)
+{
+    auto self = shared_from_this();
     auto underlay = alloc<UIImageView>();
     underlay->initWithImage(themedImageNamed("搜索-底色@2x"));
     m_searchBar->insertSubview_atIndex(underlay, 0);
@@ -167,6 +175,38 @@ void ListSearch::setSearchBar(double height)
     m_searchDisplayController->setSearchResultsDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     m_searchDisplayController->setSearchResultsDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
     m_searchDisplayController->setDelegate(std::static_pointer_cast<UISearchDisplayDelegate>(self));
+}
+
+void ListSearch::setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect frame)
+{
+    auto screen = m_screen.lock();
+    if (!screen || !parent)
+        return;
+    m_fixedBar = true;
+    m_searchBar = alloc<UISearchBar>();
+    m_searchBar->initWithFrame(frame);
+    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
+    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
+    m_searchBar->setBarStyle(UIBarStyle::Default);
+    m_searchBar->setPlaceholder(localized("搜索产品"));
+    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(shared_from_this()));
+    parent->addSubview(m_searchBar);
+    if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
+        m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
+        m_searchBar->setSearchFieldBackgroundImage_forState(UIImage::imageNamed("搜索-输入框"), UIControlStateNormal);
+        m_searchBar->setBarTintColor(UIColor::clearColor());
+        m_searchBar->setTintColor(UIColor::grayColor());
+    } else {
+        if (!m_searchBar->subviews().empty())
+            m_searchBar->subviews().front()->removeFromSuperview();
+        const auto parts = m_searchBar->subviews();
+        for (const auto& v : parts)
+            if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
+                v->removeFromSuperview();
+                break;
+            }
+    }
+    underlayAndDisplayController(screen);
 }
 
 // ---- opening, editing, typing, scopes ------------------------------------------------------------
@@ -210,6 +250,9 @@ bool ListSearch::searchBarShouldBeginEditing(UISearchBar* searchBar)
     if (m_searchState == kResults)
         searchBar_textDidChange(searchBar, searchBar->text());
     setSearchState(kHistory);
+    if (m_fixedBar)
+        if (auto host = m_host.lock())
+            host->searchWillBeginEditing();
     return true;
 }
 
@@ -424,6 +467,18 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
     m_pageForSearching = 1;
     ++m_searchGeneration;
     const double width = UIScreen::mainScreen().bounds().size.width;
+    if (m_fixedBar) {
+        // The bar stays in its place: its text goes and the keyboard closes.
+        if (searchBar) {
+            searchBar->setText("");
+            searchBar->resignFirstResponder();
+        }
+        hideSearchOverlays(resultsTable(), false);
+        emptySearchRows();
+        if (auto host = m_host.lock())
+            host->searchDidClose();
+        return;
+    }
     if (searchBar) {
         searchBar->setAlpha(0);
         setX(*searchBar, width);
@@ -453,7 +508,12 @@ long ListSearch::tableView_numberOfRowsInSection(UITableView*, long)
 
 std::optional<double> ListSearch::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
 {
-    return m_searchState == kHistory ? 37.0 : 61.0;
+    if (m_searchState == kHistory)
+        return 37.0;
+    if (auto host = m_host.lock())
+        if (auto height = host->searchResultRowHeight())
+            return *height;
+    return 61.0;
 }
 
 std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UITableView* tableView,
@@ -469,6 +529,9 @@ std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UIT
     }
     // While a next page is on its way (state 2) the table may still draw the rows it loaded last.
     if ((m_searchState == kResults || m_searchState == kWaiting) && row < m_dataSourceForSearching.size()) {
+        if (auto host = m_host.lock())
+            if (auto own = host->searchResultCell(*tableView, m_dataSourceForSearching[row]))
+                return own;
         const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
         auto cell = search_rows::resultCell(*tableView, m_dataSourceForSearching[row], shops);
         if (shops && !cell->accessoryView()) {
@@ -500,6 +563,10 @@ void ListSearch::tableView_didSelectRowAtIndexPath(UITableView* tableView, const
     if (m_searchState != kResults || row >= m_dataSourceForSearching.size() || !host)
         return;
     const Value& record = m_dataSourceForSearching[row];
+    if (auto own = host->pageOfSearchResult(record, m_selectedIndexForCategoryWhenSearching == kShopScope)) {
+        host->openPageOfSearchResult(own);
+        return;
+    }
     if (m_selectedIndexForCategoryWhenSearching == kShopScope) {
         auto page = alloc<ShopViewController_Shop>();
         page->initWithShop(record);

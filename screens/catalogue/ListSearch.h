@@ -46,6 +46,25 @@ struct ListSearchHost {
     // strip out and back).
     virtual void searchWillOpen() {}
     virtual void searchDidClose() {}
+    // Editing has begun in a bar that stays on the screen (the plain lists fade their list out).
+    virtual void searchWillBeginEditing() {}
+    // The row of one result, and its height, where the screen's family shows results in a look of
+    // its own; null and nothing leave the search's card rows.
+    virtual std::shared_ptr<UITableViewCell> searchResultCell(UITableView& table, const Value& record)
+    {
+        (void)table;
+        (void)record;
+        return nullptr;
+    }
+    virtual std::optional<double> searchResultRowHeight() { return std::nullopt; }
+    // The page a result opens, where the screen's family has pages of its own; null leaves the
+    // item page or the shop page of the strip family.
+    virtual std::shared_ptr<KXViewController> pageOfSearchResult(const Value& record, bool shop)
+    {
+        (void)record;
+        (void)shop;
+        return nullptr;
+    }
 };
 
 // Where the home tab's search differs from the lists' search.
@@ -62,6 +81,9 @@ struct ListSearchRules {
     // From system version 7 on: the home tab's look (clear bar tint, grey tint, the field's
     // own picture, the standard background removed) instead of the lists' bar picture.
     bool tintedBar = false;
+    // The one scope of a bar without scope buttons (the plain lists: kProductScope or
+    // kShopScope); -1 offers both.
+    long onlyScope = -1;
 };
 
 class ListSearch : public UISearchBarDelegate,
@@ -89,6 +111,9 @@ public:
     // Builds the bar (right of the screen, transparent) and the display controller over it. The
     // shops tab's bar is 88 points high.
     void setSearchBar(double height = 44);
+    // The plain lists' bar: always shown at `frame` in `parent`, without scope buttons; cancel
+    // leaves the bar and the list where they are and tells the host.
+    void setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect frame);
     // The next results page is asked for once the results are dragged to within 5 points of their
     // end (either side); with `pastTheEndOnly` (the shops tab) only when pulled past it by less
     // than 5 points.
@@ -150,6 +175,7 @@ public:
 
 private:
     void reloadResultsTable();
+    void underlayAndDisplayController(const std::shared_ptr<KXViewController>& screen);
     void emptySearchRows();
     void showHistoryMatching(const std::string& text);
     void updateResultLabel();
@@ -169,4 +195,5 @@ private:
     // older number belongs to a search the user has left and is dropped.
     long m_searchGeneration = 0;
     bool m_nextPageOnlyPastTheEnd = false;
+    bool m_fixedBar = false;
 };

@@ -103,6 +103,8 @@ void SupplyViewController_Shop::setNavigationItem()
     title->setBackgroundColor(UIColor::clearColor());
     title->setText(textOf(objectForKey_inDictionary("title", m_dicDataSouce)));
     titleView->addSubview(title);
+    if (!offersSearchButton())
+        return;
 
     // Fixed bundle names, looked up as they are (a "_" would send themedImageNamed to the image cache).
     auto searchPicture = UIImage::imageNamed("搜索_图标.png");

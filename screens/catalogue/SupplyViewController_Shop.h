@@ -95,7 +95,9 @@ public:
     // 求购 (any other segment)/<category id>/info.
     static std::string offlineCopyPath(const Value& categoryId, int segment);
 
-private:
+protected:
+    // The navigation bar's search button (the plain list's bar is always shown and has none).
+    virtual bool offersSearchButton() const { return true; }
     void pushPage(const std::shared_ptr<KXViewController>& page);
     void stopLinkerTimer();
     void detachTable();

@@ -1,0 +1,102 @@
+#include "screens/catalogue/SupplyDemandViewController.h"
+
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/UIScreen.h"
+#include "screens/pages/DetailViewController.h"
+#include "ui/ProductCell.h"
+
+void SupplyDemandViewController::viewDidLoad()
+{
+    KXViewController::viewDidLoad();
+    setNavigationItem();
+    auto self = selfAs<SupplyDemandViewController>();
+    const double height = view()->frame().size.height;
+    const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
+    m_tableView = alloc<KXTableView>();
+    m_tableView->initWithFrame(CGRectMake(0, kSearchBarHeight, 320, seven ? height - 44 - 49 : height - 44 - 49 - 40));
+    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
+    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
+    m_tableView->setPullDownToRefresh(true);
+    m_tableView->setPullUpToLoadMore(true);
+    m_tableView->setShouldLoadMore(true);
+    m_tableView->setBackgroundColor(UIColor::clearColor());
+    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    view()->addSubview(m_tableView);
+
+    ListSearch::Rules rules;
+    rules.onlyScope = ListSearch::kProductScope;
+    m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), rules);
+    m_search->setFixedSearchBar(view(), CGRectMake(0, 0, 320, kSearchBarHeight));
+    // The segment stays -1: the copy goes under "求购"; no opener is asked for a linked item.
+    sendRequestThatIsMore(false);
+}
+
+std::shared_ptr<UITableViewCell> SupplyDemandViewController::plainProductRow(UITableView& table, const Value& item)
+{
+    auto cell = std::dynamic_pointer_cast<ProductCell>(table.dequeueReusableCellWithIdentifier(ProductCell::kReuseIdentifier));
+    if (!cell) {
+        cell = alloc<ProductCell>();
+        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, ProductCell::kReuseIdentifier);
+    }
+    cell->showRecord(item);
+    return cell;
+}
+
+std::shared_ptr<UITableViewCell> SupplyDemandViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
+                                                                                            const NSIndexPath& indexPath)
+{
+    if (m_search && m_search->searchState() != ListSearch::kList)
+        return m_search->tableView_cellForRowAtIndexPath(tableView, indexPath);
+    const std::size_t row = std::size_t(indexPath.row);
+    return plainProductRow(*tableView, row < m_dataSourceForTable.size() ? m_dataSourceForTable[row] : Value::object());
+}
+
+std::optional<double> SupplyDemandViewController::tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                                                   const NSIndexPath& indexPath)
+{
+    if (m_search && m_search->searchState() != ListSearch::kList)
+        return m_search->tableView_heightForRowAtIndexPath(tableView, indexPath);
+    return kRowHeight;
+}
+
+void SupplyDemandViewController::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+{
+    if (m_search && m_search->searchState() != ListSearch::kList) {
+        m_search->tableView_didSelectRowAtIndexPath(tableView, indexPath);
+        return;
+    }
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+    const std::size_t row = std::size_t(indexPath.row);
+    if (row < m_dataSourceForTable.size())
+        openPageOfSearchResult(pageOfSearchResult(m_dataSourceForTable[row], false));
+}
+
+std::shared_ptr<UITableViewCell> SupplyDemandViewController::searchResultCell(UITableView& table, const Value& record)
+{
+    return plainProductRow(table, record);
+}
+
+std::shared_ptr<KXViewController> SupplyDemandViewController::pageOfSearchResult(const Value& record, bool)
+{
+    auto page = alloc<DetailViewController>();
+    page->initWithType_detail(DetailTypeProduct, record);
+    return page;
+}
+
+void SupplyDemandViewController::moveList(double y, double alpha)
+{
+    if (!m_tableView)
+        return;
+    auto table = m_tableView;
+    UIView::animateWithDuration_animations(kSearchAnimation, [table, y, alpha] {
+        CGRect frame = table->frame();
+        frame.origin.y = y;
+        table->setFrame(frame);
+        table->setAlpha(alpha);
+    });
+}
+
+void SupplyDemandViewController::searchWillBeginEditing() { moveList(0, 0); }
+
+void SupplyDemandViewController::searchDidClose() { moveList(kSearchBarHeight, 1); }
