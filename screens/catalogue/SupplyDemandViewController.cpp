@@ -3,7 +3,7 @@
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIScreen.h"
 #include "screens/pages/DetailViewController.h"
-#include "ui/ProductCell.h"
+#include "screens/pages/PlainFamily.h"
 
 void SupplyDemandViewController::viewDidLoad()
 {
@@ -32,24 +32,13 @@ void SupplyDemandViewController::viewDidLoad()
     sendRequestThatIsMore(false);
 }
 
-std::shared_ptr<UITableViewCell> SupplyDemandViewController::plainProductRow(UITableView& table, const Value& item)
-{
-    auto cell = std::dynamic_pointer_cast<ProductCell>(table.dequeueReusableCellWithIdentifier(ProductCell::kReuseIdentifier));
-    if (!cell) {
-        cell = alloc<ProductCell>();
-        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, ProductCell::kReuseIdentifier);
-    }
-    cell->showRecord(item);
-    return cell;
-}
-
 std::shared_ptr<UITableViewCell> SupplyDemandViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                                             const NSIndexPath& indexPath)
 {
     if (m_search && m_search->searchState() != ListSearch::kList)
         return m_search->tableView_cellForRowAtIndexPath(tableView, indexPath);
     const std::size_t row = std::size_t(indexPath.row);
-    return plainProductRow(*tableView, row < m_dataSourceForTable.size() ? m_dataSourceForTable[row] : Value::object());
+    return plain_family::productRow(*tableView, row < m_dataSourceForTable.size() ? m_dataSourceForTable[row] : Value::object());
 }
 
 std::optional<double> SupplyDemandViewController::tableView_heightForRowAtIndexPath(UITableView* tableView,
@@ -74,7 +63,7 @@ void SupplyDemandViewController::tableView_didSelectRowAtIndexPath(UITableView* 
 
 std::shared_ptr<UITableViewCell> SupplyDemandViewController::searchResultCell(UITableView& table, const Value& record)
 {
-    return plainProductRow(table, record);
+    return plain_family::productRow(table, record);
 }
 
 std::shared_ptr<KXViewController> SupplyDemandViewController::pageOfSearchResult(const Value& record, bool)

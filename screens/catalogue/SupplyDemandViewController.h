@@ -28,9 +28,6 @@ public:
     std::optional<double> searchResultRowHeight() override { return kRowHeight; }
     std::shared_ptr<KXViewController> pageOfSearchResult(const Value& record, bool shop) override;
 
-    // The plain row of an ItemRecord.
-    static std::shared_ptr<UITableViewCell> plainProductRow(UITableView& table, const Value& item);
-
 protected:
     bool offersSearchButton() const override { return false; }
 

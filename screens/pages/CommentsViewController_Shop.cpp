@@ -18,6 +18,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/CommentCell.h"
+#include "screens/pages/CommentPost.h"
 #include "screens/pages/PagedRows.h"
 #include "ui/WebViewController.h"
 
@@ -55,6 +56,8 @@ void CommentsViewController_Shop::initWithCommentType_detail(int type, const Val
     centre->init();
     centre->setDelegate(std::static_pointer_cast<KXDataCenterDelegate>(self));
     setDataCenter(centre);
+    if (!listensToKeyboard())
+        return;
     auto& notifications = NSNotificationCenter::defaultCenter();
     notifications.addObserver_selector_name_object(self, &CommentsViewController_Shop::keyboardWillShow,
                                                    UIKeyboardWillShowNotification);
@@ -121,13 +124,7 @@ void CommentsViewController_Shop::cutTableLoose()
         m_tableView->detachDelegates();
 }
 
-void CommentsViewController_Shop::dropLookUp()
-{
-    if (m_request) {
-        m_request->clearDelegatesAndCancel();
-        m_request.reset();
-    }
-}
+void CommentsViewController_Shop::dropLookUp() { comment_post::dropLookUp(m_request); }
 
 void CommentsViewController_Shop::back()
 {
@@ -151,16 +148,11 @@ void CommentsViewController_Shop::sendRequestThatIsMore_RemoveLoading(bool more,
 
 void CommentsViewController_Shop::sendCommentRequest()
 {
-    auto app = AppDelegate::shared();
     auto centre = dataCenter();
     if (!centre)
         return;
     const std::string message = m_growingTextView ? m_growingTextView->text() : std::string();
-    PortalRequest request = PortalOperations::submitcomments(objectForKey_inDictionary("id", m_detail),
-                                                             app ? app->userId() : 0, app ? app->username() : "",
-                                                             message, m_type, CalendarClock::now());
-    request.args["ip_address"] = m_ip;
-    PortalOperations::send(*centre, request);
+    PortalOperations::send(*centre, comment_post::submitRequest(objectForKey_inDictionary("id", m_detail), m_type, message, m_ip));
 }
 
 void CommentsViewController_Shop::requestDidFinish(const HttpRequestPtr& request)
@@ -189,49 +181,21 @@ std::optional<bool> CommentsViewController_Shop::kxGrowingTextViewShouldBeginEdi
 
 void CommentsViewController_Shop::kxGrowingTextView_didEndInputWithText(KXGrowingTextView*, const std::string& text)
 {
-    logging::info("即将发送到服务器的评论内容-->\n%@", text);
-    if (NSObjectAdditions::isEmpty(Value(text))) {
-        auto alert = alloc<UIAlertView>();
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-            "", localized("评论为空，不能进行提交操作"), {}, localized("我知道了"), {});
-        alert->show();
-        return;
-    }
-    showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
-    // One look-up at a time: a second tap on send while one runs replaces it, so one comment
-    // goes out, not two.
-    dropLookUp();
-    m_request = HttpRequest::requestWithURL(settings::ipLookupURL());
-    m_request->setDelegate(HttpDelegate::of(selfAs<CommentsViewController_Shop>(),
-                                            &CommentsViewController_Shop::requestDidFinish,
-                                            &CommentsViewController_Shop::requestDidFail));
-    m_request->startAsynchronous();
+    comment_post::begin(selfAs<CommentsViewController_Shop>(), text, m_request, &CommentsViewController_Shop::requestDidFinish,
+                        &CommentsViewController_Shop::requestDidFail);
 }
 
 // ---- keyboard ----------------------------------------------------------------------------------------
 
 void CommentsViewController_Shop::moveBarForKeyboardHeight(const NSNotification& notification, double keyboardHeight)
 {
-    if (!m_growingTextView || !isViewLoaded())
-        return;
-    const Value& info = notification.userInfo;
-    const double duration = value::doubleValue(objectForKey_inDictionary(UIKeyboardAnimationDurationUserInfoKey, info));
-    const int curve = value::intValue(objectForKey_inDictionary(UIKeyboardAnimationCurveUserInfoKey, info));
-    const double viewHeight = view()->frame().size.height;
-    UIView::beginAnimations_context("", nullptr);
-    UIView::setAnimationBeginsFromCurrentState(true);
-    UIView::setAnimationDuration(duration);
-    UIView::setAnimationCurve(static_cast<UIViewAnimationCurve>(curve));
-    CGRect frame = m_growingTextView->frame();
-    frame.origin.y = viewHeight - (frame.size.height + keyboardHeight);
-    m_growingTextView->setFrame(frame);
-    UIView::commitAnimations();
+    if (m_growingTextView && isViewLoaded())
+        comment_post::moveBarWithKeyboard(*m_growingTextView, *view(), notification, keyboardHeight);
 }
 
 void CommentsViewController_Shop::keyboardWillShow(const NSNotification& notification)
 {
-    const CGRect end = UIKeyboardFrameFromUserInfo(notification.userInfo, UIKeyboardFrameEndUserInfoKey);
-    moveBarForKeyboardHeight(notification, end.size.height);
+    moveBarForKeyboardHeight(notification, comment_post::keyboardHeightOf(notification));
 }
 
 void CommentsViewController_Shop::keyboardWillHide(const NSNotification& notification)

@@ -40,7 +40,7 @@ public:
 
     // "getcomments": page 1, or the page after the last one loaded; `removeLoading`: the reply
     // takes the loading overlay away.
-    void sendRequestThatIsMore_RemoveLoading(bool more, bool removeLoading);
+    virtual void sendRequestThatIsMore_RemoveLoading(bool more, bool removeLoading);
     // "submitcomments" with the bar's text as it stands now.
     void sendCommentRequest();
 
@@ -92,7 +92,9 @@ public:
     static constexpr const char* kClassName = "CommentsViewController_Shop";
     static constexpr double kBarHeight = 40;
 
-private:
+protected:
+    // The plain comment list has no bar and does not observe the keyboard.
+    virtual bool listensToKeyboard() const { return true; }
     void cutTableLoose();
     void dropLookUp();
     void moveBarForKeyboardHeight(const NSNotification& notification, double keyboardHeight);

@@ -2,12 +2,19 @@
 
 #include "app/AppDelegate.h"
 #include "platform/uikit/UINavigationController.h"
+#include "screens/pages/PlainFamily.h"
 
 namespace member_gate {
 
 namespace {
 
 LogInScreenMaker& maker()
+{
+    static LogInScreenMaker m;
+    return m;
+}
+
+LogInScreenMaker& plainMaker()
 {
     static LogInScreenMaker m;
     return m;
@@ -22,13 +29,16 @@ bool isMember()
 }
 
 void setLogInScreenMaker(LogInScreenMaker m) { maker() = std::move(m); }
+void setPlainLogInScreenMaker(LogInScreenMaker m) { plainMaker() = std::move(m); }
 
 bool pushLogInScreen(UIViewController& page)
 {
     auto nav = page.navigationController();
-    if (!nav || !maker())
+    const bool plain = dynamic_cast<const PlainFamilyPage*>(&page) && plainMaker();
+    const LogInScreenMaker& make = plain ? plainMaker() : maker();
+    if (!nav || !make)
         return false;
-    auto screen = maker()();
+    auto screen = make();
     if (!screen)
         return false;
     nav->pushViewController_animated(screen, true);

@@ -165,7 +165,7 @@ void ShopViewController_Shop::viewDidLoad()
     const double V = view()->frame().size.height;
     const double h = m_segmentedControl->frame().size.height;
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, kHeaderHeight + h, 320, V - 44 - h - kHeaderHeight),
+    m_tableView->initWithFrame_style(CGRectMake(0, headerHeight() + h, 320, V - 44 - h - headerHeight()),
                                      UITableViewStyle::Plain);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
@@ -260,7 +260,7 @@ void ShopViewController_Shop::buildSegmentBar()
     auto art = themedImageNamed("分选栏－评论2.0@2x");
     const CGSize size = art ? art->size() : CGSizeMake(320.0 / 3, 36);
     m_segmentedControl = alloc<UIView>();
-    m_segmentedControl->initWithFrame(CGRectMake(0, kHeaderHeight, 320, size.height));
+    m_segmentedControl->initWithFrame(CGRectMake(0, headerHeight(), 320, size.height));
     m_segmentedControl->setBackgroundColor(UIColor::clearColor());
     const char* titles[] = {"简 介", "我的产品", "我的求购"};
     for (int tag = 1; tag <= 3; ++tag) {
@@ -409,6 +409,11 @@ void ShopViewController_Shop::sendRequestThatIsMore(bool more)
                                                            more ? m_page + 1 : m_page,
                                                            objectForKey_inDictionary("shopId", m_shop), more);
     request.userInfo[kSegmentChoiceKey] = m_segmentChoice;
+    sendToPortal(request);
+}
+
+void ShopViewController_Shop::sendToPortal(const PortalRequest& request)
+{
     if (auto centre = dataCenter())
         PortalOperations::send(*centre, request);
 }
@@ -442,9 +447,7 @@ void ShopViewController_Shop::sendFavorateRequest()
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     auto app = AppDelegate::shared();
     const Value shopId = objectForKey_inDictionary("shopId", m_shop);
-    if (auto centre = dataCenter())
-        PortalOperations::send(*centre, PortalOperations::collection(shopId, SubjectTypeShop, app ? app->userId() : 0, shopId,
-                                                                     CalendarClock::now()));
+    sendToPortal(PortalOperations::collection(shopId, SubjectTypeShop, app ? app->userId() : 0, shopId, CalendarClock::now()));
 }
 
 ShareContent ShopViewController_Shop::shareContent() const
