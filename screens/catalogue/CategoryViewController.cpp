@@ -23,29 +23,13 @@ void CategoryViewController::viewDidLoad()
     view()->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(226 / 255.0, 226 / 255.0, 226 / 255.0, 1));
     auto self = selfAs<CategoryViewController>();
 
-    m_bLeft = makeStripArrow(101, 0);
-    m_bLeft->addTarget_action_forControlEvents(self, &CategoryViewController::buttonClickecdInHorizontedMenu,
-                                               UIControlEventTouchUpInside);
-    view()->addSubview(m_bLeft);
-    const CGRect left = m_bLeft->frame();
-    m_titleStrip = makeStrip<TitleStripMenu>(
-        CGRectMake(left.origin.x + left.size.width - 2, 0, 320 - 2 * left.size.width + 4, kStripHeight), self);
-    view()->addSubview(m_titleStrip);
-    const CGRect strip = m_titleStrip->frame();
-    m_bRight = makeStripArrow(102, strip.origin.x + strip.size.width - 2);
-    m_bRight->addTarget_action_forControlEvents(self, &CategoryViewController::buttonClickecdInHorizontedMenu,
-                                                UIControlEventTouchUpInside);
-    view()->addSubview(m_bRight);
+    const PlainStrip strip = makePlainStrip(self, &CategoryViewController::buttonClickecdInHorizontedMenu, kStripHeight);
+    m_bLeft = strip.left;
+    m_titleStrip = strip.strip;
+    m_bRight = strip.right;
 
     const CGRect screen = UIScreen::mainScreen().bounds();
-    m_tableView = alloc<UITableView>();
-    m_tableView->initWithFrame_style(
-        CGRectMake(0, kStripHeight, screen.size.width, screen.size.height - 44 - 40 - 49 - 20), UITableViewStyle::Plain);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    view()->addSubview(m_tableView);
+    makeTable(CGRectMake(0, kStripHeight, screen.size.width, screen.size.height - 44 - 40 - 49 - 20));
 }
 
 void CategoryViewController::reloadMenus()
@@ -63,16 +47,6 @@ void CategoryViewController::buttonClickecdInHorizontedMenu(UIButton* sender)
         return;
     m_titleStrip->setSelectedIndex_animated(
         indexAfterArrow(sender->tag(), selectedIndex(), long(menus().size())), true);
-}
-
-std::shared_ptr<CategoryCell> CategoryViewController::makeCell(bool withChildren, const char* identifier)
-{
-    auto cell = alloc<CategoryCell>();
-    if (withChildren)
-        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, identifier);
-    else
-        cell->initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle::Default, identifier);
-    return cell;
 }
 
 UIColor CategoryViewController::gridBackground() const

@@ -24,10 +24,9 @@ public:
 
 protected:
     double rowHeight() const override { return CategoryCell::kPlainRowHeight; }
-    std::shared_ptr<CategoryCell> makeCell(bool withChildren, const char* identifier) override;
     void showGrid(CategoryCell& cell, bool open, double tableWidth) override;
     UIColor gridBackground() const override;
-    bool framedRows() const override { return false; }
+    bool plainLook() const override { return true; }
     std::shared_ptr<KXViewController> makeList(const Value& category) override;
 
 private:

@@ -96,9 +96,14 @@ void CategoryViewController_Shop::viewDidLoad()
         titleView->addSubview(m_titleStrip);
 
     const CGRect screen = UIScreen::mainScreen().bounds();
+    makeTable(CGRectMake(0, 0, screen.size.width, screen.size.height - 44 - 49 - 20));
+}
+
+void CategoryViewController_Shop::makeTable(CGRect frame)
+{
+    auto self = selfAs<CategoryViewController_Shop>();
     m_tableView = alloc<UITableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, 0, screen.size.width, screen.size.height - 44 - 49 - 20),
-                                     UITableViewStyle::Plain);
+    m_tableView->initWithFrame_style(frame, UITableViewStyle::Plain);
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -213,7 +218,11 @@ std::shared_ptr<UITableViewCell> CategoryViewController_Shop::tableView_cellForR
 std::shared_ptr<CategoryCell> CategoryViewController_Shop::makeCell(bool withChildren, const char* identifier)
 {
     auto cell = alloc<CategoryCell>();
-    if (withChildren)
+    if (plainLook() && withChildren)
+        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, identifier);
+    else if (plainLook())
+        cell->initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle::Default, identifier);
+    else if (withChildren)
         cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, identifier);
     else
         cell->initWithStyleForShop_reuseIdentifierNoSubView(UITableViewCellStyle::Default, identifier);
@@ -258,7 +267,7 @@ void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
 
     if (cell && cell->level3CategoryView())
         cell->level3CategoryView()->setBackgroundColor(gridBackground());
-    const bool framed = framedRows();
+    const bool framed = !plainLook();
     if (previous && previous != cell && previous->selelctFrameView()) {
         UIView::animateWithDuration_animations(kRestoreDuration, [previous, framed] {
             previous->downArrowView()->setAlpha(1);

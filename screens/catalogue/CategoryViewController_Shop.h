@@ -81,15 +81,18 @@ public:
     const std::shared_ptr<UITableView>& tableView() const { return m_tableView; }
 
 protected:
-    // Where the plain tab differs: its row height, its row builders, where its grid lies under a
-    // row (and on what background), whether an open row is framed, and the list a row pushes.
+    // Where the plain tab differs: its row height, its rows' look (plain rows, and an open row
+    // without a frame), where its grid lies under a row (and on what ground), and the list a row
+    // pushes.
     virtual double rowHeight() const { return kRowHeight; }
-    virtual std::shared_ptr<CategoryCell> makeCell(bool withChildren, const char* identifier);
+    virtual bool plainLook() const { return false; }
     virtual void showGrid(CategoryCell& cell, bool open, double tableWidth);
     virtual UIColor gridBackground() const;
-    virtual bool framedRows() const { return true; }
+    std::shared_ptr<CategoryCell> makeCell(bool withChildren, const char* identifier);
     virtual std::shared_ptr<KXViewController> makeList(const Value& category);
 
+    // The plain table of the rows at `frame`.
+    void makeTable(CGRect frame);
     // The rows of the selected strip item ("sub"), or an empty array.
     const Value& rows() const;
     void pushList(const Value& category);

@@ -103,17 +103,10 @@ void ListSearch::setSearchBar(double height)
     auto screen = m_screen.lock();
     if (!screen)
         return;
-    auto self = shared_from_this();
     const double viewWidth = screen->view()->frame().size.width;
     auto barPicture = themedImageNamed("搜索@2x");
-    m_searchBar = alloc<UISearchBar>();
-    m_searchBar->initWithFrame(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, height));
+    makeBar(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, height));
     m_searchBar->setAlpha(0);
-    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
-    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
-    m_searchBar->setBarStyle(UIBarStyle::Default);
-    m_searchBar->setPlaceholder(localized("搜索产品"));
-    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(self));
     m_searchBar->setScopeButtonTitles({localized("搜索产品-homepage"), localized("搜索商铺-homepage")});
     m_searchBar->setShowsScopeBar(true);
     m_searchBar->setSelectedScopeButtonIndex(kProductScope);
@@ -146,17 +139,33 @@ void ListSearch::setSearchBar(double height)
             }
         }
     } else {
-        // The bar's own background gives way to the list's picture.
-        if (!m_searchBar->subviews().empty())
-            m_searchBar->subviews().front()->removeFromSuperview();
-        const auto parts = m_searchBar->subviews();
-        for (const auto& v : parts)
-            if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
-                v->removeFromSuperview();
-                break;
-            }
+        removeStandardBackground();
     }
     underlayAndDisplayController(screen);
+}
+
+void ListSearch::makeBar(CGRect frame)
+{
+    m_searchBar = alloc<UISearchBar>();
+    m_searchBar->initWithFrame(frame);
+    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
+    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
+    m_searchBar->setBarStyle(UIBarStyle::Default);
+    m_searchBar->setPlaceholder(localized("搜索产品"));
+    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(shared_from_this()));
+}
+
+void ListSearch::removeStandardBackground()
+{
+    // The bar's own background gives way to the list's picture.
+    if (!m_searchBar->subviews().empty())
+        m_searchBar->subviews().front()->removeFromSuperview();
+    const auto parts = m_searchBar->subviews();
+    for (const auto& v : parts)
+        if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
+            v->removeFromSuperview();
+            break;
+        }
 }
 
 void ListSearch::underlayAndDisplayController(const std::shared_ptr<KXViewController>& screen)
@@ -183,13 +192,7 @@ void ListSearch::setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect
     if (!screen || !parent)
         return;
     m_fixedBar = true;
-    m_searchBar = alloc<UISearchBar>();
-    m_searchBar->initWithFrame(frame);
-    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
-    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
-    m_searchBar->setBarStyle(UIBarStyle::Default);
-    m_searchBar->setPlaceholder(localized("搜索产品"));
-    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(shared_from_this()));
+    makeBar(frame);
     parent->addSubview(m_searchBar);
     if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
         m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
@@ -197,14 +200,7 @@ void ListSearch::setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect
         m_searchBar->setBarTintColor(UIColor::clearColor());
         m_searchBar->setTintColor(UIColor::grayColor());
     } else {
-        if (!m_searchBar->subviews().empty())
-            m_searchBar->subviews().front()->removeFromSuperview();
-        const auto parts = m_searchBar->subviews();
-        for (const auto& v : parts)
-            if (std::dynamic_pointer_cast<UISearchBarBackground>(v)) {
-                v->removeFromSuperview();
-                break;
-            }
+        removeStandardBackground();
     }
     underlayAndDisplayController(screen);
 }

@@ -176,6 +176,8 @@ public:
 private:
     void reloadResultsTable();
     void underlayAndDisplayController(const std::shared_ptr<KXViewController>& screen);
+    void makeBar(CGRect frame);
+    void removeStandardBackground();
     void emptySearchRows();
     void showHistoryMatching(const std::string& text);
     void updateResultLabel();

@@ -17,13 +17,6 @@ namespace {
 using NSObjectAdditions::objectForKey_inDictionary;
 using namespace catalogue_lists;
 
-void setY(UIView& view, double y)
-{
-    CGRect frame = view.frame();
-    frame.origin.y = y;
-    view.setFrame(frame);
-}
-
 }  // namespace
 
 void ShopsViewController::setNavigationItem()
@@ -41,23 +34,14 @@ void ShopsViewController::viewDidLoad()
     setNavigationItem();
     auto self = selfAs<ShopsViewController>();
 
-    m_bLeft = makeStripArrow(101, 0);
-    m_bLeft->addTarget_action_forControlEvents(self, &ShopsViewController::buttonClickecdInHorizontedMenu,
-                                               UIControlEventTouchUpInside);
-    view()->addSubview(m_bLeft);
-    const CGRect left = m_bLeft->frame();
-    m_horizontedMenu = makeStrip<TitleStripMenu>(
-        CGRectMake(left.origin.x + left.size.width - 2, 0, 320 - 2 * left.size.width + 4, kStripHeight), self);
-    view()->addSubview(m_horizontedMenu);
-    const CGRect strip = m_horizontedMenu->frame();
-    m_bRight = makeStripArrow(102, strip.origin.x + strip.size.width - 2);
-    m_bRight->addTarget_action_forControlEvents(self, &ShopsViewController::buttonClickecdInHorizontedMenu,
-                                                UIControlEventTouchUpInside);
-    view()->addSubview(m_bRight);
+    const PlainStrip strip = makePlainStrip(self, &ShopsViewController::buttonClickecdInHorizontedMenu, kStripHeight);
+    m_bLeft = strip.left;
+    m_horizontedMenu = strip.strip;
+    m_bRight = strip.right;
 
     const double height = view()->frame().size.height;
     const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
-    const double top = strip.origin.y + strip.size.height;
+    const double top = kStripHeight;
     m_tableView = makeListTable(
         CGRectMake(0, top, 320, seven ? height - 44 - 40 - 49 - 20 : height - 44 - 40 - 49), self);
     view()->addSubview(m_tableView);
@@ -72,32 +56,7 @@ void ShopsViewController::viewDidLoad()
     m_search->setNextPageOnlyPastTheEnd(true);
     m_tableView->setTableHeaderView(header);
 
-    auto app = AppDelegate::shared();
-    if (!app || app->menus().empty())
-        ProgressHUD::showHUDAddedTo_animated(view(), false);
-    if (count(m_dataSourceForMenu) > 0) {
-        m_horizontedMenu->reloadData();
-        const long home = setHomeMenu();
-        if (home >= 0)
-            m_horizontedMenu->setSelectedIndex_animated(home, true);
-    }
-}
-
-void ShopsViewController::reloadMenus()
-{
-    ProgressHUD::hideHUDForView_animated(view(), true);
-    auto app = AppDelegate::shared();
-    if (!app || app->menus().empty())
-        return;
-    // The title follows every menu configuration; the categories are taken once.
-    setNavigationItem();
-    if (count(m_dataSourceForMenu) > 0)
-        return;
-    takeMenus();
-    m_horizontedMenu->reloadData();
-    const long home = setHomeMenu();
-    if (home >= 0)
-        m_horizontedMenu->setSelectedIndex_animated(home, true);
+    waitForMenusOrStart();
 }
 
 long ShopsViewController::setHomeMenu()
@@ -186,33 +145,22 @@ void ShopsViewController::kxViewControllerWillBePopped(KXViewController*) { setH
 
 void ShopsViewController::showStripAndArrows(bool shown)
 {
-    for (const auto& arrow : {m_bLeft, m_bRight}) {
-        arrow->setUserInteractionEnabled(shown);
-        arrow->setAlpha(shown ? 1 : 0);
-    }
-    m_horizontedMenu->setAlpha(shown ? 1 : 0);
-}
-
-void ShopsViewController::searchWillBeginEditing()
-{
     if (!m_tableView)
         return;
     auto self = selfAs<ShopsViewController>();
-    UIView::animateWithDuration_animations(kSearchAnimation, [self] {
-        setY(*self->m_tableView, 0);
+    // The list takes the strip's place while a search is open, and gives it back on cancel.
+    UIView::animateWithDuration_animations(kSearchAnimation, [self, shown] {
+        const CGRect list = self->m_tableView->frame();
+        self->m_tableView->setFrame(CGRectMake(list.origin.x, shown ? kStripHeight : 0, list.size.width, list.size.height));
         self->m_tableView->setAlpha(1);
-        self->showStripAndArrows(false);
+        for (const auto& arrow : {self->m_bLeft, self->m_bRight}) {
+            arrow->setUserInteractionEnabled(shown);
+            arrow->setAlpha(shown ? 1 : 0);
+        }
+        self->m_horizontedMenu->setAlpha(shown ? 1 : 0);
     });
 }
 
-void ShopsViewController::searchDidClose()
-{
-    if (!m_tableView)
-        return;
-    auto self = selfAs<ShopsViewController>();
-    UIView::animateWithDuration_animations(kSearchAnimation, [self] {
-        setY(*self->m_tableView, self->m_horizontedMenu->frame().origin.y + self->m_horizontedMenu->frame().size.height);
-        self->m_tableView->setAlpha(1);
-        self->showStripAndArrows(true);
-    });
-}
+void ShopsViewController::searchWillBeginEditing() { showStripAndArrows(false); }
+
+void ShopsViewController::searchDidClose() { showStripAndArrows(true); }

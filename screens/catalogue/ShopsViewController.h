@@ -15,7 +15,6 @@ public:
 
     void setNavigationItem() override;
     void viewDidLoad() override;
-    void reloadMenus() override;
     // The first strip item of "type" 2, its title in green; 0 without one, -1 with no items.
     long setHomeMenu() override;
     void buttonClickecdInHorizontedMenu(UIButton* sender);
@@ -45,6 +44,7 @@ public:
     static std::shared_ptr<UITableViewCell> plainShopRow(UITableView& table, const Value& shop);
 
 protected:
+    void menusKnown() override { setNavigationItem(); }
     void pushShopPage(const Value& shop) override;
 
 private:

@@ -110,6 +110,12 @@ public:
     static constexpr double kSearchBarHeight = 88;
 
 protected:
+    // The menu configuration is known (the plain tab retitles its bar each time).
+    virtual void menusKnown() {}
+    // The overlay until the menus come, or the start item when they are there already.
+    void waitForMenusOrStart();
+    // Selects the item setHomeMenu names, when it names one.
+    void selectHomeMenu();
     const Value* selectedMenuItem() const;
     void takeMenus();
     virtual void pushShopPage(const Value& shop);

@@ -12,17 +12,7 @@ void SupplyDemandViewController::viewDidLoad()
     auto self = selfAs<SupplyDemandViewController>();
     const double height = view()->frame().size.height;
     const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(CGRectMake(0, kSearchBarHeight, 320, seven ? height - 44 - 49 : height - 44 - 49 - 40));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setPullUpToLoadMore(true);
-    m_tableView->setShouldLoadMore(true);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    view()->addSubview(m_tableView);
+    makeTable(CGRectMake(0, kSearchBarHeight, 320, seven ? height - 44 - 49 : height - 44 - 49 - 40));
 
     ListSearch::Rules rules;
     rules.onlyScope = ListSearch::kProductScope;

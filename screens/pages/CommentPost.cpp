@@ -10,8 +10,21 @@
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIView.h"
+#include "ui/KXGrowingTextView.h"
 
 namespace comment_post {
+
+std::shared_ptr<KXGrowingTextView> addBar(UIView& pageView, std::weak_ptr<KXGrowingTextViewDelegate> delegate)
+{
+    constexpr double kBarHeight = 40;
+    auto bar = alloc<KXGrowingTextView>();
+    bar->initWithFrame(CGRectMake(0, pageView.frame().size.height - kBarHeight, 320, kBarHeight));
+    bar->setDelegate(std::move(delegate));
+    bar->setPlaceholder(localized("发表评论，最多140字"));
+    bar->setText("");
+    pageView.addSubview(bar);
+    return bar;
+}
 
 void dropLookUp(HttpRequestPtr& request)
 {
@@ -61,6 +74,18 @@ void moveBarWithKeyboard(UIView& bar, const UIView& pageView, const NSNotificati
     frame.origin.y = viewHeight - (frame.size.height + keyboardHeight);
     bar.setFrame(frame);
     UIView::commitAnimations();
+}
+
+const std::string& keyboardWillShowName()
+{
+    static const std::string name = UIKeyboardWillShowNotification;
+    return name;
+}
+
+const std::string& keyboardWillHideName()
+{
+    static const std::string name = UIKeyboardWillHideNotification;
+    return name;
 }
 
 double keyboardHeightOf(const NSNotification& notification)

@@ -12,9 +12,14 @@
 #include <memory>
 #include <string>
 
+class KXGrowingTextView;
+struct KXGrowingTextViewDelegate;
 class UIView;
 
 namespace comment_post {
+
+// The comment bar along the bottom of `pageView` (40 points), its placeholder "发表评论，最多140字".
+std::shared_ptr<KXGrowingTextView> addBar(UIView& pageView, std::weak_ptr<KXGrowingTextViewDelegate> delegate);
 
 // Drops a running look-up: no comment goes out for it.
 void dropLookUp(HttpRequestPtr& request);
@@ -32,6 +37,17 @@ PortalRequest submitRequest(const Value& newsId, int type, const std::string& me
 // Moves the bar so that its bottom edge sits `keyboardHeight` above the bottom of `pageView`,
 // with the keyboard's own duration and curve.
 void moveBarWithKeyboard(UIView& bar, const UIView& pageView, const NSNotification& notification, double keyboardHeight);
+const std::string& keyboardWillShowName();
+const std::string& keyboardWillHideName();
+// Has `page` hear the keyboard's will-show and will-hide notifications, from any sender.
+template <class Page>
+void observeKeyboard(const std::shared_ptr<Page>& page, void (Page::*willShow)(const NSNotification&),
+                     void (Page::*willHide)(const NSNotification&))
+{
+    auto& notifications = NSNotificationCenter::defaultCenter();
+    notifications.addObserver_selector_name_object(page, willShow, keyboardWillShowName());
+    notifications.addObserver_selector_name_object(page, willHide, keyboardWillHideName());
+}
 // The keyboard's height at the end of its move, from a will-show notification.
 double keyboardHeightOf(const NSNotification& notification);
 

@@ -7,33 +7,20 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "screens/pages/PlainFamily.h"
 #include "screens/pages/PagedRows.h"
-#include "ui/WebViewController.h"
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
 void CommentsViewController::setNavigationItem()
 {
     navigationItem()->setTitle(localized("查看评论"));
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               selfAs<CommentsViewController_Shop>(),
-                                                               &CommentsViewController_Shop::back));
+    setBackItem();
 }
 
 void CommentsViewController::viewDidLoad()
 {
     KXViewController::viewDidLoad();
     setNavigationItem();
-    auto self = selfAs<CommentsViewController>();
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, view()->frame().size.height - 44), UITableViewStyle::Plain);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
-    view()->addSubview(m_tableView);
+    makeTable(view()->frame().size.height - 44);
     sendRequestThatIsMore(false);
 }
 

@@ -56,13 +56,9 @@ void CommentsViewController_Shop::initWithCommentType_detail(int type, const Val
     centre->init();
     centre->setDelegate(std::static_pointer_cast<KXDataCenterDelegate>(self));
     setDataCenter(centre);
-    if (!listensToKeyboard())
-        return;
-    auto& notifications = NSNotificationCenter::defaultCenter();
-    notifications.addObserver_selector_name_object(self, &CommentsViewController_Shop::keyboardWillShow,
-                                                   UIKeyboardWillShowNotification);
-    notifications.addObserver_selector_name_object(self, &CommentsViewController_Shop::keyboardWillHide,
-                                                   UIKeyboardWillHideNotification);
+    if (listensToKeyboard())
+        comment_post::observeKeyboard(self, &CommentsViewController_Shop::keyboardWillShow,
+                                      &CommentsViewController_Shop::keyboardWillHide);
 }
 
 void CommentsViewController_Shop::setNavigationItem()
@@ -77,6 +73,11 @@ void CommentsViewController_Shop::setNavigationItem()
         attributes.font = UIFont::fontWithName_size("Arial-Bold", 0);
         nav->navigationBar()->setTitleTextAttributes(attributes);
     }
+    setBackItem();
+}
+
+void CommentsViewController_Shop::setBackItem()
+{
     navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
                                                                selfAs<CommentsViewController_Shop>(),
                                                                &CommentsViewController_Shop::back));
@@ -90,8 +91,18 @@ void CommentsViewController_Shop::viewDidLoad()
     auto self = selfAs<CommentsViewController_Shop>();
     const double height = v->frame().size.height;
 
+    makeTable(height - 44 - kBarHeight);
+
+    m_growingTextView = comment_post::addBar(*v, std::static_pointer_cast<KXGrowingTextViewDelegate>(self));
+
+    sendRequestThatIsMore_RemoveLoading(false, true);
+}
+
+void CommentsViewController_Shop::makeTable(double height)
+{
+    auto self = selfAs<CommentsViewController_Shop>();
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, height - 44 - kBarHeight), UITableViewStyle::Plain);
+    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, height), UITableViewStyle::Plain);
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -99,16 +110,7 @@ void CommentsViewController_Shop::viewDidLoad()
     m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
     m_tableView->setPullDownToRefresh(true);
     m_tableView->setShouldLoadMore(true);
-    v->addSubview(m_tableView);
-
-    m_growingTextView = alloc<KXGrowingTextView>();
-    m_growingTextView->initWithFrame(CGRectMake(0, height - kBarHeight, 320, kBarHeight));
-    m_growingTextView->setDelegate(std::static_pointer_cast<KXGrowingTextViewDelegate>(self));
-    m_growingTextView->setPlaceholder(localized("发表评论，最多140字"));
-    m_growingTextView->setText("");
-    v->addSubview(m_growingTextView);
-
-    sendRequestThatIsMore_RemoveLoading(false, true);
+    view()->addSubview(m_tableView);
 }
 
 void CommentsViewController_Shop::viewDidUnload()

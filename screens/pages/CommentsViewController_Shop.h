@@ -95,6 +95,10 @@ public:
 protected:
     // The plain comment list has no bar and does not observe the keyboard.
     virtual bool listensToKeyboard() const { return true; }
+    // The back button as the bar's left item.
+    void setBackItem();
+    // The list, `height` high from the top of the view.
+    void makeTable(double height);
     void cutTableLoose();
     void dropLookUp();
     void moveBarForKeyboardHeight(const NSNotification& notification, double keyboardHeight);

@@ -58,12 +58,8 @@ void DetailViewController::initWithType_detail(int type, const Value& detail)
 {
     DetailViewController_Shop::initWithType_detail(type, detail);
     m_ip = "";
-    auto self = selfAs<DetailViewController>();
-    auto& notifications = NSNotificationCenter::defaultCenter();
-    notifications.addObserver_selector_name_object(self, &DetailViewController::keyboardWillShow,
-                                                   UIKeyboardWillShowNotification);
-    notifications.addObserver_selector_name_object(self, &DetailViewController::keyboardWillHide,
-                                                   UIKeyboardWillHideNotification);
+    comment_post::observeKeyboard(selfAs<DetailViewController>(), &DetailViewController::keyboardWillShow,
+                                  &DetailViewController::keyboardWillHide);
 }
 
 void DetailViewController::setNavigationItem()
@@ -90,12 +86,7 @@ void DetailViewController::viewDidLoad()
     auto self = selfAs<DetailViewController>();
     const double V = view()->frame().size.height;
 
-    m_growingTextView = alloc<KXGrowingTextView>();
-    m_growingTextView->initWithFrame(CGRectMake(0, V - kBarHeight, 320, kBarHeight));
-    m_growingTextView->setDelegate(std::static_pointer_cast<KXGrowingTextViewDelegate>(self));
-    m_growingTextView->setPlaceholder(localized("发表评论，最多140字"));
-    m_growingTextView->setText("");
-    view()->addSubview(m_growingTextView);
+    m_growingTextView = comment_post::addBar(*view(), std::static_pointer_cast<KXGrowingTextViewDelegate>(self));
 
     const double k = m_type == DetailTypeNews ? 4 : addContactRows();
 
@@ -376,40 +367,32 @@ void DetailViewController::kxDataCenter_loadingFinishedWithDataString_withUserIn
                                                                                    const std::string& dataString,
                                                                                    const Value& userInfo)
 {
+    if (NSObjectAdditions::objectForKey_inDictionary("operate", userInfo) != "submitcomments") {
+        DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
+        return;
+    }
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (!reply.succeeded()) {
-        if (NSObjectAdditions::objectForKey_inDictionary("info", reply.reply) == "000") {
-            hideLoadingView();
-            if (m_growingTextView)
-                m_growingTextView->setFavorateButtonEnabled(false);
-            auto alert = alloc<UIAlertView>();
-            alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "您已经收藏过该信息", {}, "我知道了", {});
-            alert->show();
-            return;
-        }
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
     }
-    if (reply.operate == "submitcomments") {
-        showLoadingViewWithCenter_text_detailText(CGPointZero, localized("评论成功"), "");
-        hideLoadingViewAutomaticallyAfterDelay(2);
-        if (m_growingTextView)
-            m_growingTextView->setText("");
-    } else if (reply.operate == "collection") {
-        showLoadingViewWithCenter_text_detailText(CGPointZero, localized("提交成功"), "");
-        hideLoadingViewAutomaticallyAfterDelay(2);
-    } else if (reply.operate == "shopinfo") {
-        const Value shops = reply.decodedMsg();
-        if (!shops.is_array() || shops.empty()) {
-            kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
-            return;
-        }
-        hideLoadingView();
-        auto page = alloc<ShopViewController>();
-        page->initWithShop(shops[0]);
-        if (auto nav = navigationController())
-            nav->pushViewController_animated(page, true);
-    }
+    showLoadingViewWithCenter_text_detailText(CGPointZero, localized("评论成功"), "");
+    hideLoadingViewAutomaticallyAfterDelay(2);
+    if (m_growingTextView)
+        m_growingTextView->setText("");
+}
+
+void DetailViewController::favouriteAlreadyKept()
+{
+    if (m_growingTextView)
+        m_growingTextView->setFavorateButtonEnabled(false);
+}
+
+std::shared_ptr<KXViewController> DetailViewController::makeShopPage(const Value& shop)
+{
+    auto page = alloc<ShopViewController>();
+    page->initWithShop(shop);
+    return page;
 }
 
 void DetailViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)

@@ -63,6 +63,9 @@ protected:
     bool fullSizePlayButton() const override { return true; }
     void buildProduct(bool withAttributes) override;
     void finishNewsContent(double bottomOfText) override;
+    std::string favouriteSavedText() const override { return "提交成功"; }
+    std::shared_ptr<KXViewController> makeShopPage(const Value& shop) override;
+    void favouriteAlreadyKept() override;
 
 private:
     // Builds the contact rows upwards from the bar; answers k, the room they take.

@@ -547,6 +547,7 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
     if (!reply.succeeded()) {
         if (NSObjectAdditions::objectForKey_inDictionary("info", reply.reply) == "000") {
             hideLoadingView();
+            favouriteAlreadyKept();
             auto alert = alloc<UIAlertView>();
             alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "您已经收藏过该信息", {}, "我知道了",
                                                                                       {});
@@ -568,7 +569,7 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
         if (isViewLoaded())
             reloadView();
     } else if (operate == "collection") {
-        showLoadingViewWithCenter_text_detailText(CGPointZero, localized("收藏成功"), "");
+        showLoadingViewWithCenter_text_detailText(CGPointZero, localized(favouriteSavedText()), "");
         hideLoadingViewAutomaticallyAfterDelay(2);
     } else if (operate == "shopinfo") {
         const Value shops = reply.decodedMsg();
@@ -577,11 +578,16 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
             return;
         }
         hideLoadingView();
-        auto page = alloc<ShopViewController_Shop>();
-        page->initWithShop(shops[0]);
         if (auto nav = navigationController())
-            nav->pushViewController_animated(page, true);
+            nav->pushViewController_animated(makeShopPage(shops[0]), true);
     }
+}
+
+std::shared_ptr<KXViewController> DetailViewController_Shop::makeShopPage(const Value& shop)
+{
+    auto page = alloc<ShopViewController_Shop>();
+    page->initWithShop(shop);
+    return page;
 }
 
 void DetailViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)

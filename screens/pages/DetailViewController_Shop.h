@@ -144,6 +144,11 @@ protected:
     virtual bool fullSizePlayButton() const { return false; }
     virtual void buildProduct(bool withAttributes);
     virtual void finishNewsContent(double bottomOfText);
+    // The overlay's text for a saved favourite, the shop page a "shopinfo" reply opens, and what
+    // else the page does when the item proves to be a favourite already.
+    virtual std::string favouriteSavedText() const { return "收藏成功"; }
+    virtual std::shared_ptr<KXViewController> makeShopPage(const Value& shop);
+    virtual void favouriteAlreadyKept() {}
 
     bool isVideoItem() const;
     std::string text(const char* key) const;

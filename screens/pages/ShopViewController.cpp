@@ -1,7 +1,6 @@
 #include "screens/pages/ShopViewController.h"
 
 #include "data/NSObjectAdditions.h"
-#include "data/ServerReply.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -42,12 +41,7 @@ void ShopViewController::setNavigationItem()
 {
     auto self = selfAs<ShopViewController_Shop>();
     navigationItem()->setTitle(localized("商铺详情"));
-    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    m_backButton->setTag(kBackButtonTag);
-    m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(m_backButton);
-    navigationItem()->setLeftBarButtonItem(backItem);
+    setBackItem();
 
     auto shareImage = themedImageNamed("商铺-分享@2x");
     const double w = shareImage ? shareImage->size().width : 12;
@@ -174,22 +168,8 @@ void ShopViewController::openItemAtRow(long row)
         nav->pushViewController_animated(item, true);
 }
 
-void ShopViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
-                                                                                const std::string& dataString,
-                                                                                const Value& userInfo)
+void ShopViewController::favouriteAlreadyKept()
 {
-    if (recordText(userInfo, "operate") != "collection") {
-        ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-        return;
-    }
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, "ShopViewController");
-    if (reply.succeeded()) {
-        showLoadingViewWithCenter_text_detailText(CGPointZero, localized("提交成功"), "");
-        hideLoadingViewAutomaticallyAfterDelay(2);
-        return;
-    }
-    ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-    // Already a favourite: the share and favourite item stays off while the page lives.
-    if (recordText(reply.reply, "info") == "000" && m_rightItem)
+    if (m_rightItem)
         m_rightItem->setEnabled(false);
 }

@@ -19,9 +19,6 @@ public:
                                                                      const NSIndexPath& indexPath) override;
     std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
 
-    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center, const std::string& dataString,
-                                                                 const Value& userInfo) override;
-
     // The bar's right item (share and favourite).
     const std::shared_ptr<UIBarButtonItem>& rightItem() const { return m_rightItem; }
 
@@ -30,6 +27,9 @@ protected:
     void buildHeader() override;
     void sendToPortal(const PortalRequest& request) override;
     void openItemAtRow(long row) override;
+    std::string favouriteSavedText() const override { return "提交成功"; }
+    // The share and favourite item stays off while the page lives.
+    void favouriteAlreadyKept() override;
 
 private:
     std::shared_ptr<UIBarButtonItem> m_rightItem;

@@ -105,13 +105,7 @@ void ShopViewController_Shop::setNavigationItem()
     // The back button is the bar's left item, so the bar and the host's back key find it; the
     // title, share and favourite sit in a clear title view beside it, the title at x 60 of the
     // bar and the two buttons against its right margin.
-    navigationItem()->setHidesBackButton(true);
-    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    m_backButton->setTag(kBackButtonTag);
-    m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(m_backButton);
-    navigationItem()->setLeftBarButtonItem(backItem);
+    setBackItem();
 
     const double margin = UINavigationBar::kSideMargin;
     const double left = margin + m_backButton->frame().size.width + margin;
@@ -150,6 +144,18 @@ void ShopViewController_Shop::setNavigationItem()
     titleView->addSubview(m_favorateButton);
 
     navigationItem()->setTitleView(titleView);
+}
+
+void ShopViewController_Shop::setBackItem()
+{
+    navigationItem()->setHidesBackButton(true);
+    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
+    m_backButton->setTag(kBackButtonTag);
+    m_backButton->addTarget_action_forControlEvents(selfAs<ShopViewController_Shop>(), &ShopViewController_Shop::back,
+                                                    UIControlEventTouchUpInside);
+    auto backItem = alloc<UIBarButtonItem>();
+    backItem->initWithCustomView(m_backButton);
+    navigationItem()->setLeftBarButtonItem(backItem);
 }
 
 // ---- building ----------------------------------------------------------------------------------------
@@ -530,7 +536,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (reply.succeeded() && reply.operate == "collection") {
-        showLoadingViewWithCenter_text_detailText(CGPointZero, localized("收藏成功"), "");
+        showLoadingViewWithCenter_text_detailText(CGPointZero, localized(favouriteSavedText()), "");
         hideLoadingViewAutomaticallyAfterDelay(2);
     } else if (reply.succeeded() && reply.operate == "gqlist") {
         // A list asked for under an earlier segment choice belongs to a list no longer shown.
@@ -543,6 +549,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
     } else if (!reply.succeeded() && recordText(reply.reply, "info") == "000") {
         hideLoadingView();
         showAlert(localized("您已经收藏过该信息"), {}, localized("我知道了"), {});
+        favouriteAlreadyKept();
     } else if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     }

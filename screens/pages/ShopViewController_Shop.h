@@ -138,6 +138,12 @@ protected:
     virtual void buildHeader();
     virtual void sendToPortal(const PortalRequest& request);
     virtual void openItemAtRow(long row);
+    // The overlay's text for a saved favourite, and what else the page does once the shop proves
+    // to be a favourite already.
+    virtual std::string favouriteSavedText() const { return "收藏成功"; }
+    virtual void favouriteAlreadyKept() {}
+    // The bar's back button as its left item (tagged for the tours).
+    void setBackItem();
 
     void cutTableLoose();
     void buildSegmentBar();
