@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/KeywordHistory.h"
+#include "app/PlainTabs.h"
 #include "app/SplashView.h"
+#include "app/SplashViewController.h"
 #include "data/InputLimits.h"
 #include "data/KXCache.h"
 #include "data/NSFileManagerAdditions.h"
@@ -108,34 +110,46 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     m_window = alloc<UIWindow>();
     m_window->initWithFrame(screen);
     m_window->setBackgroundColor(UIColor::whiteColor());
-    // The tab views go into the window directly, but the device's other applications (the
-    // payment client) open over the key window's root controller: give the window an empty one
-    // whose view stays out of the window, so the window holds exactly the tab views and the strip.
-    auto root = alloc<UIViewController>();
-    root->init();
-    m_window->setRootViewController(root);
-    root->view()->removeFromSuperview();
+    const bool plain = plain_tabs::plainShellChosen();
+    if (!plain) {
+        // The tab views go into the window directly, but the device's other applications (the
+        // payment client) open over the key window's root controller: give the window an empty
+        // one whose view stays out of the window, so the window holds exactly the tab views and
+        // the strip.
+        auto root = alloc<UIViewController>();
+        root->init();
+        m_window->setRootViewController(root);
+        root->view()->removeFromSuperview();
+    }
     m_dataCenter = alloc<DataCenter>();
     m_dataCenter->init();
     m_dataCenter->setDelegate(selfAs<AppDelegate>());
     m_unupdatedOrderIds = readPlist(files::joinPath(documents, "unupdatedOrderIds.alix"), true);
     // 18: the menus; the reply arrives after the launch sequence has ended.
     sendMenuRequest();
-    // 19: the navigation strip and the six tab screens.
     const double height = screen.size.height;
-    m_splashMenu = alloc<SplashView>();
-    m_splashMenu->initWithFrame(CGRectMake(0, height - 53, screen.size.width, 53));
-    m_window->addSubview(m_splashMenu);
-    m_splashMenu->setHomepage();
-    // 20: the launch cover, above everything; it takes every touch until it has faded.
-    m_defaultiMageView = alloc<UIView>();
-    m_defaultiMageView->initWithFrame(CGRectMake(0, 0, 320, height));
-    m_defaultiMageView->setBackgroundColor(UIColor::whiteColor());
-    auto cover = alloc<UIImageView>();
-    cover->initWithFrame(CGRectMake(0, 0, 320, height));
-    cover->setImage(UIImage::imageNamed(height > 480 ? "Default-568h@2x" : "Default@2x.png"));
-    m_defaultiMageView->addSubview(cover);
-    m_window->addSubview(m_defaultiMageView);
+    if (plain) {
+        // 19–20, plain shell: the tab-bar shell is the window's root and brings its own launch
+        // picture and fade.
+        m_splashController = alloc<SplashViewController>();
+        m_splashController->init();
+        m_window->setRootViewController(m_splashController);
+    } else {
+        // 19: the navigation strip and the six tab screens.
+        m_splashMenu = alloc<SplashView>();
+        m_splashMenu->initWithFrame(CGRectMake(0, height - 53, screen.size.width, 53));
+        m_window->addSubview(m_splashMenu);
+        m_splashMenu->setHomepage();
+        // 20: the launch cover, above everything; it takes every touch until it has faded.
+        m_defaultiMageView = alloc<UIView>();
+        m_defaultiMageView->initWithFrame(CGRectMake(0, 0, 320, height));
+        m_defaultiMageView->setBackgroundColor(UIColor::whiteColor());
+        auto cover = alloc<UIImageView>();
+        cover->initWithFrame(CGRectMake(0, 0, 320, height));
+        cover->setImage(UIImage::imageNamed(height > 480 ? "Default-568h@2x" : "Default@2x.png"));
+        m_defaultiMageView->addSubview(cover);
+        m_window->addSubview(m_defaultiMageView);
+    }
     // 21: every navigation bar's background.
     if (UIDevice::currentDevice().systemVersionFloat() >= 5.0)
         UINavigationBar::appearance().setBackgroundImage_forBarMetrics(UIImage::imageNamed("Shop分类栏 背景@2x"),
@@ -200,6 +214,15 @@ void AppDelegate::reloadStripMenus()
 {
     if (m_splashMenu)
         m_splashMenu->reloadMenu();
+    if (m_splashController)
+        m_splashController->reload();
+}
+
+bool AppDelegate::shellShown() const
+{
+    if (m_splashController)
+        return m_splashController->launchFinished();
+    return m_splashMenu && !m_defaultiMageView;
 }
 
 void AppDelegate::menuReplyArrived(const Value& configuration)

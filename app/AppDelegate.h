@@ -26,6 +26,7 @@
 #include <vector>
 
 class SplashView;
+class SplashViewController;
 class SinaWeibo;
 
 class AppDelegate : public UIApplicationDelegate,
@@ -147,6 +148,15 @@ public:
     // ---- state -----------------------------------------------------------------------------
     const std::shared_ptr<UIWindow>& window() const { return m_window; }
     const std::shared_ptr<SplashView>& splashMenu() const { return m_splashMenu; }
+    // The plain tab shell, the window's root when the "shell" setting is "plain"; null otherwise
+    // (then the navigation strip `splashMenu` serves).
+    const std::shared_ptr<SplashViewController>& splashController() const { return m_splashController; }
+    // Set for a launch that should end in the message centre; the plain shell clears it.
+    bool gotoMessageCenterDirectly() const { return m_gotoMessageCenterDirectly; }
+    void setGotoMessageCenterDirectly(bool go) { m_gotoMessageCenterDirectly = go; }
+    // The shell is on screen: the launch cover has gone (strip) or the plain shell's launch
+    // picture has (plain).
+    bool shellShown() const;
     const std::shared_ptr<DataCenter>& dataCenter() const { return m_dataCenter; }
     // The MenuConfiguration; an empty dictionary until the first reply or copy. Screens read it
     // directly and the news tab edits its own section in place.
@@ -201,6 +211,7 @@ private:
 
     std::shared_ptr<UIWindow> m_window;
     std::shared_ptr<SplashView> m_splashMenu;
+    std::shared_ptr<SplashViewController> m_splashController;
     std::shared_ptr<DataCenter> m_dataCenter;
     Value m_menus = Value::object();
     Value m_keywords = Value::object();

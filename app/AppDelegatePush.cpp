@@ -1,8 +1,10 @@
 // Push messages, the unread count with the icon badge, and the device registration
 // ("devicebook") on every return to the foreground.
 #include "app/AppDelegate.h"
+
 #include "app/CalendarClock.h"
 #include "app/DeviceToken.h"
+#include "app/SplashViewController.h"
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
@@ -63,4 +65,6 @@ void AppDelegate::setCountOfUnreadMessages(long count)
         return;
     m_countOfUnreadMessages = count;
     UIApplication::sharedApplication()->setApplicationIconBadgeNumber(count);
+    if (m_splashController)
+        m_splashController->refreshUnreadMark();
 }

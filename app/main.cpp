@@ -6,7 +6,9 @@
 //               [--position LAT,LNG] [--window-scale N]
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
+#include "app/PlainTabs.h"
 #include "app/SplashView.h"
+#include "app/SplashViewController.h"
 #include "app/TabScreens.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSTimer.h"
@@ -146,7 +148,7 @@ int runScript(const Options& options, const std::vector<host::ScriptStep>& steps
     constexpr double kLongestLaunch = 60;
     bool shown = driver.waitFor([] {
         auto app = AppDelegate::shared();
-        return app && app->splashMenu() && !app->defaultiMageView();
+        return app && app->shellShown();
     }, kLongestLaunch);
     if (!shown) {
         std::fprintf(stderr, "tradeportal: %s: the client did not show its menus within %g seconds\n",
@@ -170,21 +172,35 @@ void takeScreenshotsOnceShown(const std::string& folder, host::HeadlessHost& pai
 {
     NSTimer::scheduledTimerWithTimeInterval_repeats_block(0.1, true, [folder, &painter, done](const std::shared_ptr<NSTimer>& timer) {
         auto app = AppDelegate::shared();
-        if (!app || !app->splashMenu() || app->defaultiMageView())
+        if (!app || !app->shellShown())
             return;
         timer->invalidate();
         files::makeFolders(folder);
-        auto strip = app->splashMenu();
-        for (int i = 0; i < SplashView::kTabCount; ++i) {
-            if (auto button = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase + i)))
-                strip->ChangeViewController(button.get());
-            const std::string path = files::joinPath(folder, "tab-" + std::to_string(i) + "-" + SplashView::tabKeys()[i] + ".png");
+        auto write = [&painter](const std::string& path) {
             std::string error;
             KXImageLoadingOperation::waitUntilLoadsEnd(5, [&painter] { painter.renderFrame(); });
             if (painter.writePNG(path, &error))
                 std::printf("tradeportal: wrote %s\n", path.c_str());
             else
                 std::fprintf(stderr, "tradeportal: cannot write %s: %s\n", path.c_str(), error.c_str());
+        };
+        if (auto shell = app->splashController()) {
+            // The plain shell: every tab into DIR/plain-tab-N-KEY.png, then the home tab again.
+            for (int i = 0; i < SplashViewController::kTabCount; ++i) {
+                shell->selectTab(i);
+                write(files::joinPath(folder, "plain-tab-" + std::to_string(i) + "-" + plain_tabs::captionKeys()[i] + ".png"));
+            }
+            shell->selectTab(plain_tabs::kHomeTab);
+            std::fflush(stdout);
+            if (done)
+                done();
+            return;
+        }
+        auto strip = app->splashMenu();
+        for (int i = 0; i < SplashView::kTabCount; ++i) {
+            if (auto button = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase + i)))
+                strip->ChangeViewController(button.get());
+            write(files::joinPath(folder, "tab-" + std::to_string(i) + "-" + SplashView::tabKeys()[i] + ".png"));
         }
         if (auto home = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase)))
             strip->ChangeViewController(home.get());

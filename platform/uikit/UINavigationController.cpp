@@ -1,6 +1,7 @@
 #include "platform/uikit/UINavigationController.h"
 
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UITabBarController.h"
 
 #include <algorithm>
 
@@ -206,6 +207,9 @@ void UINavigationController::transition(std::shared_ptr<UIViewController> from, 
                                         bool animated)
 {
     auto self = selfAs<UINavigationController>();
+    // A tab-bar controller above hides or shows its bar for the new stack before the slide.
+    if (auto tabs = std::dynamic_pointer_cast<UITabBarController>(parentViewController()))
+        tabs->childStackDidChange(this);
     bool showing = isShowing();
     bool loaded = isViewLoaded();
     animated = animated && showing && from && to;
