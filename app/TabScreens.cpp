@@ -1,9 +1,12 @@
 #include "app/TabScreens.h"
 
+#include "app/PlainTabs.h"
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
+#include "screens/catalogue/CategoryViewController.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
+#include "screens/catalogue/ShopsViewController.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
 #include "screens/location/LBSViewController_Shop.h"
@@ -31,6 +34,9 @@ void registerTabScreens()
     SplashView::setTabScreenMakers({maker<HomepageViewController_Shop_Template2>(), maker<CategoryViewController_Shop>(),
                                     maker<LBSViewController_Shop>(), maker<ShopsViewController_Shop>(),
                                     maker<InformationViewController_Shop>(), maker<MoreViewController_Shop>()});
+    // The plain tab shell's catalogue tabs.
+    plain_tabs::setTabRootMaker(plain_tabs::kCategoryTab, maker<CategoryViewController>());
+    plain_tabs::setTabRootMaker(plain_tabs::kShopsTab, maker<ShopsViewController>());
     // The gates of the pages push the member centre, set to go back after the log-in.
     member_gate::setLogInScreenMaker([] {
         auto centre = alloc<UserViewController_Shop>();

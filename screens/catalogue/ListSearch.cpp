@@ -173,6 +173,9 @@ void ListSearch::underlayAndDisplayController(const std::shared_ptr<KXViewContro
     auto self = shared_from_this();
     auto underlay = alloc<UIImageView>();
     underlay->initWithImage(themedImageNamed("搜索-底色@2x"));
+    // A bar that stays on screen keeps its picture inside its own frame, over nothing below it.
+    if (m_fixedBar)
+        underlay->setFrame(m_searchBar->bounds());
     m_searchBar->insertSubview_atIndex(underlay, 0);
     m_searchBar->setBackgroundColor(UIColor::clearColor());
 
