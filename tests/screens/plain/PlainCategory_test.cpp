@@ -169,7 +169,7 @@ TEST_F(PlainCategoryTest, AFailedFirstPageShowsTheCopyUnderQiugou)
         ASSERT_TRUE(plist::writeFile(path, Value::array({{{"id", "1"}, {"name", name}, {"imageUrls", ""}}})));
     }
     // (libcurl sends a request again once when a kept-alive connection drops it.)
-    addFault("gqlist", peers::FaultKind::Drop, 3);
+    addFault("gqlist", peers::FaultKind::Drop, 10);
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("普洱茶")));
     driver.advance(1);
     auto l = list();
