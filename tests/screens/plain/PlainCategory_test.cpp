@@ -124,8 +124,7 @@ TEST_F(PlainCategoryTest, ListSearchesProductsOnlyAndCancelPutsTheListBackUnderT
     EXPECT_EQ(search->searchState(), ListSearch::kHistory);
     EXPECT_EQ(l->tableView()->alpha(), 0);
     EXPECT_EQ(l->tableView()->frame().origin.y, 0);
-    ASSERT_TRUE(driver.type("普洱"));
-    ASSERT_TRUE(driver.type("\n"));
+    searchFor(*search->searchBar()->searchField(), "普洱");
     ASSERT_TRUE(waitForReplies(*l));
     auto searchs = newRequestsFor("searchs");
     ASSERT_EQ(searchs.size(), 1u);

@@ -7,12 +7,13 @@
 #include "platform/foundation/Settings.h"
 #include "app/SplashViewController.h"
 #include "platform/foundation/Log.h"
+#include "tests/app/NewRequests.h"
+#include "tests/app/ScreenTaps.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/app/AppShellFixture.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,8 @@ protected:
     }
     bool tapRow(UITableView& table, long row)
     {
-        auto cell = table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0));
-        if (!cell)
-            return false;
-        tapView(*cell);
-        return true;
+        app->window()->layoutIfNeeded();
+        return screen_taps::tapRow(driver, table, row, 1);
     }
     void tapBack()
     {
@@ -92,23 +90,9 @@ protected:
         driver.advance(1);
     }
     // The portal requests for one operation since the last call for it.
-    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate)
-    {
-        std::vector<peers::RecordedRequest> out;
-        long long& seen = m_seen[operate];
-        for (auto& r : server->requests().since(seen)) {
-            if (r.operate == operate || (operate == "/ip" && r.service == "ip")) {
-                seen = r.seq;
-                out.push_back(r);
-            }
-        }
-        return out;
-    }
+    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate) { return m_new.since(*server, operate); }
+    static std::string arg(const peers::RecordedRequest& r, const char* key) { return NewRequests::arg(r, key); }
     static bool hasKey(const peers::RecordedRequest& r, const char* key) { return r.args.is_object() && r.args.contains(key); }
-    static std::string arg(const peers::RecordedRequest& r, const char* key)
-    {
-        return hasKey(r, key) && r.args[key].is_string() ? r.args[key].get<std::string>() : "<missing>";
-    }
     static std::vector<std::string> keysOf(const peers::RecordedRequest& r)
     {
         std::vector<std::string> keys;
@@ -128,11 +112,19 @@ protected:
         std::string error;
         ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name + ".png", &error)) << error;
     }
+    // Taps into a list's search bar, then types the keyword and the search key.
+    void searchFor(const UIView& field, const std::string& keyword)
+    {
+        tapView(field);
+        driver.advance(0.5);
+        driver.type(keyword);
+        driver.type("\n");
+    }
     // The demo member of peers, logged in as the member centre would leave it.
     void logInDemoMember() { app->setShop({{"userId", "1"}, {"shopId", "0"}, {"username", "13800138000"}}); }
 
     std::shared_ptr<SplashViewController> shell;
 
 private:
-    std::map<std::string, long long> m_seen;
+    NewRequests m_new;
 };

@@ -188,8 +188,7 @@ TEST_F(PlainCatalogueTest, ShopSearchSendsTypeThreeShowsPlainRowsAndCancelBrings
     EXPECT_EQ(tab->horizontedMenu()->alpha(), 0);
     EXPECT_FALSE(tab->bLeft()->isUserInteractionEnabled());
 
-    ASSERT_TRUE(driver.type("茶"));
-    ASSERT_TRUE(driver.type("\n"));
+    searchFor(*search->searchBar()->searchField(), "茶");
     ASSERT_TRUE(waitForReplies(*tab));
     auto searchs = newRequestsFor("searchs");
     ASSERT_EQ(searchs.size(), 1u);
