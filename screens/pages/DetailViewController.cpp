@@ -261,6 +261,16 @@ void DetailViewController::imageDidLoad(const ImageDidLoadInfo& info)
 
 // ---- actions --------------------------------------------------------------------------------------
 
+void DetailViewController::viewDidUnload()
+{
+    if (m_growingTextView)
+        m_growingTextView->setDelegate({});
+    m_growingTextView = nullptr;
+    m_control = nullptr;
+    m_contactButtons.clear();
+    DetailViewController_Shop::viewDidUnload();
+}
+
 void DetailViewController::back()
 {
     if (m_growingTextView)

@@ -28,6 +28,7 @@ public:
     void setNavigationItem() override;
     void viewDidLoad() override;
     void sendRequest() override {}
+    void viewDidUnload() override;
     void back() override;
     void viewCommets(UIButton* sender = nullptr) override;
     void buttonClickedInContactView(UIButton* sender) override;
