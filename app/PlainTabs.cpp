@@ -96,3 +96,39 @@ void PlainPlaceholderScreen::viewDidLoad()
     label->setText(m_caption);
     v->addSubview(label);
 }
+
+namespace plain_pages {
+
+namespace {
+
+struct Makers {
+    ItemPageMaker item;
+    ShopPageMaker shop;
+    LogInPageMaker logIn;
+};
+
+Makers& makers()
+{
+    static Makers table;
+    return table;
+}
+
+}  // namespace
+
+void setItemPageMaker(ItemPageMaker maker) { makers().item = std::move(maker); }
+void setShopPageMaker(ShopPageMaker maker) { makers().shop = std::move(maker); }
+void setLogInPageMaker(LogInPageMaker maker) { makers().logIn = std::move(maker); }
+
+std::shared_ptr<UIViewController> makeItemPage(int detailType, const Value& record)
+{
+    return makers().item ? makers().item(detailType, record) : nullptr;
+}
+
+std::shared_ptr<UIViewController> makeShopPage(const Value& shop)
+{
+    return makers().shop ? makers().shop(shop) : nullptr;
+}
+
+std::shared_ptr<UIViewController> makeLogInPage() { return makers().logIn ? makers().logIn() : nullptr; }
+
+}  // namespace plain_pages

@@ -15,6 +15,7 @@
 //   message asks for it);
 // - views tagged kWeiboMarkSinaTag / kWeiboMarkTencentTag in the nearby tab's root view show
 //   the bound mark while that Weibo account is bound, whenever the nearby tab is selected.
+#include "platform/foundation/Value.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <array>
@@ -79,3 +80,21 @@ public:
 private:
     std::string m_caption;
 };
+
+// The plain family's pages that more than one plain screen opens: the item page (detail type 0
+// a news item, 1 a product), the shop page and the log-in page. Their screens register makers
+// here; while one is not registered the maker gives null and the opener falls back to the live
+// family's page.
+namespace plain_pages {
+
+using ItemPageMaker = std::function<std::shared_ptr<UIViewController>(int detailType, const Value& record)>;
+using ShopPageMaker = std::function<std::shared_ptr<UIViewController>(const Value& shop)>;
+using LogInPageMaker = std::function<std::shared_ptr<UIViewController>()>;
+void setItemPageMaker(ItemPageMaker maker);
+void setShopPageMaker(ShopPageMaker maker);
+void setLogInPageMaker(LogInPageMaker maker);
+std::shared_ptr<UIViewController> makeItemPage(int detailType, const Value& record);
+std::shared_ptr<UIViewController> makeShopPage(const Value& shop);
+std::shared_ptr<UIViewController> makeLogInPage();
+
+}  // namespace plain_pages

@@ -38,22 +38,30 @@ std::shared_ptr<UITableViewCell> keywordCell(UITableView& table, const NSIndexPa
     return cell;
 }
 
-std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& record, bool shops)
+std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& record, bool shops, bool plainLook)
 {
     std::shared_ptr<UITableViewCell> cell;
     if (shops) {
         auto shopCell = std::dynamic_pointer_cast<ShopCell>(table.dequeueReusableCellWithIdentifier("shopCell"));
         if (!shopCell) {
             shopCell = alloc<ShopCell>();
-            shopCell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
+            if (plainLook)
+                shopCell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
+            else
+                shopCell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
         }
         shopCell->showRecord(record);
+        if (plainLook && shopCell->lAddress())
+            shopCell->lAddress()->setText("");
         cell = shopCell;
     } else {
         auto productCell = std::dynamic_pointer_cast<ProductCell>(table.dequeueReusableCellWithIdentifier("supplyCell"));
         if (!productCell) {
             productCell = alloc<ProductCell>();
-            productCell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
+            if (plainLook)
+                productCell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
+            else
+                productCell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
         }
         productCell->showRecord(record);
         cell = productCell;

@@ -20,8 +20,9 @@ std::shared_ptr<UITableViewCell> keywordCell(UITableView& table, const NSIndexPa
                                              const std::function<void(UIButton*)>& deleteTapped);
 
 // A result row: a shop row ("shopCell") for a ShopRecord or a product row ("supplyCell") for an
-// ItemRecord, on a clear background.
-std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& record, bool shops);
+// ItemRecord, on a clear background; in the card look, or with `plainLook` in the plain look (the
+// product row with its favourite count, the shop row without its address).
+std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& record, bool shops, bool plainLook = false);
 
 // Every label directly inside the results table shows "没有搜索结果" when `noResults`, else " ".
 void showResultLabel(UITableView* results, bool noResults);

@@ -1,5 +1,6 @@
 #include "platform/uikit/UINavigationController.h"
 
+#include "platform/uikit/ContainerViews.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITabBarController.h"
 
@@ -38,24 +39,13 @@ std::shared_ptr<UIView> UINavigationController::contentView()
 
 void UINavigationController::loadView()
 {
-    auto container = alloc<UIView>();
-    container->initWithFrame(UIScreen::mainScreen().applicationFrame());
-    container->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    container->setClipsToBounds(true);
-    m_content = alloc<UIView>();
-    m_content->initWithFrame(container->bounds());
-    m_content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    m_content->setClipsToBounds(true);
-    container->addSubview(m_content);
-    container->addSubview(navigationBar());
-    setView(container);
+    auto views = container_views::make();
+    m_content = views.content;
+    views.container->addSubview(navigationBar());
+    setView(views.container);
     layoutContent();
-    if (auto top = topViewController()) {
-        auto v = top->view();
-        v->setFrame(m_content->bounds());
-        v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        m_content->addSubview(v);
-    }
+    if (auto top = topViewController())
+        container_views::placeChild(*m_content, top->view());
 }
 
 void UINavigationController::layoutContent()

@@ -1,5 +1,6 @@
 #include "platform/uikit/UITabBarController.h"
 
+#include "platform/uikit/ContainerViews.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 
@@ -62,24 +63,13 @@ std::shared_ptr<UIView> UITabBarController::contentView()
 
 void UITabBarController::loadView()
 {
-    auto container = alloc<UIView>();
-    container->initWithFrame(UIScreen::mainScreen().applicationFrame());
-    container->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    container->setClipsToBounds(true);
-    m_content = alloc<UIView>();
-    m_content->initWithFrame(container->bounds());
-    m_content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    m_content->setClipsToBounds(true);
-    container->addSubview(m_content);
-    container->addSubview(tabBar());
-    setView(container);
+    auto views = container_views::make();
+    m_content = views.content;
+    views.container->addSubview(tabBar());
+    setView(views.container);
     layoutForBar();
-    if (auto selected = selectedViewController()) {
-        auto v = selected->view();
-        v->setFrame(m_content->bounds());
-        v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        m_content->addSubview(v);
-    }
+    if (auto selected = selectedViewController())
+        container_views::placeChild(*m_content, selected->view());
 }
 
 void UITabBarController::layoutForBar()
@@ -185,12 +175,8 @@ void UITabBarController::showSelected(long previous)
             from->view()->removeFromSuperview();
         m_barHiddenByPush = wantsBarHidden();
         layoutForBar();
-        if (to) {
-            auto v = to->view();
-            v->setFrame(m_content->bounds());
-            v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            m_content->addSubview(v);
-        }
+        if (to)
+            container_views::placeChild(*m_content, to->view());
     }
     if (showing) {
         if (from)

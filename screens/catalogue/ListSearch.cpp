@@ -19,6 +19,7 @@
 #include "platform/uikit/UISegmentedControl.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
 #include "ui/SearchRows.h"
 #include "ui/ThemedImage.h"
@@ -70,13 +71,21 @@ std::shared_ptr<ListSearch> ListSearch::create(const std::shared_ptr<KXViewContr
                                                std::weak_ptr<ListSearchHost> host, Rules rules)
 {
     auto search = std::make_shared<ListSearch>();
+    attach(search, screen, std::move(host), rules);
+    return search;
+}
+
+void ListSearch::attach(const std::shared_ptr<ListSearch>& search, const std::shared_ptr<KXViewController>& screen,
+                        std::weak_ptr<ListSearchHost> host, Rules rules)
+{
     search->m_rules = rules;
     search->m_screen = screen;
     search->m_host = std::move(host);
     if (rules.onlyScope >= 0)
         search->m_selectedIndexForCategoryWhenSearching = rules.onlyScope;
-    return search;
 }
+
+void ListSearch::hideOverlays(bool animated) { hideSearchOverlays(resultsTable(), animated); }
 
 std::shared_ptr<UITableView> ListSearch::resultsTable() const
 {
@@ -370,6 +379,10 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
                                         more ? m_pageForSearching + 1 : m_pageForSearching, more,
                                         host->menuIndexForSearch());
     request.userInfo[kSearchGenerationKey] = m_searchGeneration;
+    if (m_rules.withoutVersion) {
+        request.args.erase("ver");
+        request.args.erase("os");
+    }
     PortalOperations::send(*screen->dataCenter(), request);
 }
 
@@ -425,6 +438,17 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
     const double upper = m_nextPageOnlyPastTheEnd ? 0 : m_rules.nextPageBandEnd;
     if (offset > 0 && content > height && d > -5 && d < upper && m_searchState == kResults)
         sendSearchRequestThatIsMore(true);
+}
+
+void ListSearch::forwardListScroll(ListSearch* search, UIScrollView* scrollView, KXTableView* list, CGPoint point)
+{
+    if (!scrollView || !list)
+        return;
+    if (search && search->searchState() == kResults) {
+        search->scrollViewDidScroll(scrollView);
+        return;
+    }
+    list->forwardScrollFrom(point);
 }
 
 // ---- the display controller, the result label, cancel ----------------------------------------------------

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 
+class KXTableView;
 class KXViewController;
 class UIButton;
 
@@ -84,6 +85,8 @@ struct ListSearchRules {
     // The one scope of a bar without scope buttons (the plain lists: kProductScope or
     // kShopScope); -1 offers both.
     long onlyScope = -1;
+    // The plain family's searches send neither "ver" nor "os".
+    bool withoutVersion = false;
 };
 
 class ListSearch : public UISearchBarDelegate,
@@ -158,6 +161,10 @@ public:
                                                             const NSIndexPath& indexPath) override;
     // In state 3: the next results page once the results are scrolled to their end.
     void scrollViewDidScroll(UIScrollView* scrollView) override;
+    // A list screen's scroll handling while it offers a search: in state 3 the search's own (the
+    // next results page), otherwise the list's refresh header and load-more footer hear of it
+    // (`point`: the offset where the last deceleration began).
+    static void forwardListScroll(ListSearch* search, UIScrollView* scrollView, KXTableView* list, CGPoint point);
 
     // ---- state ---------------------------------------------------------------------------------
     int searchState() const { return m_searchState; }
@@ -173,7 +180,11 @@ public:
     // The display controller's results table (null before setSearchBar).
     std::shared_ptr<UITableView> resultsTable() const;
 
-private:
+protected:
+    // A search of a subclass (a screen's own twin of the search) is made by the subclass's own
+    // factory and tied to its screen here.
+    static void attach(const std::shared_ptr<ListSearch>& search, const std::shared_ptr<KXViewController>& screen,
+                       std::weak_ptr<ListSearchHost> host, Rules rules);
     void reloadResultsTable();
     void underlayAndDisplayController(const std::shared_ptr<KXViewController>& screen);
     void makeBar(CGRect frame);
@@ -182,6 +193,9 @@ private:
     void showHistoryMatching(const std::string& text);
     void updateResultLabel();
     bool isCurrentSearch(const Value& userInfo) const;
+    // Takes the loading overlays off the results table.
+    void hideOverlays(bool animated);
+    std::shared_ptr<ListSearchHost> host() const { return m_host.lock(); }
 
     Rules m_rules;
     std::weak_ptr<KXViewController> m_screen;

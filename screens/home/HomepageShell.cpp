@@ -18,6 +18,12 @@ double navigationBarHeight(UIViewController& screen)
     return nav ? nav->navigationBar()->frame().size.height : 44;
 }
 
+std::shared_ptr<UIView> navigationBarOf(UIViewController& screen)
+{
+    auto nav = screen.navigationController();
+    return nav ? std::static_pointer_cast<UIView>(nav->navigationBar()) : nullptr;
+}
+
 std::shared_ptr<UIView> navigationStrip()
 {
     auto app = AppDelegate::shared();

@@ -14,6 +14,8 @@ namespace homepage_shell {
 void pushPageAnimated(UIViewController& from, std::shared_ptr<UIViewController> page);
 // The height of the navigation bar of `screen`'s navigation controller; 44 without one.
 double navigationBarHeight(UIViewController& screen);
+// The navigation bar of `screen`'s navigation controller (null without one).
+std::shared_ptr<UIView> navigationBarOf(UIViewController& screen);
 // The application delegate's navigation strip, or null before launch.
 std::shared_ptr<UIView> navigationStrip();
 // Hands a LinkerMapping to the strip, which switches to the linked tab and opens the item there.

@@ -1,6 +1,7 @@
 #include "screens/pages/MemberGate.h"
 
 #include "app/AppDelegate.h"
+#include "app/PlainTabs.h"
 #include "platform/uikit/UINavigationController.h"
 #include "screens/pages/PlainFamily.h"
 
@@ -9,12 +10,6 @@ namespace member_gate {
 namespace {
 
 LogInScreenMaker& maker()
-{
-    static LogInScreenMaker m;
-    return m;
-}
-
-LogInScreenMaker& plainMaker()
 {
     static LogInScreenMaker m;
     return m;
@@ -29,16 +24,17 @@ bool isMember()
 }
 
 void setLogInScreenMaker(LogInScreenMaker m) { maker() = std::move(m); }
-void setPlainLogInScreenMaker(LogInScreenMaker m) { plainMaker() = std::move(m); }
 
 bool pushLogInScreen(UIViewController& page)
 {
     auto nav = page.navigationController();
-    const bool plain = dynamic_cast<const PlainFamilyPage*>(&page) && plainMaker();
-    const LogInScreenMaker& make = plain ? plainMaker() : maker();
-    if (!nav || !make)
+    if (!nav)
         return false;
-    auto screen = make();
+    std::shared_ptr<UIViewController> screen;
+    if (dynamic_cast<const PlainFamilyPage*>(&page))
+        screen = plain_pages::makeLogInPage();
+    if (!screen && maker())
+        screen = maker()();
     if (!screen)
         return false;
     nav->pushViewController_animated(screen, true);

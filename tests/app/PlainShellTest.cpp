@@ -5,6 +5,7 @@
 
 #include "app/PlainTabs.h"
 #include "app/SplashViewController.h"
+#include "platform/uikit/UIImageView.h"
 
 #include <cmath>
 
@@ -133,6 +134,34 @@ TEST_F(PlainShellTest, RegisteredRootsAreUsedAndTheOthersArePlaceholders)
     }
     ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(SplashViewController::kTabTagBase + plain_tabs::kMoreTab)));
     EXPECT_TRUE(driver.find(host::ViewQuery::withText("更多")));
+}
+
+TEST_F(PlainShellTest, TheNearbyTabShowsTheWeiboMarksOfTheBoundAccounts)
+{
+    plain_tabs::setTabRootMaker(plain_tabs::kNearbyTab, [] {
+        auto root = alloc<CountingRoot>();
+        root->init();
+        for (int tag : {plain_tabs::kWeiboMarkSinaTag, plain_tabs::kWeiboMarkTencentTag}) {
+            auto mark = alloc<UIImageView>();
+            mark->initWithFrame(CGRectMake(10, 10 + 30 * (tag - 1504), 16, 16));
+            mark->setTag(tag);
+            root->view()->addSubview(mark);
+        }
+        return std::static_pointer_cast<UIViewController>(root);
+    });
+    launchPlain();
+    finishLaunch();
+    auto marks = shell->tabRoot(plain_tabs::kNearbyTab)->view();
+    auto mark = [&](int tag) { return std::dynamic_pointer_cast<UIImageView>(marks->viewWithTag(tag))->image(); };
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(SplashViewController::kTabTagBase + plain_tabs::kNearbyTab)));
+    EXPECT_FALSE(mark(plain_tabs::kWeiboMarkSinaTag));
+    EXPECT_FALSE(mark(plain_tabs::kWeiboMarkTencentTag));
+    // A Tencent account bound since: the next selection of the tab shows its mark.
+    app->parseTokenKeyWithResponseThenSave("oauth_token=t&oauth_token_secret=s&name=n");
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(SplashViewController::kTabTagBase + plain_tabs::kHomeTab)));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(SplashViewController::kTabTagBase + plain_tabs::kNearbyTab)));
+    EXPECT_FALSE(mark(plain_tabs::kWeiboMarkSinaTag));
+    EXPECT_TRUE(mark(plain_tabs::kWeiboMarkTencentTag));
 }
 
 TEST_F(PlainShellTest, AnUnknownShellFallsBackToTheStrip)
