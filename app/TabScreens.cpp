@@ -3,9 +3,11 @@
 #include "app/PlainTabs.h"
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
+#include "screens/catalogue/CategoryViewController.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
 #include "screens/commerce/PropertyViewController.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
+#include "screens/catalogue/ShopsViewController.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -20,8 +22,10 @@
 #include "screens/member/MoreViewController_Shop.h"
 #include "screens/member/UserViewController.h"
 #include "screens/member/UserViewController_Shop.h"
+#include "screens/pages/DetailViewController.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/ShopViewController.h"
 
 namespace {
 
@@ -74,6 +78,20 @@ void registerTabScreens()
         centre->init();
         centre->setWillGoToCenter(false);
         return std::static_pointer_cast<UIViewController>(centre);
+    });
+    // The plain tab shell's catalogue tabs.
+    plain_tabs::setTabRootMaker(plain_tabs::kCategoryTab, maker<CategoryViewController>());
+    plain_tabs::setTabRootMaker(plain_tabs::kShopsTab, maker<ShopsViewController>());
+    // The plain item and shop pages that the plain screens open.
+    plain_pages::setItemPageMaker([](int detailType, const Value& record) {
+        auto page = alloc<DetailViewController>();
+        page->initWithType_detail(detailType, record);
+        return std::static_pointer_cast<UIViewController>(page);
+    });
+    plain_pages::setShopPageMaker([](const Value& shop) {
+        auto page = alloc<ShopViewController>();
+        page->initWithShop(shop);
+        return std::static_pointer_cast<UIViewController>(page);
     });
     // The gates of the pages push the member centre, set to go back after the log-in.
     member_gate::setLogInScreenMaker([] {

@@ -6,7 +6,11 @@
 #include "data/NSObjectAdditions.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Plist.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UINavigationController.h"
 #include "ui/KXTableView.h"
 #include "ui/ThemedImage.h"
@@ -135,6 +139,42 @@ void pushPage(UIViewController& from, std::shared_ptr<UIViewController> page)
 {
     if (auto nav = from.navigationController())
         nav->pushViewController_animated(std::move(page), true);
+}
+
+void setPlainTitle(UIViewController& screen, const std::string& title)
+{
+    if (auto nav = screen.navigationController()) {
+        UITextAttributes attributes;
+        attributes.textColor = UIColor::colorWithRed_green_blue_alpha(1, 1, 1, 1);
+        attributes.textShadowColor = UIColor::colorWithRed_green_blue_alpha(0, 0, 0, 0.8);
+        attributes.textShadowOffset = CGSizeMake(0, -1);
+        attributes.font = UIFont::fontWithName_size("Arial-Bold", 0);
+        nav->navigationBar()->setTitleTextAttributes(attributes);
+    }
+    screen.navigationItem()->setTitle(title);
+}
+
+std::shared_ptr<UIButton> makeStripArrow(int tag, double x)
+{
+    auto picture = themedImageNamed(tag == 101 ? "分类栏 左箭头@2x" : "分类栏 右箭头@2x");
+    const CGSize size = picture ? picture->size() : CGSizeMake(0, 0);
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setTag(tag);
+    button->setBackgroundImage_forState(picture, UIControlStateNormal);
+    button->setFrame(CGRectMake(x, 0, size.width, size.height));
+    button->setUserInteractionEnabled(true);
+    return button;
+}
+
+long indexAfterArrow(int tag, long selected, long count)
+{
+    if (count <= 0 || selected < 0)
+        return selected;
+    if (tag == 102 && selected < count - 1)
+        return selected + 1;
+    if (tag == 101 && selected > 0)
+        return selected - 1;
+    return selected;
 }
 
 }  // namespace catalogue_lists

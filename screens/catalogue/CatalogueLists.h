@@ -10,6 +10,7 @@
 #include "platform/uikit/Alloc.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UITableView.h"
 #include "ui/KXTableView.h"
@@ -31,10 +32,10 @@ inline constexpr double kLinkerDelay = 0.5;
 
 // The title strip of a tab screen, `frame` in its navigation bar, without scroll indicators,
 // asking `screen` for its items and telling it the chosen one.
-template <class Screen>
-std::shared_ptr<TitleStripMenu_Shop> makeStrip(CGRect frame, const std::shared_ptr<Screen>& screen)
+template <class Strip = TitleStripMenu_Shop, class Screen>
+std::shared_ptr<Strip> makeStrip(CGRect frame, const std::shared_ptr<Screen>& screen)
 {
-    auto strip = alloc<TitleStripMenu_Shop>();
+    auto strip = alloc<Strip>();
     strip->initWithFrame(frame);
     strip->setDataSource(std::static_pointer_cast<TitleStripMenuDataSource>(screen));
     strip->setItemSelectedDelegate(std::static_pointer_cast<TitleStripMenuDelegate>(screen));
@@ -127,5 +128,39 @@ void scrollDidEndDragging(KXTableView& table, CGPoint point, const UIScrollView&
 
 // Pushes the page, animated, on the navigation controller of `from` (nothing without one).
 void pushPage(UIViewController& from, std::shared_ptr<UIViewController> page);
+
+// ---- the plain family's tabs ----------------------------------------------------------------------
+// The plain navigation title: white Arial-Bold (the bar's size) over a black shadow at alpha 0.8.
+void setPlainTitle(UIViewController& screen, const std::string& title);
+// The arrow buttons beside a plain tab's strip: "分类栏 左箭头@2x" (tag 101) at the left edge,
+// "分类栏 右箭头@2x" (tag 102) where `rightX` says, both sized to their pictures.
+std::shared_ptr<UIButton> makeStripArrow(int tag, double x);
+// A plain tab's strip (`height` high, under the bar) between its arrow buttons, each arrow's
+// touch-up-inside going to `action`; all three added to the screen's view.
+struct PlainStrip {
+    std::shared_ptr<UIButton> left, right;
+    std::shared_ptr<TitleStripMenu> strip;
+};
+template <class Screen>
+PlainStrip makePlainStrip(const std::shared_ptr<Screen>& screen, void (Screen::*action)(UIButton*), double height)
+{
+    PlainStrip parts;
+    parts.left = makeStripArrow(101, 0);
+    const CGRect left = parts.left->frame();
+    parts.strip = makeStrip<TitleStripMenu>(
+        CGRectMake(left.origin.x + left.size.width - 2, 0, 320 - 2 * left.size.width + 4, height), screen);
+    const CGRect strip = parts.strip->frame();
+    parts.right = makeStripArrow(102, strip.origin.x + strip.size.width - 2);
+    for (const auto& arrow : {parts.left, parts.right})
+        arrow->addTarget_action_forControlEvents(screen, action, UIControlEventTouchUpInside);
+    screen->view()->addSubview(parts.left);
+    screen->view()->addSubview(parts.strip);
+    screen->view()->addSubview(parts.right);
+    return parts;
+}
+
+// The strip index an arrow leads to from `selected` among `count` items: one on (tag 102) or
+// one back (101), and `selected` itself at either end or with no items.
+long indexAfterArrow(int tag, long selected, long count);
 
 }  // namespace catalogue_lists

@@ -5,15 +5,19 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
+#include "ui/ThemedImage.h"
 
-void CategoryCell::buildCard(UITableViewCellStyle style, const std::string& reuseIdentifier)
+void CategoryCell::buildCard(UITableViewCellStyle style, const std::string& reuseIdentifier, bool plain)
 {
     UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
     prepareThumbnailLoading();
-    // A selected row looks like an unselected one; only the up arrow tells them apart.
-    setCardBackgrounds(true);
+    if (plain)
+        setPlainBackgrounds(themedImageNamed("推荐商铺背景@2x"), themedImageNamed("推荐商铺背景-被选中@2x"), kPlainRowHeight);
+    else
+        // A selected row looks like an unselected one; only the up arrow tells them apart.
+        setCardBackgrounds(true);
 
-    m_imageView = makeImageView(CGRectMake(4, 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    m_imageView = makeImageView(CGRectMake(4, plain ? 19 : 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
     addSubview(m_imageView);
     const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
     m_lTitle = makeLabel(CGRectMake(x, 10, 200, 22), UIFont::systemFontOfSize(16), UIColor::blackColor());
@@ -37,10 +41,33 @@ void CategoryCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle sty
 {
     buildCard(style, reuseIdentifier);
     const double W = UIScreen::mainScreen().bounds().size.width;
-    auto arrowAt = [W](const char* name) {
+    const CGRect picture = m_imageView->frame();
+    addChildrenParts(25, CGRectMake(picture.origin.x, CGRectGetMaxY(picture), W - 8, 100));
+}
+
+void CategoryCell::initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle style, const std::string& reuseIdentifier)
+{
+    buildCard(style, reuseIdentifier, true);
+    // The texts lie as on the card, beside the lower picture.
+}
+
+void CategoryCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
+{
+    buildCard(style, reuseIdentifier, true);
+    m_lTitle->setFrame(CGRectMake(91, 20, 200, 22));
+    m_lSubtitle->setFrame(CGRectMake(91, 47, 200, 20));
+    m_lDate->setFrame(CGRectMake(91, 68, 200, 17.5));
+    const double W = UIScreen::mainScreen().bounds().size.width;
+    addChildrenParts(35, CGRectMake(0, 80, W, 100));
+}
+
+void CategoryCell::addChildrenParts(double arrowY, CGRect gridFrame)
+{
+    const double W = UIScreen::mainScreen().bounds().size.width;
+    auto arrowAt = [W, arrowY](const char* name) {
         auto picture = UIImage::imageNamed(name);
         const CGSize size = picture ? picture->size() : CGSizeMake(0, 0);
-        return makeImageView(CGRectMake(W - 14 - size.width, 25, size.width, size.height), picture);
+        return makeImageView(CGRectMake(W - 14 - size.width, arrowY, size.width, size.height), picture);
     };
     m_downArrow = arrowAt("向下箭头_红色.png");
     addSubview(m_downArrow);
@@ -48,9 +75,8 @@ void CategoryCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle sty
     if (auto selected = selectedBackgroundView())
         selected->addSubview(m_selelctaccessoryView);
 
-    const CGRect picture = m_imageView->frame();
     m_level3CategoryView = alloc<Level3CategoryCell>();
-    m_level3CategoryView->initWithFrame(CGRectMake(picture.origin.x, CGRectGetMaxY(picture), W - 8, 100));
+    m_level3CategoryView->initWithFrame(gridFrame);
     addSubview(m_level3CategoryView);
 
     // The frame is a border with a clear middle; it lies under the picture, the texts and the grid

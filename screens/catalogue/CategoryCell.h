@@ -15,11 +15,16 @@ public:
     static constexpr const char* kReuseIdentifier = "homepageViewCell";
     static constexpr const char* kReuseIdentifierNoSubView = "homepageViewCellNoSubView";
     static constexpr double kRowHeight = 61;
+    static constexpr double kPlainRowHeight = 95;
 
     // The card row of a category with children: arrows, frame and grid.
     void initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier);
     // The card row of a category without children: the arrows, the frame and the grid stay null.
     void initWithStyleForShop_reuseIdentifierNoSubView(UITableViewCellStyle style, const std::string& reuseIdentifier);
+    // The plain rows (the plain category tab): 95 points on the stretched shop-row pictures; the
+    // frame view is made but never shown.
+    void initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier) override;
+    void initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle style, const std::string& reuseIdentifier);
 
     std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
     std::shared_ptr<UILabel> lTitle() const { return m_lTitle; }
@@ -37,7 +42,10 @@ protected:
     std::shared_ptr<UIImageView> thumbnailView() const override { return m_imageView; }
 
 private:
-    void buildCard(UITableViewCellStyle style, const std::string& reuseIdentifier);
+    // `plain`: the plain row's backgrounds and picture place instead of the card.
+    void buildCard(UITableViewCellStyle style, const std::string& reuseIdentifier, bool plain = false);
+    // Arrows at `arrowY`, the grid at `grid`, the hidden frame view.
+    void addChildrenParts(double arrowY, CGRect grid);
 
     std::shared_ptr<UIImageView> m_imageView;
     std::shared_ptr<UILabel> m_lTitle, m_lSubtitle, m_lDate;

@@ -84,7 +84,8 @@ void CategoryViewController_Shop::viewDidLoad()
     view()->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(226 / 255.0, 226 / 255.0, 226 / 255.0, 1));
     auto self = selfAs<CategoryViewController_Shop>();
 
-    m_titleStrip = alloc<TitleStripMenu_Shop>();
+    auto strip = alloc<TitleStripMenu_Shop>();
+    m_titleStrip = strip;
     m_titleStrip->initWithFrame(CGRectMake(0, 0, 320, 44));
     m_titleStrip->setDataSource(std::static_pointer_cast<TitleStripMenuDataSource>(self));
     m_titleStrip->setItemSelectedDelegate(std::static_pointer_cast<TitleStripMenuDelegate>(self));
@@ -95,9 +96,14 @@ void CategoryViewController_Shop::viewDidLoad()
         titleView->addSubview(m_titleStrip);
 
     const CGRect screen = UIScreen::mainScreen().bounds();
+    makeTable(CGRectMake(0, 0, screen.size.width, screen.size.height - 44 - 49 - 20));
+}
+
+void CategoryViewController_Shop::makeTable(CGRect frame)
+{
+    auto self = selfAs<CategoryViewController_Shop>();
     m_tableView = alloc<UITableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, 0, screen.size.width, screen.size.height - 44 - 49 - 20),
-                                     UITableViewStyle::Plain);
+    m_tableView->initWithFrame_style(frame, UITableViewStyle::Plain);
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -171,11 +177,11 @@ std::optional<double> CategoryViewController_Shop::tableView_heightForRowAtIndex
                                                                                     const NSIndexPath& indexPath)
 {
     if (!m_lastSelect || m_lastSelect->row != indexPath.row || std::size_t(indexPath.row) >= rows().size())
-        return kRowHeight;
+        return rowHeight();
     const Value& sub = children(rows()[std::size_t(indexPath.row)]);
     if (sub.empty())
-        return kRowHeight;
-    return kRowHeight + Level3CategoryCell::getHeigthOfCell_width(titlesOf(sub), kHeightWidth);
+        return rowHeight();
+    return rowHeight() + Level3CategoryCell::getHeigthOfCell_width(titlesOf(sub), kHeightWidth);
 }
 
 std::shared_ptr<UITableViewCell> CategoryViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
@@ -186,13 +192,8 @@ std::shared_ptr<UITableViewCell> CategoryViewController_Shop::tableView_cellForR
     const bool withChildren = hasChildren(item);
     const char* identifier = withChildren ? CategoryCell::kReuseIdentifier : CategoryCell::kReuseIdentifierNoSubView;
     auto cell = std::dynamic_pointer_cast<CategoryCell>(tableView->dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) {
-        cell = alloc<CategoryCell>();
-        if (withChildren)
-            cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, identifier);
-        else
-            cell->initWithStyleForShop_reuseIdentifierNoSubView(UITableViewCellStyle::Default, identifier);
-    }
+    if (!cell)
+        cell = makeCell(withChildren, identifier);
     const bool open = m_lastSelect && m_lastSelect->row == indexPath.row;
     // A reused cell shows its own row's state: the down arrow on every closed row.
     if (auto arrow = cell->downArrowView())
@@ -206,9 +207,36 @@ std::shared_ptr<UITableViewCell> CategoryViewController_Shop::tableView_cellForR
 
     const Value& sub = children(item);
     if (auto grid = cell->level3CategoryView(); grid && !sub.empty()) {
-        const double width = tableView->frame().size.width - 8;
-        grid->LoadViewWithTitleArray_width(titlesOf(sub), int(width));
-        auto frameView = cell->selelctFrameView();
+        grid->LoadViewWithTitleArray_width(titlesOf(sub), int(tableView->frame().size.width - 8));
+        showGrid(*cell, open, tableView->frame().size.width);
+        grid->setDelegate_(std::static_pointer_cast<Level3CategoryCellDelegate>(selfAs<CategoryViewController_Shop>()));
+    }
+    cell->setBackgroundColor(UIColor::clearColor());
+    return cell;
+}
+
+std::shared_ptr<CategoryCell> CategoryViewController_Shop::makeCell(bool withChildren, const char* identifier)
+{
+    auto cell = alloc<CategoryCell>();
+    if (plainLook() && withChildren)
+        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, identifier);
+    else if (plainLook())
+        cell->initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle::Default, identifier);
+    else if (withChildren)
+        cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, identifier);
+    else
+        cell->initWithStyleForShop_reuseIdentifierNoSubView(UITableViewCellStyle::Default, identifier);
+    return cell;
+}
+
+UIColor CategoryViewController_Shop::gridBackground() const { return UIColor::whiteColor(); }
+
+void CategoryViewController_Shop::showGrid(CategoryCell& cell, bool open, double tableWidth)
+{
+    auto grid = cell.level3CategoryView();
+    const double width = tableWidth - 8;
+    {
+        auto frameView = cell.selelctFrameView();
         if (open) {
             // The open look, also on a cell made anew for the open row.
             const double gridHeight = grid->contentSize().height;
@@ -222,10 +250,7 @@ std::shared_ptr<UITableViewCell> CategoryViewController_Shop::tableView_cellForR
             setHeight(*frameView, 57);
             frameView->setAlpha(0);
         }
-        grid->setDelegate_(std::static_pointer_cast<Level3CategoryCellDelegate>(selfAs<CategoryViewController_Shop>()));
     }
-    cell->setBackgroundColor(UIColor::clearColor());
-    return cell;
 }
 
 void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
@@ -241,10 +266,13 @@ void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
     const bool wasOpen = m_lastSelect && m_lastSelect->row == indexPath.row;
 
     if (cell && cell->level3CategoryView())
-        cell->level3CategoryView()->setBackgroundColor(UIColor::whiteColor());
+        cell->level3CategoryView()->setBackgroundColor(gridBackground());
+    const bool framed = !plainLook();
     if (previous && previous != cell && previous->selelctFrameView()) {
-        UIView::animateWithDuration_animations(kRestoreDuration, [previous] {
+        UIView::animateWithDuration_animations(kRestoreDuration, [previous, framed] {
             previous->downArrowView()->setAlpha(1);
+            if (!framed)
+                return;
             previous->selelctFrameView()->setAlpha(0);
             setHeight(*previous->selelctFrameView(), 57);
         });
@@ -266,9 +294,11 @@ void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
     double gridHeight = 0;
     if (wasOpen) {
         if (cell && cell->selelctFrameView())
-            UIView::animateWithDuration_animations(kOpenDuration, [cell] {
+            UIView::animateWithDuration_animations(kOpenDuration, [cell, framed] {
                 cell->downArrowView()->setAlpha(1);
                 cell->selelctaccessoryView()->setAlpha(0);
+                if (!framed)
+                    return;
                 cell->selelctFrameView()->setAlpha(0);
                 setHeight(*cell->selelctFrameView(), 57);
             });
@@ -276,6 +306,7 @@ void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
         gridHeight = cell->level3CategoryView()->contentSize().height;
         cell->downArrowView()->setAlpha(0);
         cell->selelctaccessoryView()->setAlpha(1);
+        if (framed) {
         cell->selelctFrameView()->setAlpha(1);
         const CGSize size = CGSizeMake(view()->frame().size.width - 8, gridHeight + 57);
         UIView::animateWithDuration_animations(kOpenDuration, [cell, size] {
@@ -283,6 +314,7 @@ void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
             cell->selelctFrameView()->setImage(
                 UIImage_NSObject::amplificationImage_size(UIImage::imageNamed("分类Cell外框.png"), size));
         });
+        }
     }
     UIView::animateWithDuration_animations(kOpenDuration, [&] {
         if (cell && cell->level3CategoryView())
@@ -312,10 +344,16 @@ void CategoryViewController_Shop::itemSelectedAtIndex(unsigned int index)
     pushList(sub[index]);
 }
 
-void CategoryViewController_Shop::pushList(const Value& category)
+std::shared_ptr<KXViewController> CategoryViewController_Shop::makeList(const Value& category)
 {
     auto list = alloc<SupplyViewController_Shop>();
     list->init(category);
+    return list;
+}
+
+void CategoryViewController_Shop::pushList(const Value& category)
+{
+    auto list = makeList(category);
     list->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<CategoryViewController_Shop>()));
     setBarHided(true);
     if (auto nav = navigationController())

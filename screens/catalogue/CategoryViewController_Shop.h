@@ -12,6 +12,7 @@
 #include "app/TabRootScreen.h"
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UITableView.h"
+#include "screens/catalogue/CategoryCell.h"
 #include "screens/catalogue/Level3CategoryCell.h"
 #include "ui/KXViewController.h"
 #include "ui/TitleStripMenu.h"
@@ -76,10 +77,22 @@ public:
     // The open row (`lastSelect`).
     const std::optional<NSIndexPath>& lastSelect() const { return m_lastSelect; }
     int indexSelect3Category() const { return m_indexSelect3Category; }
-    const std::shared_ptr<TitleStripMenu_Shop>& titleStrip() const { return m_titleStrip; }
+    const std::shared_ptr<TitleStripMenu>& titleStrip() const { return m_titleStrip; }
     const std::shared_ptr<UITableView>& tableView() const { return m_tableView; }
 
-private:
+protected:
+    // Where the plain tab differs: its row height, its rows' look (plain rows, and an open row
+    // without a frame), where its grid lies under a row (and on what ground), and the list a row
+    // pushes.
+    virtual double rowHeight() const { return kRowHeight; }
+    virtual bool plainLook() const { return false; }
+    virtual void showGrid(CategoryCell& cell, bool open, double tableWidth);
+    virtual UIColor gridBackground() const;
+    std::shared_ptr<CategoryCell> makeCell(bool withChildren, const char* identifier);
+    virtual std::shared_ptr<KXViewController> makeList(const Value& category);
+
+    // The plain table of the rows at `frame`.
+    void makeTable(CGRect frame);
     // The rows of the selected strip item ("sub"), or an empty array.
     const Value& rows() const;
     void pushList(const Value& category);
@@ -93,6 +106,6 @@ private:
     int m_linkerRow = -1;
     int m_linkerEntry = -1;
     int m_page = 1;
-    std::shared_ptr<TitleStripMenu_Shop> m_titleStrip;
+    std::shared_ptr<TitleStripMenu> m_titleStrip;
     std::shared_ptr<UITableView> m_tableView;
 };

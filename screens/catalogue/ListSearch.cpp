@@ -81,6 +81,8 @@ void ListSearch::attach(const std::shared_ptr<ListSearch>& search, const std::sh
     search->m_rules = rules;
     search->m_screen = screen;
     search->m_host = std::move(host);
+    if (rules.onlyScope >= 0)
+        search->m_selectedIndexForCategoryWhenSearching = rules.onlyScope;
 }
 
 void ListSearch::hideOverlays(bool animated) { hideSearchOverlays(resultsTable(), animated); }
@@ -110,17 +112,10 @@ void ListSearch::setSearchBar(double height)
     auto screen = m_screen.lock();
     if (!screen)
         return;
-    auto self = shared_from_this();
     const double viewWidth = screen->view()->frame().size.width;
     auto barPicture = themedImageNamed("搜索@2x");
-    m_searchBar = alloc<UISearchBar>();
-    m_searchBar->initWithFrame(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, height));
+    makeBar(CGRectMake(viewWidth, 0, barPicture ? barPicture->size().width : viewWidth, height));
     m_searchBar->setAlpha(0);
-    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
-    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
-    m_searchBar->setBarStyle(UIBarStyle::Default);
-    m_searchBar->setPlaceholder(localized("搜索产品"));
-    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(self));
     m_searchBar->setScopeButtonTitles({localized("搜索产品-homepage"), localized("搜索商铺-homepage")});
     m_searchBar->setShowsScopeBar(true);
     m_searchBar->setSelectedScopeButtonIndex(kProductScope);
@@ -156,6 +151,17 @@ void ListSearch::setSearchBar(double height)
         removeStandardBackground();
     }
     finishSearchBar(screen);
+}
+
+void ListSearch::makeBar(CGRect frame)
+{
+    m_searchBar = alloc<UISearchBar>();
+    m_searchBar->initWithFrame(frame);
+    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
+    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
+    m_searchBar->setBarStyle(UIBarStyle::Default);
+    m_searchBar->setPlaceholder(localized("搜索产品"));
+    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(shared_from_this()));
 }
 
 void ListSearch::removeStandardBackground()
@@ -197,13 +203,8 @@ void ListSearch::setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect
     auto screen = m_screen.lock();
     if (!screen || !parent)
         return;
-    m_searchBar = alloc<UISearchBar>();
-    m_searchBar->initWithFrame(frame);
-    m_searchBar->setAutocorrectionType(UITextAutocorrectionType::No);
-    m_searchBar->setAutocapitalizationType(UITextAutocapitalizationType::None);
-    m_searchBar->setBarStyle(UIBarStyle::Default);
-    m_searchBar->setPlaceholder(localized("搜索产品"));
-    m_searchBar->setDelegate(std::static_pointer_cast<UISearchBarDelegate>(shared_from_this()));
+    m_fixedBar = true;
+    makeBar(frame);
     parent->addSubview(m_searchBar);
     if (UIDevice::currentDevice().systemVersionFloat() >= 7.0) {
         m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
@@ -489,7 +490,7 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
     m_pageForSearching = 1;
     ++m_searchGeneration;
     const double width = UIScreen::mainScreen().bounds().size.width;
-    if (m_rules.fixedBar) {
+    if (m_fixedBar) {
         // The bar stays where it is; the screen brings its list back itself.
         if (searchBar) {
             searchBar->setText("");

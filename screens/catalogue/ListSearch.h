@@ -78,12 +78,12 @@ struct ListSearchRules {
     // From system version 7 on: the home tab's look (clear bar tint, grey tint, the field's
     // own picture, the standard background removed) instead of the lists' bar picture.
     bool tintedBar = false;
-    // The plain family's nearby screens: the bar stays in view where the screen puts it
-    // (setFixedSearchBar), has no scope buttons, and cancel only empties it and closes the
-    // keyboard; the search always sends `fixedType` ("1" products, "3" shops) while the
-    // keyword history stays the product list.
-    bool fixedBar = false;
+    // The plain family's nearby screens: the search always sends `fixedType` ("1" products,
+    // "3" shops) while the keyword history stays the product list.
     std::string fixedType;
+    // The one scope of a bar without scope buttons (the plain lists: kProductScope or
+    // kShopScope); -1 offers both.
+    long onlyScope = -1;
     // The plain family's searches send neither "ver" nor "os".
     bool withoutVersion = false;
     // The height of a result row (and of a row while the results are awaited).
@@ -115,8 +115,9 @@ public:
     // Builds the bar (right of the screen, transparent) and the display controller over it. The
     // shops tab's bar is 88 points high.
     void setSearchBar(double height = 44);
-    // The fixed bar of the plain family (Rules::fixedBar): in `parent` at `frame`, opaque, no
-    // scope buttons, the tinted look from system version 7 on.
+    // The fixed bar of the plain family: in `parent` at `frame`, opaque, no scope buttons, the
+    // tinted look from system version 7 on; cancel only empties it and closes the keyboard, and
+    // the screen brings its list back itself.
     void setFixedSearchBar(const std::shared_ptr<UIView>& parent, CGRect frame);
     // The next results page is asked for once the results are dragged to within 5 points of their
     // end (either side); with `pastTheEndOnly` (the shops tab) only when pulled past it by less
@@ -188,6 +189,7 @@ protected:
                        std::weak_ptr<ListSearchHost> host, Rules rules);
     // The picture under the bar and the display controller over it.
     void finishSearchBar(const std::shared_ptr<KXViewController>& screen, bool fitUnderlay = false);
+    void makeBar(CGRect frame);
     // Before system version 7: the bar's own background gives way to the screen's picture.
     void removeStandardBackground();
     void reloadResultsTable();
@@ -213,4 +215,5 @@ protected:
     // older number belongs to a search the user has left and is dropped.
     long m_searchGeneration = 0;
     bool m_nextPageOnlyPastTheEnd = false;
+    bool m_fixedBar = false;
 };

@@ -86,13 +86,25 @@ void ShopsViewController_Shop::viewDidLoad()
     m_search->setSearchBar(kSearchBarHeight);
     m_search->setNextPageOnlyPastTheEnd(true);
 
+    waitForMenusOrStart();
+}
+
+void ShopsViewController_Shop::waitForMenusOrStart()
+{
     auto app = AppDelegate::shared();
     if (!app || app->menus().empty())
         ProgressHUD::showHUDAddedTo_animated(view(), false);
     if (count(m_dataSourceForMenu) > 0) {
         m_horizontedMenu->reloadData();
-        m_horizontedMenu->setSelectedIndex_animated(setHomeMenu(), true);
+        selectHomeMenu();
     }
+}
+
+void ShopsViewController_Shop::selectHomeMenu()
+{
+    const long home = setHomeMenu();
+    if (home >= 0)
+        m_horizontedMenu->setSelectedIndex_animated(home, true);
 }
 
 // ---- menus ---------------------------------------------------------------------------------------
@@ -102,13 +114,16 @@ void ShopsViewController_Shop::reloadMenus()
     auto v = view();  // the strip the menus go into
     ProgressHUD::hideHUDForView_animated(v, true);
     auto app = AppDelegate::shared();
-    if (!app || app->menus().empty() || count(m_dataSourceForMenu) > 0)
+    if (!app || app->menus().empty())
+        return;
+    menusKnown();
+    if (count(m_dataSourceForMenu) > 0)
         return;
     takeMenus();
     m_horizontedMenu->reloadData();
     // Goes through the strip's tap handling: the start item is recorded as a visit and its first
     // page requested.
-    m_horizontedMenu->setSelectedIndex_animated(setHomeMenu(), true);
+    selectHomeMenu();
 }
 
 const Value* ShopsViewController_Shop::selectedMenuItem() const

@@ -42,7 +42,7 @@ public:
     void loadLinkerView(const Value& mapping) override;
     void setBarHided(bool hided) override;
     // The strip index the tab opens on.
-    long setHomeMenu() const { return 0; }
+    virtual long setHomeMenu() { return 0; }
 
     // ---- requests and replies -------------------------------------------------------------
     void sendRequestThatIsMore(bool more);
@@ -98,7 +98,7 @@ public:
     // 0 list, 1 keyword history, 2 search under way, 3 search results.
     int searchState() const { return m_search ? m_search->searchState() : ListSearch::kList; }
     const std::shared_ptr<ListSearch>& search() const { return m_search; }
-    const std::shared_ptr<TitleStripMenu_Shop>& horizontedMenu() const { return m_horizontedMenu; }
+    const std::shared_ptr<TitleStripMenu>& horizontedMenu() const { return m_horizontedMenu; }
     const std::shared_ptr<KXTableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<UIButton>& searchButton() const { return m_searchButton; }
 
@@ -109,16 +109,22 @@ public:
     static constexpr double kStripWidth = 271;
     static constexpr double kSearchBarHeight = 88;
 
-private:
+protected:
+    // The menu configuration is known (the plain tab retitles its bar each time).
+    virtual void menusKnown() {}
+    // The overlay until the menus come, or the start item when they are there already.
+    void waitForMenusOrStart();
+    // Selects the item setHomeMenu names, when it names one.
+    void selectHomeMenu();
     const Value* selectedMenuItem() const;
     void takeMenus();
-    void pushShopPage(const Value& shop);
+    virtual void pushShopPage(const Value& shop);
     void pushPage(const std::shared_ptr<KXViewController>& page);
     // A search is open: the results table shows its rows.
     bool searching() const { return searchState() != ListSearch::kList; }
 
     std::shared_ptr<UIView> m_navView;
-    std::shared_ptr<TitleStripMenu_Shop> m_horizontedMenu;
+    std::shared_ptr<TitleStripMenu> m_horizontedMenu;
     std::shared_ptr<UIButton> m_searchButton;
     std::shared_ptr<KXTableView> m_tableView;
     std::shared_ptr<ListSearch> m_search;

@@ -103,6 +103,8 @@ void SupplyViewController_Shop::setNavigationItem()
     title->setBackgroundColor(UIColor::clearColor());
     title->setText(textOf(objectForKey_inDictionary("title", m_dicDataSouce)));
     titleView->addSubview(title);
+    if (!offersSearchButton())
+        return;
 
     // Fixed bundle names, looked up as they are (a "_" would send themedImageNamed to the image cache).
     auto searchPicture = UIImage::imageNamed("搜索_图标.png");
@@ -125,9 +127,22 @@ void SupplyViewController_Shop::viewDidLoad()
 
     auto self = selfAs<SupplyViewController_Shop>();
     const double height = view()->frame().size.height;
+    makeTable(CGRectMake(0, 0, 320, UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? height : height - 44));
+
+    m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self));
+    m_search->setSearchBar();
+
+    m_selectedIndexForSegmentControl = 0;
+    sendRequestThatIsMore(false);
+    if (auto opener = delegate())
+        opener->kxViewControllerWillLinkerNewViewData(this);
+}
+
+void SupplyViewController_Shop::makeTable(CGRect frame)
+{
+    auto self = selfAs<SupplyViewController_Shop>();
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(CGRectMake(0, 0, 320,
-                                          UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? height : height - 44));
+    m_tableView->initWithFrame(frame);
     m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
@@ -137,14 +152,6 @@ void SupplyViewController_Shop::viewDidLoad()
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     view()->addSubview(m_tableView);
-
-    m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self));
-    m_search->setSearchBar();
-
-    m_selectedIndexForSegmentControl = 0;
-    sendRequestThatIsMore(false);
-    if (auto opener = delegate())
-        opener->kxViewControllerWillLinkerNewViewData(this);
 }
 
 void SupplyViewController_Shop::viewDidUnload()

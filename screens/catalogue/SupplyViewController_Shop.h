@@ -95,7 +95,11 @@ public:
     // 求购 (any other segment)/<category id>/info.
     static std::string offlineCopyPath(const Value& categoryId, int segment);
 
-private:
+protected:
+    // The navigation bar's search button (the plain list's bar is always shown and has none).
+    virtual bool offersSearchButton() const { return true; }
+    // The list, pulled down and up, at `frame` in the view.
+    void makeTable(CGRect frame);
     void pushPage(const std::shared_ptr<KXViewController>& page);
     void stopLinkerTimer();
     void detachTable();

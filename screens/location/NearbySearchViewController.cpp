@@ -22,7 +22,6 @@ void NearbySearchViewController::setFixedSearchBar(const std::string& type, cons
 {
     auto self = selfAs<NearbySearchViewController>();
     ListSearch::Rules rules;
-    rules.fixedBar = true;
     rules.fixedType = type;
     m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), rules);
     m_search->setFixedSearchBar(parent, frame);

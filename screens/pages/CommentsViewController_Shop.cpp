@@ -18,6 +18,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/CommentCell.h"
+#include "screens/pages/CommentPost.h"
 #include "screens/pages/PagedRows.h"
 #include "ui/WebViewController.h"
 
@@ -55,11 +56,9 @@ void CommentsViewController_Shop::initWithCommentType_detail(int type, const Val
     centre->init();
     centre->setDelegate(std::static_pointer_cast<KXDataCenterDelegate>(self));
     setDataCenter(centre);
-    auto& notifications = NSNotificationCenter::defaultCenter();
-    notifications.addObserver_selector_name_object(self, &CommentsViewController_Shop::keyboardWillShow,
-                                                   UIKeyboardWillShowNotification);
-    notifications.addObserver_selector_name_object(self, &CommentsViewController_Shop::keyboardWillHide,
-                                                   UIKeyboardWillHideNotification);
+    if (listensToKeyboard())
+        comment_post::observeKeyboard(self, &CommentsViewController_Shop::keyboardWillShow,
+                                      &CommentsViewController_Shop::keyboardWillHide);
 }
 
 void CommentsViewController_Shop::setNavigationItem()
@@ -74,6 +73,11 @@ void CommentsViewController_Shop::setNavigationItem()
         attributes.font = UIFont::fontWithName_size("Arial-Bold", 0);
         nav->navigationBar()->setTitleTextAttributes(attributes);
     }
+    setBackItem();
+}
+
+void CommentsViewController_Shop::setBackItem()
+{
     navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
                                                                selfAs<CommentsViewController_Shop>(),
                                                                &CommentsViewController_Shop::back));
@@ -87,8 +91,18 @@ void CommentsViewController_Shop::viewDidLoad()
     auto self = selfAs<CommentsViewController_Shop>();
     const double height = v->frame().size.height;
 
+    makeTable(height - 44 - kBarHeight);
+
+    m_growingTextView = comment_post::addBar(*v, std::static_pointer_cast<KXGrowingTextViewDelegate>(self));
+
+    sendRequestThatIsMore_RemoveLoading(false, true);
+}
+
+void CommentsViewController_Shop::makeTable(double height)
+{
+    auto self = selfAs<CommentsViewController_Shop>();
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, height - 44 - kBarHeight), UITableViewStyle::Plain);
+    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, height), UITableViewStyle::Plain);
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -96,16 +110,7 @@ void CommentsViewController_Shop::viewDidLoad()
     m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
     m_tableView->setPullDownToRefresh(true);
     m_tableView->setShouldLoadMore(true);
-    v->addSubview(m_tableView);
-
-    m_growingTextView = alloc<KXGrowingTextView>();
-    m_growingTextView->initWithFrame(CGRectMake(0, height - kBarHeight, 320, kBarHeight));
-    m_growingTextView->setDelegate(std::static_pointer_cast<KXGrowingTextViewDelegate>(self));
-    m_growingTextView->setPlaceholder(localized("发表评论，最多140字"));
-    m_growingTextView->setText("");
-    v->addSubview(m_growingTextView);
-
-    sendRequestThatIsMore_RemoveLoading(false, true);
+    view()->addSubview(m_tableView);
 }
 
 void CommentsViewController_Shop::viewDidUnload()
@@ -121,13 +126,7 @@ void CommentsViewController_Shop::cutTableLoose()
         m_tableView->detachDelegates();
 }
 
-void CommentsViewController_Shop::dropLookUp()
-{
-    if (m_request) {
-        m_request->clearDelegatesAndCancel();
-        m_request.reset();
-    }
-}
+void CommentsViewController_Shop::dropLookUp() { comment_post::dropLookUp(m_request); }
 
 void CommentsViewController_Shop::back()
 {
@@ -151,16 +150,11 @@ void CommentsViewController_Shop::sendRequestThatIsMore_RemoveLoading(bool more,
 
 void CommentsViewController_Shop::sendCommentRequest()
 {
-    auto app = AppDelegate::shared();
     auto centre = dataCenter();
     if (!centre)
         return;
     const std::string message = m_growingTextView ? m_growingTextView->text() : std::string();
-    PortalRequest request = PortalOperations::submitcomments(objectForKey_inDictionary("id", m_detail),
-                                                             app ? app->userId() : 0, app ? app->username() : "",
-                                                             message, m_type, CalendarClock::now());
-    request.args["ip_address"] = m_ip;
-    PortalOperations::send(*centre, request);
+    PortalOperations::send(*centre, comment_post::submitRequest(objectForKey_inDictionary("id", m_detail), m_type, message, m_ip));
 }
 
 void CommentsViewController_Shop::requestDidFinish(const HttpRequestPtr& request)
@@ -189,49 +183,21 @@ std::optional<bool> CommentsViewController_Shop::kxGrowingTextViewShouldBeginEdi
 
 void CommentsViewController_Shop::kxGrowingTextView_didEndInputWithText(KXGrowingTextView*, const std::string& text)
 {
-    logging::info("即将发送到服务器的评论内容-->\n%@", text);
-    if (NSObjectAdditions::isEmpty(Value(text))) {
-        auto alert = alloc<UIAlertView>();
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-            "", localized("评论为空，不能进行提交操作"), {}, localized("我知道了"), {});
-        alert->show();
-        return;
-    }
-    showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
-    // One look-up at a time: a second tap on send while one runs replaces it, so one comment
-    // goes out, not two.
-    dropLookUp();
-    m_request = HttpRequest::requestWithURL(settings::ipLookupURL());
-    m_request->setDelegate(HttpDelegate::of(selfAs<CommentsViewController_Shop>(),
-                                            &CommentsViewController_Shop::requestDidFinish,
-                                            &CommentsViewController_Shop::requestDidFail));
-    m_request->startAsynchronous();
+    comment_post::begin(selfAs<CommentsViewController_Shop>(), text, m_request, &CommentsViewController_Shop::requestDidFinish,
+                        &CommentsViewController_Shop::requestDidFail);
 }
 
 // ---- keyboard ----------------------------------------------------------------------------------------
 
 void CommentsViewController_Shop::moveBarForKeyboardHeight(const NSNotification& notification, double keyboardHeight)
 {
-    if (!m_growingTextView || !isViewLoaded())
-        return;
-    const Value& info = notification.userInfo;
-    const double duration = value::doubleValue(objectForKey_inDictionary(UIKeyboardAnimationDurationUserInfoKey, info));
-    const int curve = value::intValue(objectForKey_inDictionary(UIKeyboardAnimationCurveUserInfoKey, info));
-    const double viewHeight = view()->frame().size.height;
-    UIView::beginAnimations_context("", nullptr);
-    UIView::setAnimationBeginsFromCurrentState(true);
-    UIView::setAnimationDuration(duration);
-    UIView::setAnimationCurve(static_cast<UIViewAnimationCurve>(curve));
-    CGRect frame = m_growingTextView->frame();
-    frame.origin.y = viewHeight - (frame.size.height + keyboardHeight);
-    m_growingTextView->setFrame(frame);
-    UIView::commitAnimations();
+    if (m_growingTextView && isViewLoaded())
+        comment_post::moveBarWithKeyboard(*m_growingTextView, *view(), notification, keyboardHeight);
 }
 
 void CommentsViewController_Shop::keyboardWillShow(const NSNotification& notification)
 {
-    const CGRect end = UIKeyboardFrameFromUserInfo(notification.userInfo, UIKeyboardFrameEndUserInfoKey);
-    moveBarForKeyboardHeight(notification, end.size.height);
+    moveBarForKeyboardHeight(notification, comment_post::keyboardHeightOf(notification));
 }
 
 void CommentsViewController_Shop::keyboardWillHide(const NSNotification& notification)

@@ -40,7 +40,7 @@ public:
 
     // "getcomments": page 1, or the page after the last one loaded; `removeLoading`: the reply
     // takes the loading overlay away.
-    void sendRequestThatIsMore_RemoveLoading(bool more, bool removeLoading);
+    virtual void sendRequestThatIsMore_RemoveLoading(bool more, bool removeLoading);
     // "submitcomments" with the bar's text as it stands now.
     void sendCommentRequest();
 
@@ -92,7 +92,13 @@ public:
     static constexpr const char* kClassName = "CommentsViewController_Shop";
     static constexpr double kBarHeight = 40;
 
-private:
+protected:
+    // The plain comment list has no bar and does not observe the keyboard.
+    virtual bool listensToKeyboard() const { return true; }
+    // The back button as the bar's left item.
+    void setBackItem();
+    // The list, `height` high from the top of the view.
+    void makeTable(double height);
     void cutTableLoose();
     void dropLookUp();
     void moveBarForKeyboardHeight(const NSNotification& notification, double keyboardHeight);

@@ -215,8 +215,9 @@ double DetailViewController_Shop::addVideoStill(double y)
     play->setBackgroundImage_forState(normal, UIControlStateNormal);
     play->setBackgroundImage_forState(UIImage::imageNamed("播放按钮-点击@2x.png"), UIControlStateHighlighted);
     // The pictures are drawn for a double-density screen: the button takes half their size.
-    play->setFrame(CGRectMake((320 - size.width / 2) / 2, y + (kPagerHeight - size.height / 2) / 2, size.width / 2,
-                              size.height / 2));
+    const double scale = fullSizePlayButton() ? 1 : 0.5;
+    play->setFrame(CGRectMake((320 - size.width * scale) / 2, y + (kPagerHeight - size.height * scale) / 2,
+                              size.width * scale, size.height * scale));
     play->setTag(kPlayButtonTag);
     play->addTarget_action_forControlEvents(selfAs<DetailViewController_Shop>(), &DetailViewController_Shop::btnClick,
                                             UIControlEventTouchUpInside);
@@ -285,10 +286,25 @@ void DetailViewController_Shop::buildNewsOrDemand()
     const double h = textHeight(body, UIFont::systemFontOfSize(17), 290, 100000);
     m_lContent = addLabel(CGRectMake(15, top, 290, h + 10), body, 17);
     m_lContent->setNumberOfLines(0);
-    y = bottom(*m_lContent);
+    finishNewsContent(bottom(*m_lContent));
+}
+
+void DetailViewController_Shop::finishNewsContent(double y)
+{
     if (systemIsIOS7())
         y += 173;
     m_containerView->setContentSize(CGSizeMake(0, systemIsIOS7() ? y - 113 : y));
+}
+
+UIColor DetailViewController_Shop::pagerBackground() const
+{
+    return UIColor::colorWithRed_green_blue_alpha(226.0 / 255, 226.0 / 255, 226.0 / 255, 1);
+}
+
+void DetailViewController_Shop::sendToPortal(const PortalRequest& request)
+{
+    if (auto centre = dataCenter())
+        PortalOperations::send(*centre, request);
 }
 
 double DetailViewController_Shop::addPager()
@@ -307,7 +323,7 @@ double DetailViewController_Shop::addPager()
         m_pageControl->setFrame(m_flowView->frame());
         return 15;
     }
-    m_flowView->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(226.0 / 255, 226.0 / 255, 226.0 / 255, 1));
+    m_flowView->setBackgroundColor(pagerBackground());
     m_flowView->setDataSource(std::static_pointer_cast<FlowPagerViewDataSource>(self));
     m_flowView->setDelegate(std::static_pointer_cast<FlowPagerViewDelegate>(self));
     m_flowView->setMinimumPageAlpha(1.0);
@@ -519,8 +535,7 @@ void DetailViewController_Shop::imageDidLoad(const ImageDidLoadInfo& info)
 
 void DetailViewController_Shop::sendRequest()
 {
-    PortalOperations::send(*dataCenter(),
-                           PortalOperations::productAttr(Value(text("id")), Value(text("shopid")), true));
+    sendToPortal(PortalOperations::productAttr(Value(text("id")), Value(text("shopid")), true));
 }
 
 void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
@@ -532,6 +547,7 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
     if (!reply.succeeded()) {
         if (NSObjectAdditions::objectForKey_inDictionary("info", reply.reply) == "000") {
             hideLoadingView();
+            favouriteAlreadyKept();
             auto alert = alloc<UIAlertView>();
             alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "您已经收藏过该信息", {}, "我知道了",
                                                                                       {});
@@ -553,7 +569,7 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
         if (isViewLoaded())
             reloadView();
     } else if (operate == "collection") {
-        showLoadingViewWithCenter_text_detailText(CGPointZero, localized("收藏成功"), "");
+        showLoadingViewWithCenter_text_detailText(CGPointZero, localized(favouriteSavedText()), "");
         hideLoadingViewAutomaticallyAfterDelay(2);
     } else if (operate == "shopinfo") {
         const Value shops = reply.decodedMsg();
@@ -562,11 +578,16 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
             return;
         }
         hideLoadingView();
-        auto page = alloc<ShopViewController_Shop>();
-        page->initWithShop(shops[0]);
         if (auto nav = navigationController())
-            nav->pushViewController_animated(page, true);
+            nav->pushViewController_animated(makeShopPage(shops[0]), true);
     }
+}
+
+std::shared_ptr<KXViewController> DetailViewController_Shop::makeShopPage(const Value& shop)
+{
+    auto page = alloc<ShopViewController_Shop>();
+    page->initWithShop(shop);
+    return page;
 }
 
 void DetailViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
@@ -683,9 +704,8 @@ void DetailViewController_Shop::sendFavorateRequest()
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     const bool known = m_type == DetailTypeNews || m_type == DetailTypeProduct || m_type == DetailTypeDemand;
     auto app = AppDelegate::shared();
-    PortalOperations::send(*dataCenter(), PortalOperations::collection(Value(text(known ? "id" : "0")),
-                                                                       subjectTypeFor(m_type), app ? app->userId() : 0,
-                                                                       Value("0"), CalendarClock::now()));
+    sendToPortal(PortalOperations::collection(Value(text(known ? "id" : "0")), subjectTypeFor(m_type),
+                                              app ? app->userId() : 0, Value("0"), CalendarClock::now()));
 }
 
 std::string DetailViewController_Shop::videoAddress() const
@@ -726,7 +746,7 @@ void DetailViewController_Shop::buttonClickedInContactView(UIButton* sender)
         return;
     if (sender->tag() == kShopButtonTag) {
         showLoadingViewWithCenter_text_detailText(CGPointZero, "", "");
-        PortalOperations::send(*dataCenter(), PortalOperations::shopinfoOfItem(value::intValue(text("shopid"))));
+        sendToPortal(PortalOperations::shopinfoOfItem(value::intValue(text("shopid"))));
         return;
     }
     if (sender->tag() != kPhoneButtonTag)

@@ -8,7 +8,9 @@
 // a product shows a picture pager, name, price, its attribute rows (asked of the server with
 // "ProductAttr"), the favourite count, the description and a bottom bar (shop, phone, buy now, add
 // to cart). The navigation bar holds back, the title and the comments, share and favourite buttons.
+#include "data/PortalOperations.h"
 #include "platform/foundation/NSOperationQueue.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/UIActionSheet.h"
@@ -90,13 +92,13 @@ public:
     std::shared_ptr<Photo> photoBrowser_photoAtIndex(PhotoBrowser* browser, long index) override;
 
     // Button actions.
-    void viewCommets(UIButton* sender = nullptr);
+    virtual void viewCommets(UIButton* sender = nullptr);
     void viewShare(UIButton* sender = nullptr);
     void favorateButton(UIButton* sender = nullptr);
     void sendFavorateRequest();
     void buttonClickedShowLargerImage(UIButton* sender = nullptr);
     void btnClick(UIButton* sender = nullptr);
-    void buttonClickedInContactView(UIButton* sender);
+    virtual void buttonClickedInContactView(UIButton* sender);
     void buttonClickedInAlipayView(UIButton* sender);
 
     // Video.
@@ -140,14 +142,28 @@ public:
     static constexpr int kShareButtonTag = 312;
     static constexpr int kFavouriteButtonTag = 313;
 
-private:
+protected:
     static PropertyScreenMaker& propertyScreenMaker();
+
+    // Where the plain item page differs: where its requests go (without "ver" and "os"), the
+    // picture pager's ground, the play button's size, the product's content and the end of a
+    // news item's or demand's content.
+    virtual void sendToPortal(const PortalRequest& request);
+    virtual UIColor pagerBackground() const;
+    virtual bool fullSizePlayButton() const { return false; }
+    virtual void buildProduct(bool withAttributes);
+    virtual void finishNewsContent(double bottomOfText);
+    // The overlay's text for a saved favourite, the shop page a "shopinfo" reply opens, and what
+    // else the page does when the item proves to be a favourite already.
+    virtual std::string favouriteSavedText() const { return "收藏成功"; }
+    virtual std::shared_ptr<KXViewController> makeShopPage(const Value& shop);
+    virtual void favouriteAlreadyKept() {}
+
     bool isVideoItem() const;
     std::string text(const char* key) const;
     bool systemIsIOS7() const;
     // The parts of the page, each adding to the scroll view and moving the running height on.
     void buildNewsOrDemand();
-    void buildProduct(bool withAttributes);
     double addVideoStill(double y);
     double addPager();
     void addBottomBar();

@@ -1,7 +1,9 @@
 #include "screens/pages/MemberGate.h"
 
 #include "app/AppDelegate.h"
+#include "app/PlainTabs.h"
 #include "platform/uikit/UINavigationController.h"
+#include "screens/pages/PlainFamily.h"
 
 namespace member_gate {
 
@@ -26,9 +28,13 @@ void setLogInScreenMaker(LogInScreenMaker m) { maker() = std::move(m); }
 bool pushLogInScreen(UIViewController& page)
 {
     auto nav = page.navigationController();
-    if (!nav || !maker())
+    if (!nav)
         return false;
-    auto screen = maker()();
+    std::shared_ptr<UIViewController> screen;
+    if (dynamic_cast<const PlainFamilyPage*>(&page))
+        screen = plain_pages::makeLogInPage();
+    if (!screen && maker())
+        screen = maker()();
     if (!screen)
         return false;
     nav->pushViewController_animated(screen, true);

@@ -16,6 +16,8 @@ bool isMember();
 // Makes the log-in screen for a page that wants the guest back afterwards.
 using LogInScreenMaker = std::function<std::shared_ptr<UIViewController>()>;
 void setLogInScreenMaker(LogInScreenMaker maker);
+// The pages marked PlainFamilyPage get the plain family's log-in page (plain_pages, app/PlainTabs.h)
+// once it is registered there, and the strip family's until then.
 
 // Pushes the log-in screen (animated) on `page`'s navigation controller; false, and nothing
 // pushed, while no log-in screen is registered or the page is on no navigation controller.

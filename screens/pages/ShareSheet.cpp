@@ -96,13 +96,19 @@ void shareByMail(const std::shared_ptr<UIViewController>& page, const std::strin
 }  // namespace
 
 std::shared_ptr<UIActionSheet> show(const std::shared_ptr<UIViewController>& page,
-                                    std::weak_ptr<UIActionSheetDelegate> delegate)
+                                    std::weak_ptr<UIActionSheetDelegate> delegate, bool firstAsDestructive)
 {
+    std::vector<std::string> channels = {localized("分享到微信朋友圈"), localized("分享到微信好友"),
+                                         localized("分享到新浪微博"),   localized("分享到腾讯微博"),
+                                         localized("分享给邮箱联系人"), localized("分享到手机用户")};
+    std::string destructive;
+    if (firstAsDestructive) {
+        destructive = channels.front();
+        channels.erase(channels.begin());
+    }
     auto sheet = alloc<UIActionSheet>();
     sheet->initWithTitle_delegate_cancelButtonTitle_destructiveButtonTitle_otherButtonTitles(
-        "", std::move(delegate), localized("取消"), "",
-        {localized("分享到微信朋友圈"), localized("分享到微信好友"), localized("分享到新浪微博"), localized("分享到腾讯微博"),
-         localized("分享给邮箱联系人"), localized("分享到手机用户")});
+        "", std::move(delegate), localized("取消"), destructive, channels);
     sheet->showInView(page->view());
     return sheet;
 }

@@ -17,8 +17,10 @@ class UIImage;
 namespace share_sheet {
 
 // The sheet over the page's view: the six channels, then "取消".
+// `firstAsDestructive`: WeChat Moments is the sheet's destructive (red) button; it still comes
+// first, so the channels keep their indices.
 std::shared_ptr<UIActionSheet> show(const std::shared_ptr<UIViewController>& page,
-                                    std::weak_ptr<UIActionSheetDelegate> delegate);
+                                    std::weak_ptr<UIActionSheetDelegate> delegate, bool firstAsDestructive = false);
 
 // The shared picture: decoded from the image cache's file for the source (none when the cache
 // holds none), and the path of that file, given whether or not it exists ("" for no source).

@@ -105,13 +105,7 @@ void ShopViewController_Shop::setNavigationItem()
     // The back button is the bar's left item, so the bar and the host's back key find it; the
     // title, share and favourite sit in a clear title view beside it, the title at x 60 of the
     // bar and the two buttons against its right margin.
-    navigationItem()->setHidesBackButton(true);
-    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    m_backButton->setTag(kBackButtonTag);
-    m_backButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::back, UIControlEventTouchUpInside);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(m_backButton);
-    navigationItem()->setLeftBarButtonItem(backItem);
+    setBackItem();
 
     const double margin = UINavigationBar::kSideMargin;
     const double left = margin + m_backButton->frame().size.width + margin;
@@ -152,6 +146,18 @@ void ShopViewController_Shop::setNavigationItem()
     navigationItem()->setTitleView(titleView);
 }
 
+void ShopViewController_Shop::setBackItem()
+{
+    navigationItem()->setHidesBackButton(true);
+    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
+    m_backButton->setTag(kBackButtonTag);
+    m_backButton->addTarget_action_forControlEvents(selfAs<ShopViewController_Shop>(), &ShopViewController_Shop::back,
+                                                    UIControlEventTouchUpInside);
+    auto backItem = alloc<UIBarButtonItem>();
+    backItem->initWithCustomView(m_backButton);
+    navigationItem()->setLeftBarButtonItem(backItem);
+}
+
 // ---- building ----------------------------------------------------------------------------------------
 
 void ShopViewController_Shop::viewDidLoad()
@@ -165,7 +171,7 @@ void ShopViewController_Shop::viewDidLoad()
     const double V = view()->frame().size.height;
     const double h = m_segmentedControl->frame().size.height;
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, kHeaderHeight + h, 320, V - 44 - h - kHeaderHeight),
+    m_tableView->initWithFrame_style(CGRectMake(0, headerHeight() + h, 320, V - 44 - h - headerHeight()),
                                      UITableViewStyle::Plain);
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
     m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
@@ -260,7 +266,7 @@ void ShopViewController_Shop::buildSegmentBar()
     auto art = themedImageNamed("分选栏－评论2.0@2x");
     const CGSize size = art ? art->size() : CGSizeMake(320.0 / 3, 36);
     m_segmentedControl = alloc<UIView>();
-    m_segmentedControl->initWithFrame(CGRectMake(0, kHeaderHeight, 320, size.height));
+    m_segmentedControl->initWithFrame(CGRectMake(0, headerHeight(), 320, size.height));
     m_segmentedControl->setBackgroundColor(UIColor::clearColor());
     const char* titles[] = {"简 介", "我的产品", "我的求购"};
     for (int tag = 1; tag <= 3; ++tag) {
@@ -409,6 +415,11 @@ void ShopViewController_Shop::sendRequestThatIsMore(bool more)
                                                            more ? m_page + 1 : m_page,
                                                            objectForKey_inDictionary("shopId", m_shop), more);
     request.userInfo[kSegmentChoiceKey] = m_segmentChoice;
+    sendToPortal(request);
+}
+
+void ShopViewController_Shop::sendToPortal(const PortalRequest& request)
+{
     if (auto centre = dataCenter())
         PortalOperations::send(*centre, request);
 }
@@ -442,9 +453,7 @@ void ShopViewController_Shop::sendFavorateRequest()
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     auto app = AppDelegate::shared();
     const Value shopId = objectForKey_inDictionary("shopId", m_shop);
-    if (auto centre = dataCenter())
-        PortalOperations::send(*centre, PortalOperations::collection(shopId, SubjectTypeShop, app ? app->userId() : 0, shopId,
-                                                                     CalendarClock::now()));
+    sendToPortal(PortalOperations::collection(shopId, SubjectTypeShop, app ? app->userId() : 0, shopId, CalendarClock::now()));
 }
 
 ShareContent ShopViewController_Shop::shareContent() const
@@ -527,7 +536,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (reply.succeeded() && reply.operate == "collection") {
-        showLoadingViewWithCenter_text_detailText(CGPointZero, localized("收藏成功"), "");
+        showLoadingViewWithCenter_text_detailText(CGPointZero, localized(favouriteSavedText()), "");
         hideLoadingViewAutomaticallyAfterDelay(2);
     } else if (reply.succeeded() && reply.operate == "gqlist") {
         // A list asked for under an earlier segment choice belongs to a list no longer shown.
@@ -540,6 +549,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
     } else if (!reply.succeeded() && recordText(reply.reply, "info") == "000") {
         hideLoadingView();
         showAlert(localized("您已经收藏过该信息"), {}, localized("我知道了"), {});
+        favouriteAlreadyKept();
     } else if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     }

@@ -15,6 +15,7 @@
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UITableView.h"
+#include "data/PortalOperations.h"
 #include "screens/pages/ShareText.h"
 #include "ui/FlowPagerView.h"
 #include "ui/KXTableView.h"
@@ -130,12 +131,23 @@ public:
     static constexpr const char* kClassName = "ShopViewController_Shop";
     static constexpr double kHeaderHeight = 80;
 
-private:
+protected:
+    // Where the plain shop page differs: its header (and its height), where its requests go
+    // (without "ver" and "os") and the item page a row opens.
+    virtual double headerHeight() const { return kHeaderHeight; }
+    virtual void buildHeader();
+    virtual void sendToPortal(const PortalRequest& request);
+    virtual void openItemAtRow(long row);
+    // The overlay's text for a saved favourite, and what else the page does once the shop proves
+    // to be a favourite already.
+    virtual std::string favouriteSavedText() const { return "收藏成功"; }
+    virtual void favouriteAlreadyKept() {}
+    // The bar's back button as its left item (tagged for the tours).
+    void setBackItem();
+
     void cutTableLoose();
-    void buildHeader();
     void buildSegmentBar();
     void buildIntroduction(CGRect frame);
-    void openItemAtRow(long row);
 
     Value m_shop = Value::object();
     std::vector<std::string> m_pictures;

@@ -4,6 +4,8 @@
 // requests one operation received, a member logged in, and taps on the views a person sees.
 #include "../home/HomeTabFixture.h"
 #include "platform/foundation/Log.h"
+#include "tests/app/NewRequests.h"
+#include "tests/app/ScreenTaps.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITableView.h"
@@ -83,36 +85,14 @@ protected:
     }
 
     // Taps the visible row `row` of a table.
-    bool tapRow(UITableView& table, long row)
-    {
-        auto cell = table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0));
-        if (!cell)
-            return false;
-        tapView(*cell);
-        return true;
-    }
+    bool tapRow(UITableView& table, long row) { return screen_taps::tapRow(driver, table, row, 0.5); }
 
     // The demo member of peers, logged in as the member centre would leave it.
     void logInDemoMember() { app->setShop({{"userId", "1"}, {"shopId", "0"}, {"username", "13800138000"}}); }
 
     // The portal requests for one operation since the last call for it.
-    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate)
-    {
-        std::vector<peers::RecordedRequest> out;
-        long long& seen = m_seen[operate];
-        for (auto& r : server->requests().since(seen)) {
-            if (r.operate == operate || (operate == "/ip" && r.path == "/ip")) {
-                seen = r.seq;
-                out.push_back(r);
-            }
-        }
-        return out;
-    }
-    static std::string arg(const peers::RecordedRequest& r, const char* key)
-    {
-        return r.args.is_object() && r.args.contains(key) && r.args[key].is_string() ? r.args[key].get<std::string>()
-                                                                                      : "<missing>";
-    }
+    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate) { return m_new.since(*server, operate); }
+    static std::string arg(const peers::RecordedRequest& r, const char* key) { return NewRequests::arg(r, key); }
 
     // Pushes the comment page of an item as the item page's comments button does.
     std::shared_ptr<CommentsViewController_Shop> openComments(int type, const Value& item)
@@ -145,5 +125,5 @@ protected:
     }
 
 private:
-    std::map<std::string, long long> m_seen;
+    NewRequests m_new;
 };

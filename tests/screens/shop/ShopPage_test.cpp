@@ -303,10 +303,7 @@ TEST_F(ShopRecordTest, ShareOffersTheSixChannelsAndSharesTheShop)
     tapView(*page->shareButton());
     auto sheets = UIActionSheet::visibleActionSheets();
     ASSERT_EQ(sheets.size(), 1u);
-    std::vector<std::string> titles;
-    for (long i = 0; i < sheets[0]->numberOfButtons(); ++i)
-        titles.push_back(sheets[0]->buttonTitleAtIndex(i));
-    EXPECT_THAT(titles, ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
+    EXPECT_THAT(screen_taps::sheetTitles(*sheets[0]), ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
                                     "分享给邮箱联系人", "分享到手机用户", "取消"));
     sheets[0]->dismissWithClickedButtonIndex_animated(sheets[0]->cancelButtonIndex(), false);
     // What the channels get: the shop's name, address and phone and the introduction's text.

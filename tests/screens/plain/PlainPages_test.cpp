@@ -1,0 +1,296 @@
+// The plain item, shop and comment pages against peers/: the item page's comment bar (log-in
+// gate, empty comments, the address look-up and the post without "ver" and "os"), its favourite
+// and share sheet, its contact rows by type, the plain shop page's favourite, and the plain
+// comment list's failures.
+#include "PlainFixture.h"
+
+#include "platform/uikit/UIActionSheet.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIScrollView.h"
+#include "screens/catalogue/ShopsViewController.h"
+#include "screens/catalogue/SupplyDemandViewController.h"
+#include "screens/pages/CommentsViewController.h"
+#include "screens/pages/DetailViewController.h"
+#include "screens/pages/ShopViewController.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "ui/WebViewController.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class PlainPagesTest : public PlainCatalogueTest {
+protected:
+    // The category tab's 普洱茶 list, then its first product's plain item page.
+    std::shared_ptr<DetailViewController> openProduct()
+    {
+        launchPlain();
+        selectTab(plain_tabs::kCategoryTab);
+        if (!driver.tap(host::ViewQuery::withText("普洱茶")))
+            return nullptr;
+        driver.advance(1);
+        auto list = top<SupplyDemandViewController>(plain_tabs::kCategoryTab);
+        if (!list || !waitForReplies(*list) || !tapRow(*list->tableView(), 0))
+            return nullptr;
+        return top<DetailViewController>(plain_tabs::kCategoryTab);
+    }
+    // The shops tab's first shop, its plain page.
+    std::shared_ptr<ShopViewController> openShop()
+    {
+        launchPlain();
+        selectTab(plain_tabs::kShopsTab);
+        auto tab = tabRoot<ShopsViewController>(plain_tabs::kShopsTab);
+        if (!tab || !waitForReplies(*tab) || !tapRow(*tab->tableView(), 0))
+            return nullptr;
+        auto shop = top<ShopViewController>(plain_tabs::kShopsTab);
+        if (shop)
+            waitForReplies(*shop);
+        return shop;
+    }
+    void typeComment(DetailViewController& page, const std::string& text)
+    {
+        tapView(*page.growingTextView()->textView());
+        driver.type(text);
+        driver.advance(0.5);
+    }
+    void tapSend(DetailViewController& page) { tapView(*page.growingTextView()->viewWithTag(KXGrowingTextView::kSendButtonTag)); }
+    bool waitForPost(DetailViewController& page, std::size_t posts)
+    {
+        return driver.waitFor([&] { return requestsFor("submitcomments").size() >= posts && !page.request(); }, 30) &&
+               waitForReplies(page);
+    }
+    static std::string overlayText(const KXViewController& page)
+    {
+        return page.loadingView() ? page.loadingView()->labelText() : "<none>";
+    }
+};
+
+TEST_F(PlainPagesTest, AGuestIsSentToLogInAndAMemberPostsWithoutVersion)
+{
+    auto page = openProduct();
+    ASSERT_TRUE(page);
+    const std::size_t depth = stack(plain_tabs::kCategoryTab).size();
+    tapView(*page->growingTextView()->textView());
+    EXPECT_FALSE(UIKeyboard::sharedKeyboard().isVisible());
+    ASSERT_EQ(stack(plain_tabs::kCategoryTab).size(), depth + 1);
+    tapBack();
+    ASSERT_EQ(top<DetailViewController>(plain_tabs::kCategoryTab), page);
+
+    logInDemoMember();
+    // An empty comment is refused, with no look-up.
+    typeComment(*page, "   ");
+    tapSend(*page);
+    EXPECT_THAT(alertMessages(), ElementsAre("评论为空，不能进行提交操作"));
+    EXPECT_FALSE(page->request());
+    dismissAlerts();
+
+    newRequestsFor("/ip");
+    // The refused text stays in the bar; it is rubbed out before the real comment.
+    typeComment(*page, "\b\b\b好茶");
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 1));
+    EXPECT_EQ(newRequestsFor("/ip").size(), 1u);
+    auto posts = requestsFor("submitcomments");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_FALSE(hasKey(posts[0], "ver"));
+    EXPECT_FALSE(hasKey(posts[0], "os"));
+    EXPECT_EQ(arg(posts[0], "message"), "好茶");
+    EXPECT_EQ(arg(posts[0], "ip_address"), "");
+    EXPECT_EQ(arg(posts[0], "type"), "1");
+    EXPECT_EQ(arg(posts[0], "news_id"), ListThumbnailCell::recordText(page->detail(), "id"));
+    EXPECT_EQ(arg(posts[0], "member_id"), "1");
+    EXPECT_EQ(overlayText(*page), "评论成功");
+    EXPECT_EQ(page->growingTextView()->text(), "");
+}
+
+TEST_F(PlainPagesTest, AFailedLookUpStillPostsAndAFailedPostKeepsTheText)
+{
+    auto page = openProduct();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    addFault("/ip", peers::FaultKind::Drop, 3);
+    typeComment(*page, "回甘明显");
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 1));
+    EXPECT_EQ(arg(requestsFor("submitcomments")[0], "ip_address"), "");
+    EXPECT_EQ(overlayText(*page), "评论成功");
+
+    driver.advance(2.5);
+    addFault("submitcomments", peers::FaultKind::Flag0);
+    typeComment(*page, "再来一条");
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 2));
+    EXPECT_EQ(overlayText(*page), "评论失败");
+    EXPECT_EQ(page->growingTextView()->text(), "再来一条");
+}
+
+TEST_F(PlainPagesTest, FavouriteAndShareGoThroughTheCommentBarsCallbacks)
+{
+    auto page = openProduct();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    // (The bar carries no share or favourite button at rest; these are its callbacks.)
+    page->favorateButtonDidClickInGrowingTextView(page->growingTextView().get());
+    ASSERT_TRUE(waitForRequests("collection", 1));
+    ASSERT_TRUE(waitForReplies(*page));
+    auto sent = requestsFor("collection");
+    EXPECT_FALSE(hasKey(sent[0], "ver"));
+    EXPECT_FALSE(hasKey(sent[0], "os"));
+    EXPECT_EQ(arg(sent[0], "Type"), "1");
+    EXPECT_EQ(overlayText(*page), "提交成功");
+    driver.advance(2.5);
+    page->favorateButtonDidClickInGrowingTextView(page->growingTextView().get());
+    ASSERT_TRUE(waitForRequests("collection", 2));
+    ASSERT_TRUE(waitForReplies(*page));
+    EXPECT_THAT(alertMessages(), ElementsAre("您已经收藏过该信息"));
+    dismissAlerts();
+
+    // WeChat Moments is the sheet's red first button; the channels keep their places.
+    page->shareButtonDidClickInGrowingTextView(page->growingTextView().get());
+    auto sheets = UIActionSheet::visibleActionSheets();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0]->destructiveButtonIndex(), 0);
+    EXPECT_THAT(screen_taps::sheetTitles(*sheets[0]), ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
+                                    "分享给邮箱联系人", "分享到手机用户", "取消"));
+    sheets[0]->dismissWithClickedButtonIndex_animated(sheets[0]->cancelButtonIndex(), false);
+}
+
+TEST_F(PlainPagesTest, ContactRowsOpenTheShopAndTheSiteLink)
+{
+    auto page = openProduct();
+    ASSERT_TRUE(page);
+    // A product: company, phone and site-link rows, stacked upwards above the bar.
+    auto rows = page->contactButtons();
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<int> tags;
+    for (const auto& r : rows)
+        tags.push_back(int(r->tag()));
+    EXPECT_THAT(tags, ElementsAre(303, 302, 301));
+    EXPECT_LT(rows[2]->frame().origin.y, rows[1]->frame().origin.y);
+    EXPECT_LT(rows[1]->frame().origin.y, rows[0]->frame().origin.y);
+
+    // The site row opens the site in the web page.
+    const std::string site = ListThumbnailCell::recordText(page->detail(), "site_url");
+    tapView(*rows[0]);
+    if (site.empty()) {
+        EXPECT_THAT(alertMessages(), ElementsAre("无效的友情链接！"));
+        dismissAlerts();
+    } else {
+        EXPECT_TRUE(top<WebViewController>(plain_tabs::kCategoryTab));
+        tapBack();
+    }
+    ASSERT_EQ(top<DetailViewController>(plain_tabs::kCategoryTab), page);
+
+    // The company row asks for the shop without "ver" and "os" and opens the plain shop page.
+    newRequestsFor("shopinfo");
+    tapView(*rows[2]);
+    ASSERT_TRUE(waitForReplies(*page));
+    auto shopinfo = newRequestsFor("shopinfo");
+    ASSERT_EQ(shopinfo.size(), 1u);
+    EXPECT_FALSE(hasKey(shopinfo[0], "ver"));
+    EXPECT_EQ(arg(shopinfo[0], "ShopId").empty(), false);
+    auto shop = top<ShopViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(shop);
+    EXPECT_FALSE(shop->delegate());
+}
+
+TEST_F(PlainPagesTest, DemandsHaveTwoContactRowsAndNewsNone)
+{
+    auto shop = openShop();
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的求购")));
+    ASSERT_TRUE(waitForReplies(*shop));
+    ASSERT_FALSE(shop->dataSource().empty());
+    ASSERT_TRUE(tapRow(*shop->tableView(), 0));
+    auto demand = top<DetailViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(demand);
+    EXPECT_EQ(demand->type(), DetailTypeDemand);
+    auto rows = demand->contactButtons();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->tag(), 302);
+    EXPECT_EQ(rows[1]->tag(), 301);
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("联  系  人：" + ListThumbnailCell::recordText(demand->detail(), "contactor"))));
+    const double demandScroll = demand->containerView()->frame().size.height;
+    const double rowHeight = rows[0]->frame().size.height;
+    tapBack();
+
+    // A news item: the bar but no contact rows, the scroll view 98 points shorter than the view.
+    auto news = alloc<DetailViewController>();
+    news->initWithType_detail(DetailTypeNews, Value{{"id", "1"}, {"title", "新茶上市"}, {"date", "2026-12-01"}, {"content", "正文"}});
+    shop->navigationController()->pushViewController_animated(news, true);
+    driver.advance(1);
+    EXPECT_TRUE(news->contactButtons().empty());
+    EXPECT_TRUE(news->growingTextView());
+    // k is 4 for news and two rows + 10 for a demand.
+    EXPECT_DOUBLE_EQ(news->containerView()->frame().size.height - demandScroll, 2 * rowHeight + 10 - 4);
+}
+
+TEST_F(PlainPagesTest, ShopPageFavouriteSaysSubmittedAndAKeptShopSwitchesTheBarItemOff)
+{
+    auto shop = openShop();
+    ASSERT_TRUE(shop);
+    logInDemoMember();
+    tapView(*shop->favorateButton());
+    ASSERT_TRUE(waitForRequests("collection", 1));
+    ASSERT_TRUE(waitForReplies(*shop));
+    auto sent = requestsFor("collection");
+    EXPECT_THAT(keysOf(sent[0]), ::testing::UnorderedElementsAre("AccountID", "keycode", "SubjectID", "Type", "CuserId",
+                                                                 "BuserId", "PhoneType", "CreateDate"));
+    EXPECT_EQ(overlayText(*shop), "提交成功");
+    EXPECT_TRUE(shop->rightItem()->isEnabled());
+    driver.advance(2.5);
+    tapView(*shop->favorateButton());
+    ASSERT_TRUE(waitForRequests("collection", 2));
+    ASSERT_TRUE(waitForReplies(*shop));
+    EXPECT_THAT(alertMessages(), ElementsAre("您已经收藏过该信息"));
+    EXPECT_FALSE(shop->rightItem()->isEnabled());
+}
+
+TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListWithoutOverlayOrMessage)
+{
+    auto page = openProduct();
+    ASSERT_TRUE(page);
+    // Every attempt is dropped (libcurl may send once more on a kept-alive connection).
+    addFault("getcomments", peers::FaultKind::Drop, 10);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(DetailViewController::kCommentsItemTag)));
+    auto comments = top<CommentsViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(comments);
+    ASSERT_TRUE(waitForReplies(*comments));
+    EXPECT_TRUE(comments->comments().empty());
+    EXPECT_FALSE(comments->loadingView() && comments->loadingView()->superview() && comments->loadingView()->alpha() > 0);
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_FALSE(comments->tableView()->reloading());
+
+    // A pull-down asks for page 1 again, which now fills the list.
+    server->faults().clear();
+    newRequestsFor("getcomments");
+    host::ScriptedDriver::DragOptions pull;
+    pull.fling = false;
+    driver.drag(CGPointMake(160, 150), 0, 150, pull);
+    ASSERT_TRUE(waitForReplies(*comments));
+    auto again = newRequestsFor("getcomments");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(arg(again[0], "page"), "1");
+    ASSERT_EQ(comments->comments().size(), 10u);
+
+    // A refused next page leaves the rows and the page number; the next pull asks it again.
+    addFault("getcomments", peers::FaultKind::Flag0);
+    driver.drag(CGPointMake(160, 350), 0, -2000, pull);
+    ASSERT_TRUE(waitForReplies(*comments));
+    auto refused = newRequestsFor("getcomments");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(arg(refused[0], "page"), "2");
+    EXPECT_EQ(comments->comments().size(), 10u);
+    EXPECT_EQ(comments->page(), 1);
+    EXPECT_TRUE(alertMessages().empty());
+    driver.drag(CGPointMake(160, 350), 0, -2000, pull);
+    ASSERT_TRUE(waitForReplies(*comments));
+    auto more = newRequestsFor("getcomments");
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_EQ(arg(more[0], "page"), "2");
+    EXPECT_EQ(comments->page(), 2);
+}
+
+}  // namespace
