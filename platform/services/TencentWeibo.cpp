@@ -102,7 +102,8 @@ void accessTokenWithAppKey_appSecret_tokenKey_tokenSecret_verifier(const std::st
         exchanges().erase(answer);
         done(answer->error() ? std::string() : answer->responseString());
     };
-    request->setDelegate(HttpDelegate(std::make_shared<int>(0), finish, finish));
+    // The running set holds the request until it ends; it is also the receiver the answer needs.
+    request->setDelegate(HttpDelegate(std::weak_ptr<void>(request), finish, finish));
     exchanges().insert(request);
     request->startAsynchronous();
 }

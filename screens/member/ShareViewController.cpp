@@ -11,6 +11,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
 #include "screens/member/SuggestViewController.h"
 #include "ui/WebViewController.h"
 
@@ -99,9 +100,17 @@ void ShareViewController::loadSinaAuthorizePage()
         settings::sinaWeiboURL() + "/oauth2/authorize?" + query, NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData, 30));
 }
 
+void ShareViewController::endEditing()
+{
+    if (m_webView)
+        for (const auto& field : m_webView->formFields())
+            field->resignFirstResponder();
+}
+
 void ShareViewController::back()
 {
     auto keep = selfAs<ShareViewController>();
+    endEditing();
     if (m_connection)
         m_connection->cancel();
     m_connection.reset();
@@ -240,6 +249,7 @@ void ShareViewController::request_didFailWithError(SinaWeiboRequest*, const Serv
 
 void ShareViewController::bound(int suggestType)
 {
+    endEditing();
     if (m_webView) {
         m_webView->setUserInteractionEnabled(true);
         m_webView->setAlpha(1);

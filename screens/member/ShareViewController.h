@@ -71,6 +71,8 @@ public:
 
 private:
     void loadSinaAuthorizePage();
+    // The log-in form's keyboard goes with the page.
+    void endEditing();
     void exchangeTencentVerifier(const std::string& verifier);
     void pushComposer(int suggestType);
     void bound(int suggestType);

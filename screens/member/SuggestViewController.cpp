@@ -128,6 +128,15 @@ void SuggestViewController::viewDidLoad()
     m_textView->becomeFirstResponder();
 }
 
+void SuggestViewController::viewDidAppear(bool animated)
+{
+    KXViewController::viewDidAppear(animated);
+    // A text view can take the keyboard only once it is on screen: a pushed screen's view loads
+    // before its push.
+    if (m_textView && !m_textView->isFirstResponder())
+        m_textView->becomeFirstResponder();
+}
+
 void SuggestViewController::viewDidUnload()
 {
     KXViewController::viewDidUnload();
@@ -366,6 +375,9 @@ void SuggestViewController::leaveAfterPost()
     auto nav = navigationController();
     if (!nav)
         return;
+    // The keyboard goes with the screen.
+    if (m_textView)
+        m_textView->resignFirstResponder();
     if (m_sendFromSV) {
         // Past the binding page, to the page that opened it.
         const auto& stack = nav->viewControllers();
@@ -520,8 +532,10 @@ void SuggestViewController::back()
     auto keep = selfAs<SuggestViewController>();
     if (m_engine)
         m_engine->setDelegate({});
-    if (m_textView)
+    if (m_textView) {
         m_textView->setDelegate({});
+        m_textView->resignFirstResponder();
+    }
     dropLookUp();
     KXViewController::back();
 }

@@ -51,6 +51,7 @@ public:
     bool sendFromSV() const { return m_sendFromSV; }
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void viewDidUnload() override;
     void setNavigationItem() override;
     void back() override;
