@@ -202,8 +202,8 @@ void SinaWeibo::postStatus(const std::string& text, const std::shared_ptr<UIImag
     if (m_postRequest)
         m_postRequest->disconnect();
     std::vector<std::uint8_t> png = picture ? UIImagePNGRepresentation(picture) : std::vector<std::uint8_t> {};
+    const char* path = png.empty() ? "/2/statuses/update.json" : "/2/statuses/upload.json";
     m_postRequest = SinaWeiboRequest::requestWithPath_params_picture_delegate(
-        png.empty() ? "/2/statuses/update.json" : "/2/statuses/upload.json",
-        {{"access_token", m_accessToken}, {"status", text}}, std::move(png), m_postListener);
+        path, {{"access_token", m_accessToken}, {"status", text}}, std::move(png), m_postListener);
     m_postRequest->connect();
 }

@@ -48,6 +48,8 @@ public:
     void setImage(std::shared_ptr<UIImage> image) { m_image = std::move(image); }
     void setNativeImageUrl(const std::string& path) { m_nativeImageUrl = path; }
     void setSendFromSV(bool fromSV) { m_sendFromSV = fromSV; }
+    const std::shared_ptr<UIImage>& image() const { return m_image; }
+    const std::string& nativeImageUrl() const { return m_nativeImageUrl; }
     bool sendFromSV() const { return m_sendFromSV; }
 
     void viewDidLoad() override;
