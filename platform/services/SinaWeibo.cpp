@@ -1,8 +1,8 @@
 #include "platform/services/SinaWeibo.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/services/FormBody.h"
 #include "platform/foundation/Keychain.h"
-#include "platform/foundation/Random.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UIImage.h"
@@ -92,27 +92,11 @@ void SinaWeiboRequest::connect()
     m_http->setRequestMethod("POST");
     m_http->setTimeOutSeconds(60);
     m_http->setMaxBodyBytes(1 << 20);
-    if (m_picture.empty()) {
-        std::vector<std::string> pairs;
-        for (const auto& [name, value] : m_params)
-            pairs.push_back(text::percentEncodeComponent(name) + "=" + text::percentEncodeComponent(value));
-        m_http->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-        m_http->setPostBody(text::join(pairs, "&"));
-    } else {
-        char boundary[48];
-        std::snprintf(boundary, sizeof boundary, "----tpWeibo%08x%08x", static_cast<unsigned>(randomUInt32()),
-                      static_cast<unsigned>(randomUInt32()));
-        std::string body;
-        for (const auto& [name, value] : m_params)
-            body += std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
-                value + "\r\n";
-        body += std::string("--") + boundary +
-            "\r\nContent-Disposition: form-data; name=\"pic\"; filename=\"image.png\"\r\nContent-Type: image/png\r\n\r\n";
-        body.append(m_picture.begin(), m_picture.end());
-        body += std::string("\r\n--") + boundary + "--\r\n";
-        m_http->addRequestHeader("Content-Type", std::string("multipart/form-data; boundary=") + boundary);
-        m_http->setPostBody(std::move(body));
-    }
+    if (m_picture.empty())
+        form_body::setUrlEncoded(*m_http, m_params);
+    else
+        form_body::setMultipart(*m_http, m_params, "pic", "image.png", "image/png",
+                                std::string_view(reinterpret_cast<const char*>(m_picture.data()), m_picture.size()));
     m_http->setDelegate(HttpDelegate::of(shared_from_this(), &SinaWeiboRequest::finished, &SinaWeiboRequest::failed));
     m_http->startAsynchronous();
 }

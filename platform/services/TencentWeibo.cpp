@@ -5,6 +5,7 @@
 #include "platform/foundation/Random.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
+#include "platform/services/FormBody.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -19,10 +20,7 @@ namespace {
 
 std::string joinQuery(const tencent_weibo::Params& params)
 {
-    std::vector<std::string> pairs;
-    for (const auto& [name, value] : params)
-        pairs.push_back(text::percentEncodeComponent(name) + "=" + text::percentEncodeComponent(value));
-    return text::join(pairs, "&");
+    return form_body::urlEncoded(form_body::Fields(params.begin(), params.end()));
 }
 
 std::set<HttpRequestPtr>& exchanges()
@@ -134,23 +132,11 @@ std::shared_ptr<TencentConnection> postWithAppKey_appSecret_tokenKey_tokenSecret
     request->setRequestMethod("POST");
     request->setTimeOutSeconds(60);
     request->setMaxBodyBytes(1 << 20);
-    if (!picture) {
-        request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-        request->setPostBody(joinQuery(params));
-    } else {
-        char boundary[48];
-        std::snprintf(boundary, sizeof boundary, "----tpTencent%08x%08x", static_cast<unsigned>(randomUInt32()),
-                      static_cast<unsigned>(randomUInt32()));
-        std::string body;
-        for (const auto& [name, value] : params)
-            body += std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
-                value + "\r\n";
-        body += std::string("--") + boundary +
-            "\r\nContent-Disposition: form-data; name=\"pic\"; filename=\"image\"\r\nContent-Type: "
-            "application/octet-stream\r\n\r\n" + *picture + "\r\n--" + boundary + "--\r\n";
-        request->addRequestHeader("Content-Type", std::string("multipart/form-data; boundary=") + boundary);
-        request->setPostBody(std::move(body));
-    }
+    const form_body::Fields fields(params.begin(), params.end());
+    if (!picture)
+        form_body::setUrlEncoded(*request, fields);
+    else
+        form_body::setMultipart(*request, fields, "pic", "image", "application/octet-stream", *picture);
     auto connection = std::make_shared<TencentConnection>();
     connection->start(request, std::move(delegate));
     return connection;

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/ServiceURL.h"
 #include "platform/foundation/Text.h"
+#include "platform/services/FormBody.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITextField.h"
@@ -241,10 +242,10 @@ void UIWebView::submitForm(int form, int submitBlock)
     if (form < 0 || form >= static_cast<int>(m_page.forms.size()))
         return;
     const HtmlForm& target = m_page.forms[static_cast<std::size_t>(form)];
-    std::vector<std::string> pairs;
+    form_body::Fields pairs;
     auto add = [&](const std::string& name, const std::string& value) {
         if (!name.empty())
-            pairs.push_back(text::percentEncodeComponent(name) + "=" + text::percentEncodeComponent(value));
+            pairs.emplace_back(name, value);
     };
     for (const auto& [name, value] : target.hidden)
         add(name, value);
@@ -256,7 +257,7 @@ void UIWebView::submitForm(int form, int submitBlock)
     std::string address = resolveURL(m_currentURL, target.action.empty() ? m_currentURL : target.action);
     if (address.empty())
         return;
-    const std::string fields = text::join(pairs, "&");
+    const std::string fields = form_body::urlEncoded(pairs);
     NSURLRequest request;
     if (target.method == "post") {
         request = NSURLRequest::requestWithURL(address);
