@@ -5,6 +5,11 @@
 #include "screens/catalogue/CategoryViewController_Shop.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "screens/home/HomepageViewController_Professional.h"
+#include "screens/home/HomepageViewController_Shop.h"
+#include "screens/home/HomepageViewController_Shop_Template1.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
 #include "screens/location/LBSViewController_Shop.h"
 #include "screens/member/MoreViewController_Shop.h"
@@ -27,12 +32,32 @@ SplashView::TabScreenMaker maker()
     };
 }
 
+// Tab 0's screen by the setting home_template, read when the strip makes its screens; the home tab
+// itself when the setting is unset or unknown.
+SplashView::TabScreenMaker homeTemplateMaker()
+{
+    return [] {
+        const std::string name = settings::text("home_template");
+        if (name == "no_labels")
+            return maker<HomepageViewController_Shop>()();
+        if (name == "template1")
+            return maker<HomepageViewController_Shop_Template1>()();
+        if (name == "professional")
+            return maker<HomepageViewController_Professional>()();
+        if (!name.empty() && name != "template2")
+            logging::warning("home_template \"%@\" is none of template2, no_labels, template1, professional: "
+                             "the home tab stays template2",
+                             name);
+        return maker<HomepageViewController_Shop_Template2>()();
+    };
+}
+
 }  // namespace
 
 void registerTabScreens()
 {
     // In tab order: home, category, nearby, shops, news, more.
-    SplashView::setTabScreenMakers({maker<HomepageViewController_Shop_Template2>(), maker<CategoryViewController_Shop>(),
+    SplashView::setTabScreenMakers({homeTemplateMaker(), maker<CategoryViewController_Shop>(),
                                     maker<LBSViewController_Shop>(), maker<ShopsViewController_Shop>(),
                                     maker<InformationViewController_Shop>(), maker<MoreViewController_Shop>()});
     // The gates of the pages push the member centre, set to go back after the log-in.

@@ -211,6 +211,15 @@ PortalRequest gqlistLinker(const Value& stype, const Value& subjectId)
     return r;
 }
 
+PortalRequest gqlistRecommended()
+{
+    PortalRequest r = make("gqlist", CommonKeys::Std);
+    r.args["type"] = "0";
+    r.args["stype"] = "0";
+    r.args["ifcommend"] = "1";
+    return r;
+}
+
 PortalRequest gqlistOfShop(const std::string& type, int page, const Value& shopId, bool more)
 {
     PortalRequest r = make("gqlist", CommonKeys::Std, moreUserInfo(more));

@@ -67,6 +67,8 @@ PortalRequest shopinfoLinker(const Value& type, const Value& shopId);
 PortalRequest shopinfoOfItem(long long shopId);
 PortalRequest gqlistCategory(int page, const Value& stype, bool more, int selectedIndex);
 PortalRequest gqlistLinker(const Value& stype, const Value& subjectId);
+// The portal's recommended products (the hot products of a home template); no page.
+PortalRequest gqlistRecommended();
 // `type`: "0" or "1" by the shop page's selected list.
 PortalRequest gqlistOfShop(const std::string& type, int page, const Value& shopId, bool more);
 PortalRequest getSpecialTopic(const Value& topicId);

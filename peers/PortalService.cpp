@@ -297,6 +297,9 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
             auto item = data_.item(linked.front());
             return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
         }
+        // The home template's hot products: the recommended supply items, first page.
+        if (text(args, "ifcommend") == "1")
+            return ok(arrayOf(SampleData::page(data_.recommendedItems(), pageOf(args))), MsgForm::JsonText);
         bool demands = text(args, "type") == "1";
         std::string shopId = text(args, "ShopId");
         std::vector<Json> all = !shopId.empty() && shopId != "0" ? data_.shopItems(shopId, demands)

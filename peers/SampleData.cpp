@@ -531,6 +531,14 @@ std::vector<Json> SampleData::recommendedShops() const {
     return out;
 }
 
+std::vector<Json> SampleData::recommendedItems() const {
+    std::vector<Json> out;
+    for (const auto& [leaf, items] : supplyByLeaf_)
+        for (const auto& item : items)
+            if (item["recommended"] == 1) out.push_back(item);
+    return out;
+}
+
 std::vector<Json> SampleData::nearbyShops(const std::string& lbsTypeId, const std::string& cityId) const {
     std::vector<Json> out;
     for (const auto& s : shops_)

@@ -57,6 +57,7 @@ public:
     std::vector<Json> news(const std::string& menuId) const;
     std::vector<Json> shops(const std::string& shopMenuType) const;       // "" = all
     std::vector<Json> recommendedShops() const;
+    std::vector<Json> recommendedItems() const;   // gqlist ifcommend 1: supply items marked recommended
     // Shops of a nearby category that have a position, in one city ("" = every city); unsorted.
     std::vector<Json> nearbyShops(const std::string& lbsTypeId, const std::string& cityId = "") const;
     std::vector<Json> searchProducts(const std::string& keyword) const;

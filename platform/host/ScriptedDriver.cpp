@@ -3,6 +3,7 @@
 #include "platform/uikit/UITextField.h"
 
 #include "platform/host/HostInput.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -182,17 +183,32 @@ void ScriptedDriver::advance(double seconds)
         loop.runUntil([] { return false; }, seconds);
 }
 
-bool ScriptedDriver::settle(double realTimeout, double quietSeconds)
+namespace {
+
+bool settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd)
 {
     RunLoop& loop = RunLoop::main();
     double start = realSeconds(), lastWork = start;
     while (realSeconds() - start < realTimeout) {
         if (loop.runOnce(0.01))
             lastWork = realSeconds();
-        else if (loop.postedCount() == 0 && realSeconds() - lastWork >= quietSeconds)
+        else if (loop.postedCount() == 0 && realSeconds() - lastWork >= quietSeconds &&
+                 (!untilRequestsEnd || HttpRequest::unfinishedCount() == 0))
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool ScriptedDriver::settle(double realTimeout, double quietSeconds)
+{
+    return settleLoop(realTimeout, quietSeconds, false);
+}
+
+bool ScriptedDriver::settleWithRequests(double realTimeout, double quietSeconds)
+{
+    return settleLoop(realTimeout, quietSeconds, true);
 }
 
 bool ScriptedDriver::waitFor(const std::function<bool()>& done, double realTimeout)

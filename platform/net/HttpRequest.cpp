@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <atomic>
 
 void HttpDelegate::deliver(const HttpRequestPtr& request) const {
     const HttpRequestCallback& operation = request->error() ? m_didFail : m_didFinish;
@@ -36,6 +37,21 @@ void HttpRequest::clearDelegatesAndCancel() {
     cancel();
 }
 
+namespace {
+std::atomic<int> g_unfinished{0};
+}
+
+// A request let go of before it ended (its queue gone) is no longer waited for.
+HttpRequest::~HttpRequest() { setCounted(false); }
+
+int HttpRequest::unfinishedCount() { return g_unfinished.load(); }
+
+void HttpRequest::setCounted(bool counted) {
+    if (counted == m_counted) return;
+    m_counted = counted;
+    g_unfinished += counted ? 1 : -1;
+}
+
 void HttpRequest::startAsynchronous(std::shared_ptr<HttpTransport> transport) {
     if (m_state != State::Ready) return;
     run(transport);
@@ -53,6 +69,7 @@ bool HttpRequest::stop() {
     if (m_state == State::Executing) m_transport->cancel(m_transferId);
     m_transport.reset();
     m_state = State::Finished;
+    setCounted(false);
     m_result = HttpResult::failed(HttpFailureKind::RequestCancelled, "cancelled");
     return true;
 }
@@ -67,10 +84,12 @@ void HttpRequest::cancel() {
 void HttpRequest::enqueue(EndHook onEnd) {
     m_onEnd = std::move(onEnd);
     m_state = State::Queued;
+    setCounted(true);
 }
 
 void HttpRequest::run(const std::shared_ptr<HttpTransport>& transport) {
     m_state = State::Executing;
+    setCounted(true);
     m_transport = transport;
     // The transfer keeps the request alive until its outcome is in.
     m_transferId = transport->start(m_spec, [self = shared_from_this()](HttpResult result) { self->end(std::move(result)); });
@@ -86,6 +105,7 @@ void HttpRequest::abandon() {
 void HttpRequest::end(HttpResult result) {
     if (m_state != State::Executing) return;  // cancelled after the transport had finished
     m_state = State::Finished;
+    setCounted(false);
     m_transport.reset();
     m_result = std::move(result);
     deliver();

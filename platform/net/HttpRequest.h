@@ -56,6 +56,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     static HttpRequestPtr requestWithURL(std::string url);
     explicit HttpRequest(std::string url);
+    ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
@@ -96,6 +97,11 @@ public:
     // Main thread. Stops the request; it then ends as cancelled. No effect once it ended.
     void cancel();
 
+    // Main thread. Requests started or queued on the main thread that have not ended yet: a
+    // scripted walk waits for none to be left before it looks at the screen, as a person waits
+    // for the page to fill.
+    static int unfinishedCount();
+
     bool isExecuting() const { return m_state == State::Executing; }
     bool isFinished() const { return m_state == State::Finished; }
     bool isCancelled() const { return isFinished() && m_result.failure && m_result.failure->kind == HttpFailureKind::RequestCancelled; }
@@ -125,6 +131,8 @@ private:
     bool stop();
     void end(HttpResult result);
     void deliver();
+    // Counts this request among the unfinished ones, or stops counting it.
+    void setCounted(bool counted);
 
     HttpRequestSpec m_spec;
     Value m_userInfo = Value::object();
@@ -132,6 +140,7 @@ private:
     EndHook m_onEnd;
     State m_state = State::Ready;
     bool m_silenced = false;
+    bool m_counted = false;
     std::shared_ptr<HttpTransport> m_transport;
     HttpTransport::TransferId m_transferId = 0;
     HttpResult m_result;

@@ -453,7 +453,7 @@ long ListSearch::tableView_numberOfRowsInSection(UITableView*, long)
 
 std::optional<double> ListSearch::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
 {
-    return m_searchState == kHistory ? 37.0 : 61.0;
+    return m_searchState == kHistory ? 37.0 : m_rules.resultRowHeight;
 }
 
 std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UITableView* tableView,

@@ -62,6 +62,8 @@ struct ListSearchRules {
     // From system version 7 on: the home tab's look (clear bar tint, grey tint, the field's
     // own picture, the standard background removed) instead of the lists' bar picture.
     bool tintedBar = false;
+    // The height of a result row (and of a row while the results are awaited).
+    double resultRowHeight = 61;
 };
 
 class ListSearch : public UISearchBarDelegate,

@@ -6,9 +6,7 @@
 
 #include "screens/home/HomepageShell.h"
 
-namespace {
-
-ListSearch::Rules homeRules()
+ListSearch::Rules HomepageViewController_Shop_Template2::searchRules() const
 {
     ListSearch::Rules rules;
     rules.separatorsFollowState = false;
@@ -18,12 +16,10 @@ ListSearch::Rules homeRules()
     return rules;
 }
 
-}  // namespace
-
 void HomepageViewController_Shop_Template2::setSearchBar()
 {
     auto self = selfAs<HomepageViewController_Shop_Template2>();
-    m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), homeRules());
+    m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), searchRules());
     m_search->setSearchBar();
 }
 

@@ -1,8 +1,10 @@
 #include "screens/home/HomepageShell.h"
 
 #include "app/AppDelegate.h"
+#include "app/NavigationStrip.h"
 #include "app/SplashView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
 
 namespace homepage_shell {
 
@@ -22,6 +24,17 @@ std::shared_ptr<UIView> navigationStrip()
 {
     auto app = AppDelegate::shared();
     return app ? std::static_pointer_cast<UIView>(app->splashMenu()) : nullptr;
+}
+
+std::optional<CGRect> navigationStripFrame(bool hided)
+{
+    auto strip = navigationStrip();
+    if (!strip)
+        return std::nullopt;
+    const double height = UIScreen::mainScreen().bounds().size.height;
+    CGRect frame = strip->frame();
+    frame.origin.y = hided ? height : height - navigation_strip::kStripHeight;
+    return frame;
 }
 
 void linkerToNewView(const Value& mapping)

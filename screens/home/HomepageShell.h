@@ -7,6 +7,7 @@
 #include "platform/uikit/UIViewController.h"
 
 #include <memory>
+#include <optional>
 
 namespace homepage_shell {
 
@@ -16,6 +17,9 @@ void pushPageAnimated(UIViewController& from, std::shared_ptr<UIViewController> 
 double navigationBarHeight(UIViewController& screen);
 // The application delegate's navigation strip, or null before launch.
 std::shared_ptr<UIView> navigationStrip();
+// The strip's frame out of sight below the screen (hided) or in its place at the bottom; null
+// before launch.
+std::optional<CGRect> navigationStripFrame(bool hided);
 // Hands a LinkerMapping to the strip, which switches to the linked tab and opens the item there.
 void linkerToNewView(const Value& mapping);
 

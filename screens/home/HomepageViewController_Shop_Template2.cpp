@@ -115,7 +115,11 @@ void HomepageViewController_Shop_Template2::viewDidLoad()
     KXViewController::viewDidLoad();
     setNavigationItem();
     setSearchBar();
+    buildContent();
+}
 
+void HomepageViewController_Shop_Template2::buildContent()
+{
     const CGRect screen = UIScreen::mainScreen().bounds();
     const double w = screen.size.width, h = screen.size.height;
     auto self = selfAs<HomepageViewController_Shop_Template2>();
@@ -214,6 +218,14 @@ void HomepageViewController_Shop_Template2::setNavigationItem()
 void HomepageViewController_Shop_Template2::reloadMenus()
 {
     ++m_menuReloads;
+    takeMenus();
+    sendAdvertisementsRequest();
+    sendNewsesRequestThatIsMore(false);
+    sendShopRequestThatIsMore_recommended(false, true);
+}
+
+void HomepageViewController_Shop_Template2::takeMenus()
+{
     view();  // the header and footer the tiles go into
     auto app = AppDelegate::shared();
     if (app && !app->menus().empty()) {
@@ -224,9 +236,6 @@ void HomepageViewController_Shop_Template2::reloadMenus()
             reloadTopView();
         }
     }
-    sendAdvertisementsRequest();
-    sendNewsesRequestThatIsMore(false);
-    sendShopRequestThatIsMore_recommended(false, true);
 }
 
 // ---- E. requests ------------------------------------------------------------------------------
@@ -289,6 +298,8 @@ void HomepageViewController_Shop_Template2::kxDataCenter_loadingFinishedWithData
             writeCopy(msg, offlineCopyPath(kRecommendedShopsFolder));
         m_dataSourceForRecommendedShops = arrayOrEmpty(msg);
         reloadButtonView();
+    } else {
+        otherReplyArrived(reply.operate, userInfo, msg);
     }
 }
 
@@ -412,9 +423,8 @@ void HomepageViewController_Shop_Template2::reloadButtonView()
         const std::string logo = textOf(objectForKey_inDictionary("logoImageUrl", shop));
         if (!logo.empty())
             tile->imageView()->setImageUrl(logo);
-        const int level = value::intValue(objectForKey_inDictionary("levelid", shop));
-        tile->iMark()->setImage(UIImage::imageNamed(ShopCell::memberLevelImageName(std::to_string(level))));
-        tile->iMark()->setAlpha(level > 0 ? 1.0 : 0.0);
+        tile->iMark()->setImage(levelMark(shop));
+        tile->iMark()->setAlpha(levelOf(shop) > 0 ? 1.0 : 0.0);
         m_tableFootView->addSubview(tile);
         m_shopTiles.push_back(tile);
     }
@@ -426,20 +436,53 @@ void HomepageViewController_Shop_Template2::reloadButtonView()
 void HomepageViewController_Shop_Template2::TempLinkerViewWithType_didSelectItemAtIndex(long type, long index)
 {
     if (type == TempLinkerView::kShop) {
-        if (index < 0 || std::size_t(index) >= count(m_dataSourceForRecommendedShops))
-            return;
-        setBarHided(true);
-        auto page = alloc<ShopViewController_Shop>();
-        page->initWithShop(m_dataSourceForRecommendedShops[index]);
-        pushPage(page);
+        openRecommendedShop(index);
     } else if (type == TempLinkerView::kShortcut) {
-        if (index < 0 || std::size_t(index) >= count(m_dataSourceForShortcuts))
-            return;
-        const Value& entry = m_dataSourceForShortcuts[index];
-        if (!entry.is_object() || !entry.contains("mapping"))
-            return;
-        homepage_shell::linkerToNewView(objectForKey_inDictionary("mapping", entry));
+        followShortcut(index);
     }
+}
+
+void HomepageViewController_Shop_Template2::followShortcut(long index)
+{
+    if (index < 0 || std::size_t(index) >= count(m_dataSourceForShortcuts))
+        return;
+    const Value& entry = m_dataSourceForShortcuts[index];
+    if (!entry.is_object() || !entry.contains("mapping"))
+        return;
+    homepage_shell::linkerToNewView(objectForKey_inDictionary("mapping", entry));
+}
+
+std::string HomepageViewController_Shop_Template2::recordText(const Value& record, const char* key)
+{
+    return textOf(objectForKey_inDictionary(key, record));
+}
+
+int HomepageViewController_Shop_Template2::levelOf(const Value& shop)
+{
+    return value::intValue(objectForKey_inDictionary("levelid", shop));
+}
+
+std::shared_ptr<UIImage> HomepageViewController_Shop_Template2::levelMark(const Value& shop)
+{
+    return UIImage::imageNamed(ShopCell::memberLevelImageName(std::to_string(levelOf(shop))));
+}
+
+void HomepageViewController_Shop_Template2::openRecommendedShop(long index)
+{
+    if (index < 0 || std::size_t(index) >= count(m_dataSourceForRecommendedShops))
+        return;
+    setBarHided(true);
+    auto page = alloc<ShopViewController_Shop>();
+    page->initWithShop(m_dataSourceForRecommendedShops[index]);
+    pushPage(page);
+}
+
+void HomepageViewController_Shop_Template2::openItem(int detailType, const Value& item)
+{
+    setBarHided(true);
+    auto page = alloc<DetailViewController_Shop>();
+    page->initWithType_detail(detailType, item);
+    pushPage(page);
 }
 
 void HomepageViewController_Shop_Template2::pushPage(const std::shared_ptr<UIViewController>& page)
@@ -459,13 +502,11 @@ void HomepageViewController_Shop_Template2::setBarHided(bool hided)
     logging::debug("hided[%@]frame.old[%@]", hided ? "是" : "否",
                    m_bSearch ? NSStringFromCGRect(m_bSearch->frame()) : std::string("{{0, 0}, {0, 0}}"));
     auto strip = homepage_shell::navigationStrip();
-    if (!strip)
+    const auto frame = homepage_shell::navigationStripFrame(hided);
+    if (!strip || !frame)
         return;
-    const double height = UIScreen::mainScreen().bounds().size.height;
-    CGRect frame = strip->frame();
-    frame.origin.y = hided ? height : height - navigation_strip::kStripHeight;
     UIView::animateWithDuration_delay_options_animations_completion(
-        navigation_strip::kSlideDuration, 0, 0, [strip, frame] { strip->setFrame(frame); },
+        navigation_strip::kSlideDuration, 0, 0, [strip, frame = *frame] { strip->setFrame(frame); },
         [](bool finished) { logging::debug("登录按钮的动画[%@]完成", finished ? "已" : "未"); });
 }
 

@@ -65,8 +65,8 @@ public:
     void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo) override;
 
     // ---- header and footer tiles ---------------------------------------------------------------
-    void reloadTopView();
-    void reloadButtonView();
+    virtual void reloadTopView();
+    virtual void reloadButtonView();
     void TempLinkerViewWithType_didSelectItemAtIndex(long type, long index) override;
 
     // ---- rows (the main table and the search results table alike) ---------------------------------
@@ -154,7 +154,31 @@ public:
     static std::string offlineCopyPath(const std::string& folder);
     static std::string newsCopyPath(const std::string& menuTitle);
 
-private:
+protected:
+    // What the screen shows under its navigation bar: the table with the pagers in its header
+    // and footer (the professional template shows its carousel instead).
+    virtual void buildContent();
+    // The home tab's rules of the catalogue lists' search.
+    virtual ListSearch::Rules searchRules() const;
+    // The menus' first arrival: the news menu items and the shortcuts, then the header tiles.
+    void takeMenus();
+    // A successful reply of an operation the home tab itself does not send (the templates' own).
+    virtual void otherReplyArrived(const std::string& operate, const Value& userInfo, const Value& msg)
+    {
+        (void)operate, (void)userInfo, (void)msg;
+    }
+    // Opens a shop of the recommended list, or a hot product, on the tab's navigation controller.
+    void openRecommendedShop(long index);
+    // Entry `index` of the shortcuts: its LinkerMapping goes to the strip; without one, nothing.
+    void followShortcut(long index);
+    // The rows of a list (0 for what is no list), and a record's value as text.
+    static std::size_t countOf(const Value& list) { return list.is_array() ? list.size() : 0; }
+    static std::string recordText(const Value& record, const char* key);
+    // The member-level mark of a shop by its "levelid".
+    static std::shared_ptr<UIImage> levelMark(const Value& shop);
+    static int levelOf(const Value& shop);
+    void openItem(int detailType, const Value& item);
+
     struct AdvertSide;
     AdvertSide side(const FlowPagerView* pager);
     void autoslide(NSTimer* timer, bool top);

@@ -1,4 +1,5 @@
 #include "screens/home/TempLinkerView.h"
+#include "screens/home/TileButton.h"
 
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIButton.h"
@@ -38,13 +39,7 @@ void TempLinkerView::initWithFrame_wType_index(CGRect frame, long wType, long in
     default:
         return;  // an unknown layout: an empty view that takes no taps
     }
-    // Added last, so it lies over icon and caption and a tap anywhere on the tile reaches it.
-    m_button = UIButton::buttonWithType(UIButtonType::Custom);
-    m_button->setFrame(CGRectMake(0, 0, frame.size.width, frame.size.height));
-    m_button->setBackgroundColor(UIColor::clearColor());
-    m_button->addTarget_action_forControlEvents(selfAs<TempLinkerView>(), &TempLinkerView::touchBtn,
-                                                UIControlEventTouchUpInside);
-    addSubview(m_button);
+    m_button = addCoveringButton(*this, &TempLinkerView::touchBtn);
 }
 
 void TempLinkerView::touchBtn(UIButton*)

@@ -144,6 +144,54 @@ TEST(JsonReader, NestingPastTheLimitGivesNoValue)
     EXPECT_TRUE(json::nestsDeeperThan("[[[]]]", 2));
 }
 
+// The reader builds its tree from a fast structural scan; every text must read exactly as the
+// JSON library's own reader reads it (same kinds, same key order, same refusals), since code
+// everywhere tests is_number_unsigned, iterates keys in order and writes values back.
+TEST(JsonReader, ReadsEveryTextAsTheGeneralReaderDoes)
+{
+    std::string manyKeys = "{";
+    for (int i = 0; i < 40; ++i)
+        manyKeys += "\"k" + std::to_string(i % 25) + "\":" + std::to_string(i) + (i < 39 ? "," : "}");
+    const std::string texts[] = {
+        "0", "-0", "7", "-7", "1.0", "-1.5e3", "1E2", "0.1", "9223372036854775807", "9223372036854775808",
+        "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
+        "123456789012345678901234567890", "1e308", "1e400", "-1e400", "4.9e-324", "1e-400",
+        "true", "false", "null", "\"\"", "\"a\\u0000b\"", "\"\\ud83d\\ude00\"", "\"\\ud800\"", "\"\\udc00\"",
+        "\"\\ud800x\"", "\"\\/\\b\\f\\n\\r\\t\\\"\\\\\"", "\"\\x\"", "\"tab\there\"", "\"西湖龙井\"",
+        "{}", "[]", " [ 1 , 2 ] ", "{\"b\":1,\"a\":2}", "{\"a\":1,\"b\":2,\"a\":3}", manyKeys,
+        "[01]", "[1.]", "[.5]", "[-]", "[+1]", "[1,2]x", "{\"a\" 1}", "[true false]", "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"", "\"\xc0\xaf\"", "[1]\n", "\xef\xbb\xbf[1]", "[\"\x1f\"]",
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t);
+        const Value general = Value::parse(t, nullptr, /*allow_exceptions=*/false);
+        const auto ours = json::read(t);
+        ASSERT_EQ(ours.has_value(), !general.is_discarded());
+        if (!ours)
+            continue;
+        // "-0" is the one text whose kind differs (the general reader keeps the sign's signed
+        // kind for a zero); both are the integer 0 and write as "0".
+        if (t != "-0")
+            EXPECT_EQ(ours->type(), general.type());
+        EXPECT_EQ(*ours, general);
+        EXPECT_EQ(ours->dump(), general.dump());
+    }
+}
+
+TEST(JsonReader, ReadsALargeReplyAsTheGeneralReaderDoes)
+{
+    // Past the size where the reader keeps its working memory, and with a record per line.
+    Value list = Value::array();
+    for (int i = 0; list.size() < 20000; ++i)
+        list.push_back(Value{{"id", std::to_string(i)}, {"n", i}, {"p", i * 0.5}, {"neg", -i}, {"t", "西湖 <特级> & \"x\""}, {"z", nullptr}});
+    const std::string text = list.dump();
+    ASSERT_GT(text.size(), std::size_t(1) << 20);
+    const auto ours = json::read(text);
+    ASSERT_TRUE(ours);
+    EXPECT_EQ(ours->dump(), Value::parse(text).dump());
+    EXPECT_EQ(json::write(*ours), json::write(Value::parse(text)));
+}
+
 TEST(JsonReader, KeepsKeyOrderAndRoundTrips)
 {
     std::string text = R"({"flag":1,"msg":"[{\"b\":\"供应\",\"a\":null}]","info":"000"})";

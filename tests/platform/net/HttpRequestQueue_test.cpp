@@ -148,6 +148,30 @@ TEST_F(HttpRequestQueueTest, OwnerCancellingInsideAFailureCallbackSeesTheFailure
     EXPECT_TRUE(transport->running().empty());
 }
 
+// A scripted walk waits until no request is left unfinished: every way a request ends (answered,
+// cancelled, its queue freed while it waited) must stop counting it, or every later step would
+// wait its whole timeout.
+TEST_F(HttpRequestQueueTest, UnfinishedRequestsAreCountedUntilTheyEndHoweverTheyEnd) {
+    const int before = HttpRequest::unfinishedCount();
+    auto requests = addRequests(6);
+    EXPECT_EQ(HttpRequest::unfinishedCount(), before + 6) << "running and waiting ones alike";
+    transport->respond(transferFor("r1"), 200);
+    main.loop.runUntilIdle();
+    EXPECT_EQ(HttpRequest::unfinishedCount(), before + 5);
+    requests[1]->cancel();
+    EXPECT_EQ(HttpRequest::unfinishedCount(), before + 4);
+    queue.reset();
+    main.loop.runUntilIdle();
+    EXPECT_EQ(HttpRequest::unfinishedCount(), before);
+
+    auto alone = makeRequest("alone");
+    alone->startAsynchronous(transport);
+    EXPECT_EQ(HttpRequest::unfinishedCount(), before + 1);
+    transport->fail(transport->running().back(), HttpFailureKind::ConnectionFailure);
+    main.loop.runUntilIdle();
+    EXPECT_EQ(HttpRequest::unfinishedCount(), before);
+}
+
 TEST_F(HttpRequestQueueTest, FreedQueueCancelsEverythingAndDeliversNothing) {
     addRequests(5);
     transport->respond(transferFor("r1"), 200);  // already on its way to the loop

@@ -308,9 +308,13 @@ TEST_F(NearbyTabTest, AHomeTileOfTheNearbyTabLandsOnTheLinkedShop)
     forgetRequests();
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("附近茶馆")));
     driver.advance(1);
-    // The linked shop's answer comes, and half a second later its page.
-    ASSERT_TRUE(driver.waitFor([&] { return list() && !list()->array_Linker().empty(); }, 20));
-    EXPECT_TRUE(list());
+    // The linked shop's answer comes, and half a second later its page. On a slow machine the
+    // answer is in while the clock above still moves, and the page is already on top of the list.
+    auto listUnderTop = [&]() -> std::shared_ptr<List> {
+        auto stack = nav()->viewControllers();
+        return stack.size() >= 2 ? std::dynamic_pointer_cast<List>(stack[1]) : nullptr;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return listUnderTop() && !listUnderTop()->array_Linker().empty(); }, 20));
     driver.advance(0.6);
     driver.advance(1);
     ASSERT_TRUE(std::dynamic_pointer_cast<ShopViewController_Shop>(top()));
