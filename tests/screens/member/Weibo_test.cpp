@@ -479,12 +479,15 @@ TEST_F(WeiboSettingsTest, TencentBindingLapsesAfterFiveDaysOnTheClock)
     ASSERT_TRUE(settings);
     bindTencent(*settings);
     ASSERT_TRUE(app->tencentIsLogIn());
+    const auto expiry = date::parseCompact(app->expireTimeForTencent);
+    ASSERT_TRUE(expiry);
     tapBack();
-    driver.advance(432000 - 10);
+    // The calendar moves on (the loop's timers need not run through five days).
+    CalendarClock::pinForTesting(*expiry - 1);
     settings = openSettings();
     EXPECT_THAT(titles(*settings), ElementsAre("新浪微博 off", "weibo_tester on"));
     tapBack();
-    driver.advance(11);
+    CalendarClock::pinForTesting(*expiry + 1);
     settings = openSettings();
     EXPECT_THAT(titles(*settings), ElementsAre("新浪微博 off", "腾讯微博 off"));
     EXPECT_EQ(userPlist().value("usernameForTencent", "x"), "");
