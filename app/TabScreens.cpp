@@ -22,9 +22,14 @@
 #include "screens/member/MoreViewController_Shop.h"
 #include "screens/member/UserViewController.h"
 #include "screens/member/UserViewController_Shop.h"
+#include "screens/member/ShareViewController.h"
+#include "screens/member/SuggestViewController.h"
+#include "screens/member/SuggestViewController_Shop.h"
+#include "screens/member/WeiboViewController.h"
 #include "screens/pages/DetailViewController.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShopViewController.h"
 
 namespace {
@@ -72,13 +77,16 @@ void registerTabScreens()
     });
     plain_tabs::setTabRootMaker(plain_tabs::kNearbyTab, maker<LBSViewController>());
     plain_tabs::setTabRootMaker(plain_tabs::kMoreTab, maker<MoreViewController>());
-    // The plain screens' log-in page: the plain member centre, going back after the log-in.
-    plain_pages::setLogInPageMaker([] {
+    // The plain screens' log-in page: the plain member centre, going back after the log-in. The
+    // plain feedback form opens the same centre for a visitor.
+    const auto plainLogInPage = [] {
         auto centre = alloc<UserViewController>();
         centre->init();
         centre->setWillGoToCenter(false);
         return std::static_pointer_cast<UIViewController>(centre);
-    });
+    };
+    plain_pages::setLogInPageMaker(plainLogInPage);
+    SuggestViewController::setMemberCentreMaker(plainLogInPage);
     // The plain tab shell's catalogue tabs.
     plain_tabs::setTabRootMaker(plain_tabs::kCategoryTab, maker<CategoryViewController>());
     plain_tabs::setTabRootMaker(plain_tabs::kShopsTab, maker<ShopsViewController>());
@@ -106,5 +114,43 @@ void registerTabScreens()
         screen->initWithProduct(product);
         screen->setPayImmediately(payImmediately);
         return std::static_pointer_cast<UIViewController>(screen);
+    });
+    // The More tab's Weibo settings and feedback form; the member centre's Weibo buttons.
+    MoreViewController_Shop::setPageMaker(MoreViewController_Shop::kWeiboSettings, [](const auto& more) {
+        auto page = alloc<WeiboViewController>();
+        page->init();
+        page->setDelegate(std::static_pointer_cast<WeiboViewControllerDelegate>(more));
+        return std::static_pointer_cast<UIViewController>(page);
+    });
+    MoreViewController_Shop::setPageMaker(MoreViewController_Shop::kFeedback, [](const auto& more) {
+        auto page = alloc<SuggestViewController_Shop>();
+        page->initWithSuggestType(0);
+        page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(more));
+        return std::static_pointer_cast<UIViewController>(page);
+    });
+    UserViewController_Shop::setBindingPageMaker(
+        [](int sharedType, bool sendable, std::weak_ptr<ShareViewControllerDelegate> delegate) {
+            auto page = alloc<ShareViewController>();
+            page->initWithSharedType_sendable(sharedType, sendable);
+            page->setDelegate(std::move(delegate));
+            return std::static_pointer_cast<UIViewController>(page);
+        });
+    // The share sheets' Weibo buttons: the composer for a bound account, else the binding page.
+    share_sheet::setWeiboScreenMaker([](const share_sheet::WeiboScreen& screen, const std::string& text,
+                                        const share_sheet::SharePicture& picture) {
+        if (screen.composer) {
+            auto composer = alloc<SuggestViewController>();
+            composer->initWithSuggestType(screen.type);
+            composer->setNativeImageUrl(picture.path);
+            composer->setImage(picture.image);
+            composer->setContent(text);
+            return std::static_pointer_cast<UIViewController>(composer);
+        }
+        auto page = alloc<ShareViewController>();
+        page->initWithSharedType_sendable(screen.type, screen.sendable);
+        page->setNativeImageUrl(picture.path);
+        page->setImage(picture.image);
+        page->setContent(text);
+        return std::static_pointer_cast<UIViewController>(page);
     });
 }

@@ -8,6 +8,8 @@
 #include "peers/PortalStore.h"
 #include "peers/SampleData.h"
 #include "peers/SoapEnvelope.h"
+#include "peers/TlsAuthority.h"
+#include "peers/WeiboService.h"
 
 #include <httplib.h>
 #include <libxml/parser.h>
@@ -88,6 +90,55 @@ PeersServer::~PeersServer() { stop(); }
 
 std::string PeersServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+std::string PeersServer::tlsBaseUrl() const { return "https://127.0.0.1:" + std::to_string(tlsPort_); }
+
+void PeersServer::startTls() {
+    const TlsAuthority tls = TlsAuthority::loadOrCreate((std::filesystem::path(options_.dataDir) / "tls").string());
+    caFile_ = tls.caFile;
+    auto server = std::make_unique<httplib::SSLServer>(tls.certFile.c_str(), tls.keyFile.c_str());
+    if (!server->is_valid()) throw std::runtime_error("peers: the TLS certificate cannot be used");
+    server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server->set_keep_alive_timeout(2);
+    tlsPort_ = options_.tlsPort == 0 ? server->bind_to_any_port("127.0.0.1")
+                                     : (server->bind_to_port("127.0.0.1", options_.tlsPort) ? options_.tlsPort : -1);
+    if (tlsPort_ <= 0) throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(options_.tlsPort));
+    WeiboSettings settings;
+    settings.sinaRedirect = baseUrl() + "/weibo/sina/callback";
+    settings.tencentCallback = baseUrl() + "/weibo/tencent/callback";
+    weibo_ = std::make_unique<WeiboService>(settings);
+    server->Get(".*", [this](const auto& req, auto& res) { handleWeibo(req, res); });
+    server->Post(".*", [this](const auto& req, auto& res) { handleWeibo(req, res); });
+    tlsServer_ = std::move(server);
+    tlsThread_ = std::thread([this] { tlsServer_->listen_after_bind(); });
+    while (!tlsServer_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& res) {
+    auto started = std::chrono::steady_clock::now();
+    RecordedRequest rec = record(req, "weibo");
+    Json query = rec.query;
+    requests_.add(std::move(rec));
+    std::string detail = "weibo";
+    std::optional<Fault> fault;
+    if (takeFault(req, res, "", query, started, fault, detail) == Outcome::Dropped) return;
+    FaultKind kind = fault ? fault->kind : FaultKind::Normal;
+    if (kind == FaultKind::Html) {
+        res.status = fault->status ? fault->status : 500;
+        res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
+    } else if (kind == FaultKind::Reply) {
+        res.status = fault->status ? fault->status : 200;
+        res.set_content(fault->body, fault->contentType.empty() ? "text/plain; charset=utf-8" : fault->contentType.c_str());
+    } else if (kind == FaultKind::BadJson) {
+        res.status = 200;
+        res.set_content("{\"error_code\": 200", kJsonType);
+    } else if (!weibo_->handle(req, res)) {
+        res.status = 404;
+        res.set_content(htmlPage(404, "Not Found"), kHtmlType);
+    }
+    // The request line may carry codes, verifiers and tokens: only the path is logged.
+    logLine(req, res.status, detail, millisecondsSince(started));
+}
+
 int PeersServer::start() {
     if (server_) throw std::runtime_error("peers: already started");
     if (options_.dataDir.empty()) throw std::runtime_error("peers: a data folder is required");
@@ -121,6 +172,7 @@ int PeersServer::start() {
     routes();
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    startTls();
     return port_;
 }
 
@@ -134,6 +186,8 @@ void PeersServer::stop() {
     waitCv_.notify_all();
     server_->stop();
     if (thread_.joinable()) thread_.join();
+    if (tlsServer_) tlsServer_->stop();
+    if (tlsThread_.joinable()) tlsThread_.join();
 }
 
 void PeersServer::releaseStalled() {
@@ -149,6 +203,7 @@ void PeersServer::reset() {
     portal_->seedStore();
     faults_.clear();
     requests_.clear();
+    if (weibo_) weibo_->reset();
 }
 
 void PeersServer::routes() {
@@ -182,6 +237,7 @@ void PeersServer::routes() {
     s.Get("/ip", [this](const auto& req, auto& res) { handleService(req, res, "ip"); });
     s.Get("/pages/.*", [this](const auto& req, auto& res) { handleService(req, res, "pages"); });
     s.Get("/player/.*", [this](const auto& req, auto& res) { handleService(req, res, "video"); });
+    s.Get("/weibo/.*", [this](const auto& req, auto& res) { handleService(req, res, "weibo_redirect"); });
     s.Get(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
     s.Post(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
 }
@@ -393,6 +449,11 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
             } else if (service == "ip") {
                 res.status = 200;
                 res.set_content(kPublicAddress, "text/plain; charset=utf-8");
+            } else if (service == "weibo_redirect") {
+                res.status = 200;
+                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>授权</title></head><body>"
+                                "<p>正在返回应用……</p></body></html>",
+                                kHtmlType);
             } else if (service == "pages" && req.path != "/pages/missing.html") {
                 std::string name = req.path.substr(std::string("/pages/").size());
                 res.status = 200;
@@ -488,6 +549,11 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
                     {"merchant_public_key", keys_->merchantPublicKey},
                     {"payclient_private_key", keys_->payClientPrivateKey},
                     {"payclient_public_key", keys_->payClientPublicKey}});
+    } else if (p == "/_peers/weibo/statuses" && m == "GET") {
+        reply(200, weibo_->statusesJson());
+    } else if (p == "/_peers/weibo/expire" && m == "POST") {
+        weibo_->expireTokens();
+        reply(200, {{"ok", true}});
     } else {
         reply(404, {{"error", "no such control"}});
     }

@@ -15,6 +15,12 @@
 //   GET    /_peers/events/<kind>      devicebook, flowcount, msg_clickurl or feedback rows kept
 //   POST   /_peers/messages           {"token","content","url"}: a notification message to one phone → {"id"}
 //   GET    /_peers/keys               the test payment keys (for the payment-client stand-in)
+//   GET    /_peers/weibo/statuses     what the two microblog platforms received
+//   POST   /_peers/weibo/expire       every microblog token issued so far is expired
+//
+// A second loopback port serves TLS (a throw-away authority made on first start, <data>/tls/):
+// the two microblog open platforms (peers/WeiboService.h). The plain port serves the client's
+// registered redirect pages under /weibo/.
 
 #include "peers/Fault.h"
 #include "peers/RequestLog.h"
@@ -42,10 +48,12 @@ class PortalService;
 class Pictures;
 class MapService;
 class VideoService;
+class WeiboService;
 struct PaymentKeys;
 
 struct PeersOptions {
     int port = 0;                        // 0 = any free port
+    int tlsPort = 0;                     // the TLS port; 0 = any free port
     std::string dataDir;                 // required: database, picture cache, test keys
     std::string keycode = "TPk3yc0deL0ca1x9";   // the client's default setting (resources/settings.plist)
     std::string accountId = "450";
@@ -69,6 +77,11 @@ public:
     void stop();
     int port() const { return port_; }
     std::string baseUrl() const;
+    int tlsPort() const { return tlsPort_; }
+    std::string tlsBaseUrl() const;
+    // The authority's certificate the client must trust for the TLS port.
+    const std::string& caFile() const { return caFile_; }
+    WeiboService& weibo() { return *weibo_; }
 
     FaultTable& faults() { return faults_; }
     RequestLog& requests() { return requests_; }
@@ -84,6 +97,8 @@ private:
     void handlePortal(const httplib::Request& req, httplib::Response& res);
     void handleControl(const httplib::Request& req, httplib::Response& res);
     void handleService(const httplib::Request& req, httplib::Response& res, const std::string& service);
+    void handleWeibo(const httplib::Request& req, httplib::Response& res);
+    void startTls();
 
     // Takes the fault for this request and applies its delay, stall or drop; Dropped means the
     // connection is gone and the request is logged.
@@ -109,6 +124,11 @@ private:
     std::unique_ptr<MapService> maps_;
     std::unique_ptr<VideoService> video_;
     std::unique_ptr<PaymentKeys> keys_;
+    std::unique_ptr<WeiboService> weibo_;
+    std::unique_ptr<httplib::Server> tlsServer_;
+    std::thread tlsThread_;
+    int tlsPort_ = 0;
+    std::string caFile_;
 
     FaultTable faults_;
     RequestLog requests_;

@@ -1,5 +1,5 @@
-// peers --port 0 --data DIR [--keycode K] [--account N] [--fault TARGET=KIND[:MS]]... [--quiet]
-// Prints the port it listens on as the first line of stdout, serves on 127.0.0.1 until SIGINT or
+// peers --port 0 [--tls-port 0] --data DIR [--keycode K] [--account N] [--fault TARGET=KIND[:MS]]... [--quiet]
+// Prints the port it listens on as the first line of stdout (then "tls PORT CA-FILE"), serves on 127.0.0.1 until SIGINT or
 // SIGTERM, and logs one line per request on stderr.
 
 #include "peers/PeersServer.h"
@@ -14,7 +14,7 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: peers --port N --data DIR [--keycode K] [--account N] [--demo-password P]\n"
+    std::cerr << "usage: peers --port N [--tls-port N] --data DIR [--keycode K] [--account N] [--demo-password P]\n"
                  "             [--fault TARGET=KIND[:MS]]... [--quiet]\n"
                  "  the access key also comes from TRADEPORTAL_KEYCODE, the demo password from\n"
                  "  PEERS_DEMO_PASSWORD; fault kinds: delay stall soap_fault empty no_markers flag0\n"
@@ -59,6 +59,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.faults.push_back(*fault);
+        } else if (a == "--tls-port") {
+            try {
+                options.tlsPort = std::stoi(value());
+            } catch (const std::exception&) {
+                usage();
+                return 2;
+            }
         } else if (a == "--quiet") {
             options.logRequests = false;
         } else {
@@ -83,7 +90,8 @@ int main(int argc, char** argv) {
     peers::PeersServer server(options);
     try {
         int port = server.start();
-        std::printf("%d\n", port);
+        // First line: the plain port; second: "tls" and the TLS port (with its authority's file).
+        std::printf("%d\ntls %d %s\n", port, server.tlsPort(), server.caFile().c_str());
         std::fflush(stdout);
         std::cerr << "peers: listening on " << server.baseUrl() << " (data in " << options.dataDir << ")" << std::endl;
     } catch (const std::exception& e) {

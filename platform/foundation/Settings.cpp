@@ -127,6 +127,9 @@ std::string tencentWeiboAppSecret() { return text("tencent_weibo_app_secret"); }
 std::string tencentWeiboRedirectURL() { return url("tencent_weibo_redirect_url"); }
 std::string mapServiceURL() { return url("map_service_url"); }
 std::string ipLookupURL() { return url("ip_lookup_url"); }
+std::string sinaWeiboURL() { return url("sina_weibo_url"); }
+std::string tencentWeiboURL() { return url("tencent_weibo_url"); }
+std::string caFile() { return text("ca_file"); }
 std::string videoServiceURL() { return url("video_service_url"); }
 std::string pushDeviceToken() { return text("push_device_token"); }
 double defaultLatitude() { return real("default_latitude"); }

@@ -1,5 +1,7 @@
 #include "platform/host/ScriptedDriver.h"
 
+#include "platform/uikit/UITextField.h"
+
 #include "platform/host/HostInput.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/uikit/UIApplication.h"
@@ -80,6 +82,9 @@ std::string ScriptedDriver::textOf(UIView& view)
         return label->text();
     if (auto* button = dynamic_cast<UIButton*>(&view))
         return button->currentTitle();
+    // An empty field is found by the grey hint it shows.
+    if (auto* field = dynamic_cast<UITextField*>(&view))
+        return field->text().empty() ? field->placeholder() : std::string();
     return {};
 }
 

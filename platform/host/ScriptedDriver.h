@@ -41,7 +41,7 @@ public:
     std::vector<std::shared_ptr<UIView>> findAll(const ViewQuery& query) const;
     // The frontmost one, or null.
     std::shared_ptr<UIView> find(const ViewQuery& query) const;
-    // The text a view shows: a label's text, a button's title, else "".
+    // The text a view shows: a label's text, a button's title, an empty field's placeholder, else "".
     static std::string textOf(UIView& view);
     // The middle of the view's bounds, in screen points.
     static CGPoint centerOnScreen(const UIView& view);

@@ -1,6 +1,7 @@
 #include "platform/net/CurlTransport.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 
 #include <curl/curl.h>
 
@@ -203,11 +204,16 @@ struct Transfer {
         set(CURLOPT_URL, spec.url.c_str());
         set(CURLOPT_PROTOCOLS_STR, "http,https");
         set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_FOLLOWLOCATION, 1L);
+        // No redirects allowed: the 3xx answer itself is delivered (the web view shows each hop to
+        // its delegate before following it).
+        set(CURLOPT_FOLLOWLOCATION, spec.maxRedirects > 0 ? 1L : 0L);
         set(CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, spec.maxRedirects)));
         set(CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
+        // One more authority to trust (the local peers' own); the system's directory of
+        // authorities stays in use beside it.
+        if (const std::string caFile = settings::caFile(); !caFile.empty()) set(CURLOPT_CAINFO, caFile.c_str());
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ERRORBUFFER, errorBuffer);
         set(CURLOPT_PRIVATE, static_cast<void*>(this));

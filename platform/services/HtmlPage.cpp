@@ -5,6 +5,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -117,6 +118,25 @@ public:
                 m_page.blocks.push_back(image);
                 continue;
             }
+            if (std::strcmp(name, "form") == 0) {
+                HtmlForm form;
+                form.action = text::trim(attribute(child, "action"));
+                std::string method = text::trim(attribute(child, "method"));
+                for (auto& c : method)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                form.method = method == "post" ? "post" : "get";
+                m_page.forms.push_back(form);
+                const int outer = m_form;
+                m_form = static_cast<int>(m_page.forms.size()) - 1;
+                walk(child->children, inner);
+                flush();
+                m_form = outer;
+                continue;
+            }
+            if (std::strcmp(name, "input") == 0 || std::strcmp(name, "button") == 0) {
+                input(child, name, inner);
+                continue;
+            }
             if (std::strcmp(name, "a") == 0 && !attribute(child, "href").empty()) {
                 flush();
                 std::string words;
@@ -135,6 +155,47 @@ public:
             if (block)
                 flush();
         }
+    }
+
+    // Inputs outside a form, and kinds other than text, password, hidden and submit, are not shown.
+    void input(xmlNode* node, const char* element, const Style& style)
+    {
+        if (m_form < 0)
+            return;
+        std::string type = text::trim(attribute(node, "type"));
+        for (auto& c : type)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (type.empty())
+            type = std::strcmp(element, "button") == 0 ? "submit" : "text";
+        HtmlBlock block;
+        block.form = m_form;
+        block.name = attribute(node, "name");
+        block.value = attribute(node, "value");
+        block.fontSize = style.fontSize;
+        if (type == "hidden") {
+            m_page.forms[static_cast<std::size_t>(m_form)].hidden.emplace_back(block.name, block.value);
+            return;
+        }
+        if (type == "text" || type == "password" || type == "email" || type == "tel") {
+            flush();
+            block.kind = HtmlBlock::Kind::Field;
+            block.placeholder = attribute(node, "placeholder");
+            block.secure = type == "password";
+        } else if (type == "submit") {
+            flush();
+            block.kind = HtmlBlock::Kind::Submit;
+            if (std::strcmp(element, "button") == 0 && block.value.empty()) {
+                std::string words;
+                collectText(node->children, words);
+                block.value = text::trim(words);
+            }
+            if (block.value.empty())
+                block.value = "Submit";
+            block.text = block.value;
+        } else {
+            return;
+        }
+        m_page.blocks.push_back(block);
     }
 
     void flush()
@@ -164,6 +225,7 @@ private:
 
     HtmlPage& m_page;
     std::string m_text;
+    int m_form = -1;
     Style m_style;
 };
 

@@ -2,7 +2,11 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/ServiceURL.h"
+#include "platform/foundation/Text.h"
+#include "platform/services/FormBody.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImageView.h"
@@ -64,7 +68,7 @@ UIWebView::~UIWebView()
         m_loading->clearDelegatesAndCancel();
 }
 
-void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType type, bool addToHistory)
+void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType type, bool addToHistory, int hops)
 {
     // An address that could not be read is no URL: nothing is loaded.
     if (request.URL.empty())
@@ -86,6 +90,13 @@ void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType ty
         m_loading->clearDelegatesAndCancel();
     m_loading = HttpRequest::requestWithURL(request.URL);
     m_loading->setTimeOutSeconds(request.timeoutInterval > 0 ? request.timeoutInterval : 60);
+    m_loading->setMaxRedirects(0);
+    m_loadingHops = hops;
+    if (request.HTTPMethod == "POST") {
+        m_loading->setRequestMethod("POST");
+        m_loading->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+        m_loading->setPostBody(request.HTTPBody);
+    }
     if (request.cachePolicy == NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData)
         m_loading->addRequestHeader("Cache-Control", "no-cache");
     m_loadingAddsToHistory = addToHistory;
@@ -101,6 +112,24 @@ void UIWebView::pageLoaded(const HttpRequestPtr& request)
     if (request != m_loading)
         return;
     m_loading.reset();
+    const int status = request->responseStatusCode();
+    if (status >= 300 && status < 400 && status != 304) {
+        if (auto location = findHttpHeader(request->responseHeaders(), "Location")) {
+            if (m_loadingHops + 1 > kMaxRedirects) {
+                fail({NSURLErrorDomain, NSURLErrorHTTPTooManyRedirects, "too many HTTP redirects"});
+                return;
+            }
+            std::string target = resolveURL(request->url(), text::trim(*location));
+            if (target.empty()) {
+                fail({NSURLErrorDomain, NSURLErrorBadURL, "bad URL"});
+                return;
+            }
+            // The next hop is a plain GET, as browsers do after a form's POST.
+            navigate(NSURLRequest::requestWithURL(target), UIWebViewNavigationType::Other, m_loadingAddsToHistory,
+                     m_loadingHops + 1);
+            return;
+        }
+    }
     // An error status still has a page to show, as in any browser.
     show(HtmlPage::parse(request->responseString(), request->url()), request->url());
     if (m_loadingAddsToHistory) {
@@ -184,7 +213,62 @@ void UIWebView::show(HtmlPage page, const std::string& url)
 {
     m_page = std::move(page);
     m_currentURL = url;
+    m_fields.clear();
+    for (std::size_t i = 0; i < m_page.blocks.size(); ++i) {
+        const HtmlBlock& block = m_page.blocks[i];
+        if (block.kind != HtmlBlock::Kind::Field)
+            continue;
+        auto field = alloc<UITextField>();
+        field->initWithFrame(CGRectMake(0, 0, 100, 32));
+        field->setBorderStyle(UITextBorderStyle::RoundedRect);
+        field->setPlaceholder(block.placeholder);
+        field->setText(block.value);
+        field->setSecureTextEntry(block.secure);
+        m_fields.emplace_back(static_cast<int>(i), field);
+    }
     layoutSubviews();
+}
+
+std::vector<std::shared_ptr<UITextField>> UIWebView::formFields() const
+{
+    std::vector<std::shared_ptr<UITextField>> out;
+    for (const auto& [index, field] : m_fields)
+        out.push_back(field);
+    return out;
+}
+
+void UIWebView::submitForm(int form, int submitBlock)
+{
+    if (form < 0 || form >= static_cast<int>(m_page.forms.size()))
+        return;
+    const HtmlForm& target = m_page.forms[static_cast<std::size_t>(form)];
+    form_body::Fields pairs;
+    auto add = [&](const std::string& name, const std::string& value) {
+        if (!name.empty())
+            pairs.emplace_back(name, value);
+    };
+    for (const auto& [name, value] : target.hidden)
+        add(name, value);
+    for (const auto& [index, field] : m_fields)
+        if (m_page.blocks[static_cast<std::size_t>(index)].form == form)
+            add(m_page.blocks[static_cast<std::size_t>(index)].name, field->text());
+    if (submitBlock >= 0 && submitBlock < static_cast<int>(m_page.blocks.size()))
+        add(m_page.blocks[static_cast<std::size_t>(submitBlock)].name, m_page.blocks[static_cast<std::size_t>(submitBlock)].value);
+    std::string address = resolveURL(m_currentURL, target.action.empty() ? m_currentURL : target.action);
+    if (address.empty())
+        return;
+    const std::string fields = form_body::urlEncoded(pairs);
+    NSURLRequest request;
+    if (target.method == "post") {
+        request = NSURLRequest::requestWithURL(address);
+        request.HTTPMethod = "POST";
+        request.HTTPBody = fields;
+    } else {
+        address = address.substr(0, address.find('#'));
+        address = address.substr(0, address.find('?')) + (fields.empty() ? "" : "?" + fields);
+        request = NSURLRequest::requestWithURL(address);
+    }
+    navigate(request, UIWebViewNavigationType::FormSubmitted, true);
 }
 
 void UIWebView::layoutSubviews()
@@ -197,7 +281,34 @@ void UIWebView::layoutSubviews()
     m_links.clear();
     double width = bounds().size.width - 2 * kMargin;
     double y = kMargin;
-    for (const auto& block : m_page.blocks) {
+    for (std::size_t index = 0; index < m_page.blocks.size(); ++index) {
+        const HtmlBlock& block = m_page.blocks[index];
+        if (block.kind == HtmlBlock::Kind::Field) {
+            for (const auto& [i, field] : m_fields) {
+                if (i != static_cast<int>(index))
+                    continue;
+                field->setFrame(CGRectMake(kMargin, y, width, 32));
+                m_scrollView->addSubview(field);
+            }
+            y += 32 + kBlockGap;
+            continue;
+        }
+        if (block.kind == HtmlBlock::Kind::Submit) {
+            auto button = UIButton::buttonWithType(UIButtonType::RoundedRect);
+            button->setFrame(CGRectMake(kMargin, y, width, 36));
+            button->setTitle_forState(block.text, UIControlStateNormal);
+            std::weak_ptr<UIWebView> weak = selfAs<UIWebView>();
+            const int form = block.form, submit = static_cast<int>(index);
+            button->addHandler_forControlEvents(
+                [weak, form, submit](UIControl*) {
+                    if (auto self = weak.lock())
+                        self->submitForm(form, submit);
+                },
+                UIControlEventTouchUpInside);
+            m_scrollView->addSubview(button);
+            y += 36 + kBlockGap;
+            continue;
+        }
         if (block.kind == HtmlBlock::Kind::Image) {
             // Pictures are fetched on their own and appear when they arrive.
             auto imageView = alloc<UIImageView>();

@@ -5,6 +5,12 @@
 // request or a tapped link — first asks the delegate's should-start (which sees
 // the URL), then reports did-start and did-finish or did-fail, on the main loop.
 //
+// Forms show their text and password fields (they take the keyboard like any text field) and
+// their submit buttons; a tap on a submit button sends the form's hidden inputs, its fields and
+// the button's own name and value, URL-encoded, by GET or POST, as a form-submitted navigation.
+// Redirects are followed one hop at a time, each hop going through should-start like any other
+// navigation, so the delegate sees (and may stop) every address the page passes through.
+//
 // Only http and https pages are loaded: tel: and mailto: go to the application's
 // handlers for them, and any other scheme fails as an unsupported URL.
 
@@ -19,6 +25,7 @@
 #include <vector>
 
 class UIScrollView;
+class UITextField;
 class UIWebView;
 
 enum class NSURLRequestCachePolicy { UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1, ReturnCacheDataElseLoad = 2 };
@@ -27,6 +34,8 @@ struct NSURLRequest {
     std::string URL;   // empty: no URL (an address that could not be read)
     NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60;
+    std::string HTTPMethod = "GET";
+    std::string HTTPBody;      // a submitted form's fields, URL-encoded
 
     static NSURLRequest requestWithURL(const std::string& url) { return {url}; }
     static NSURLRequest requestWithURL_cachePolicy_timeoutInterval(const std::string& url, NSURLRequestCachePolicy policy,
@@ -98,12 +107,19 @@ public:
     std::vector<std::pair<CGRect, std::string>> visibleLinks() const;
     // A tap on the page: follows the link under the point (through should-start); false when none.
     bool tapAtPoint(CGPoint point);
+    // The text fields of the page's forms, in page order.
+    std::vector<std::shared_ptr<UITextField>> formFields() const;
+    // Sends form `form` as its submit button `submitBlock` (an index into page().blocks) would.
+    void submitForm(int form, int submitBlock);
+
+    // Redirect hops followed for one navigation before it fails as too many.
+    static constexpr int kMaxRedirects = 10;
 
     void layoutSubviews() override;
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
 
 private:
-    void navigate(const NSURLRequest& request, UIWebViewNavigationType type, bool addToHistory);
+    void navigate(const NSURLRequest& request, UIWebViewNavigationType type, bool addToHistory, int hops = 0);
     void pageLoaded(const HttpRequestPtr& request);
     void pageFailed(const HttpRequestPtr& request);
     void show(HtmlPage page, const std::string& url);
@@ -115,6 +131,9 @@ private:
     bool m_scalesPageToFit = false;
     HttpRequestPtr m_loading;
     bool m_loadingAddsToHistory = false;
+    int m_loadingHops = 0;
+    // The page's fields, made once per page so that what was typed survives a new layout.
+    std::vector<std::pair<int, std::shared_ptr<UITextField>>> m_fields;   // block index, field
     std::string m_currentURL;
     HtmlPage m_page;
     // Links in the scroll view's content coordinates.

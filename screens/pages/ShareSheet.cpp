@@ -14,6 +14,7 @@
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UINavigationController.h"
 #include "ui/KXAlertView.h"
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/MailSmsAdditions.h"
@@ -27,6 +28,12 @@ namespace {
 // The image cache's folder tag.
 constexpr int kImageCacheFolder = 4;
 constexpr const char* kInstallAlertType = "installWeChat";
+
+WeiboScreenMaker& weiboScreenMaker()
+{
+    static WeiboScreenMaker maker;
+    return maker;
+}
 
 void shareToWeChat(long buttonIndex, const std::string& shareText, std::weak_ptr<UIAlertViewDelegate> alertDelegate)
 {
@@ -56,14 +63,11 @@ void shareToWeibo(const std::shared_ptr<UIViewController>& page, long buttonInde
         tencentBound = buttonIndex == share_text::TencentWeibo && app->tencentIsLogIn();
     }
     const WeiboScreen screen = weiboScreenFor(buttonIndex, sinaBound, tencentBound);
-    // TODO(issue 27): push the Weibo composer (SuggestViewController, initWithSuggestType: screen.type)
-    // or the binding page (ShareViewController, initWithSharedType:sendable: screen.type, YES) with
-    // setNativeImageUrl: picture.path, setImage: picture.image and setContent: shareText, animated on
-    // the page's navigation controller, once the member centre's Weibo screens exist.
-    logging::debug("weibo.screen[%@]type[%@]path[%@]", screen.composer ? "composer" : "binding", screen.type,
-                   picture.path);
-    (void)page;
-    (void)shareText;
+    if (!weiboScreenMaker())
+        return;
+    if (auto next = weiboScreenMaker()(screen, shareText, picture))
+        if (auto nav = page->navigationController())
+            nav->pushViewController_animated(next, true);
 }
 
 void shareByMail(const std::shared_ptr<UIViewController>& page, const std::string& shareText,
@@ -94,6 +98,8 @@ void shareByMail(const std::shared_ptr<UIViewController>& page, const std::strin
 }
 
 }  // namespace
+
+void setWeiboScreenMaker(WeiboScreenMaker maker) { weiboScreenMaker() = std::move(maker); }
 
 std::shared_ptr<UIActionSheet> show(const std::shared_ptr<UIViewController>& page,
                                     std::weak_ptr<UIActionSheetDelegate> delegate, bool firstAsDestructive)

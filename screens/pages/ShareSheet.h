@@ -9,6 +9,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "screens/pages/ShareText.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,13 @@ struct WeiboScreen {
     friend bool operator==(const WeiboScreen&, const WeiboScreen&) = default;
 };
 WeiboScreen weiboScreenFor(long buttonIndex, bool sinaBound, bool tencentBound);
+
+// The Weibo screens live with the member centre; the application registers how to make the one a
+// button opens, given the share text and the picture. Without a maker the button pushes nothing.
+using WeiboScreenMaker = std::function<std::shared_ptr<UIViewController>(const WeiboScreen& screen,
+                                                                         const std::string& shareText,
+                                                                         const SharePicture& picture)>;
+void setWeiboScreenMaker(WeiboScreenMaker maker);
 
 // The page's answer to the sheet's button: builds the ShareText for that channel and the
 // picture, then hands them to the channel. The cancel button (and any other index) does nothing.

@@ -60,6 +60,9 @@ protected:
         SharedInstance<KXCache>::reset();
         ::unsetenv("TRADEPORTAL_HOME");
         ::unsetenv("TRADEPORTAL_ROOT_URL");
+        ::unsetenv("TRADEPORTAL_SINA_WEIBO_URL");
+        ::unsetenv("TRADEPORTAL_TENCENT_WEIBO_URL");
+        ::unsetenv("TRADEPORTAL_CA_FILE");
         std::error_code ec;
         std::filesystem::remove_all(m_root, ec);
     }
@@ -72,6 +75,10 @@ protected:
         server = std::make_unique<peers::PeersServer>(options);
         server->start();
         ::setenv("TRADEPORTAL_ROOT_URL", server->baseUrl().c_str(), 1);
+        // The microblog platforms answer on the peers' TLS port, under the peers' own authority.
+        ::setenv("TRADEPORTAL_SINA_WEIBO_URL", server->tlsBaseUrl().c_str(), 1);
+        ::setenv("TRADEPORTAL_TENCENT_WEIBO_URL", server->tlsBaseUrl().c_str(), 1);
+        ::setenv("TRADEPORTAL_CA_FILE", server->caFile().c_str(), 1);
     }
     // A root URL where nobody listens: a port peers held a moment ago.
     void peersDown()

@@ -65,9 +65,13 @@ TEST_F(MoreTabTest, EachEntryOpensOnePageAndItsBackBringsTheStripBack)
     ASSERT_TRUE(alliance);
     EXPECT_TRUE(alliance->applicationary());
     tapBack();
-    // The Weibo settings and the feedback form are not here yet: nothing opens, the strip stays.
+    // The Weibo settings and the feedback form hide the strip too; their back buttons bring it back.
     for (int tag : {More::kWeiboSettings, More::kFeedback}) {
+        SCOPED_TRACE(tag);
         openEntry(tag);
+        ASSERT_EQ(moreNav()->viewControllers().size(), 2u);
+        EXPECT_EQ(stripY(), "480");
+        tapBack();
         EXPECT_EQ(moreNav()->viewControllers().size(), 1u);
         EXPECT_EQ(stripY(), "427");
     }

@@ -20,6 +20,7 @@
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UIScrollView.h"
 #include "screens/home/HomepageShell.h"
+#include "screens/member/ShareViewController.h"
 #include "screens/member/UserViewController_Shop.h"
 #include "screens/pages/CommentsViewController_Shop.h"
 #include "screens/pages/DetailViewController_Shop.h"
@@ -608,16 +609,24 @@ TEST_F(ItemPageTest, TheShareSheetHandsEachChannelTheItemsText)
     EXPECT_THAT(alertMessages(), ElementsAre("发送成功"));
     dismissAlerts();
 
-    // Sina and Tencent Weibo, neither bound: the binding page is chosen for each.
+    // Sina and Tencent Weibo, neither bound: the binding page opens for each, going on to the
+    // composer with the item's text; its back button returns to the item page.
     logging::Capture log;
-    ASSERT_TRUE(openSheet());
-    ASSERT_TRUE(tapText("分享到新浪微博"));
+    for (const auto& [button, type] : {std::pair {"分享到新浪微博", 0}, std::pair {"分享到腾讯微博", 1}}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(openSheet());
+        ASSERT_TRUE(tapText(button));
+        driver.advance(1);
+        auto binding = std::dynamic_pointer_cast<ShareViewController>(page->navigationController()->topViewController());
+        ASSERT_TRUE(binding);
+        EXPECT_EQ(binding->type(), type);
+        EXPECT_TRUE(binding->sendable());
+        ASSERT_TRUE(driver.back());
+        driver.advance(1);
+        EXPECT_EQ(page->navigationController()->topViewController(), page);
+    }
     EXPECT_TRUE(log.contains("新浪微博共享"));
-    EXPECT_TRUE(log.contains("weibo.screen[binding]type[0]"));
-    ASSERT_TRUE(openSheet());
-    ASSERT_TRUE(tapText("分享到腾讯微博"));
     EXPECT_TRUE(log.contains("腾讯微博共享"));
-    EXPECT_TRUE(log.contains("weibo.screen[binding]type[1]"));
 }
 
 TEST_F(ItemPageTest, WithoutTheChatClientBothWeChatButtonsOfferItsInstallAddress)

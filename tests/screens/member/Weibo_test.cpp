@@ -1,0 +1,561 @@
+// The Weibo screens against peers/ playing both open platforms over TLS: binding from a shop's
+// share sheet and from the Weibo settings (the platform's log-in form in the web view, typed and
+// submitted as a person does), posting with and without the picture, unbinding, the five-day
+// Tencent expiry on the manual clock, the platforms' refusals and failures, and the More tab's
+// feedback form. What the platforms received is read from peers' own record.
+#include "../shop/ShopPageFixture.h"
+#include "app/CalendarClock.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Keychain.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Plist.h"
+#include "platform/uikit/UIActionSheet.h"
+#include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITextField.h"
+#include "peers/WeiboService.h"
+#include "screens/member/ShareViewController.h"
+#include "screens/pages/ShareSheet.h"
+#include "screens/member/SuggestViewController_Shop.h"
+#include "screens/member/WeiboViewController.h"
+#include "tests/screens/member/MemberFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr const char* kAccount = "weibo_tester";
+constexpr const char* kPassword = "wb123456";
+
+// What a driver does on the platform's log-in page, for either flow.
+struct PlatformLogIn {
+    AppShellTest& test;
+    host::ScriptedDriver& driver;
+
+    bool waitForForm(ShareViewController& page)
+    {
+        return driver.waitFor([&] { return page.webView() && page.webView()->formFields().size() == 2; }, 20);
+    }
+    void type(const std::shared_ptr<UITextField>& field, const std::string& text)
+    {
+        driver.tap(host::ScriptedDriver::centerOnScreen(*field));
+        driver.type(text);
+    }
+    // Types the account and password and taps the given button of the form.
+    void submit(ShareViewController& page, const std::string& password, const std::string& button = "登录")
+    {
+        auto fields = page.webView()->formFields();
+        type(fields[0], kAccount);
+        type(fields[1], password);
+        driver.tap(host::ViewQuery::withText(button));
+        driver.settle(5);
+    }
+};
+
+std::vector<std::string> weiboPaths(peers::PeersServer& server)
+{
+    std::vector<std::string> out;
+    for (const auto& r : server.requests().since(0))
+        if (r.service == "weibo")
+            out.push_back(r.method + " " + r.path);
+    return out;
+}
+
+std::optional<peers::RecordedRequest> lastWeiboRequest(peers::PeersServer& server, const std::string& path)
+{
+    std::optional<peers::RecordedRequest> found;
+    for (const auto& r : server.requests().since(0))
+        if (r.service == "weibo" && r.path == path)
+            found = r;
+    return found;
+}
+
+}  // namespace
+
+// ---- pure rules --------------------------------------------------------------------------------
+
+TEST(ShareViewControllerRules, ValueForKeyOfQueryTakesTheFirstPartOfExactlyTwoPieces)
+{
+    struct Case {
+        const char* query;
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {"oauth_token=t&oauth_verifier=123456&openid=x", "123456"},
+        {"oauth_verifier=", ""},                    // empty: the caller counts it as none
+        {"oauth_verifier=a=b&x=1", std::nullopt},   // a second "=" breaks the part
+        {"oauth_verifier=a=b&oauth_verifier=9", "9"},
+        {"oauth_verifier=%41", "%41"},              // not decoded
+        {"verifier=1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShareViewController::valueForKey_ofQuery("oauth_verifier", c.query), c.want) << c.query;
+}
+
+TEST(ShareViewControllerRules, OnlyTheRegisteredRedirectAddressItselfCounts)
+{
+    const std::string redirect = "http://127.0.0.1:8080/weibo/sina/callback";
+    struct Case {
+        std::string url;
+        bool taken;
+    };
+    const Case cases[] = {
+        {redirect + "?code=abc", true},
+        {redirect, true},
+        {redirect + "#code=abc", true},
+        {"http://127.0.0.1:8080/weibo/sina/callback2?code=abc", false},
+        {"http://127.0.0.1:8080/weibo/sina?code=abc", false},
+        {"http://127.0.0.1.evil.example:8080/weibo/sina/callback?code=abc", false},
+        {"http://127.0.0.1:8081/weibo/sina/callback?code=abc", false},
+        {"https://127.0.0.1:8080/weibo/sina/callback?code=abc", false},
+        {"http://evil.example/?u=" + redirect + "?code=abc", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShareViewController::isAtRedirectAddress(c.url, redirect), c.taken) << c.url;
+    EXPECT_FALSE(ShareViewController::isAtRedirectAddress(redirect, ""));
+}
+
+TEST(ShareViewControllerRules, OAuthSignaturesOfClientAndPlatformAgree)
+{
+    // The client's signer and the platform's checker are separate code; the well-known example
+    // of the OAuth 1 specification holds for both.
+    const tencent_weibo::Params params = {{"oauth_consumer_key", "dpf43f3p2l4k3l03"},
+                                          {"oauth_token", "nnch734d00sl2jdk"},
+                                          {"oauth_signature_method", "HMAC-SHA1"},
+                                          {"oauth_timestamp", "1191242096"},
+                                          {"oauth_nonce", "kllo9940pd9333jh"},
+                                          {"oauth_version", "1.0"},
+                                          {"file", "vacation.jpg"},
+                                          {"size", "original"}};
+    const std::string url = "http://photos.example.net/photos";
+    EXPECT_EQ(tencent_weibo::signature("GET", url, params, "kd94hf93k423kf44", "pfkkdhi9sl3r4s00"),
+              "tR3+Ty81lMeYAr/Fid0kMTYa/WM=");
+    EXPECT_EQ(peers::oauth1Signature("GET", url, params, "kd94hf93k423kf44", "pfkkdhi9sl3r4s00"),
+              "tR3+Ty81lMeYAr/Fid0kMTYa/WM=");
+}
+
+TEST(SuggestViewControllerRules, RefusalTextsFollowThePlatformsCodes)
+{
+    EXPECT_EQ(SuggestViewController::sinaErrorMessage(20012), "输入文字太长，请确认不超过140个字符");
+    EXPECT_EQ(SuggestViewController::sinaErrorMessage(20032), "发布成功，目前服务器可能会有延迟，请耐心等待1-2分钟");
+    EXPECT_EQ(SuggestViewController::sinaErrorMessage(0), "");
+    EXPECT_EQ(SuggestViewController::sinaErrorMessage(21327), "");
+    EXPECT_EQ(SuggestViewController::tencentErrorMessage(13), "提交了相同内容的信息。");
+    EXPECT_EQ(SuggestViewController::tencentErrorMessage(14), "该账号尚未实名认证");
+    EXPECT_EQ(SuggestViewController::tencentErrorMessage(99), "分享失败！");
+}
+
+// ---- sharing from a shop page ---------------------------------------------------------------------
+
+class WeiboShareTest : public ShopPageTest {
+protected:
+    void SetUp() override
+    {
+        launchHome();
+        page = openFirstShop();
+        ASSERT_TRUE(page);
+        // The shop's logo is what a Weibo post carries; it is in the image cache once shown.
+        const std::string logo = page->shareContent().pictureSource;
+        ASSERT_FALSE(logo.empty());
+        driver.drawFrame();
+        ASSERT_TRUE(driver.waitFor([&] { return share_sheet::pictureForSource(logo).image != nullptr; }, 20));
+    }
+    // The share sheet's button for a channel, tapped as a person does.
+    void share(const std::string& channel)
+    {
+        tapView(*page->shareButton());
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText(channel)));
+        driver.advance(1);
+    }
+    std::shared_ptr<ShareViewController> bindingPage()
+    {
+        driver.advance(1);
+        return top<ShareViewController>();
+    }
+    std::shared_ptr<SuggestViewController> waitForComposer()
+    {
+        driver.waitFor([&] { return top<SuggestViewController>() != nullptr; }, 20);
+        driver.advance(1);
+        return top<SuggestViewController>();
+    }
+    void tapSend(SuggestViewController& composer)
+    {
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+        driver.waitFor([&] { return !alertMessages().empty(); }, 20);
+        driver.advance(0.5);
+    }
+
+    std::shared_ptr<ShopViewController_Shop> page;
+    PlatformLogIn platform{*this, driver};
+};
+
+TEST_F(WeiboShareTest, SinaBindingGoesOnToTheComposerAndPostsTheShopWithItsPicture)
+{
+    logging::Capture log;
+    share("分享到新浪微博");
+    auto binding = bindingPage();
+    ASSERT_TRUE(binding);
+    EXPECT_EQ(binding->type(), 0);
+    ASSERT_TRUE(platform.waitForForm(*binding));
+    screenshot("weibo_login.png");
+    // The authorize page was asked for with the application's key, our redirect and code.
+    auto authorize = lastWeiboRequest(*server, "/oauth2/authorize");
+    ASSERT_TRUE(authorize);
+    EXPECT_EQ(authorize->query["client_id"], "2870112233");
+    EXPECT_EQ(authorize->query["redirect_uri"], server->baseUrl() + "/weibo/sina/callback");
+    EXPECT_EQ(authorize->query["response_type"], "code");
+    EXPECT_EQ(authorize->query["display"], "mobile");
+
+    platform.submit(*binding, kPassword);
+    auto composer = waitForComposer();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->type(), 1);
+    EXPECT_TRUE(composer->sendFromSV());
+    ASSERT_TRUE(composer->image());
+    EXPECT_GT(UIImagePNGRepresentation(composer->image()).size(), 0u);
+    EXPECT_FALSE(composer->nativeImageUrl().empty());
+    const std::string text = composer->textView()->text();
+    // The shop's share text, opening with the header and the shop's name.
+    EXPECT_EQ(text.rfind(share_text::header() + page->shareContent().fields[0], 0), 0u) << text;
+    screenshot("weibo_composer.png");
+
+    // The code went to the token endpoint with the secret, by POST, and the binding is stored.
+    auto token = lastWeiboRequest(*server, "/oauth2/access_token");
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->method, "POST");
+    EXPECT_NE(token->body.find("client_secret=peerssinasecret"), std::string::npos);
+    EXPECT_NE(token->body.find("grant_type=authorization_code"), std::string::npos);
+    const std::string service = app->engine()->keychainService();
+    EXPECT_EQ(keychain::read(service, "WeiBoUserID"), "1404376560");
+    const std::string accessToken = keychain::read(service, "WeiBoAccessToken").value_or("");
+    ASSERT_FALSE(accessToken.empty());
+    const double expiry = std::stod(keychain::read(service, "WeiBoExpireTime").value_or("0"));
+    EXPECT_NEAR(expiry, double(CalendarClock::now()) + 157679999, 5);
+
+    tapSend(*composer);
+    EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
+    dismissAlerts();
+    driver.advance(1);
+    // Past the binding page, back on the shop page.
+    EXPECT_EQ(top<ShopViewController_Shop>(), page);
+    auto statuses = server->weibo().statuses();
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].platform, "sina");
+    EXPECT_EQ(statuses[0].text, text);
+    EXPECT_GT(statuses[0].pictureBytes, 0u);
+    EXPECT_EQ(weiboPaths(*server).back(), "POST /2/statuses/upload.json");
+
+    // No code, token or secret in any line, at any level.
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find(accessToken), std::string::npos) << line;
+        EXPECT_EQ(line.find("peerssinasecret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("code="), std::string::npos) << line;
+    }
+}
+
+TEST_F(WeiboShareTest, TencentBindingSignsEveryStepAndPostsThroughTheComposer)
+{
+    logging::Capture log;
+    share("分享到腾讯微博");
+    auto binding = bindingPage();
+    ASSERT_TRUE(binding);
+    EXPECT_EQ(binding->type(), 1);
+    ASSERT_TRUE(platform.waitForForm(*binding));
+    platform.submit(*binding, kPassword);
+    auto composer = waitForComposer();
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->type(), 2);
+    EXPECT_TRUE(app->tencentIsLogIn());
+    EXPECT_EQ(app->usernameForTencent, kAccount);
+    const std::string token = app->tokenKeyForTencent, secret = app->tokenSecretForTencent;
+
+    tapSend(*composer);
+    EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
+    dismissAlerts();
+    driver.advance(1);
+    EXPECT_EQ(top<ShopViewController_Shop>(), page);
+    auto statuses = server->weibo().statuses();
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(statuses[0].platform, "tencent");
+    EXPECT_EQ(statuses[0].user, kAccount);
+    EXPECT_THAT(weiboPaths(*server), ElementsAre("GET /cgi-bin/request_token", "GET /cgi-bin/authorize",
+                                                 "POST /cgi-bin/authorize", "GET /cgi-bin/access_token",
+                                                 "POST /api/t/add_pic"));
+    EXPECT_GT(statuses[0].pictureBytes, 0u);
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        EXPECT_EQ(line.find("oauth_verifier"), std::string::npos) << line;
+    }
+}
+
+TEST_F(WeiboShareTest, DeniedAuthorisationSendsNoTokenRequestAndThePageStays)
+{
+    share("分享到新浪微博");
+    auto binding = bindingPage();
+    ASSERT_TRUE(binding && platform.waitForForm(*binding));
+    platform.submit(*binding, kPassword, "取消");
+    driver.settle(2);
+    EXPECT_EQ(top<ShareViewController>(), binding);
+    EXPECT_FALSE(lastWeiboRequest(*server, "/oauth2/access_token"));
+    EXPECT_FALSE(app->engine()->isLoggedIn());
+    // The back button leaves to the shop page.
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(top<ShopViewController_Shop>(), page);
+}
+
+TEST_F(WeiboShareTest, AWrongVerifierLeavesTencentUnboundAndTheComposerSaysSo)
+{
+    // The platform refuses the exchange; the refusal is stored as it came.
+    peers::Fault refusal;
+    refusal.target = "/cgi-bin/access_token";
+    refusal.kind = peers::FaultKind::Reply;
+    refusal.status = 401;
+    refusal.body = "errcode=3&msg=invalid%20verifier";
+    server->faults().add(refusal);
+    share("分享到腾讯微博");
+    auto binding = bindingPage();
+    ASSERT_TRUE(binding && platform.waitForForm(*binding));
+    platform.submit(*binding, kPassword);
+    auto composer = waitForComposer();
+    ASSERT_TRUE(composer);
+    EXPECT_FALSE(app->tencentIsLogIn());
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+    driver.advance(0.5);
+    EXPECT_THAT(alertMessages(), ElementsAre("您已处于未登录状态，请重新进行授权登录！"));
+    // Its button goes back.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("好的！")));
+    driver.advance(1);
+    EXPECT_EQ(top<ShareViewController>(), binding);
+    EXPECT_TRUE(server->weibo().statuses().empty());
+}
+
+TEST_F(WeiboShareTest, RefusalsAndFailuresShowTheirTextsAndKeepTheText)
+{
+    share("分享到新浪微博");
+    auto binding = bindingPage();
+    ASSERT_TRUE(binding && platform.waitForForm(*binding));
+    platform.submit(*binding, kPassword);
+    auto composer = waitForComposer();
+    ASSERT_TRUE(composer);
+    const std::string text = composer->textView()->text();
+    auto titleOfAlert = [] {
+        auto alerts = UIAlertView::visibleAlertViews();
+        return alerts.empty() ? std::string("<none>") : alerts.back()->title();
+    };
+    struct Case {
+        const char* name;
+        peers::FaultKind kind;
+        int status;
+        std::string body;
+        std::string title, message;
+    };
+    const Case cases[] = {
+        {"over the limit", peers::FaultKind::Reply, 400, R"({"error":"text too long","error_code":20012})", "分享失败",
+         "输入文字太长，请确认不超过140个字符"},
+        {"delayed", peers::FaultKind::Reply, 400, R"({"error":"later","error_code":20032})", "分享失败",
+         "发布成功，目前服务器可能会有延迟，请耐心等待1-2分钟"},
+        {"server error", peers::FaultKind::Html, 500, "", "分享失败", ""},
+        {"garbage", peers::FaultKind::Reply, 200, "{这不是JSON", "分享失败", ""},
+        {"not authorised", peers::FaultKind::Reply, 403, R"({"error":"auth faild!","error_code":21301})", "", "鉴权失败！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::Fault fault;
+        fault.target = "/2/statuses/*";
+        fault.kind = c.kind;
+        fault.status = c.status;
+        fault.body = c.body;
+        fault.contentType = "application/json";
+        fault.times = 1;
+        server->faults().add(fault);
+        tapSend(*composer);
+        EXPECT_THAT(alertMessages(), ElementsAre(c.message));
+        EXPECT_EQ(titleOfAlert(), c.title);
+        dismissAlerts();
+        driver.advance(0.5);
+        EXPECT_EQ(top<SuggestViewController>(), composer);
+        EXPECT_EQ(composer->textView()->text(), text);
+    }
+    EXPECT_TRUE(server->weibo().statuses().empty());
+
+    // An expired token: the engine forgets the binding and the not-bound alert goes back.
+    server->weibo().expireTokens();
+    tapSend(*composer);
+    EXPECT_THAT(alertMessages(), ElementsAre("您已处于未登录状态，请重新进行授权登录！"));
+    EXPECT_FALSE(app->engine()->isLoggedIn());
+    EXPECT_FALSE(keychain::read(app->engine()->keychainService(), "WeiBoAccessToken"));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("好的！")));
+    driver.advance(1);
+    EXPECT_NE(top<SuggestViewController>(), composer);
+}
+
+// ---- the More tab: Weibo settings and feedback -----------------------------------------------------
+
+class WeiboSettingsTest : public MemberTest {
+protected:
+    void SetUp() override { launchOnMoreTab(); }
+
+    std::shared_ptr<WeiboViewController> openSettings()
+    {
+        openEntry(MoreViewController_Shop::kWeiboSettings);
+        return topAs<WeiboViewController>();
+    }
+    std::vector<std::string> titles(const WeiboViewController& settings) const
+    {
+        std::vector<std::string> out;
+        for (const auto& row : settings.dataSource())
+            out.push_back(row["title"].get<std::string>() + (row["logined"] == "1" ? " on" : " off"));
+        return out;
+    }
+    std::shared_ptr<UISwitch> switchOfRow(int row)
+    {
+        for (const auto& view : driver.findAll(host::ViewQuery::ofClass("UISwitch")))
+            if (view->tag() == row)
+                return std::dynamic_pointer_cast<UISwitch>(view);
+        return nullptr;
+    }
+    void bindTencent(WeiboViewController& settings)
+    {
+        driver.tap(host::ScriptedDriver::centerOnScreen(*switchOfRow(1)));
+        driver.advance(1);
+        auto binding = topAs<ShareViewController>();
+        ASSERT_TRUE(binding);
+        EXPECT_FALSE(binding->sendable());
+        ASSERT_TRUE(platform.waitForForm(*binding));
+        platform.submit(*binding, kPassword);
+        driver.waitFor([&] { return topAs<WeiboViewController>() != nullptr; }, 20);
+        driver.advance(1);
+        (void)settings;
+    }
+    Value userPlist() const
+    {
+        return plist::readFile(home() + "/Documents/user.plist").value_or(Value::object());
+    }
+
+    PlatformLogIn platform{*this, driver};
+};
+
+TEST_F(WeiboSettingsTest, BindingFromSettingsReturnsThereAndUnbindingClearsEveryStore)
+{
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_THAT(titles(*settings), ElementsAre("新浪微博 off", "腾讯微博 off"));
+    const std::time_t bound = CalendarClock::now();
+    bindTencent(*settings);
+    EXPECT_EQ(topAs<WeiboViewController>(), settings);
+    EXPECT_THAT(titles(*settings), ElementsAre("新浪微博 off", "weibo_tester on"));
+    // The name and the expiry (five days on, to the second) are in user.plist; the token is not.
+    const Value stored = userPlist();
+    EXPECT_EQ(stored.value("usernameForTencent", ""), kAccount);
+    const auto expiry = date::parseCompact(stored.value("expireTime", ""));
+    ASSERT_TRUE(expiry);
+    EXPECT_NEAR(double(*expiry - bound), 432000, 5);
+    EXPECT_THAT(filesHolding(app->tokenKeyForTencent + "\""), IsEmpty());
+    screenshot("weibo_settings.png");
+
+    // Off: every store is emptied and the row shows the platform's name.
+    driver.tap(host::ScriptedDriver::centerOnScreen(*switchOfRow(1)));
+    driver.advance(1);
+    EXPECT_THAT(titles(*settings), ElementsAre("新浪微博 off", "腾讯微博 off"));
+    EXPECT_EQ(userPlist().value("usernameForTencent", "x"), "");
+    EXPECT_EQ(userPlist().value("expireTime", "x"), "");
+    EXPECT_TRUE(app->tokenKeyForTencent.empty());
+    EXPECT_FALSE(app->tencentIsLogIn());
+
+    // The back button tells the More tab, whose strip comes back.
+    tapBack();
+    EXPECT_EQ(top(), more());
+}
+
+TEST_F(WeiboSettingsTest, TencentBindingLapsesAfterFiveDaysOnTheClock)
+{
+    auto settings = openSettings();
+    ASSERT_TRUE(settings);
+    bindTencent(*settings);
+    ASSERT_TRUE(app->tencentIsLogIn());
+    const auto expiry = date::parseCompact(app->expireTimeForTencent);
+    ASSERT_TRUE(expiry);
+    tapBack();
+    // The calendar moves on (the loop's timers need not run through five days).
+    CalendarClock::pinForTesting(*expiry - 1);
+    settings = openSettings();
+    EXPECT_THAT(titles(*settings), ElementsAre("新浪微博 off", "weibo_tester on"));
+    tapBack();
+    CalendarClock::pinForTesting(*expiry + 1);
+    settings = openSettings();
+    EXPECT_THAT(titles(*settings), ElementsAre("新浪微博 off", "腾讯微博 off"));
+    EXPECT_EQ(userPlist().value("usernameForTencent", "x"), "");
+    EXPECT_TRUE(app->tokenSecretForTencent.empty());
+}
+
+TEST_F(WeiboSettingsTest, FeedbackAsksForAMemberFirstThenSendsWithoutAnAddress)
+{
+    openEntry(MoreViewController_Shop::kFeedback);
+    auto form = topAs<SuggestViewController_Shop>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->textView()->isFirstResponder());
+    EXPECT_EQ(form->lTip()->text(), "140");
+    screenshot("feedback.png");
+
+    // Blank text: the alert, nothing sent.
+    driver.type("  \n ");
+    form->send();
+    EXPECT_THAT(alertMessages(), ElementsAre("内容为空，不能进行提交操作"));
+    dismissAlerts();
+    while (form->textView()->hasText())
+        driver.type("\b");
+    driver.type("希望能增加普洱茶的分类。");
+    EXPECT_EQ(form->lTip()->text(), "128");
+
+    // Nobody logged in: the member centre, and nothing sent.
+    form->send();
+    driver.advance(1);
+    ASSERT_TRUE(topAs<UserViewController_Shop>());
+    EXPECT_TRUE(requestsFor("submitcomments").empty());
+    logIn(topAs<UserViewController_Shop>(), "13800138000", "demo123456");
+    driver.advance(3);
+    ASSERT_EQ(topAs<SuggestViewController_Shop>(), form);
+    EXPECT_EQ(form->textView()->text(), "希望能增加普洱茶的分类。");
+
+    form->send();
+    ASSERT_TRUE(waitForRequests("submitcomments", 1));
+    driver.waitFor([&] { return overlayText(*form) == "提交成功"; }, 20);
+    const auto sent = requestsFor("submitcomments");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].args["message"], "希望能增加普洱茶的分类。");
+    EXPECT_EQ(sent[0].args["type"], "4");
+    EXPECT_EQ(sent[0].args["news_id"], "0");
+    EXPECT_FALSE(sent[0].args.contains("ip_address"));
+    // Two seconds after "提交成功" the form goes back to the More tab.
+    driver.advance(2.5);
+    EXPECT_EQ(top(), more());
+}
+
+TEST_F(WeiboSettingsTest, TheCounterCutsAtOneHundredFortyCodeUnits)
+{
+    auto composer = alloc<SuggestViewController>();
+    composer->initWithSuggestType(1);
+    composer->setContent(std::string(150, 'a'));
+    moreNav()->pushViewController_animated(composer, false);
+    driver.advance(1);
+    EXPECT_EQ(composer->textView()->text(), std::string(140, 'a'));
+    EXPECT_EQ(composer->lTip()->text(), "0");
+    // 135 characters, then ten more pasted: only five go in.
+    composer->textView()->setText(std::string(135, 'b'));
+    composer->textViewDidChange(composer->textView().get());
+    EXPECT_EQ(composer->lTip()->text(), "5");
+    EXPECT_FALSE(composer->textView_shouldChangeTextInRange_replacementText(composer->textView().get(), {135, 0},
+                                                                           "0123456789"));
+    EXPECT_EQ(composer->textView()->text(), std::string(135, 'b') + "01234");
+    EXPECT_EQ(composer->lTip()->text(), "0");
+    // A character outside the basic plane counts two.
+    composer->textView()->setText(std::string(139, 'c') + "😀");
+    composer->textViewDidChange(composer->textView().get());
+    EXPECT_EQ(composer->textView()->text(), std::string(139, 'c'));
+}
