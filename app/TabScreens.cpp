@@ -3,6 +3,8 @@
 #include "app/SplashView.h"
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
+#include "screens/commerce/FavorateViewController_Shop.h"
+#include "screens/commerce/PaywayViewController.h"
 #include "screens/commerce/PropertyViewController.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"
@@ -72,4 +74,15 @@ void registerTabScreens()
         screen->setPayImmediately(payImmediately);
         return std::static_pointer_cast<UIViewController>(screen);
     });
+    // The member's lists: favourites, orders and the cart, from the member centre's rows and from
+    // the pay-way screen's "查看订单".
+    auto listMaker = [](long long userId, int favorateType) {
+        auto list = alloc<FavorateViewController_Shop>();
+        list->initWithUserId_favorateType(userId, favorateType);
+        return list;
+    };
+    UserViewController_Shop::setListPageMaker(
+        [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<KXViewController>(listMaker(userId, favorateType)); });
+    PaywayViewController::setOrderListMaker(
+        [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<UIViewController>(listMaker(userId, favorateType)); });
 }
