@@ -36,6 +36,7 @@ protected:
         driver.advance(1);
         EXPECT_TRUE(waitForRequests(operate, before + 1));
         driver.settle(2);
+        driver.advance(1);  // the overlay fades out
         return topAs<Lists>();
     }
     long rows(const Lists& list, long section = 0) const
