@@ -280,7 +280,8 @@ void PortalService::seedStore() {
     if (auto item = data_.item("10102003")) store_.addCartRow(cartRow(*item, 1, 1, "规格:250克"));
     // Enough for three pages of product favourites and of open orders, and a cart of two shops.
     const auto products = data_.searchProducts("");
-    for (std::size_t i = 0; i < products.size() && i < 25; ++i)
+    // (Products from the middle of the catalogue: the first ones are left for a member to add.)
+    for (std::size_t i = 40; i < products.size() && i < 65; ++i)
         store_.addFavourite(1, products[i]["id"], 1, "0", "2026-12-01 09:00:00");
     for (std::size_t i = 0; i < products.size() && i < 22; ++i) {
         const Json& item = products[products.size() - 1 - i];
