@@ -67,6 +67,30 @@ std::int64_t rowAmount(const Value& row)
     return fee + Money::multiplyHundredths(price, number).value_or(0);
 }
 
+// A shop group and every one of its rows take one state, "0" or "1".
+void selectGroup(Value& group, const std::string& state)
+{
+    group["selected"] = state;
+    if (group["shopItems"].is_array())
+        for (auto& row : group["shopItems"])
+            row["selected"] = state;
+}
+
+// The list's cell for a reuse identifier: a reused one, or a new one made by `init`.
+template <class Cell>
+std::shared_ptr<Cell> reusedCell(UITableView* tableView, const char* identifier,
+                                 void (Cell::*init)(UITableViewCellStyle, const std::string&), bool* made = nullptr)
+{
+    auto cell = std::dynamic_pointer_cast<Cell>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    if (made)
+        *made = !cell;
+    if (!cell) {
+        cell = alloc<Cell>();
+        ((*cell).*init)(UITableViewCellStyle::Default, identifier);
+    }
+    return cell;
+}
+
 }  // namespace
 
 std::string FavorateViewController_Shop::titleFor(int favorateType)
@@ -437,10 +461,7 @@ void FavorateViewController_Shop::shopClicked(UIButton* sender)
         return;
     Value& group = m_dataSource[std::size_t(header->tag())];
     const std::string state = value::integerValue(entry("selected", group)) == 1 ? "0" : "1";
-    group["selected"] = state;
-    if (group["shopItems"].is_array())
-        for (auto& row : group["shopItems"])
-            row["selected"] = state;
+    selectGroup(group, state);
     setNavigationItem();
     if (m_tableView)
         m_tableView->reloadSections_withRowAnimation({long(header->tag())}, UITableViewRowAnimation::None);
@@ -450,12 +471,8 @@ void FavorateViewController_Shop::OhMySky(UIButton*)
 {
     m_allSelection = m_allSelection == 1 ? 0 : 1;
     const std::string state = std::to_string(m_allSelection);
-    for (auto& group : m_dataSource) {
-        group["selected"] = state;
-        if (group["shopItems"].is_array())
-            for (auto& row : group["shopItems"])
-                row["selected"] = state;
-    }
+    for (auto& group : m_dataSource)
+        selectGroup(group, state);
     setNavigationItem();
     if (m_tableView)
         m_tableView->reloadData();
@@ -556,12 +573,10 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
                                                                                               const NSIndexPath& indexPath)
 {
     if (isCart()) {
-        auto cell = std::dynamic_pointer_cast<AlixPayCell>(tableView->dequeueReusableCellWithIdentifier("trolleyCell"));
-        if (!cell) {
-            cell = alloc<AlixPayCell>();
-            cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "trolleyCell");
+        bool made = false;
+        auto cell = reusedCell<AlixPayCell>(tableView, "trolleyCell", &AlixPayCell::initWithStyle_reuseIdentifier, &made);
+        if (made)
             cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
-        }
         const Value* rowPtr = cartRow(indexPath);
         const Value row = rowPtr ? *rowPtr : Value::object();
         cell->setDelegate(std::static_pointer_cast<AlixPayCellDelegate>(selfAs<FavorateViewController_Shop>()));
@@ -578,11 +593,7 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
     const Value record = indexPath.row >= 0 && indexPath.row < count(m_dataSource) ? m_dataSource[index] : Value::object();
     switch (m_type) {
     case kProducts: {
-        auto cell = std::dynamic_pointer_cast<ProductCell>(tableView->dequeueReusableCellWithIdentifier("supplyCell"));
-        if (!cell) {
-            cell = alloc<ProductCell>();
-            cell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, "supplyCell");
-        }
+        auto cell = reusedCell<ProductCell>(tableView, "supplyCell", &ProductCell::initWithStyleForProduct_reuseIdentifier);
         cell->showRecord(record);
         cell->setBackgroundColor(UIColor::clearColor());
         return cell;
@@ -604,30 +615,20 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
         return cell;
     }
     case kNews: {
-        auto cell =
-            std::dynamic_pointer_cast<HomepageCell>(tableView->dequeueReusableCellWithIdentifier("homepageViewCell"));
-        if (!cell) {
-            cell = alloc<HomepageCell>();
-            cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "homepageViewCell");
-        }
+        auto cell = reusedCell<HomepageCell>(tableView, "homepageViewCell", &HomepageCell::initWithStyleForShop_reuseIdentifier);
         cell->showRecord(record);
         return cell;
     }
     case kShops: {
-        auto cell = std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier("shopCell"));
-        if (!cell) {
-            cell = alloc<ShopCell>();
-            cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
-        }
+        auto cell = reusedCell<ShopCell>(tableView, "shopCell", &ShopCell::initWithStyleForShop_reuseIdentifier);
         cell->showRecord(record);
         return cell;
     }
     default: break;
     }
-    auto cell = std::dynamic_pointer_cast<AlixPayCell>(tableView->dequeueReusableCellWithIdentifier("orderCell"));
-    if (!cell) {
-        cell = alloc<AlixPayCell>();
-        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, "orderCell");
+    bool made = false;
+    auto cell = reusedCell<AlixPayCell>(tableView, "orderCell", &AlixPayCell::initWithStyle_reuseIdentifier, &made);
+    if (made) {
         setStretchedRowBackgrounds(*cell, UIImage::imageNamed("求购-列表详情无图-底图"),
                                    UIImage::imageNamed("求购-列表详情无图-底图被选中"), 57);
     }
