@@ -64,9 +64,9 @@ protected:
         driver.settle(2);
     }
     // Swipes a row sideways and taps its delete button.
-    void deleteRow(const Lists& list, long row, const std::string& title)
+    void deleteRow(const Lists& list, long row, const std::string& title, long section = 0)
     {
-        auto cell = list.tableView()->cellForRowAtIndexPath({0, row});
+        auto cell = list.tableView()->cellForRowAtIndexPath({section, row});
         ASSERT_TRUE(cell);
         const CGRect f = cell->convertRect_toView(cell->bounds(), nullptr);
         host::ScriptedDriver::DragOptions options;
@@ -215,6 +215,34 @@ TEST_F(MemberListsTest, CartChooseRowsAndCheckOutThroughTheAddressForm)
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"您尚未选择要购买的商品，不能进行结算操作！"});
     dismissAlerts();
     EXPECT_EQ(top(), cart);
+}
+
+TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)
+{
+    auto cart = openList("购物车", "ShopCarList");
+    ASSERT_TRUE(cart);
+    const long groups = cart->numberOfSectionsInTableView(cart->tableView().get());
+    ASSERT_GE(groups, 2);
+    const std::string cartId = cart->dataSource()[1]["shopItems"][0]["cartid"].get<std::string>();
+    const auto lines = server->store().cartRows(member).size();
+
+    // A delete whose connection drops leaves the row where it was.
+    addFault("DelShopCar", peers::FaultKind::Drop, 5);
+    deleteRow(*cart, 0, "删除", 1);
+    ASSERT_TRUE(driver.waitFor([&] { return overlayText(*cart) == "提交失败"; }));
+    EXPECT_EQ(cart->numberOfSectionsInTableView(cart->tableView().get()), groups);
+    EXPECT_EQ(server->store().cartRows(member).size(), lines);
+    server->faults().clear();
+    driver.advance(3);
+
+    const auto fetches = requestsFor("ShopCarList").size();
+    deleteRow(*cart, 0, "删除", 1);
+    ASSERT_TRUE(waitForRequests("ShopCarList", fetches + 1));
+    driver.settle(2);
+    const auto args = requestsFor("DelShopCar").back().args;
+    EXPECT_EQ(args["shopcarid"], nlohmann::ordered_json::array({cartId}));
+    EXPECT_EQ(server->store().cartRows(member).size(), lines - 1);
+    EXPECT_EQ(cart->numberOfSectionsInTableView(cart->tableView().get()), groups - 1);
 }
 
 TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
