@@ -5,6 +5,8 @@
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
+#include "screens/commerce/FavorateViewController_Shop.h"
+#include "screens/commerce/PaywayViewController.h"
 #include "screens/commerce/PropertyViewController.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
 #include "screens/catalogue/ShopsViewController.h"
@@ -153,4 +155,15 @@ void registerTabScreens()
         page->setContent(text);
         return std::static_pointer_cast<UIViewController>(page);
     });
+    // The member's lists: favourites, orders and the cart, from the member centre's rows and from
+    // the pay-way screen's "查看订单".
+    auto listMaker = [](long long userId, int favorateType) {
+        auto list = alloc<FavorateViewController_Shop>();
+        list->initWithUserId_favorateType(userId, favorateType);
+        return list;
+    };
+    UserViewController_Shop::setListPageMaker(
+        [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<KXViewController>(listMaker(userId, favorateType)); });
+    PaywayViewController::setOrderListMaker(
+        [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<UIViewController>(listMaker(userId, favorateType)); });
 }

@@ -278,6 +278,36 @@ void PortalService::seedStore() {
     store_.addFavourite(1, "900200", 3, "0", "2026-12-12 09:00:00");
     store_.addFavourite(1, "7", 4, "7", "2026-12-13 09:00:00");
     if (auto item = data_.item("10102003")) store_.addCartRow(cartRow(*item, 1, 1, "规格:250克"));
+    // Enough for three pages of product favourites and of open orders, and a cart of two shops.
+    const auto products = data_.searchProducts("");
+    // (Products from the middle of the catalogue: the first ones are left for a member to add.)
+    for (std::size_t i = 40; i < products.size() && i < 65; ++i)
+        store_.addFavourite(1, products[i]["id"], 1, "0", "2026-12-01 09:00:00");
+    for (std::size_t i = 0; i < products.size() && i < 22; ++i) {
+        const Json& item = products[products.size() - 1 - i];
+        auto shop = data_.shop(item["shopid"]);
+        long long price = cents(item["price"].get<std::string>()).value_or(0);
+        OrderRow o;
+        o.memberId = 1;
+        o.companyId = integer(item["shopid"].get<std::string>()).value_or(0);
+        o.companyName = shop ? (*shop)["name"].get<std::string>() : "";
+        o.payWay = "alipay";
+        o.orderStatus = "1";
+        o.shippingCents = 0;
+        o.totalCents = price;
+        char day[32];
+        std::snprintf(day, sizeof day, "2026-11-%02d 08:30:00", int(i % 28) + 1);
+        o.addTime = day;
+        o.address = {{"consignee", "王小明"}, {"mobile", "13800138000"}, {"province", "33"}, {"city", "3301"},
+                     {"district", "330101"}, {"address", "西湖区茶园路8号"}, {"zipcode", "310000"}};
+        std::string pics = item["imageUrls"];
+        o.goods = Json::array({{{"goodsid", item["id"]}, {"goods_name", item["name"]}, {"goods_attr", Json::array()},
+                                {"picture1", pics.substr(0, pics.find(','))}, {"goods_price", money(price)},
+                                {"goods_number", 1}, {"subtotal", money(price)}}});
+        store_.addOrder(o);
+    }
+    if (auto item = data_.item("20101002")) store_.addCartRow(cartRow(*item, 1, 2, ""));
+    if (auto item = data_.item("10101001")) store_.addCartRow(cartRow(*item, 1, 3, ""));
 }
 
 PortalReply PortalService::run(const std::string& op, const Json& args) {
@@ -449,7 +479,8 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
             std::vector<long long> ids;
             for (const auto& s : idList(args, "shopcarid"))
                 if (auto v = integer(s)) ids.push_back(*v);
-            removed = store_.deleteCartRows(memberId, ids);
+            // The client names the cart lines alone (no member): a line id is the portal's own key.
+            removed = args.contains("UserId") ? store_.deleteCartRows(memberId, ids) : store_.deleteCartLines(ids);
         } else if (auto company = integer(text(args, "shopcarid"))) {
             removed = store_.deleteCartCompany(memberId, *company);
         }

@@ -340,6 +340,18 @@ int PortalStore::deleteCartRows(long long memberId, const std::vector<long long>
     return deleteOwnRows("DELETE FROM cart WHERE member_id = ? AND id = ?", memberId, ids);
 }
 
+int PortalStore::deleteCartLines(const std::vector<long long>& ids) {
+    std::lock_guard lock(mutex_);
+    int removed = 0;
+    for (long long id : ids) {
+        Stmt s(db_, "DELETE FROM cart WHERE id = ?");
+        s.bind(id);
+        s.step();
+        removed += sqlite3_changes(db_);
+    }
+    return removed;
+}
+
 int PortalStore::deleteCartCompany(long long memberId, long long companyId) {
     std::lock_guard lock(mutex_);
     Stmt s(db_, "DELETE FROM cart WHERE member_id = ? AND company_id = ?");

@@ -88,6 +88,7 @@ public:
 
     long long addCartRow(const CartRow& row);
     std::vector<CartRow> cartRows(long long memberId);
+    int deleteCartLines(const std::vector<long long>& ids);   // by line id alone
     int deleteCartRows(long long memberId, const std::vector<long long>& ids);
     int deleteCartCompany(long long memberId, long long companyId);
 

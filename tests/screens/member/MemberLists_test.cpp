@@ -1,0 +1,284 @@
+// The member's lists in the whole client against peers/: favourites with their pages, the cart
+// with its check marks, total and check-out, the orders with the order detail; the first and next
+// pages under faults, and deletes that fail or succeed. Driven as a person does, from the member
+// centre's rows; the arguments are read where the portal received them.
+#include "MemberFixture.h"
+#include "peers/PortalStore.h"
+#include "screens/commerce/AddressViewController.h"
+#include "screens/commerce/AlixPayCell.h"
+#include "screens/commerce/FavorateViewController_Shop.h"
+#include "screens/commerce/Money.h"
+#include "screens/commerce/OrderViewController.h"
+#include "screens/pages/DetailViewController_Shop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lists = FavorateViewController_Shop;
+
+class MemberListsTest : public MemberTest {
+protected:
+    void SetUp() override
+    {
+        launchOnMoreTab();
+        auto centre = openMemberCentre();
+        ASSERT_TRUE(centre);
+        logIn(centre, "13800138000", "demo123456");
+        driver.advance(2.5);
+        member = app->userId();
+    }
+    // Taps a row of the member centre and waits for the list's first answer.
+    std::shared_ptr<Lists> openList(const char* caption, const char* operate)
+    {
+        const auto before = requestsFor(operate).size();
+        EXPECT_TRUE(driver.tap(host::ViewQuery::withText(caption)));
+        driver.advance(1);
+        EXPECT_TRUE(waitForRequests(operate, before + 1));
+        driver.settle(2);
+        driver.advance(1);  // the overlay fades out
+        return topAs<Lists>();
+    }
+    long rows(const Lists& list, long section = 0) const
+    {
+        return const_cast<Lists&>(list).tableView_numberOfRowsInSection(list.tableView().get(), section);
+    }
+    void tapRow(const Lists& list, const NSIndexPath& path)
+    {
+        list.tableView()->scrollToRowAtIndexPath_atScrollPosition_animated(path, UITableViewScrollPosition::Middle, false);
+        driver.advance(0.5);
+        auto cell = list.tableView()->cellForRowAtIndexPath(path);
+        ASSERT_TRUE(cell);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*cell));
+        driver.advance(1);
+    }
+    // Pulls the list up past its end, which asks for the next page.
+    void pullUp(const Lists& list)
+    {
+        const auto before = list.tableView()->contentOffset().y;
+        (void)before;
+        for (int i = 0; i < 6; ++i) {
+            driver.drag({160, 400}, 0, -300);
+            driver.advance(0.5);
+        }
+        driver.settle(2);
+    }
+    // Swipes a row sideways and taps its delete button.
+    void deleteRow(const Lists& list, long row, const std::string& title, long section = 0)
+    {
+        auto cell = list.tableView()->cellForRowAtIndexPath({section, row});
+        ASSERT_TRUE(cell);
+        const CGRect f = cell->convertRect_toView(cell->bounds(), nullptr);
+        host::ScriptedDriver::DragOptions options;
+        options.steps = 5;
+        options.seconds = 0.1;
+        driver.drag({CGRectGetMaxX(f) - 70, CGRectGetMidY(f)}, -80, 0, options);
+        auto button = cell->deleteConfirmationButton();
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->currentTitle(), title);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*button));
+        driver.advance(0.5);
+    }
+
+    long long member = 0;
+};
+
+TEST_F(MemberListsTest, FavouritesPageOnAndOpenTheItemPage)
+{
+    auto list = openList("产品收藏", "showcollection");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "产品收藏");
+    ASSERT_EQ(rows(*list), 10);
+    auto first = requestsFor("showcollection").back().args;
+    EXPECT_EQ(first["CuserId"], member);
+    EXPECT_EQ(first["Type"], 1);
+    EXPECT_EQ(first["page"], "1");
+    EXPECT_FALSE(first.contains("ver"));
+    screenshot("favourites.png");
+
+    pullUp(*list);
+    ASSERT_TRUE(waitForRequests("showcollection", 2));
+    driver.settle(2);
+    EXPECT_EQ(requestsFor("showcollection").back().args["page"], "2");
+    EXPECT_EQ(rows(*list), 20);
+    EXPECT_EQ(list->page(), 2);
+
+    // A next page that fails keeps what is shown, and the page number.
+    addFault("showcollection", peers::FaultKind::Flag0);
+    pullUp(*list);
+    driver.settle(3);
+    EXPECT_EQ(requestsFor("showcollection").back().args["page"], "3");
+    EXPECT_EQ(rows(*list), 20);
+    EXPECT_EQ(list->page(), 2);
+
+    list->tableView()->setContentOffset(CGPointZero);
+    driver.advance(0.5);
+    const Value record = list->dataSource()[0];
+    tapRow(*list, {0, 0});
+    auto page = topAs<DetailViewController_Shop>();
+    ASSERT_TRUE(page);
+    tapBack();
+    EXPECT_EQ(top(), list);
+}
+
+TEST_F(MemberListsTest, AFirstFavouritesPageThatFailsShowsTheMessage)
+{
+    addFault("showcollection", peers::FaultKind::SoapFault);
+    auto list = openList("产品收藏", "showcollection");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(overlayText(*list), "加载失败");
+    EXPECT_EQ(rows(*list), 0);
+}
+
+TEST_F(MemberListsTest, AFailingDeleteLeavesTheRowAndASucceedingOneRemovesIt)
+{
+    auto list = openList("商铺收藏", "showcollection");
+    ASSERT_TRUE(list);
+    ASSERT_GE(rows(*list), 1);
+    const Value shop = list->dataSource()[0];
+    const long before = rows(*list);
+    ASSERT_EQ(server->store().favourites(member, 4).size(), std::size_t(before));
+
+    // The connection closes before the portal acts: nothing is deleted anywhere.
+    // (The request centre tries a dropped connection again, so every try is dropped.)
+    addFault("delcollection", peers::FaultKind::Drop, 5);
+    deleteRow(*list, 0, "删除");
+    ASSERT_TRUE(driver.waitFor([&] { return overlayText(*list) == "提交失败"; }));
+    EXPECT_EQ(rows(*list), before);
+    EXPECT_EQ(server->store().favourites(member, 4).size(), std::size_t(before));
+
+    server->faults().clear();
+    driver.advance(3);
+    const auto tries = requestsFor("delcollection").size();
+    deleteRow(*list, 0, "删除");
+    ASSERT_TRUE(waitForRequests("delcollection", tries + 1));
+    driver.settle(1);
+    const auto args = requestsFor("delcollection").back().args;
+    EXPECT_EQ(args["SubjectId"], shop["shopId"].get<std::string>());
+    EXPECT_EQ(args["Type"], "4");
+    EXPECT_EQ(args["UserId"], std::to_string(member));
+    EXPECT_EQ(rows(*list), before - 1);
+    EXPECT_EQ(server->store().favourites(member, 4).size(), std::size_t(before - 1));
+}
+
+TEST_F(MemberListsTest, CartChooseRowsAndCheckOutThroughTheAddressForm)
+{
+    auto cart = openList("购物车", "ShopCarList");
+    ASSERT_TRUE(cart);
+    ASSERT_EQ(requestsFor("ShopCarList").back().args["userid"], member);
+    const long groups = cart->numberOfSectionsInTableView(cart->tableView().get());
+    ASSERT_GE(groups, 2);
+    long all = 0;
+    for (long g = 0; g < groups; ++g)
+        all += rows(*cart, g);
+    // Every row starts chosen; the settle button counts them.
+    EXPECT_EQ(cart->allSelection(), 1);
+    EXPECT_EQ(cart->bCheckout()->currentTitle(), "结算(" + std::to_string(all) + ")");
+    screenshot("cart.png");
+
+    // Clearing the first row's check mark takes its share off the total.
+    const std::int64_t total = cart->totalHundredths();
+    auto cell = std::dynamic_pointer_cast<AlixPayCell>(cart->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*cell->bSelected()));
+    driver.advance(1);
+    EXPECT_EQ(cart->allSelection(), 2);
+    EXPECT_LT(cart->totalHundredths(), total);
+    EXPECT_EQ(cart->bCheckout()->currentTitle(), "结算(" + std::to_string(all - 1) + ")");
+    EXPECT_EQ(cart->lPrice()->text(), "¥" + Money::textFromHundredths(cart->totalHundredths()));
+
+    // Check-out: the chosen rows' ids in the paying order, then the address form.
+    driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bCheckout()));
+    driver.advance(1);
+    ASSERT_TRUE(topAs<AddressViewController>());
+    const Value& order = app->order();
+    EXPECT_EQ(order["userid"], Value(member));
+    EXPECT_EQ(order["goodsamount"], Value(Money::textFromHundredths(cart->totalHundredths())));
+    EXPECT_EQ(order["carid"].size(), std::size_t(all - 1));
+    const auto fetches = requestsFor("ShopCarList").size();
+    tapBack();
+    EXPECT_EQ(top(), cart);
+    EXPECT_TRUE(waitForRequests("ShopCarList", fetches + 1));
+
+    // Nothing chosen: the alert, and no form.
+    driver.settle(2);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bSelectAll()));  // all → none? (all chosen again after the fetch)
+    driver.advance(0.5);
+    if (cart->allSelection() != 0) {
+        driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bSelectAll()));
+        driver.advance(0.5);
+    }
+    EXPECT_EQ(cart->lPrice()->text(), "¥0.00");
+    EXPECT_EQ(cart->bCheckout()->currentTitle(), "结算");
+    driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bCheckout()));
+    driver.advance(1);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"您尚未选择要购买的商品，不能进行结算操作！"});
+    dismissAlerts();
+    EXPECT_EQ(top(), cart);
+}
+
+TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)
+{
+    auto cart = openList("购物车", "ShopCarList");
+    ASSERT_TRUE(cart);
+    const long groups = cart->numberOfSectionsInTableView(cart->tableView().get());
+    ASSERT_GE(groups, 2);
+    const std::string cartId = cart->dataSource()[1]["shopItems"][0]["cartid"].get<std::string>();
+    const auto lines = server->store().cartRows(member).size();
+
+    // A delete whose connection drops leaves the row where it was.
+    addFault("DelShopCar", peers::FaultKind::Drop, 5);
+    deleteRow(*cart, 0, "删除", 1);
+    ASSERT_TRUE(driver.waitFor([&] { return overlayText(*cart) == "提交失败"; }));
+    EXPECT_EQ(cart->numberOfSectionsInTableView(cart->tableView().get()), groups);
+    EXPECT_EQ(server->store().cartRows(member).size(), lines);
+    server->faults().clear();
+    driver.advance(3);
+
+    const auto fetches = requestsFor("ShopCarList").size();
+    deleteRow(*cart, 0, "删除", 1);
+    ASSERT_TRUE(waitForRequests("ShopCarList", fetches + 1));
+    driver.settle(2);
+    const auto args = requestsFor("DelShopCar").back().args;
+    EXPECT_EQ(args["shopcarid"], nlohmann::ordered_json::array({cartId}));
+    EXPECT_EQ(server->store().cartRows(member).size(), lines - 1);
+    EXPECT_EQ(cart->numberOfSectionsInTableView(cart->tableView().get()), groups - 1);
+}
+
+TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
+{
+    auto list = openList("我的订单", "OrderLists");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(requestsFor("OrderLists").back().args["type"], 1);
+    EXPECT_EQ(requestsFor("OrderLists").back().args["userid"], member);
+    ASSERT_GE(rows(*list), 21);
+    screenshot("orders.png");
+
+    tapRow(*list, {0, 0});
+    auto detail = topAs<OrderViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->finished());
+    EXPECT_EQ(detail->order()["orderid"], list->dataSource()[0]["orderid"]);
+    const auto fetches = requestsFor("OrderLists").size();
+    tapBack();
+    EXPECT_TRUE(waitForRequests("OrderLists", fetches + 1));
+    driver.settle(2);
+
+    // The finished segment.
+    driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(1)));
+    ASSERT_TRUE(waitForRequests("OrderLists", fetches + 2));
+    driver.settle(2);
+    EXPECT_EQ(requestsFor("OrderLists").back().args["type"], 2);
+    EXPECT_EQ(list->selectedIndex(), 1);
+    ASSERT_GE(rows(*list), 1);
+
+    // A failed order list empties the list.
+    addFault("OrderLists", peers::FaultKind::Flag0);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(0)));
+    ASSERT_TRUE(waitForRequests("OrderLists", fetches + 3));
+    driver.settle(2);
+    EXPECT_EQ(rows(*list), 0);
+    EXPECT_EQ(overlayText(*list), "加载失败");
+}
+
+}  // namespace
