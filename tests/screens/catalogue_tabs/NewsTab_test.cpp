@@ -253,7 +253,9 @@ TEST_F(NewsTabTest, AHomeTileOfTypeNewsEndsOnTheLinkedItemsPage)
     ASSERT_EQ(mapping["type"], "news");
     const auto asked = argsOf("getmessinfo").size();
 
-    ASSERT_TRUE(driver.settle(10, 0.2));
+    // Every answer in and the loading overlay faded (on the manual clock), or it takes the tap.
+    ASSERT_TRUE(driver.settleWithRequests(10, 0.2));
+    driver.advance(1);
     headless.renderFrame();
     driver.tap(host::ScriptedDriver::centerOnScreen(*home->shortcutTiles()[0]));
     driver.advance(0.2);

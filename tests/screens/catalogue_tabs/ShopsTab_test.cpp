@@ -177,7 +177,9 @@ TEST_F(ShopsTabTest, AHomeTileOfTypeShopEndsOnTheLinkedShopsPage)
     const Value mapping = app->menus()["news"]["shortcuts"][2]["mapping"];
     ASSERT_EQ(mapping["type"], "shop");
 
-    ASSERT_TRUE(driver.settle(10, 0.2));
+    // Every answer in and the loading overlay faded (on the manual clock), or it takes the tap.
+    ASSERT_TRUE(driver.settleWithRequests(10, 0.2));
+    driver.advance(1);
     headless.renderFrame();
     driver.tap(host::ScriptedDriver::centerOnScreen(*home->shortcutTiles()[2]));
     driver.advance(0.2);

@@ -44,6 +44,14 @@ protected:
     {
         return std::dynamic_pointer_cast<LBSShopViewController>(top());
     }
+    // The plain list wherever it is in the stack: a linked shop's page may already lie on it.
+    std::shared_ptr<LBSShopViewController> plainListInStack() const
+    {
+        for (const auto& c : nav()->viewControllers())
+            if (auto list = std::dynamic_pointer_cast<LBSShopViewController>(c))
+                return list;
+        return nullptr;
+    }
     // Taps the bar of `search`, types `keyword` and presses the search key; waits for the results.
     bool searchFor(NearbySearchViewController& screen, const std::string& keyword)
     {
@@ -234,10 +242,11 @@ TEST_F(PlainNearbyTest, ADeepLinkOpensTheCategorysPlainListAndItsFirstShop)
     // The plain shell hands a link of type "lbs" to its nearby tab.
     t->loadLinkerView(mapping);
     driver.advance(1);
-    ASSERT_TRUE(plainList());
-    EXPECT_EQ(plainList()->dataSource()["id"], category["id"]);
-    // The linked request: the list's category, no shop; its first row opens half a second later.
-    ASSERT_TRUE(driver.waitFor([&] { return plainList() && !plainList()->dataSourceForShops().empty(); }, 20));
+    ASSERT_TRUE(plainListInStack());
+    EXPECT_EQ(plainListInStack()->dataSource()["id"], category["id"]);
+    // The linked request: the list's category, no shop; its first row opens half a second later
+    // (on a slow machine the answer is in while the clock above still moves).
+    ASSERT_TRUE(driver.waitFor([&] { return plainListInStack() && !plainListInStack()->dataSourceForShops().empty(); }, 20));
     settle();
     // The list's first page and the linked request, both for the category.
     const auto sent = newPortalRequests("LbsInterval");
@@ -249,7 +258,7 @@ TEST_F(PlainNearbyTest, ADeepLinkOpensTheCategorysPlainListAndItsFirstShop)
         EXPECT_EQ(r.args["page"], "1");
     }
     EXPECT_TRUE(t->linkerDic().is_null());
-    const Value first = plainList()->dataSourceForShops()["0"];
+    const Value first = plainListInStack()->dataSourceForShops()["0"];
     driver.advance(0.6);
     driver.advance(1);
     auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(top());
