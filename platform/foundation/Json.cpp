@@ -247,6 +247,9 @@ std::optional<Value> fastRead(std::string_view text)
         simdjson::dom::parser parser;
         std::string padded;
     };
+    // Far past any reply limit: such a text is left to the general reader.
+    if (text.size() > (std::size_t(1) << 32))
+        return std::nullopt;
     thread_local Kept kept;
     std::unique_ptr<Kept> own;
     Kept* reader = &kept;

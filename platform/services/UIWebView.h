@@ -37,11 +37,19 @@ struct NSURLRequest {
     std::string HTTPMethod = "GET";
     std::string HTTPBody;      // a submitted form's fields, URL-encoded
 
-    static NSURLRequest requestWithURL(const std::string& url) { return {url}; }
+    static NSURLRequest requestWithURL(const std::string& url)
+    {
+        NSURLRequest request;
+        request.URL = url;
+        return request;
+    }
     static NSURLRequest requestWithURL_cachePolicy_timeoutInterval(const std::string& url, NSURLRequestCachePolicy policy,
                                                                    double timeout)
     {
-        return {url, policy, timeout};
+        NSURLRequest request = requestWithURL(url);
+        request.cachePolicy = policy;
+        request.timeoutInterval = timeout;
+        return request;
     }
 };
 
