@@ -171,8 +171,9 @@ TEST(JsonReader, ReadsEveryTextAsTheGeneralReaderDoes)
             continue;
         // "-0" is the one text whose kind differs (the general reader keeps the sign's signed
         // kind for a zero); both are the integer 0 and write as "0".
-        if (t != "-0")
+        if (t != "-0") {
             EXPECT_EQ(ours->type(), general.type());
+        }
         EXPECT_EQ(*ours, general);
         EXPECT_EQ(ours->dump(), general.dump());
     }

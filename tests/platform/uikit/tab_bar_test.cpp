@@ -5,9 +5,9 @@
 
 namespace {
 
-class Screen : public UIViewController {
+class TabScreen : public UIViewController {
 public:
-    Screen(std::string name, CallLog& log) : m_name(std::move(name)), m_log(log) {}
+    TabScreen(std::string name, CallLog& log) : m_name(std::move(name)), m_log(log) {}
     void viewWillAppear(bool) override { m_log.add(m_name + ".willAppear"); }
     void viewDidAppear(bool) override { m_log.add(m_name + ".didAppear"); }
     void viewWillDisappear(bool) override { m_log.add(m_name + ".willDisappear"); }
@@ -42,7 +42,7 @@ protected:
     {
         window = makeWindow();
         for (const char* name : {"A", "B", "C"}) {
-            auto s = alloc<Screen>(name, log);
+            auto s = alloc<TabScreen>(name, log);
             s->init();
             s->setTitle(name);
             screens.push_back(s);
@@ -62,7 +62,7 @@ protected:
 
     CallLog log;
     std::shared_ptr<UIWindow> window;
-    std::vector<std::shared_ptr<Screen>> screens;
+    std::vector<std::shared_ptr<TabScreen>> screens;
     std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<UITabBarController> tabs;
     std::shared_ptr<TabDelegate> delegate;

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <string>
 
+// A request argument as the server logged it: a text as it is, anything else as its description.
+inline std::string text(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+
 class NearbyTabTest : public AppShellTest {
 protected:
     using Tab = LBSViewController_Shop;

@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string text(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
-
 TEST_F(NearbyTabTest, ThePositionNamesTheCityAndACategoryListsItsShopsNearestFirst)
 {
     launchAt(kHangzhou);

@@ -16,8 +16,6 @@
 
 namespace {
 
-std::string text(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
-
 // In the plain tab shell, whose fourth tab is the plain nearby tab.
 class PlainNearbyTest : public NearbyTabTest {
 protected:
