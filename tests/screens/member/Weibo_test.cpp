@@ -121,8 +121,8 @@ TEST(ShareViewControllerRules, OnlyTheRegisteredRedirectAddressItselfCounts)
 
 TEST(ShareViewControllerRules, OAuthSignaturesOfClientAndPlatformAgree)
 {
-    // The client's signer and the platform's checker are separate code; the well-known example
-    // of the OAuth 1 specification holds for both.
+    // The client's signer and the platform's checker are separate code; the well-known published
+    // OAuth 1 signing example holds for both.
     const tencent_weibo::Params params = {{"oauth_consumer_key", "dpf43f3p2l4k3l03"},
                                           {"oauth_token", "nnch734d00sl2jdk"},
                                           {"oauth_signature_method", "HMAC-SHA1"},
