@@ -11,6 +11,7 @@
 #include "screens/commerce/OrderViewController.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController.h"
+#include "ui/HomepageCell.h"
 #include "ui/ProductCell.h"
 #include "ui/ShopCell.h"
 
@@ -89,6 +90,18 @@ TEST_F(PlainMemberListsTest, FavouritesInPlainRowsOpenTheItemAndThePlainShopPage
     tapTableRow(*products->tableView(), {0, 0});
     ASSERT_TRUE(std::dynamic_pointer_cast<DetailViewController_Shop>(plainTop()));
     backTo(products);
+    backTo(centre);
+
+    // News favourites: the plain news row, the headline picture for any non-zero "headed".
+    auto news = openList("资讯收藏", "showcollection");
+    ASSERT_TRUE(news);
+    EXPECT_EQ(requestsFor("showcollection").back().args["Type"], 3);
+    ASSERT_GE(rows(*news), 1);
+    auto newsRow = std::dynamic_pointer_cast<HomepageCell>(news->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(newsRow);
+    EXPECT_EQ(cellHeight(*news, {0, 0}), 80);
+    const bool headed = value::integerValue(news->dataSource()[0]["headed"]) != 0;
+    EXPECT_EQ(bool(newsRow->ivMark()->image()), headed);
     backTo(centre);
 
     auto shops = openList("商铺收藏", "showcollection");
