@@ -215,7 +215,7 @@ TEST_F(PlainMemberListsTest, TheCartCountsItsRowsLeavesOutFeesAndDeletesAShopGro
     const long long company = std::stoll(line["company_id"].get<std::string>());
     const auto fetches = requestsFor("ShopCarList").size();
     swipeDeleteRow(*cart->tableView(), {1, 0}, "删除");
-    ASSERT_TRUE(waitForRequests("delcollection", 1));
+    ASSERT_TRUE(driver.waitFor([&] { return sections(*cart) == groups - 1; }));
     driver.settle(2);
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["Type"], "6");
@@ -232,6 +232,7 @@ TEST_F(PlainMemberListsTest, TheCartCountsItsRowsLeavesOutFeesAndDeletesAShopGro
                                               Money::hundredthsFromValue(row["goods_number"]).value_or(0))
                         .value_or(0);
     EXPECT_EQ(cart->totalHundredths(), left);
+    driver.settle(2);
     driver.advance(3);
     screenshot("plain_member_cart.png");
 
