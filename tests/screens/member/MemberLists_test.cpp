@@ -132,7 +132,7 @@ TEST_F(MemberListsTest, AFailingDeleteLeavesTheRowAndASucceedingOneRemovesIt)
     const auto tries = requestsFor("delcollection").size();
     deleteRow(*list, 0, "删除");
     ASSERT_TRUE(waitForRequests("delcollection", tries + 1));
-    driver.settle(1);
+    EXPECT_TRUE(driver.waitFor([&] { return rows(*list) == before - 1; }));
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["SubjectId"], shop["shopId"].get<std::string>());
     EXPECT_EQ(args["Type"], "4");

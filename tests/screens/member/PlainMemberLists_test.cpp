@@ -121,7 +121,7 @@ TEST_F(PlainMemberListsTest, FavouritesInPlainRowsOpenTheItemAndThePlainShopPage
     const long before = rows(*shops);
     swipeDeleteRow(*shops->tableView(), {0, 0}, "删除");
     ASSERT_TRUE(waitForRequests("delcollection", 1));
-    driver.settle(1);
+    EXPECT_TRUE(driver.waitFor([&] { return rows(*shops) == before - 1; }));
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["SubjectId"], shop["shopId"].get<std::string>());
     EXPECT_EQ(args["Type"], "4");
@@ -140,6 +140,8 @@ TEST_F(PlainMemberListsTest, AnOrderOpensItsDetailAndIsDeletedByDelcollection)
     auto detail = std::dynamic_pointer_cast<OrderViewController>(plainTop());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->order()["orderid"], orders->dataSource()[0]["orderid"]);
+    // The portal names the state of an order still to be paid online.
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("等待付款")));
     backTo(orders);
     ASSERT_TRUE(waitForRequests("OrderLists", 2));
     driver.settle(2);
@@ -161,6 +163,7 @@ TEST_F(PlainMemberListsTest, AnOrderOpensItsDetailAndIsDeletedByDelcollection)
     const auto deletes = requestsFor("delcollection").size();
     swipeDeleteRow(*orders->tableView(), {0, 1}, "取消");
     ASSERT_TRUE(waitForRequests("delcollection", deletes + 1));
+    EXPECT_TRUE(driver.waitFor([&] { return rows(*orders) == before - 1; }));
     driver.settle(2);
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["Type"], "5");
