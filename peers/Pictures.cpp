@@ -178,15 +178,12 @@ std::optional<PictureFile> Pictures::get(const std::string& name) {
 
 }  // namespace peers
 
-// NOTE: libcrypto: the TLS objects of the Weibo stand-ins (peers/' TLS listener, the client's
-// extra certificate authority) are reported at exit from libcrypto frames the leak checker cannot
-// unwind; they are looked into apart.
 // NOTE: fontconfig keeps what pango hands it in caches that LeakSanitizer cannot see into, owned by
 // the process-lifetime font map; without this every sanitizer run that draws a picture reports them
 // at exit. Weak, so a program that also links the client's drawing library (which says the same)
 // takes either definition.
 extern "C" __attribute__((weak, used, visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libcrypto.so\n";
+    return "leak:libfontconfig.so\n";
 }
 
 // NOTE: pango initialises fontconfig on a GLib thread of its own, and fontconfig's internal
