@@ -57,8 +57,9 @@ protected:
         else
             launch();
         ASSERT_TRUE(waitForMenus());
-        if (badge > 0)
+        if (badge > 0) {
             ASSERT_TRUE(waitForRequests("devicebook", 1));
+        }
         driver.settle(1);
         dismissAlerts();
         driver.advance(SplashViewController::kLaunchSeconds + 0.3 + 1.0 + 0.1);
