@@ -6,36 +6,15 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "screens/commerce/FavorateViewController_Shop.h"
 #include "screens/pages/DetailViewController_Shop.h"
-#include "tests/screens/member/MemberFixture.h"
+#include "tests/screens/member/MemberListsFixture.h"
 #include "ui/HomepageCell.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Lists = FavorateViewController_Shop;
-
-class FavouriteListsTest : public MemberTest {
+class FavouriteListsTest : public MemberListsTest {
 protected:
-    void SetUp() override
-    {
-        launchOnMoreTab();
-        auto centre = openMemberCentre();
-        ASSERT_TRUE(centre);
-        logIn(centre, "13800138000", "demo123456");
-        driver.advance(2.5);
-        member = app->userId();
-    }
-
-    // Taps a row of the member centre and waits for the list's first answer.
-    std::shared_ptr<Lists> openFromCentre(const char* caption, const char* operate)
-    {
-        const auto before = requestsFor(operate).size();
-        EXPECT_TRUE(driver.tap(host::ViewQuery::withText(caption)));
-        driver.advance(1);
-        EXPECT_TRUE(waitForRequests(operate, before + 1));
-        return settled(topAs<Lists>());
-    }
     // The demand favourites have no row of their own in the member centre; the list is pushed
     // the way the centre pushes its lists, and is used from there on as a person does.
     std::shared_ptr<Lists> openDemandFavourites()
@@ -46,47 +25,16 @@ protected:
         moreNav()->pushViewController_animated(list, true);
         driver.advance(1);
         EXPECT_TRUE(waitForRequests("showcollection", before + 1));
-        return settled(list);
-    }
-    std::shared_ptr<Lists> settled(std::shared_ptr<Lists> list)
-    {
         driver.settle(2);
         driver.advance(1);  // the overlay fades out
         return list;
     }
 
-    static long rows(const Lists& list)
-    {
-        return const_cast<Lists&>(list).tableView_numberOfRowsInSection(list.tableView().get(), 0);
-    }
-    void tapRow(const Lists& list, long row)
-    {
-        auto cell = list.tableView()->cellForRowAtIndexPath({0, row});
-        ASSERT_TRUE(cell);
-        driver.tap(host::ScriptedDriver::centerOnScreen(*cell));
-        driver.advance(1);
-    }
-    // Swipes a row sideways and taps its delete button, whose title is `title`.
-    void deleteRow(const Lists& list, long row, const std::string& title)
-    {
-        auto cell = list.tableView()->cellForRowAtIndexPath({0, row});
-        ASSERT_TRUE(cell);
-        const CGRect f = cell->convertRect_toView(cell->bounds(), nullptr);
-        host::ScriptedDriver::DragOptions options;
-        options.steps = 5;
-        options.seconds = 0.1;
-        driver.drag({CGRectGetMaxX(f) - 70, CGRectGetMidY(f)}, -80, 0, options);
-        auto button = cell->deleteConfirmationButton();
-        ASSERT_TRUE(button);
-        EXPECT_EQ(button->currentTitle(), title);
-        driver.tap(host::ScriptedDriver::centerOnScreen(*button));
-        driver.advance(0.5);
-    }
     // The first row opens the item page of its record with `type`; the back button returns.
     void expectFirstRowOpens(const std::shared_ptr<Lists>& list, int type)
     {
         const Value record = list->dataSource()[0];
-        tapRow(*list, 0);
+        tapRow(*list, {0, 0});
         auto page = topAs<DetailViewController_Shop>();
         ASSERT_TRUE(page);
         EXPECT_EQ(page->type(), type);
@@ -94,13 +42,11 @@ protected:
         tapBack();
         EXPECT_EQ(top(), list);
     }
-
-    long long member = 0;
 };
 
 TEST_F(FavouriteListsTest, NewsFavouritesShowTheirRowsAndOpenTheNewsPage)
 {
-    auto list = openFromCentre("资讯收藏", "showcollection");
+    auto list = openList("资讯收藏", "showcollection");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->type(), Lists::kNews);
     EXPECT_EQ(list->title(), "资讯收藏");
@@ -154,7 +100,7 @@ TEST_F(FavouriteListsTest, DemandFavouritesShowTheirRowsOpenTheDemandPageAndDele
 
 TEST_F(FavouriteListsTest, AnOrderIsDeletedByItsIdAndAFailedDeleteKeepsIt)
 {
-    auto list = openFromCentre("我的订单", "OrderLists");
+    auto list = openList("我的订单", "OrderLists");
     ASSERT_TRUE(list);
     const long before = rows(*list);
     ASSERT_GE(before, 2);
