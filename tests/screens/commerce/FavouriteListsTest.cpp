@@ -8,6 +8,7 @@
 #include "screens/pages/DetailViewController_Shop.h"
 #include "tests/screens/member/MemberListsFixture.h"
 #include "ui/HomepageCell.h"
+#include "ui/KXImageLoadingOperation.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,8 @@ TEST_F(FavouriteListsTest, NewsFavouritesShowTheirRowsAndOpenTheNewsPage)
     auto cell = std::dynamic_pointer_cast<HomepageCell>(list->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lTitle()->text(), list->dataSource()[0]["title"].get<std::string>());
+    driver.waitFor([] { return KXImageLoadingOperation::loadsInFlight() == 0; }, 20);
+    driver.advance(0.5);
     screenshot("favourites_news.png");
 
     expectFirstRowOpens(list, DetailTypeNews);
