@@ -24,10 +24,7 @@ protected:
         auto list = alloc<Lists>();
         list->initWithUserId_favorateType(member, Lists::kDemands);
         moreNav()->pushViewController_animated(list, true);
-        driver.advance(1);
-        EXPECT_TRUE(waitForRequests("showcollection", before + 1));
-        driver.settle(2);
-        driver.advance(1);  // the overlay fades out
+        awaitFirstAnswer("showcollection", before);
         return list;
     }
 
@@ -92,7 +89,7 @@ TEST_F(FavouriteListsTest, DemandFavouritesShowTheirRowsOpenTheDemandPageAndDele
     const auto tries = requestsFor("delcollection").size();
     deleteRow(*list, 0, "删除");
     ASSERT_TRUE(waitForRequests("delcollection", tries + 1));
-    driver.settle(1);
+    driver.settleWithRequests(20, 0.1);
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["SubjectId"], record["id"]);
     EXPECT_EQ(args["Type"], "2");

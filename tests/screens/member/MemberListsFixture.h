@@ -4,6 +4,7 @@
 #include "MemberFixture.h"
 #include "screens/commerce/FavorateViewController_Shop.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -25,11 +26,19 @@ protected:
     {
         const auto before = requestsFor(operate).size();
         EXPECT_TRUE(driver.tap(host::ViewQuery::withText(caption)));
+        awaitFirstAnswer(operate, before);
+        return topAs<Lists>();
+    }
+    // Once a list is pushed: the push done and its first answer in (`before` requests of
+    // `operate` came earlier).
+    void awaitFirstAnswer(const char* operate, std::size_t before)
+    {
         driver.advance(1);
         EXPECT_TRUE(waitForRequests(operate, before + 1));
-        driver.settle(2);
+        // Until the answer is in: a loaded machine may leave the loop idle while the portal is
+        // still answering.
+        driver.settleWithRequests(20, 0.1);
         driver.advance(1);  // the overlay fades out
-        return topAs<Lists>();
     }
     long rows(const Lists& list, long section = 0) const
     {

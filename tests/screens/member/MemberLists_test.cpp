@@ -30,7 +30,7 @@ TEST_F(MemberListsTest, FavouritesPageOnAndOpenTheItemPage)
 
     pullUp(*list);
     ASSERT_TRUE(waitForRequests("showcollection", 2));
-    driver.settle(2);
+    driver.settleWithRequests(20, 0.1);
     EXPECT_EQ(requestsFor("showcollection").back().args["page"], "2");
     EXPECT_EQ(rows(*list), 20);
     EXPECT_EQ(list->page(), 2);
@@ -84,7 +84,7 @@ TEST_F(MemberListsTest, AFailingDeleteLeavesTheRowAndASucceedingOneRemovesIt)
     const auto tries = requestsFor("delcollection").size();
     deleteRow(*list, 0, "删除");
     ASSERT_TRUE(waitForRequests("delcollection", tries + 1));
-    driver.settle(1);
+    driver.settleWithRequests(20, 0.1);
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["SubjectId"], shop["shopId"].get<std::string>());
     EXPECT_EQ(args["Type"], "4");
@@ -170,7 +170,7 @@ TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)
     const auto fetches = requestsFor("ShopCarList").size();
     deleteRow(*cart, 0, "删除", 1);
     ASSERT_TRUE(waitForRequests("ShopCarList", fetches + 1));
-    driver.settle(2);
+    driver.settleWithRequests(20, 0.1);
     const auto args = requestsFor("DelShopCar").back().args;
     EXPECT_EQ(args["shopcarid"], nlohmann::ordered_json::array({cartId}));
     EXPECT_EQ(server->store().cartRows(member).size(), lines - 1);
@@ -194,12 +194,12 @@ TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
     const auto fetches = requestsFor("OrderLists").size();
     tapBack();
     EXPECT_TRUE(waitForRequests("OrderLists", fetches + 1));
-    driver.settle(2);
+    driver.settleWithRequests(20, 0.1);
 
     // The finished segment.
     driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(1)));
     ASSERT_TRUE(waitForRequests("OrderLists", fetches + 2));
-    driver.settle(2);
+    driver.settleWithRequests(20, 0.1);
     EXPECT_EQ(requestsFor("OrderLists").back().args["type"], 2);
     EXPECT_EQ(list->selectedIndex(), 1);
     ASSERT_GE(rows(*list), 1);
@@ -208,7 +208,7 @@ TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
     addFault("OrderLists", peers::FaultKind::Flag0);
     driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(0)));
     ASSERT_TRUE(waitForRequests("OrderLists", fetches + 3));
-    driver.settle(2);
+    driver.settleWithRequests(20, 0.1);
     EXPECT_EQ(rows(*list), 0);
     EXPECT_EQ(overlayText(*list), "加载失败");
 }
