@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
-#include <pango/pangocairo.h>
+#include <pango/pangoft2.h>
 
 #include <cmath>
 #include <cstdio>
@@ -57,7 +57,6 @@ Surface draw(const PictureSpec& spec, PangoFontMap* fonts) {
     cairo_fill(cr.get());
 
     PangoContext* context = pango_font_map_create_context(fonts);
-    pango_cairo_update_context(cr.get(), context);
     PangoLayout* layout = pango_layout_new(context);
     int fontPx = std::max(10, static_cast<int>(std::min(spec.height * 0.16, spec.width * 0.8 / std::max<size_t>(1, spec.caption.size() / 3))));
     std::string font = "Noto Sans CJK SC Bold " + std::to_string(fontPx) + "px";
@@ -69,9 +68,21 @@ Surface draw(const PictureSpec& spec, PangoFontMap* fonts) {
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     int tw, th;
     pango_layout_get_pixel_size(layout, &tw, &th);
+    // FreeType writes the caption's coverage straight into an alpha surface, through which white
+    // is painted.
+    Surface caption(cairo_image_surface_create(CAIRO_FORMAT_A8, spec.width, spec.height));
+    cairo_surface_flush(caption.get());
+    FT_Bitmap bitmap{};
+    bitmap.rows = static_cast<unsigned>(spec.height);
+    bitmap.width = static_cast<unsigned>(spec.width);
+    bitmap.pitch = cairo_image_surface_get_stride(caption.get());
+    bitmap.buffer = cairo_image_surface_get_data(caption.get());
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    pango_ft2_render_layout(&bitmap, layout, 0, static_cast<int>(std::lround(spec.height * 0.84 - th / 2.0)));
+    cairo_surface_mark_dirty(caption.get());
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_move_to(cr.get(), 0, spec.height * 0.84 - th / 2.0);
-    pango_cairo_show_layout(cr.get(), layout);
+    cairo_mask_surface(cr.get(), caption.get(), 0, 0);
     pango_font_description_free(desc);
     g_object_unref(layout);
     g_object_unref(context);
@@ -91,8 +102,14 @@ std::string readFile(const std::filesystem::path& p) {
 
 // One font map for all drawing: pango's default map is per thread, and the server's worker threads
 // would each build (and leave behind) their own.
+//
+// It is pango's FreeType map, which lays out and rasterises with a FreeType library of its own,
+// not a cairo one: the client draws its text through pango's cairo backend, and when the tests
+// start peers in the client's process both would otherwise meet in cairo's process-wide caches
+// of font faces and scaled fonts, which are not safe for two threads taking and releasing the
+// same font at once (a rare crash). Captions need nothing of cairo's text machinery.
 PangoFontMap* sharedFontMap() {
-    static PangoFontMap* map = pango_cairo_font_map_new();
+    static PangoFontMap* map = pango_ft2_font_map_new();
     return map;
 }
 
@@ -178,15 +195,12 @@ std::optional<PictureFile> Pictures::get(const std::string& name) {
 
 }  // namespace peers
 
-// NOTE: libcrypto: the TLS objects of the Weibo stand-ins (peers/' TLS listener, the client's
-// extra certificate authority) are reported at exit from libcrypto frames the leak checker cannot
-// unwind; they are looked into apart.
 // NOTE: fontconfig keeps what pango hands it in caches that LeakSanitizer cannot see into, owned by
 // the process-lifetime font map; without this every sanitizer run that draws a picture reports them
 // at exit. Weak, so a program that also links the client's drawing library (which says the same)
 // takes either definition.
 extern "C" __attribute__((weak, used, visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libcrypto.so\n";
+    return "leak:libfontconfig.so\n";
 }
 
 // NOTE: pango initialises fontconfig on a GLib thread of its own, and fontconfig's internal

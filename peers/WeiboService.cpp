@@ -284,26 +284,27 @@ void WeiboService::tencentRequestToken(const httplib::Request& req, httplib::Res
     res.set_content("oauth_token=" + token + "&oauth_token_secret=" + secret + "&oauth_callback_confirmed=true", kForm);
 }
 
+std::map<std::string, WeiboService::TencentToken>::iterator WeiboService::authorizingToken(const httplib::Request& req,
+                                                                                          httplib::Response& res) {
+    auto it = tencentTokens_.find(param(req, "oauth_token"));
+    if (it != tencentTokens_.end() && !it->second.access) return it;
+    res.status = 400;
+    res.set_content("<html><body><p>授权参数错误</p></body></html>", kHtml);
+    return tencentTokens_.end();
+}
+
 void WeiboService::tencentAuthorizePage(const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mutex_);
-    auto it = tencentTokens_.find(param(req, "oauth_token"));
-    if (it == tencentTokens_.end() || it->second.access) {
-        res.status = 400;
-        res.set_content("<html><body><p>授权参数错误</p></body></html>", kHtml);
-        return;
-    }
+    auto it = authorizingToken(req, res);
+    if (it == tencentTokens_.end()) return;
     res.status = 200;
     res.set_content(loginPage("腾讯微博 - 应用授权", "/cgi-bin/authorize", hidden("oauth_token", it->first), ""), kHtml);
 }
 
 void WeiboService::tencentAuthorizeForm(const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mutex_);
-    auto it = tencentTokens_.find(param(req, "oauth_token"));
-    if (it == tencentTokens_.end() || it->second.access) {
-        res.status = 400;
-        res.set_content("<html><body><p>授权参数错误</p></body></html>", kHtml);
-        return;
-    }
+    auto it = authorizingToken(req, res);
+    if (it == tencentTokens_.end()) return;
     if (param(req, "action") == "取消") {
         res.status = 302;
         res.set_header("Location", withQuery(settings_.tencentCallback, "oauth_token=" + it->first + "&oauth_verifier="));

@@ -97,6 +97,9 @@ private:
     void tencentAuthorizePage(const httplib::Request& req, httplib::Response& res);
     void tencentAuthorizeForm(const httplib::Request& req, httplib::Response& res);
     void tencentAccessToken(const httplib::Request& req, httplib::Response& res);
+    // The request token an authorisation page or form names (mutex_ held); where it names none, or
+    // an access token, the answer is already the 400 page and end() comes back.
+    std::map<std::string, TencentToken>::iterator authorizingToken(const httplib::Request& req, httplib::Response& res);
     void tencentStatus(const httplib::Request& req, httplib::Response& res, bool withPicture);
     // Checks the request's OAuth 1 signature; the token's secret (or "") is found by oauth_token.
     bool tencentSigned(const httplib::Request& req, std::string& token, std::string& why);

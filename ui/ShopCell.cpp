@@ -1,6 +1,7 @@
 #include "ui/ShopCell.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/uikit/UITableView.h"
 #include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
 
@@ -27,6 +28,18 @@ void ShopCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style, 
     m_lAddress = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lPhone->frame()) + 1, m_lName->frame().size.width, 14),
                            UIFont::systemFontOfSize(10), UIColor::lightGrayColor());
     addSubview(m_lAddress);
+}
+
+std::shared_ptr<ShopCell> ShopCell::dequeuePlainRow(UITableView& table)
+{
+    if (auto cell = std::dynamic_pointer_cast<ShopCell>(table.dequeueReusableCellWithIdentifier(kReuseIdentifier)))
+        return cell;
+    auto cell = alloc<ShopCell>();
+    cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, kReuseIdentifier);
+    auto arrow = alloc<UIImageView>();
+    arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
+    cell->setAccessoryView(arrow);
+    return cell;
 }
 
 void ShopCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)

@@ -4,6 +4,8 @@
 
 #include "ui/HomepageCell.h"
 
+class UITableView;
+
 class ShopCell : public ListThumbnailCell {
 public:
     static constexpr const char* kReuseIdentifier = "shopCell";
@@ -14,6 +16,9 @@ public:
     void initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier);
     // The plain look; the row's background is clear.
     void initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier) override;
+    // A row of the plain shop lists: the plain look with the lists' arrow, reused from `table`
+    // when it has one.
+    static std::shared_ptr<ShopCell> dequeuePlainRow(UITableView& table);
 
     std::shared_ptr<UIImageView> ivLogo() const { return m_ivLogo; }
     std::shared_ptr<UIImageView> ivAuthenticated() const { return m_ivAuthenticated; }

@@ -189,14 +189,11 @@ void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, 
 
 }  // namespace gfx
 
-// NOTE: libcrypto: the TLS objects of the Weibo stand-ins (peers/' TLS listener, the client's
-// extra certificate authority) are reported at exit from libcrypto frames the leak checker cannot
-// unwind; they are looked into apart.
 // NOTE: fontconfig keeps the patterns pango hands it in caches that LeakSanitizer cannot see into,
 // so every program that lays out text would report them as leaked at exit. They are owned by the
 // process-lifetime font map; this tells the leak checker so (the hook is only read by sanitizer builds).
 extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libcrypto.so\n";
+  return "leak:libfontconfig.so\n";
 }
 
 // NOTE: pango initialises fontconfig on a GLib thread of its own, and neither fontconfig nor pango's

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -87,11 +88,6 @@ std::optional<HttpFailure> checkURL(const std::string& url) {
     curl_free(host);
     curl_url_cleanup(parsed);
     return failure;
-}
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -262,16 +258,19 @@ public:
         initialiseCurlOnce();
         m_multi = curl_multi_init();
         m_thread = std::thread([this] { run(); });
+        std::lock_guard lock(s_workersMutex);
+        m_next = s_firstWorker;
+        if (m_next) m_next->m_previous = this;
+        s_firstWorker = this;
     }
 
     ~Worker() {
         {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
+            std::lock_guard lock(s_workersMutex);
+            (m_previous ? m_previous->m_next : s_firstWorker) = m_next;
+            if (m_next) m_next->m_previous = m_previous;
+            stop();
         }
-        curl_multi_wakeup(m_multi);
-        m_thread.join();
-        curl_multi_cleanup(m_multi);
         // Completions never run now; they are dropped here, on the owner's thread.
         m_completions.clear();
     }
@@ -283,10 +282,17 @@ public:
         {
             std::lock_guard lock(m_mutex);
             id = transfer->id = m_nextId++;
-            m_completions.emplace(id, std::move(done));
-            m_incoming.push_back(std::move(transfer));
+            if (!m_stop) {
+                m_completions.emplace(id, std::move(done));
+                m_incoming.push_back(std::move(transfer));
+                // Under the lock: once stopped, the multi handle is gone.
+                curl_multi_wakeup(m_multi);
+                return id;
+            }
         }
-        curl_multi_wakeup(m_multi);
+        // The process is exiting (see endWorkersAtExit): nothing runs any more, and a
+        // synchronous caller must not wait for an answer that cannot come.
+        done(HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped"));
         return id;
     }
 
@@ -299,11 +305,45 @@ public:
             dropped = std::move(it->second);
             m_completions.erase(it);
             m_cancelled.push_back(id);
+            if (!m_stop) curl_multi_wakeup(m_multi);
         }
-        curl_multi_wakeup(m_multi);
     }
 
 private:
+    static void initialiseCurlOnce() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+            // Registered after libcurl has started OpenSSL, whose own exit handler is therefore
+            // registered before this one and runs after it.
+            std::atexit(endWorkersAtExit);
+        });
+    }
+
+    // OpenSSL frees its global state in an exit handler, and a thread's own state (its error
+    // queue, its random generators) only when that thread ends while OpenSSL is still there. A
+    // transport still owned at exit (by a static, or by objects nobody tears down) would end its
+    // worker after that, leaving the thread's state behind and its connections' TLS objects to be
+    // freed into a library that has already cleaned up. So every worker ends here first.
+    static void endWorkersAtExit() {
+        std::lock_guard lock(s_workersMutex);
+        for (Worker* worker = s_firstWorker; worker; worker = worker->m_next) worker->stop();
+    }
+
+    // Ends the worker thread and closes the connections it kept; s_workersMutex held (so that
+    // the exit handler and the destructor never join the same thread at once).
+    void stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable()) return;
+            m_stop = true;
+            curl_multi_wakeup(m_multi);
+        }
+        m_thread.join();
+        curl_multi_cleanup(m_multi);
+        m_multi = nullptr;
+    }
+
     void run() {
         std::vector<std::unique_ptr<Transfer>> incoming;
         std::vector<TransferId> cancelled;
@@ -412,6 +452,13 @@ private:
     std::vector<std::unique_ptr<Transfer>> m_incoming;
     std::vector<TransferId> m_cancelled;
     std::unordered_map<TransferId, RawCompletion> m_completions;
+
+    // The workers alive, linked through themselves (constant-initialised, so the list outlives
+    // every exit handler), under s_workersMutex.
+    static inline std::mutex s_workersMutex;
+    static inline Worker* s_firstWorker = nullptr;
+    Worker* m_previous = nullptr;
+    Worker* m_next = nullptr;
 };
 
 CurlTransport::CurlTransport() : m_worker(std::make_unique<Worker>()) {}

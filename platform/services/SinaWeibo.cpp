@@ -87,39 +87,28 @@ std::shared_ptr<SinaWeiboRequest> SinaWeiboRequest::requestWithPath_params_pictu
 
 void SinaWeiboRequest::connect()
 {
-    disconnect();
-    m_http = HttpRequest::requestWithURL(m_url);
-    m_http->setRequestMethod("POST");
-    m_http->setTimeOutSeconds(60);
-    m_http->setMaxBodyBytes(1 << 20);
+    auto http = HttpRequest::requestWithURL(m_url);
+    http->setRequestMethod("POST");
+    http->setTimeOutSeconds(60);
+    http->setMaxBodyBytes(1 << 20);
     if (m_picture.empty())
-        form_body::setUrlEncoded(*m_http, m_params);
+        form_body::setUrlEncoded(*http, m_params);
     else
-        form_body::setMultipart(*m_http, m_params, "pic", "image.png", "image/png",
+        form_body::setMultipart(*http, m_params, "pic", "image.png", "image/png",
                                 std::string_view(reinterpret_cast<const char*>(m_picture.data()), m_picture.size()));
-    m_http->setDelegate(HttpDelegate::of(shared_from_this(), &SinaWeiboRequest::finished, &SinaWeiboRequest::failed));
-    m_http->startAsynchronous();
+    startExchange(std::move(http));
 }
 
 void SinaWeiboRequest::disconnect()
 {
-    if (m_http)
-        m_http->clearDelegatesAndCancel();
-    m_http.reset();
+    stopExchange();
 }
 
-void SinaWeiboRequest::finished(const HttpRequestPtr& request)
+void SinaWeiboRequest::answered(const HttpRequestPtr& request, SinaWeiboRequestDelegate& delegate)
 {
-    if (request != m_http)
-        return;
-    m_http.reset();
-    auto keep = shared_from_this();
-    auto delegate = m_delegate.lock();
-    if (!delegate)
-        return;
     std::optional<Value> reply = json::read(request->responseData());
     if (!reply || !reply->is_object()) {
-        delegate->request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, 1, "the reply is no JSON object"}, Value::object());
+        delegate.request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, 1, "the reply is no JSON object"}, Value::object());
         return;
     }
     if (reply->contains("error_code")) {
@@ -128,21 +117,16 @@ void SinaWeiboRequest::finished(const HttpRequestPtr& request)
         Value userInfo = {{"error_code", number}};
         if (reply->contains("error"))
             userInfo["error"] = (*reply)["error"];
-        delegate->request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, static_cast<int>(number), "platform error"}, userInfo);
+        delegate.request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, static_cast<int>(number), "platform error"}, userInfo);
         return;
     }
-    delegate->request_didFinishLoadingWithResult(this, *reply);
+    delegate.request_didFinishLoadingWithResult(this, *reply);
 }
 
-void SinaWeiboRequest::failed(const HttpRequestPtr& request)
+void SinaWeiboRequest::failedWith(const HttpRequestPtr& request, SinaWeiboRequestDelegate& delegate)
 {
-    if (request != m_http)
-        return;
-    m_http.reset();
-    auto keep = shared_from_this();
-    if (auto delegate = m_delegate.lock())
-        delegate->request_didFailWithError(
-            this, {"NSURLErrorDomain", -1, request->error() ? request->error()->detail : "failed"}, Value::object());
+    delegate.request_didFailWithError(
+        this, {"NSURLErrorDomain", -1, request->error() ? request->error()->detail : "failed"}, Value::object());
 }
 
 // ---- posting ----------------------------------------------------------------------------------

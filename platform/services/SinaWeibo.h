@@ -13,6 +13,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/services/ServiceError.h"
+#include "platform/services/ServiceExchange.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ struct SinaWeiboRequestDelegate {
     virtual void request_didFailWithError(SinaWeiboRequest* request, const ServiceError& error, const Value& userInfo) = 0;
 };
 
-class SinaWeiboRequest : public std::enable_shared_from_this<SinaWeiboRequest> {
+class SinaWeiboRequest : public ServiceExchange<SinaWeiboRequest, SinaWeiboRequestDelegate> {
 public:
     using Params = std::vector<std::pair<std::string, std::string>>;
     // `path` on the platform ("/oauth2/access_token"); a picture makes it a multipart POST with
@@ -47,14 +48,12 @@ public:
     const std::string& url() const { return m_url; }
 
 private:
-    void finished(const HttpRequestPtr& request);
-    void failed(const HttpRequestPtr& request);
+    void answered(const HttpRequestPtr& request, SinaWeiboRequestDelegate& delegate) override;
+    void failedWith(const HttpRequestPtr& request, SinaWeiboRequestDelegate& delegate) override;
 
     std::string m_url;
     Params m_params;
     std::vector<std::uint8_t> m_picture;
-    std::weak_ptr<SinaWeiboRequestDelegate> m_delegate;
-    HttpRequestPtr m_http;
 };
 
 // What the engine tells the screen that posts through it.

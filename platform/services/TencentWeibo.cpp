@@ -147,47 +147,29 @@ std::shared_ptr<TencentConnection> postWithAppKey_appSecret_tokenKey_tokenSecret
 void TencentConnection::start(HttpRequestPtr request, std::weak_ptr<TencentConnectionDelegate> delegate)
 {
     m_delegate = std::move(delegate);
-    m_http = std::move(request);
-    m_http->setDelegate(HttpDelegate::of(shared_from_this(), &TencentConnection::finished, &TencentConnection::failed));
-    m_http->startAsynchronous();
+    startExchange(std::move(request));
 }
 
 void TencentConnection::cancel()
 {
-    if (m_http)
-        m_http->clearDelegatesAndCancel();
-    m_http.reset();
+    stopExchange();
     m_delegate.reset();
 }
 
-void TencentConnection::finished(const HttpRequestPtr& request)
+void TencentConnection::answered(const HttpRequestPtr& request, TencentConnectionDelegate& delegate)
 {
-    if (request != m_http)
-        return;
-    m_http.reset();
-    auto keep = shared_from_this();
-    auto delegate = m_delegate.lock();
-    if (!delegate)
-        return;
     const std::string& body = request->responseData();
-    delegate->connection_didReceiveResponse(this, static_cast<long long>(body.size()));
+    delegate.connection_didReceiveResponse(this, static_cast<long long>(body.size()));
     if (m_delegate.expired())
         return;
-    delegate->connection_didReceiveData(this, body);
+    delegate.connection_didReceiveData(this, body);
     if (m_delegate.expired())
         return;
-    delegate->connectionDidFinishLoading(this);
+    delegate.connectionDidFinishLoading(this);
 }
 
-void TencentConnection::failed(const HttpRequestPtr& request)
+void TencentConnection::failedWith(const HttpRequestPtr& request, TencentConnectionDelegate& delegate)
 {
-    if (request != m_http)
-        return;
-    m_http.reset();
-    auto keep = shared_from_this();
-    if (auto delegate = m_delegate.lock()) {
-        const std::string detail = request->error() ? request->error()->detail : "failed";
-        delegate->connection_didFailWithError(this, {"NSURLErrorDomain", -1, detail},
-                                              Value {{"NSLocalizedDescription", detail}});
-    }
+    const std::string detail = request->error() ? request->error()->detail : "failed";
+    delegate.connection_didFailWithError(this, {"NSURLErrorDomain", -1, detail}, Value {{"NSLocalizedDescription", detail}});
 }

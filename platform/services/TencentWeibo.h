@@ -11,6 +11,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/services/ServiceError.h"
+#include "platform/services/ServiceExchange.h"
 
 #include <functional>
 #include <map>
@@ -32,18 +33,15 @@ struct TencentConnectionDelegate {
                                              const Value& userInfo) = 0;
 };
 
-class TencentConnection : public std::enable_shared_from_this<TencentConnection> {
+class TencentConnection : public ServiceExchange<TencentConnection, TencentConnectionDelegate> {
 public:
     // Stops the connection; its delegate hears nothing more.
     void cancel();
     void start(HttpRequestPtr request, std::weak_ptr<TencentConnectionDelegate> delegate);
 
 private:
-    void finished(const HttpRequestPtr& request);
-    void failed(const HttpRequestPtr& request);
-
-    HttpRequestPtr m_http;
-    std::weak_ptr<TencentConnectionDelegate> m_delegate;
+    void answered(const HttpRequestPtr& request, TencentConnectionDelegate& delegate) override;
+    void failedWith(const HttpRequestPtr& request, TencentConnectionDelegate& delegate) override;
 };
 
 namespace tencent_weibo {

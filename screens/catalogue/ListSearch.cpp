@@ -531,9 +531,7 @@ std::optional<double> ListSearch::tableView_heightForRowAtIndexPath(UITableView*
 {
     if (m_searchState == kHistory)
         return 37.0;
-    auto host = m_host.lock();
-    const auto own = host ? host->heightOfSearchResultRow() : std::nullopt;
-    return own ? *own : m_rules.resultRowHeight;
+    return m_rules.resultRowHeight;
 }
 
 std::shared_ptr<UITableViewCell> ListSearch::tableView_cellForRowAtIndexPath(UITableView* tableView,

@@ -49,14 +49,13 @@ struct ListSearchHost {
     virtual void searchDidClose() {}
     // The user tapped the bar and its editing is allowed (after the search's own steps).
     virtual void searchWillBeginEditing() {}
-    // A result's row, its height and the page it opens; nothing: the search's own.
+    // A result's row and the page it opens; nothing: the search's own (a row's height is a rule).
     virtual std::shared_ptr<UITableViewCell> cellForSearchResult(UITableView& table, const Value& record)
     {
         (void)table;
         (void)record;
         return nullptr;
     }
-    virtual std::optional<double> heightOfSearchResultRow() { return std::nullopt; }
     virtual std::shared_ptr<KXViewController> pageForSearchResult(const Value& record)
     {
         (void)record;

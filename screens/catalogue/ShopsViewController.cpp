@@ -51,6 +51,7 @@ void ShopsViewController::viewDidLoad()
     header->setBackgroundColor(UIColor::clearColor());
     ListSearch::Rules rules;
     rules.onlyScope = ListSearch::kShopScope;
+    rules.resultRowHeight = kRowHeight;
     m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), rules);
     m_search->setFixedSearchBar(header, header->bounds());
     m_search->setNextPageOnlyPastTheEnd(true);
@@ -85,14 +86,7 @@ void ShopsViewController::buttonClickecdInHorizontedMenu(UIButton* sender)
 
 std::shared_ptr<UITableViewCell> ShopsViewController::plainShopRow(UITableView& table, const Value& shop)
 {
-    auto cell = std::dynamic_pointer_cast<ShopCell>(table.dequeueReusableCellWithIdentifier(ShopCell::kReuseIdentifier));
-    if (!cell) {
-        cell = alloc<ShopCell>();
-        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, ShopCell::kReuseIdentifier);
-        auto arrow = alloc<UIImageView>();
-        arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
-        cell->setAccessoryView(arrow);
-    }
+    auto cell = ShopCell::dequeuePlainRow(table);
     cell->showRecord(shop);
     // The badge keeps its place and takes its picture's size.
     auto badge = cell->ivAuthenticated();

@@ -16,6 +16,7 @@ void SupplyDemandViewController::viewDidLoad()
 
     ListSearch::Rules rules;
     rules.onlyScope = ListSearch::kProductScope;
+    rules.resultRowHeight = kRowHeight;
     m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), rules);
     m_search->setFixedSearchBar(view(), CGRectMake(0, 0, 320, kSearchBarHeight));
     // The segment stays -1: the copy goes under "求购"; no opener is asked for a linked item.

@@ -25,7 +25,6 @@ public:
     void searchWillBeginEditing() override;
     void searchDidClose() override;
     std::shared_ptr<UITableViewCell> cellForSearchResult(UITableView& table, const Value& record) override;
-    std::optional<double> heightOfSearchResultRow() override { return kRowHeight; }
     std::shared_ptr<KXViewController> pageForSearchResult(const Value& record) override;
 
 protected:

@@ -15,7 +15,7 @@ void LBSShopViewController::installSearch()
     m_tableHeadView->initWithFrame(CGRectMake(0, 0, 320, 44));
     m_tableHeadView->setBackgroundColor(UIColor::clearColor());
     tableView()->setTableHeaderView(m_tableHeadView);
-    setFixedSearchBar("3", m_tableHeadView, CGRectMake(0, 0, 320, 44));
+    setFixedSearchBar("3", m_tableHeadView, CGRectMake(0, 0, 320, 44), kRowHeight);
 }
 
 std::shared_ptr<ShopCell> LBSShopViewController::makeListCell()

@@ -16,7 +16,6 @@ public:
     void searchWillBeginEditing() override;
     void searchDidClose() override;
     std::shared_ptr<UITableViewCell> cellForSearchResult(UITableView& table, const Value& record) override;
-    std::optional<double> heightOfSearchResultRow() override { return kRowHeight; }
     std::shared_ptr<KXViewController> pageForSearchResult(const Value& record) override;
 
     const std::shared_ptr<UIView>& tableHeadView() const { return m_tableHeadView; }

@@ -49,7 +49,7 @@ CGRect LBSViewController::categoryTableFrame(double width, double height) const
     return CGRectMake(0, 44, width, height - 133);
 }
 
-void LBSViewController::installSearch() { setFixedSearchBar("1", view(), CGRectMake(0, 0, 320, 44)); }
+void LBSViewController::installSearch() { setFixedSearchBar("1", view(), CGRectMake(0, 0, 320, 44), kResultRowHeight); }
 
 void LBSViewController::reloadMenus()
 {

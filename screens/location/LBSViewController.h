@@ -23,7 +23,6 @@ public:
     void searchWillBeginEditing() override;
     void searchDidClose() override;
     std::shared_ptr<UITableViewCell> cellForSearchResult(UITableView& table, const Value& record) override;
-    std::optional<double> heightOfSearchResultRow() override { return kResultRowHeight; }
     std::shared_ptr<KXViewController> pageForSearchResult(const Value& record) override;
 
 protected:

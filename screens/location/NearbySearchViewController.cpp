@@ -18,25 +18,19 @@ void NearbySearchViewController::setSearchBar()
 }
 
 void NearbySearchViewController::setFixedSearchBar(const std::string& type, const std::shared_ptr<UIView>& parent,
-                                                   CGRect frame)
+                                                   CGRect frame, double resultRowHeight)
 {
     auto self = selfAs<NearbySearchViewController>();
     ListSearch::Rules rules;
     rules.fixedType = type;
+    rules.resultRowHeight = resultRowHeight;
     m_search = ListSearch::create(self, std::static_pointer_cast<ListSearchHost>(self), rules);
     m_search->setFixedSearchBar(parent, frame);
 }
 
 std::shared_ptr<UITableViewCell> NearbySearchViewController::plainShopResultCell(UITableView& table, const Value& record)
 {
-    auto cell = std::dynamic_pointer_cast<ShopCell>(table.dequeueReusableCellWithIdentifier(ShopCell::kReuseIdentifier));
-    if (!cell) {
-        cell = alloc<ShopCell>();
-        cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, ShopCell::kReuseIdentifier);
-        auto arrow = alloc<UIImageView>();
-        arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
-        cell->setAccessoryView(arrow);
-    }
+    auto cell = ShopCell::dequeuePlainRow(table);
     cell->showSearchResult(record);
     return cell;
 }

@@ -47,8 +47,10 @@ protected:
     // Builds the search over the screen's view (its table must be in place).
     void setSearchBar();
     // The plain family's search: a bar that stays in `parent` at `frame`, without scope buttons,
-    // always asking for `type` ("1" products, "3" shops) with the product keyword history.
-    void setFixedSearchBar(const std::string& type, const std::shared_ptr<UIView>& parent, CGRect frame);
+    // always asking for `type` ("1" products, "3" shops) with the product keyword history; its
+    // result rows are `resultRowHeight` high.
+    void setFixedSearchBar(const std::string& type, const std::shared_ptr<UIView>& parent, CGRect frame,
+                           double resultRowHeight);
     // Height of a row of the screen's own list.
     virtual double restingRowHeight() { return 61; }
     // The plain family's row of a shop found by the search: a plain-look shop row with its first

@@ -31,7 +31,8 @@ void MoreViewController::init()
 void MoreViewController::markMessagesRow()
 {
     auto app = AppDelegate::shared();
-    m_dataSource[kMessagesRow].newable = app && app->countOfUnreadMessages() > 0 ? "1" : "0";
+    const bool unread = app && app->countOfUnreadMessages() > 0;
+    m_dataSource[kMessagesRow].newable = std::string(unread ? "1" : "0");
 }
 
 void MoreViewController::addBackdrop()

@@ -156,6 +156,16 @@ protected:
     // Lets the cover fade: the 2 s timer, then the 0.3 s animation.
     void fadeCover() { driver.advance(2.4); }
 
+    // The screen as drawn now, into <build>/screenshots/`fileName` (the whole name, "….png", as a
+    // tour's `shot` gives it).
+    void screenshot(const std::string& fileName)
+    {
+        ASSERT_TRUE(fileName.ends_with(".png")) << fileName << ": a screenshot's name ends in .png";
+        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
+        std::string error;
+        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + fileName, &error)) << error;
+    }
+
     template <class T>
     std::shared_ptr<T> root(int tab) const
     {

@@ -132,8 +132,9 @@ TEST_F(HostileRepliesTest, EveryHostileMenuReplyFailsAndLeavesTheCopiesUntouched
         EXPECT_EQ(caption(0), "本地首页");
         EXPECT_EQ(app->menuRequestsSent(), 1);
         EXPECT_EQ(storedFiles(), before);
-        if (peakKnown)
+        if (peakKnown) {
             EXPECT_LT(peakBytes() - start, 256ll << 20);
+        }
         app.reset();
     }
     ::unsetenv("TRADEPORTAL_REPLY_BYTE_LIMIT");

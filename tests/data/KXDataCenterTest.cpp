@@ -58,8 +58,6 @@ protected:
     std::shared_ptr<Recorder> recorder;
 };
 
-}  // namespace
-
 TEST_F(RequestCentre, EnvelopeBytesForTwoKeysAndEscaping)
 {
     Value body = Value::object();
@@ -290,3 +288,5 @@ TEST_F(RequestCentre, InvalidUtf8ReadsAsTheEmptyText)
     ASSERT_EQ(recorder->replies.size(), 1u);
     EXPECT_EQ(recorder->replies[0].first, "");
 }
+
+}  // namespace

@@ -76,8 +76,6 @@ protected:
     std::shared_ptr<Recorder> recorder;
 };
 
-}  // namespace
-
 TEST_F(PortalLoopback, EveryOperationArrivesAsTheTableSays)
 {
     using namespace PortalOperations;
@@ -173,3 +171,5 @@ TEST_F(PortalLoopback, ALoginReplyDecodesAfterCleaning)
     EXPECT_TRUE(reply.succeeded()) << recorder->replies[0].first;
     EXPECT_TRUE(reply.decodedMsg().is_object());
 }
+
+}  // namespace

@@ -31,8 +31,6 @@ protected:
     std::shared_ptr<KXDataCenter> centre;
 };
 
-}  // namespace
-
 TEST_F(XmlPath, ElementsMapOntoObjectsByTheirTypes)
 {
     Value mapping = Value{{"book", "Book"}};
@@ -119,3 +117,5 @@ TEST_F(XmlPath, XmlDocumentsAndTheObjectEnvelope)
     EXPECT_EQ(centre->getSoapReturnCode("<x><ns1:out a=\"1\">42</ns1:out></x>"), "42");
     EXPECT_EQ(centre->getSoapReturnCode("<soap:Fault>x</soap:Fault>"), "0");
 }
+
+}  // namespace

@@ -300,8 +300,6 @@ TEST_F(PeersPortalTest, PaymentAccountCarriesUsableKeyTexts) {
     EXPECT_EQ(decodedMsg("GetPayAccount", {{"companyid", 2}, {"type", "alipay"}})["business_private_key"], priv);
 }
 
-}  // namespace
-
 TEST_F(PeersPortalTest, MessagesAreKeptPerPushToken) {
     const std::string phone = "0a0b0c0d", other = "ffee";
     auto messagesOf = [&](const std::string& token) {
@@ -345,3 +343,5 @@ TEST_F(PeersPortalTest, RegistrationTakesPasswordsOfSixToTwentyCharacters) {
         EXPECT_EQ(answer.reply["flag"], c.flag);
     }
 }
+
+}  // namespace

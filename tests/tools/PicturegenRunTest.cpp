@@ -37,8 +37,6 @@ protected:
     fs::path m_root;
 };
 
-}  // namespace
-
 TEST_F(PicturegenRun, WritesPicturesAndRemovesThoseOfDroppedRows)
 {
     std::ofstream(bundle() / "Info.plist") << "<plist/>";
@@ -59,3 +57,5 @@ TEST_F(PicturegenRun, FaultyTableWritesNothing)
     EXPECT_NE(run("a\t10\t10\tround\t-\t-\t-\t-\nb\t10\t10\tsquiggle\t-\t-\t-\t-\n"), 0);
     EXPECT_FALSE(fs::exists(bundle() / "a.png"));
 }
+
+}  // namespace

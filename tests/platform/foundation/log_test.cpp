@@ -42,8 +42,9 @@ TEST(Log, MinimumLevelDropsRecords)
 TEST(Log, TheDefaultLevelIsInfoAndTheDebugLogIsAskedFor)
 {
     // This test program runs without TRADEPORTAL_LOG_LEVEL (CTest sets none).
-    if (!std::getenv("TRADEPORTAL_LOG_LEVEL"))
+    if (!std::getenv("TRADEPORTAL_LOG_LEVEL")) {
         EXPECT_EQ(logging::minimumLevel(), LogLevel::Info);
+    }
     const std::pair<const char*, std::optional<LogLevel>> names[] = {
         {"debug", LogLevel::Debug}, {"DEBUG", LogLevel::Debug}, {"info", LogLevel::Info},
         {"warning", LogLevel::Warning}, {"warn", LogLevel::Warning}, {"Error", LogLevel::Error},

@@ -90,12 +90,6 @@ protected:
         return args;
     }
 
-    void screenshot(const std::string& name)
-    {
-        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
-        std::string error;
-        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name, &error)) << error;
-    }
 
     long long seen = 0;
 };

@@ -185,9 +185,11 @@ TEST_F(SupplyListTest, TheLinkedItemDoesNotOpenOnceTheListHasGone)
     EXPECT_FALSE(timer->isValid());
     driver.advance(1);
     EXPECT_EQ(stack().size(), 1u);
-    for (const auto& r : newRequests("gqlist"))
-        if (r.args.contains("subjectid"))
+    for (const auto& r : newRequests("gqlist")) {
+        if (r.args.contains("subjectid")) {
             EXPECT_EQ(r.args["stype"], "104");
+        }
+    }
 }
 
 }  // namespace

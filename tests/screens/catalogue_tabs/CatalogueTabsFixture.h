@@ -111,12 +111,6 @@ protected:
 
     double stripY() const { return app->splashMenu()->frame().origin.y; }
 
-    void screenshot(const std::string& name)
-    {
-        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
-        std::string error;
-        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name + ".png", &error)) << error;
-    }
 
     // The titles of a title strip's buttons, in order.
     static std::vector<std::string> stripTitles(TitleStripMenu& strip)

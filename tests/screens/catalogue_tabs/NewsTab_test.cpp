@@ -42,7 +42,7 @@ TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
     EXPECT_EQ(categoryOf(n->dataSourceForTable()[0]), "最新资讯");
     // The start category shows without a visit recorded.
     EXPECT_EQ(flowcountsFor("2"), 0u);
-    screenshot("news_tab");
+    screenshot("news_tab.png");
 
     // Another category: its first page, its visit, the strip index with the request.
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("行业动态")));
@@ -70,7 +70,7 @@ TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
     n->tableView()->setContentOffset({0, 61 * 8});
     headless.renderFrame();
     driver.settle(10, 0.5);
-    screenshot("news_tab_page2");
+    screenshot("news_tab_page2.png");
     for (int pull = 0; pull < 3; ++pull) {
         const auto before = argsOf("getmessinfo").size();
         pullUp(*n->tableView());

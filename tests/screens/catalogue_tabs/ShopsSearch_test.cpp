@@ -61,7 +61,7 @@ TEST_F(ShopsSearchTest, TheTallBarSearchesShopsOpensAResultAndCancelPutsEverythi
     driver.advance(1);
     headless.renderFrame();
     driver.settle(10, 0.5);
-    screenshot("shops_search");
+    screenshot("shops_search.png");
 
     // Results dragged right to their end ask for nothing; pulled past it by a little, once.
     auto results = s->search()->resultsTable();

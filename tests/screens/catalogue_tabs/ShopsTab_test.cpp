@@ -49,7 +49,7 @@ TEST_F(ShopsTabTest, StripPagesAndTheShopPageWithTheStripAwayAndBack)
     ASSERT_TRUE(driver.waitFor([&] { return !argsOf("flowcount").empty(); }));
     EXPECT_EQ(argsOf("flowcount").back()["TitleId"], "1");
     EXPECT_EQ(argsOf("flowcount").back()["ParentId"], "40");
-    screenshot("shops_tab");
+    screenshot("shops_tab.png");
 
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("名茶专营")));
     ASSERT_TRUE(driver.waitFor([&] {

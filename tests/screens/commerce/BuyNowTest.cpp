@@ -215,12 +215,6 @@ protected:
         ASSERT_TRUE(topAs<PaywayViewController>()) << "no pay-way screen";
     }
 
-    void screenshot(const std::string& name)
-    {
-        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
-        std::string error;
-        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name, &error)) << error;
-    }
     std::string payingOrderFile() const
     {
         std::ifstream in(PayingOrder::filePath(), std::ios::binary);
@@ -756,8 +750,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
 {
     const std::string orderId = unpaidOrder();
@@ -831,3 +823,5 @@ TEST_F(OrderDetailTest, AttributeTextsRowHeightsAndThePayingOrderOfTwoGoods)
     // Shop 5 takes no payment application: its account request fails and says so.
     ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
 }
+
+}  // namespace

@@ -111,12 +111,6 @@ protected:
 
     std::string stripFrameY() const { return std::to_string(int(app->splashMenu()->frame().origin.y)); }
 
-    void screenshot(const std::string& name)
-    {
-        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
-        std::string error;
-        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name + ".png", &error)) << error;
-    }
 
 private:
     long long m_seenRequests = 0;

@@ -238,7 +238,7 @@ TEST_F(HomeTabTest, ARecommendedShopOpensItsPageAndItsBackButtonBringsTheStripBa
         EXPECT_EQ(page->shop()["name"], "离线商铺1");
         EXPECT_EQ(stripFrameY(), "480");
         if (round == 0)
-            screenshot("home_pushed_page");
+            screenshot("home_pushed_page.png");
         // The finger on the bar's back button: the page's own `back` runs, so the home tab hears
         // of the pop and slides the strip back in.
         auto backButton = navtest::barLeftView(*home());
@@ -261,11 +261,11 @@ TEST_F(HomeTabTest, PicturesOfTheHomeTab)
     // The pagers build their pages when first drawn; their pictures then load.
     headless.renderFrame();
     driver.settle(10, 0.5);
-    screenshot("home_rest");
+    screenshot("home_rest.png");
 
     home()->willSearch(nullptr);
     driver.advance(1);
-    screenshot("home_search");
+    screenshot("home_search.png");
 }
 
 TEST_F(HomeTabTest, PictureOfTheHomeTabOnATallScreen)

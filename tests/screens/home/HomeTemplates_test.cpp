@@ -100,7 +100,7 @@ TEST_F(HomeTemplateTest, NoLabelsListsTheNewsAndTilesWithoutCaptions)
     EXPECT_EQ(h->tableView()->numberOfRowsInSection(0), long(h->dataSourceForTable().size()));
     headless.renderFrame();
     driver.settle(10, 0.5);
-    screenshot("home_no_labels");
+    screenshot("home_no_labels.png");
 
     // A news row opens its item's page with the strip slid away; the bar's back button comes back.
     auto cell = h->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0));
@@ -156,8 +156,9 @@ TEST_F(HomeTemplateTest, NoLabelsTilesFollowTheirPositionsColoursAndLevels)
             EXPECT_EQ(tile->imageView()->frame().origin.x, i % 2 == 0 ? 0 : 77);
             EXPECT_EQ(tile->label()->text(), "捷径" + std::to_string(i));
         }
-        if (c.shortcuts == 6)
+        if (c.shortcuts == 6) {
             EXPECT_EQ(h->shortcutLinkers()[4]->frame(), h->shortcutLinkers()[0]->frame());
+        }
         if (c.levels.size() == 3) {
             EXPECT_THAT(framesOf(h->shopLinkers()),
                         ElementsAre(CGRectMake(4, 57, 154, 57), CGRectMake(162, 57, 154, 57), CGRectMake(4, 118, 154, 57)));
@@ -268,7 +269,7 @@ TEST_F(HomeTemplateTest, Template1AsksForHotProductsBeforeTheRecommendedShops)
     EXPECT_TRUE(driver.find(host::ViewQuery::withText(h->dataSourceForHotProduct()[0]["name"].get<std::string>())));
     headless.renderFrame();
     driver.settle(10, 0.5);
-    screenshot("home_template1");
+    screenshot("home_template1.png");
 
     // A hot product opens the product page; a shop tile the shop page; back brings the strip.
     // The hot products lie under the strip until the page is pushed up.
@@ -421,7 +422,7 @@ TEST_F(ProfessionalTest, TheTopicCarouselTurnsByDragAndOpensTheCentredTopic)
                               KXImageLoadingOperation::savingPathForImageUrl(server->baseUrl() + "/pictures/topic/1.jpg")));
     driver.advance(1);
     headless.renderFrame();
-    screenshot("home_professional");
+    screenshot("home_professional.png");
 
     // A drag to the left brings the next topic to the centre; the carousel settles on the clock.
     host::ScriptedDriver::DragOptions still;
@@ -474,7 +475,7 @@ TEST_F(ProfessionalTest, TheTopicPageShowsItsPagesAndTheClosingCardFollowsTheMap
     ASSERT_TRUE(waitForPictures(*carousel));
     driver.advance(1);
     headless.renderFrame();
-    screenshot("special_topic");
+    screenshot("special_topic.png");
 
     // Drag to the closing card; its button pops the page, shows the strip at once and follows
     // the first topic's mapping (the supply and demand tab).
@@ -486,7 +487,7 @@ TEST_F(ProfessionalTest, TheTopicPageShowsItsPagesAndTheClosingCardFollowsTheMap
     EXPECT_TRUE(driver.find(host::ViewQuery::withText("更多 “龙井之乡” 相关的内容等你品鉴")));
     driver.advance(1);
     headless.renderFrame();
-    screenshot("special_topic_more");
+    screenshot("special_topic_more.png");
     ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(HomepageViewControllerDetail_Professional::kMoreButtonTag)));
     driver.advance(1);
     EXPECT_FALSE(topicPage(*h));

@@ -73,7 +73,7 @@ TEST_F(PlainHomeTest, OpensInHomeModeAndTheGridsNewsCellSwitchesToTheLatestNewsL
     EXPECT_DOUBLE_EQ(home->kxTableView()->alpha(), 0);
     EXPECT_EQ(home->jgView()->scrollView()->subviews().size(), 6u);
     EXPECT_TRUE(driver.find(host::ViewQuery::withTag(Plain::kLogInButtonTag)));
-    screenshot("plain_shell_home");
+    screenshot("plain_shell_home.png");
 
     // The grid's first cell: the last latest-news item of the strip, in news mode.
     tapGridCell(0);
@@ -88,7 +88,7 @@ TEST_F(PlainHomeTest, OpensInHomeModeAndTheGridsNewsCellSwitchesToTheLatestNewsL
     // The first page is kept as the item's offline copy.
     EXPECT_TRUE(files::exists(Plain::newsCopyPath("最新资讯")));
     driver.settle();
-    screenshot("plain_home_list_mode");
+    screenshot("plain_home_list_mode.png");
 
     // The right arrow moves one item on and starts that list over; the left arrow twice reaches
     // the home item, which sends nothing.
@@ -152,7 +152,7 @@ TEST_F(PlainHomeTest, SearchSendsNoVersionAndSharesTheKeywordHistory)
     // The keyword went into the application-wide history the live family reads, with its file.
     EXPECT_THAT(KeywordHistory::list(app->keywords(), KeywordScope::Shop), ::testing::Contains("茶"));
     EXPECT_TRUE(std::filesystem::exists(others() + "/keywords"));
-    screenshot("plain_home_search");
+    screenshot("plain_home_search.png");
 
     // Cancel: the home table is back, the bar stays where it was.
     const CGRect bar = home->searchBar()->frame();

@@ -102,12 +102,6 @@ protected:
             m_seen = r.seq;
     }
 
-    void screenshot(const std::string& name)
-    {
-        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
-        std::string error;
-        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name, &error)) << error;
-    }
 
 private:
     long long m_seen = 0;

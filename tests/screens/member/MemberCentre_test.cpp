@@ -98,7 +98,7 @@ TEST_F(MemberCentreTest, RegisterThenMemberHomeLogOutAndLogInAgainAcrossARestart
     EXPECT_EQ(app->username(), "13312345678");
 
     // Nothing of the password or of the member record went to a file or a log line.
-    for (const std::string secret : {std::string("cha-2026"), std::string("普通会员"), std::string("\"userId\"")}) {
+    for (const std::string& secret : {std::string("cha-2026"), std::string("普通会员"), std::string("\"userId\"")}) {
         EXPECT_TRUE(filesHolding(secret).empty()) << secret;
         for (const auto& line : log.lines())
             EXPECT_EQ(line.find(secret), std::string::npos) << line;

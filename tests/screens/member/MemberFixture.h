@@ -172,10 +172,4 @@ protected:
         return out;
     }
 
-    void screenshot(const std::string& name)
-    {
-        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
-        std::string error;
-        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name, &error)) << error;
-    }
 };

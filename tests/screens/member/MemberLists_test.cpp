@@ -2,7 +2,7 @@
 // with its check marks, total and check-out, the orders with the order detail; the first and next
 // pages under faults, and deletes that fail or succeed. Driven as a person does, from the member
 // centre's rows; the arguments are read where the portal received them.
-#include "MemberFixture.h"
+#include "MemberListsFixture.h"
 #include "peers/PortalStore.h"
 #include "screens/commerce/AddressViewController.h"
 #include "screens/commerce/AlixPayCell.h"
@@ -14,53 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using Lists = FavorateViewController_Shop;
-
-class MemberListsTest : public MemberTest {
-protected:
-    void SetUp() override
-    {
-        launchOnMoreTab();
-        auto centre = openMemberCentre();
-        ASSERT_TRUE(centre);
-        logIn(centre, "13800138000", "demo123456");
-        driver.advance(2.5);
-        member = app->userId();
-    }
-    // Taps a row of the member centre and waits for the list's first answer.
-    std::shared_ptr<Lists> openList(const char* caption, const char* operate)
-    {
-        const auto before = requestsFor(operate).size();
-        EXPECT_TRUE(driver.tap(host::ViewQuery::withText(caption)));
-        driver.advance(1);
-        EXPECT_TRUE(waitForRequests(operate, before + 1));
-        driver.settleWithRequests(10, 0.2);
-        driver.advance(1);  // the overlay fades out
-        return topAs<Lists>();
-    }
-    long rows(const Lists& list, long section = 0) const
-    {
-        return const_cast<Lists&>(list).tableView_numberOfRowsInSection(list.tableView().get(), section);
-    }
-    void tapRow(const Lists& list, const NSIndexPath& path) { tapTableRow(*list.tableView(), path); }
-    // Pulls the list up past its end until it asks for the next page.
-    void pullUp(const Lists&)
-    {
-        const auto before = requestsFor("showcollection").size();
-        for (int i = 0; i < 6 && requestsFor("showcollection").size() == before; ++i) {
-            driver.drag({160, 400}, 0, -300);
-            driver.advance(0.5);
-        }
-        driver.settleWithRequests(10, 0.2);
-    }
-    void deleteRow(const Lists& list, long row, const std::string& title, long section = 0)
-    {
-        swipeDeleteRow(*list.tableView(), {section, row}, title);
-    }
-
-    long long member = 0;
-};
 
 TEST_F(MemberListsTest, FavouritesPageOnAndOpenTheItemPage)
 {
@@ -77,7 +30,7 @@ TEST_F(MemberListsTest, FavouritesPageOnAndOpenTheItemPage)
 
     pullUp(*list);
     ASSERT_TRUE(waitForRequests("showcollection", 2));
-    driver.settleWithRequests(10, 0.2);
+    driver.settleWithRequests(20, 0.1);
     EXPECT_EQ(requestsFor("showcollection").back().args["page"], "2");
     EXPECT_EQ(rows(*list), 20);
     EXPECT_EQ(list->page(), 2);
@@ -217,7 +170,7 @@ TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)
     const auto fetches = requestsFor("ShopCarList").size();
     deleteRow(*cart, 0, "删除", 1);
     ASSERT_TRUE(waitForRequests("ShopCarList", fetches + 1));
-    driver.settleWithRequests(10, 0.2);
+    driver.settleWithRequests(20, 0.1);
     const auto args = requestsFor("DelShopCar").back().args;
     EXPECT_EQ(args["shopcarid"], nlohmann::ordered_json::array({cartId}));
     EXPECT_EQ(server->store().cartRows(member).size(), lines - 1);
@@ -241,12 +194,12 @@ TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
     const auto fetches = requestsFor("OrderLists").size();
     tapBack();
     EXPECT_TRUE(waitForRequests("OrderLists", fetches + 1));
-    driver.settleWithRequests(10, 0.2);
+    driver.settleWithRequests(20, 0.1);
 
     // The finished segment.
     driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(1)));
     ASSERT_TRUE(waitForRequests("OrderLists", fetches + 2));
-    driver.settleWithRequests(10, 0.2);
+    driver.settleWithRequests(20, 0.1);
     EXPECT_EQ(requestsFor("OrderLists").back().args["type"], 2);
     EXPECT_EQ(list->selectedIndex(), 1);
     ASSERT_GE(rows(*list), 1);
@@ -255,7 +208,7 @@ TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
     addFault("OrderLists", peers::FaultKind::Flag0);
     driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(0)));
     ASSERT_TRUE(waitForRequests("OrderLists", fetches + 3));
-    driver.settleWithRequests(10, 0.2);
+    driver.settleWithRequests(20, 0.1);
     EXPECT_EQ(rows(*list), 0);
     EXPECT_EQ(overlayText(*list), "加载失败");
 }

@@ -73,8 +73,6 @@ std::optional<peers::RecordedRequest> lastWeiboRequest(peers::PeersServer& serve
     return found;
 }
 
-}  // namespace
-
 // ---- pure rules --------------------------------------------------------------------------------
 
 TEST(ShareViewControllerRules, ValueForKeyOfQueryTakesTheFirstPartOfExactlyTwoPieces)
@@ -182,11 +180,47 @@ protected:
         driver.advance(1);
         return top<SuggestViewController>();
     }
+    // The channel's binding page once the platform's log-in form is on it (null if it never came).
+    std::shared_ptr<ShareViewController> openBindingForm(const std::string& channel)
+    {
+        share(channel);
+        auto binding = bindingPage();
+        return binding && platform.waitForForm(*binding) ? binding : nullptr;
+    }
+    // Logs in on the binding page's form; the composer it goes on to (null if none came).
+    std::shared_ptr<SuggestViewController> logInToComposer(ShareViewController& binding)
+    {
+        platform.submit(binding, kPassword);
+        return waitForComposer();
+    }
     void tapSend(SuggestViewController& composer)
     {
+        ASSERT_EQ(top<SuggestViewController>().get(), &composer) << "the composer is not in front";
         ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
         driver.waitFor([&] { return !alertMessages().empty(); }, 20);
         driver.advance(0.5);
+    }
+    // Sends the composer's text and expects it posted: the success alert, the shop page in front
+    // again, and one status on the platform, which comes back (nothing on a failure).
+    std::optional<peers::WeiboStatus> sendAndReturnToShop(SuggestViewController& composer)
+    {
+        tapSend(composer);
+        EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
+        dismissAlerts();
+        driver.advance(1);
+        EXPECT_EQ(top<ShopViewController_Shop>(), page);
+        auto statuses = server->weibo().statuses();
+        EXPECT_EQ(statuses.size(), 1u);
+        if (statuses.size() != 1)
+            return std::nullopt;
+        return statuses[0];
+    }
+    // No line of `log`, at any level, holds any of `secrets`.
+    static void expectNoLineHolds(const logging::Capture& log, const std::vector<std::string>& secrets)
+    {
+        for (const auto& line : log.lines())
+            for (const auto& secret : secrets)
+                EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in: " << line;
     }
 
     std::shared_ptr<ShopViewController_Shop> page;
@@ -196,11 +230,9 @@ protected:
 TEST_F(WeiboShareTest, SinaBindingGoesOnToTheComposerAndPostsTheShopWithItsPicture)
 {
     logging::Capture log;
-    share("分享到新浪微博");
-    auto binding = bindingPage();
+    auto binding = openBindingForm("分享到新浪微博");
     ASSERT_TRUE(binding);
     EXPECT_EQ(binding->type(), 0);
-    ASSERT_TRUE(platform.waitForForm(*binding));
     screenshot("weibo_login.png");
     // The authorize page was asked for with the application's key, our redirect and code.
     auto authorize = lastWeiboRequest(*server, "/oauth2/authorize");
@@ -210,8 +242,7 @@ TEST_F(WeiboShareTest, SinaBindingGoesOnToTheComposerAndPostsTheShopWithItsPictu
     EXPECT_EQ(authorize->query["response_type"], "code");
     EXPECT_EQ(authorize->query["display"], "mobile");
 
-    platform.submit(*binding, kPassword);
-    auto composer = waitForComposer();
+    auto composer = logInToComposer(*binding);
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->type(), 1);
     EXPECT_TRUE(composer->sendFromSV());
@@ -236,68 +267,46 @@ TEST_F(WeiboShareTest, SinaBindingGoesOnToTheComposerAndPostsTheShopWithItsPictu
     const double expiry = std::stod(keychain::read(service, "WeiBoExpireTime").value_or("0"));
     EXPECT_NEAR(expiry, double(CalendarClock::now()) + 157679999, 5);
 
-    tapSend(*composer);
-    EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
-    dismissAlerts();
-    driver.advance(1);
     // Past the binding page, back on the shop page.
-    EXPECT_EQ(top<ShopViewController_Shop>(), page);
-    auto statuses = server->weibo().statuses();
-    ASSERT_EQ(statuses.size(), 1u);
-    EXPECT_EQ(statuses[0].platform, "sina");
-    EXPECT_EQ(statuses[0].text, text);
-    EXPECT_GT(statuses[0].pictureBytes, 0u);
+    const auto status = sendAndReturnToShop(*composer);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->platform, "sina");
+    EXPECT_EQ(status->text, text);
+    EXPECT_GT(status->pictureBytes, 0u);
     EXPECT_EQ(weiboPaths(*server).back(), "POST /2/statuses/upload.json");
 
     // No code, token or secret in any line, at any level.
-    for (const auto& line : log.lines()) {
-        EXPECT_EQ(line.find(accessToken), std::string::npos) << line;
-        EXPECT_EQ(line.find("peerssinasecret"), std::string::npos) << line;
-        EXPECT_EQ(line.find("code="), std::string::npos) << line;
-    }
+    expectNoLineHolds(log, {accessToken, "peerssinasecret", "code="});
 }
 
 TEST_F(WeiboShareTest, TencentBindingSignsEveryStepAndPostsThroughTheComposer)
 {
     logging::Capture log;
-    share("分享到腾讯微博");
-    auto binding = bindingPage();
+    auto binding = openBindingForm("分享到腾讯微博");
     ASSERT_TRUE(binding);
     EXPECT_EQ(binding->type(), 1);
-    ASSERT_TRUE(platform.waitForForm(*binding));
-    platform.submit(*binding, kPassword);
-    auto composer = waitForComposer();
+    auto composer = logInToComposer(*binding);
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->type(), 2);
     EXPECT_TRUE(app->tencentIsLogIn());
     EXPECT_EQ(app->usernameForTencent, kAccount);
     const std::string token = app->tokenKeyForTencent, secret = app->tokenSecretForTencent;
 
-    tapSend(*composer);
-    EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
-    dismissAlerts();
-    driver.advance(1);
-    EXPECT_EQ(top<ShopViewController_Shop>(), page);
-    auto statuses = server->weibo().statuses();
-    ASSERT_EQ(statuses.size(), 1u);
-    EXPECT_EQ(statuses[0].platform, "tencent");
-    EXPECT_EQ(statuses[0].user, kAccount);
+    const auto status = sendAndReturnToShop(*composer);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->platform, "tencent");
+    EXPECT_EQ(status->user, kAccount);
     EXPECT_THAT(weiboPaths(*server), ElementsAre("GET /cgi-bin/request_token", "GET /cgi-bin/authorize",
                                                  "POST /cgi-bin/authorize", "GET /cgi-bin/access_token",
                                                  "POST /api/t/add_pic"));
-    EXPECT_GT(statuses[0].pictureBytes, 0u);
-    for (const auto& line : log.lines()) {
-        EXPECT_EQ(line.find(token), std::string::npos) << line;
-        EXPECT_EQ(line.find(secret), std::string::npos) << line;
-        EXPECT_EQ(line.find("oauth_verifier"), std::string::npos) << line;
-    }
+    EXPECT_GT(status->pictureBytes, 0u);
+    expectNoLineHolds(log, {token, secret, "oauth_verifier"});
 }
 
 TEST_F(WeiboShareTest, DeniedAuthorisationSendsNoTokenRequestAndThePageStays)
 {
-    share("分享到新浪微博");
-    auto binding = bindingPage();
-    ASSERT_TRUE(binding && platform.waitForForm(*binding));
+    auto binding = openBindingForm("分享到新浪微博");
+    ASSERT_TRUE(binding);
     platform.submit(*binding, kPassword, "取消");
     driver.settle(2);
     EXPECT_EQ(top<ShareViewController>(), binding);
@@ -318,11 +327,9 @@ TEST_F(WeiboShareTest, AWrongVerifierLeavesTencentUnboundAndTheComposerSaysSo)
     refusal.status = 401;
     refusal.body = "errcode=3&msg=invalid%20verifier";
     server->faults().add(refusal);
-    share("分享到腾讯微博");
-    auto binding = bindingPage();
-    ASSERT_TRUE(binding && platform.waitForForm(*binding));
-    platform.submit(*binding, kPassword);
-    auto composer = waitForComposer();
+    auto binding = openBindingForm("分享到腾讯微博");
+    ASSERT_TRUE(binding);
+    auto composer = logInToComposer(*binding);
     ASSERT_TRUE(composer);
     EXPECT_FALSE(app->tencentIsLogIn());
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
@@ -337,11 +344,9 @@ TEST_F(WeiboShareTest, AWrongVerifierLeavesTencentUnboundAndTheComposerSaysSo)
 
 TEST_F(WeiboShareTest, RefusalsAndFailuresShowTheirTextsAndKeepTheText)
 {
-    share("分享到新浪微博");
-    auto binding = bindingPage();
-    ASSERT_TRUE(binding && platform.waitForForm(*binding));
-    platform.submit(*binding, kPassword);
-    auto composer = waitForComposer();
+    auto binding = openBindingForm("分享到新浪微博");
+    ASSERT_TRUE(binding);
+    auto composer = logInToComposer(*binding);
     ASSERT_TRUE(composer);
     const std::string text = composer->textView()->text();
     auto titleOfAlert = [] {
@@ -559,3 +564,5 @@ TEST_F(WeiboSettingsTest, TheCounterCutsAtOneHundredFortyCodeUnits)
     composer->textViewDidChange(composer->textView().get());
     EXPECT_EQ(composer->textView()->text(), std::string(139, 'c'));
 }
+
+}  // namespace

@@ -228,7 +228,7 @@ TEST_F(ItemPageTest, AProductFromASearchRowShowsPagerAttributesAndBottomBarAndGo
     EXPECT_TRUE(waitForPagerPicture(*page));
     ASSERT_TRUE(page->bottomView());
     EXPECT_EQ(page->bottomView()->superview(), page->view());
-    screenshot("item_product");
+    screenshot("item_product.png");
 
     // A swipe moves the pager and its dots on.
     const CGPoint pager = host::ScriptedDriver::centerOnScreen(*page->flowView());
@@ -278,7 +278,7 @@ TEST_F(ItemPageTest, ANewsItemShowsItsPictureAndBody)
     EXPECT_NEAR(picture.origin.x + picture.size.width / 2, 160, 0.01);
     EXPECT_TRUE(CGRectEqualToRect(page->bLargerImage()->frame(), picture));
     EXPECT_NEAR(page->lContent()->frame().origin.y, picture.origin.y + picture.size.height + 13, 0.01);
-    screenshot("item_news");
+    screenshot("item_news.png");
 
     // The picture opens the photo browser with that one photo, from the image cache.
     driver.tap(host::ScriptedDriver::centerOnScreen(*page->bLargerImage()));
@@ -305,7 +305,7 @@ TEST_F(ItemPageTest, ADemandShowsNoPictureAndANewsItemWithoutOneStartsItsBodyBel
     EXPECT_FALSE(page->bLargerImage());
     EXPECT_FALSE(page->bottomView());
     EXPECT_EQ(page->lContent()->text().substr(0, 7), "       ");
-    screenshot("item_demand");
+    screenshot("item_demand.png");
     ASSERT_TRUE(tapTag(Page::kBackButtonTag));
     driver.advance(1);
 
@@ -559,7 +559,7 @@ TEST_F(ItemPageTest, TheShareSheetHandsEachChannelTheItemsText)
     EXPECT_EQ(sheet->buttonTitleAtIndex(0), "分享到微信朋友圈");
     EXPECT_EQ(sheet->buttonTitleAtIndex(5), "分享到手机用户");
     EXPECT_EQ(sheet->cancelButtonIndex(), 6);
-    screenshot("item_share_sheet");
+    screenshot("item_share_sheet.png");
     // Cancel: nothing opens, nothing is written.
     ASSERT_TRUE(tapText("取消"));
     EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());

@@ -63,7 +63,7 @@ TEST_F(PlainCategoryTest, RowsGridListAndItemPage)
     EXPECT_TRUE(grid->backgroundColor() == UIColor::colorWithRed_green_blue_alpha(244 / 255.0, 244 / 255.0, 244 / 255.0, 1));
     EXPECT_EQ(open->selelctFrameView()->alpha(), 0);
     EXPECT_EQ(open->downArrowView()->alpha(), 0);
-    screenshot("plain_category_tab");
+    screenshot("plain_category_tab.png");
 
     // A grid entry pushes the plain list, which asks for its first page and keeps it under "求购".
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("西湖龙井")));
@@ -93,7 +93,7 @@ TEST_F(PlainCategoryTest, RowsGridListAndItemPage)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->frame().size.height, 80);
     EXPECT_EQ(row->lCountOfFavorater()->text(), ListThumbnailCell::recordText(l->dataSourceForTable()[0], "countOfFavorater"));
-    screenshot("plain_supply_list");
+    screenshot("plain_supply_list.png");
 
     // A row opens the plain item page with DetailType 1; the list is its delegate.
     ASSERT_TRUE(tapRow(*l->tableView(), 0));

@@ -108,9 +108,7 @@ protected:
         driver.advance(0.1);
         driver.waitFor([] { return KXImageLoadingOperation::loadsInFlight() == 0; }, 20);
         driver.advance(0.5);
-        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
-        std::string error;
-        ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name + ".png", &error)) << error;
+        AppShellTest::screenshot(name);
     }
     // Taps into a list's search bar, then types the keyword and the search key.
     void searchFor(const UIView& field, const std::string& keyword)

@@ -60,7 +60,7 @@ TEST_F(PlainCatalogueTest, ShopsTabShopPageItemPageCommentsAndBackToTheTab)
     ASSERT_FALSE(shopinfo.empty());
     EXPECT_EQ(arg(shopinfo.back(), "type"), "2");
     EXPECT_EQ(arg(shopinfo.back(), "ver"), "2.0.2");
-    screenshot("plain_shops_tab");
+    screenshot("plain_shops_tab.png");
 
     // A row opens the plain shop page; the tab bar stays out of sight while it shows.
     ASSERT_TRUE(tapRow(*tab->tableView(), 0));
@@ -88,7 +88,7 @@ TEST_F(PlainCatalogueTest, ShopsTabShopPageItemPageCommentsAndBackToTheTab)
     EXPECT_DOUBLE_EQ(rows[1].origin.y, rows[0].origin.y + rows[0].size.height);
     EXPECT_DOUBLE_EQ(rows[2].size.width, rows[0].size.width);
     EXPECT_TRUE(driver.find(host::ViewQuery::withText("联系电话：" + ListThumbnailCell::recordText(shop->shop(), "phone"))));
-    screenshot("plain_shop_page");
+    screenshot("plain_shop_page.png");
 
     // The products: "gqlist" without "ver" and "os", plain rows 80 high.
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的产品")));
@@ -116,7 +116,7 @@ TEST_F(PlainCatalogueTest, ShopsTabShopPageItemPageCommentsAndBackToTheTab)
     EXPECT_FALSE(item->bottomView());
     ASSERT_TRUE(item->bPayImmediately());
     EXPECT_EQ(item->bPayImmediately()->superview(), item->containerView());
-    screenshot("plain_item_page");
+    screenshot("plain_item_page.png");
 
     // The bar's one right button opens the plain comment list.
     ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(DetailViewController::kCommentsItemTag)));
@@ -130,7 +130,7 @@ TEST_F(PlainCatalogueTest, ShopsTabShopPageItemPageCommentsAndBackToTheTab)
     EXPECT_THAT(keysOf(getcomments[0]), ElementsAre("AccountID", "keycode", "SubjectId", "page", "type"));
     EXPECT_EQ(arg(getcomments[0], "SubjectId"), ListThumbnailCell::recordText(item->detail(), "id"));
     EXPECT_EQ(arg(getcomments[0], "type"), "1");
-    screenshot("plain_comments");
+    screenshot("plain_comments.png");
 
     // Back through the bar's back buttons: comments, item, shop page, then the tab with its bar.
     tapBack();

@@ -34,7 +34,7 @@ TEST_F(ShopPageTest, FromTheHomeTabThroughEachSegmentToAProductAndTheCommentsAnd
     EXPECT_EQ(page->shopCell()->lName()->text(), page->shop()["name"].get<std::string>());
     headless.renderFrame();
     driver.settle(10, 0.5);
-    screenshot("shop_page");
+    screenshot("shop_page.png");
 
     const std::string shopId = page->shop()["shopId"].get<std::string>();
     struct Case {
@@ -60,7 +60,7 @@ TEST_F(ShopPageTest, FromTheHomeTabThroughEachSegmentToAProductAndTheCommentsAnd
         if (c.segment == ShopViewController_Shop::kDemands) {
             headless.renderFrame();
             driver.settle(10, 0.5);
-            screenshot("shop_segment_demands");
+            screenshot("shop_segment_demands.png");
         }
     }
     // Tapping the shown segment again asks nothing.
@@ -71,7 +71,7 @@ TEST_F(ShopPageTest, FromTheHomeTabThroughEachSegmentToAProductAndTheCommentsAnd
     ASSERT_EQ(newRequestsFor("gqlist").size(), 1u);
     headless.renderFrame();
     driver.settle(10, 0.5);
-    screenshot("shop_segment_products");
+    screenshot("shop_segment_products.png");
     const Value product = page->dataSource()[0];
     ASSERT_TRUE(tapRow(*page->tableView(), 0));
     driver.advance(1);
@@ -92,7 +92,7 @@ TEST_F(ShopPageTest, FromTheHomeTabThroughEachSegmentToAProductAndTheCommentsAnd
     typeComment(*comments, typed);
     EXPECT_TRUE(UIKeyboard::sharedKeyboard().isVisible());
     headless.renderFrame();
-    screenshot("comments_typing");
+    screenshot("comments_typing.png");
     tapSend(*comments);
     ASSERT_TRUE(waitForPost(*comments, 1));
     EXPECT_EQ(comments->comments()[0]["content"], typed);
