@@ -20,6 +20,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
@@ -216,13 +217,8 @@ void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
     const Value msg = reply.decodedMsg();
 
     if (isLinkerReply(userInfo)) {
-        if (!msg.is_array() || msg.empty())
-            return;
-        m_array_Linker = msg;
-        stopLinkerTimer();
-        m_linkerTimer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-            kLinkerDelay, selfAs<SupplyViewController_Shop>(), &SupplyViewController_Shop::autoslideLeftwards, Value(),
-            false);
+        catalogue_lists::scheduleLinkedPage(msg, m_array_Linker, m_linkerTimer, selfAs<SupplyViewController_Shop>(),
+                                            &SupplyViewController_Shop::autoslideLeftwards);
         return;
     }
     if (menuIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
