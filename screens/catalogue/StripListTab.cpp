@@ -140,9 +140,12 @@ std::string StripListTab::titleStripMenu_titleForItemAtIndex(TitleStripMenu*, un
     return index < count(m_dataSourceForMenu) ? menuTitle(m_dataSourceForMenu[index]) : std::string();
 }
 
-UIColor StripListTab::backgroundColorForMenu(TitleStripMenu*) { return stripBackgroundColor(); }
+UIColor StripListTab::backgroundColorForMenu(TitleStripMenu*) { return TitleStripMenu_Shop::stripBackgroundColor(); }
 
-std::shared_ptr<UIImage> StripListTab::selectedItemImageForMenu(TitleStripMenu*) { return stripSelectedImage(); }
+std::shared_ptr<UIImage> StripListTab::selectedItemImageForMenu(TitleStripMenu*) 
+{
+    return TitleStripMenu_Shop::stripSelectedImage();
+}
 
 // ---- the list ------------------------------------------------------------------------------------------
 

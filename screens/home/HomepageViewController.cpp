@@ -350,13 +350,12 @@ std::string HomepageViewController::titleStripMenu_titleForItemAtIndex(TitleStri
 
 std::shared_ptr<UIImage> HomepageViewController::selectedItemImageForMenu(TitleStripMenu*)
 {
-    auto image = themedImageNamed("分类栏 被选中@2x");
-    return image ? image->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 5, 0, 10)) : nullptr;
+    return TitleStripMenu_Shop::stripSelectedImage();
 }
 
 UIColor HomepageViewController::backgroundColorForMenu(TitleStripMenu*)
 {
-    return UIColor::colorWithPatternImage(themedImageNamed("Shop分类栏 背景@2x"));
+    return TitleStripMenu_Shop::stripBackgroundColor();
 }
 
 std::string HomepageViewController::selectedItemTitle() const
