@@ -47,6 +47,14 @@ std::optional<Value> readCopy(const std::string& path)
 
 Value recordsOf(const Value& msg) { return msg.is_array() ? msg : Value::array(); }
 
+void appendNextPage(Value& rows, int& page, const Value& records)
+{
+    if (!records.empty())
+        ++page;
+    for (const Value& record : records)
+        rows.push_back(record);
+}
+
 std::size_t count(const Value& list) { return list.is_array() ? list.size() : 0; }
 
 Value menusOfSection(const std::string& tabKey)

@@ -105,6 +105,9 @@ std::optional<Value> readCopy(const std::string& path);
 
 // The records of a list reply's msg; an empty list for a msg that is no list.
 Value recordsOf(const Value& msg);
+// A next page: its records go under `rows`, and `page` counts it only when it brought any, so
+// pulling up past the end asks for the same page again.
+void appendNextPage(Value& rows, int& page, const Value& records);
 std::size_t count(const Value& list);
 
 // Keys of the RequestUserInfo as the list screens read them: the strip index as an integer (a

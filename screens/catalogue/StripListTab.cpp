@@ -70,10 +70,7 @@ void StripListTab::takePage(const Value& msg, const Value& userInfo)
     const Value records = recordsOf(msg);
     Value& list = rows();
     if (isNextPage(userInfo)) {
-        if (!records.empty())
-            ++m_page;
-        for (const Value& record : records)
-            list.push_back(record);
+        appendNextPage(list, m_page, records);
     } else {
         list = records;
         // A msg that is no list is no page: the last good copy stays.

@@ -227,10 +227,7 @@ void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
             return;
         }
         if (isNextPage(userInfo)) {
-            if (!msg.empty())
-                ++m_page;
-            for (const Value& row : msg)
-                m_dataSourceForTable.push_back(row);
+            catalogue_lists::appendNextPage(m_dataSourceForTable, m_page, msg);
         } else {
             m_dataSourceForTable = msg;
             const std::string path =

@@ -15,6 +15,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
+#include "screens/catalogue/CatalogueLists.h"
 #include "screens/home/HomepageShell.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
 #include "screens/home/PlainHomeSearch.h"
@@ -530,10 +531,7 @@ void HomepageViewController::kxDataCenter_loadingFinishedWithDataString_withUser
     if (reply.operate == "getmessinfo") {
         const Value rows = arrayOrEmpty(reply.decodedMsg());
         if (value::boolValue(objectForKey_inDictionary("more", userInfo))) {
-            if (!rows.empty())
-                ++m_page;
-            for (const Value& row : rows)
-                m_dataSourceForTable.push_back(row);
+            catalogue_lists::appendNextPage(m_dataSourceForTable, m_page, rows);
         } else {
             m_dataSourceForTable = rows;
             // Replaced atomically: the old copy stays until the new one is written.
