@@ -383,7 +383,9 @@ void SampleData::buildAdverts() {
     for (int i = 0; i < 4; ++i) {
         std::string n = std::to_string(i + 1);
         adverts_["top"].push_back({{"imageUrl", addPicture("advert/top-" + n + ".jpg", 640, 300, kTop[i], i * 80 + 20, true)},
-                                   {"url", i == 3 ? std::string() : baseUrl_ + "/pages/advert-top-" + n + ".html"},
+                                   // Every top advert has its page: the banner turns on its own, so a
+                                   // person (or a tour) tapping it cannot choose which one is shown.
+                                   {"url", baseUrl_ + "/pages/advert-top-" + n + ".html"},
                                    {"title", kTop[i]}});
     }
     constexpr std::array<const char*, 3> kBottom{"品牌茶企入驻", "茶叶质量检测服务", "产地直供专区"};

@@ -148,6 +148,13 @@ std::size_t RunLoop::postedCount() const {
     return m_posted.size();
 }
 
+std::optional<double> RunLoop::secondsUntilNextTimer() const {
+    std::lock_guard lock(m_mutex);
+    if (m_queue.empty())
+        return std::nullopt;
+    return std::max(0.0, m_queue.begin()->first.first - m_clock->now());
+}
+
 bool RunLoop::isLoopThread() const { return m_thread.load() == std::this_thread::get_id(); }
 
 bool RunLoop::runTurn() {

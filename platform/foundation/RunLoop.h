@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -84,6 +85,9 @@ public:
     std::size_t scheduledCountFor(const void* owner) const;
     // Number of posted tasks waiting for a turn.
     std::size_t postedCount() const;
+    // Seconds of the loop's clock until the earliest timer is due (0 when one is overdue); none
+    // without timers.
+    std::optional<double> secondsUntilNextTimer() const;
 
     // The thread that runs the loop (the one that created it, until run() is
     // called from another).

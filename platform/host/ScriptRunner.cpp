@@ -310,7 +310,7 @@ ScriptRunner::Result ScriptRunner::run(const std::vector<ScriptStep>& steps)
             return {false, step.line, why};
         m_driver.drawFrame();
         if (m_options.quietSeconds > 0)
-            m_driver.settleWithRequests(m_options.settleTimeout, m_options.quietSeconds);
+            m_driver.settleWithRequests(m_options.settleTimeout, m_options.quietSeconds, m_options.timerHorizon);
         else
             RunLoop::main().runUntilIdle();
     }

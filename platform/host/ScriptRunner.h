@@ -50,7 +50,8 @@ public:
     struct Options {
         std::string screenshotFolder;  // where `shot` writes; a script with `shot` needs one
         double findTimeout = 10;       // real seconds `tap`, `back` and `expect` wait
-        double quietSeconds = 0.5;     // the loop must be idle this long after a step (animations end)
+        double quietSeconds = 0.1;     // the loop must be idle this long after a step (animations end)
+        double timerHorizon = 0.5;     // and no timer may fall due within this many seconds
         double settleTimeout = 10;     // ... but no longer than this
     };
     struct Result {

@@ -185,15 +185,21 @@ void ScriptedDriver::advance(double seconds)
 
 namespace {
 
-bool settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd)
+bool settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd, double timerHorizon = 0)
 {
     RunLoop& loop = RunLoop::main();
     double start = realSeconds(), lastWork = start;
+    const auto noTimerSoon = [&] {
+        if (timerHorizon <= 0)
+            return true;
+        const auto next = loop.secondsUntilNextTimer();
+        return !next || *next > timerHorizon;
+    };
     while (realSeconds() - start < realTimeout) {
         if (loop.runOnce(0.01))
             lastWork = realSeconds();
         else if (loop.postedCount() == 0 && realSeconds() - lastWork >= quietSeconds &&
-                 (!untilRequestsEnd || HttpRequest::unfinishedCount() == 0))
+                 (!untilRequestsEnd || HttpRequest::unfinishedCount() == 0) && noTimerSoon())
             return true;
     }
     return false;
@@ -206,9 +212,9 @@ bool ScriptedDriver::settle(double realTimeout, double quietSeconds)
     return settleLoop(realTimeout, quietSeconds, false);
 }
 
-bool ScriptedDriver::settleWithRequests(double realTimeout, double quietSeconds)
+bool ScriptedDriver::settleWithRequests(double realTimeout, double quietSeconds, double timerHorizon)
 {
-    return settleLoop(realTimeout, quietSeconds, true);
+    return settleLoop(realTimeout, quietSeconds, true, timerHorizon);
 }
 
 bool ScriptedDriver::waitFor(const std::function<bool()>& done, double realTimeout)

@@ -80,8 +80,9 @@ public:
     // so it keeps the loop busy until it has been handled).
     bool settle(double realTimeout = 10, double quietSeconds = 0.1);
     // The same, and no request of the main thread is still on its way (a server slow to answer
-    // leaves the loop idle while the page still waits for its rows).
-    bool settleWithRequests(double realTimeout, double quietSeconds);
+    // leaves the loop idle while the page still waits for its rows), and no timer falls due within
+    // `timerHorizon` seconds (a delayed step of the screen, such as a push after a short pause).
+    bool settleWithRequests(double realTimeout, double quietSeconds, double timerHorizon = 0);
     // Runs the main loop until `done` is true; false after `realTimeout` seconds of real time.
     bool waitFor(const std::function<bool()>& done, double realTimeout = 10);
 

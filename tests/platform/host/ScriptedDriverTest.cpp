@@ -234,6 +234,16 @@ TEST_F(DriverTest, SettleRunsChainedWorkAndScreenshotShowsTheScreen)
     EXPECT_TRUE(driver.settle(5, 0.02));
     EXPECT_EQ(steps, 2);
 
+    // A timer about to fall due (a screen's short delayed step) keeps the loop from counting as
+    // settled; one further off does not. (The clock is a manual one: only the horizon decides.)
+    auto soon = RunLoop::main().schedule(0.3, [] {});
+    EXPECT_FALSE(driver.settleWithRequests(0.2, 0.02, 0.5));
+    EXPECT_TRUE(driver.settleWithRequests(5, 0.02, 0.2));
+    RunLoop::main().cancel(soon);
+    auto later = RunLoop::main().schedule(2, [] {});
+    EXPECT_TRUE(driver.settleWithRequests(5, 0.02, 0.5));
+    RunLoop::main().cancel(later);
+
     std::string path = ::testing::TempDir() + "host_driver_screen.png";
     std::string error;
     ASSERT_TRUE(driver.screenshot(path, &error)) << error;
