@@ -1,6 +1,7 @@
 #include "ui/TitleStripMenu.h"
 
 #include "platform/uikit/UIStringDrawing.h"
+#include "ui/ThemedImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,4 +162,15 @@ void TitleStripMenu_Shop::buttonTapped(UIButton* button)
     moveArrowInto(button);
     button->setSelected(true);
     tellDelegate(button);
+}
+
+UIColor TitleStripMenu_Shop::stripBackgroundColor()
+{
+    return UIColor::colorWithPatternImage(themedImageNamed("Shop分类栏 背景@2x"));
+}
+
+std::shared_ptr<UIImage> TitleStripMenu_Shop::stripSelectedImage()
+{
+    auto image = themedImageNamed("分类栏 被选中@2x");
+    return image ? image->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 5, 0, 10)) : nullptr;
 }

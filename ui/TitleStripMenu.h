@@ -101,6 +101,12 @@ public:
     // The arrow under the selected title.
     std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
 
+    // What the tab screens answer as this strip's data source: a pattern of the skin's
+    // "Shop分类栏 背景@2x" behind it, and "分类栏 被选中@2x" stretched (cap insets 0, 5, 0, 10)
+    // under the selected title.
+    static UIColor stripBackgroundColor();
+    static std::shared_ptr<UIImage> stripSelectedImage();
+
 private:
     void moveArrowInto(UIButton* button);
 

@@ -19,14 +19,6 @@ namespace catalogue_lists {
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
-UIColor stripBackgroundColor() { return UIColor::colorWithPatternImage(themedImageNamed("Shop分类栏 背景@2x")); }
-
-std::shared_ptr<UIImage> stripSelectedImage()
-{
-    auto image = themedImageNamed("分类栏 被选中@2x");
-    return image ? image->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 5, 0, 10)) : nullptr;
-}
-
 std::string offlineCopyPath(const std::string& tabKey, const std::string& title)
 {
     // The same encoding as the folders the application makes for every title ("" included), so
@@ -54,6 +46,14 @@ std::optional<Value> readCopy(const std::string& path)
 }
 
 Value recordsOf(const Value& msg) { return msg.is_array() ? msg : Value::array(); }
+
+void appendNextPage(Value& rows, int& page, const Value& records)
+{
+    if (!records.empty())
+        ++page;
+    for (const Value& record : records)
+        rows.push_back(record);
+}
 
 std::size_t count(const Value& list) { return list.is_array() ? list.size() : 0; }
 

@@ -91,11 +91,6 @@ void scheduleLinkedPage(const Value& records, Value& linked, std::shared_ptr<NST
                                                                                     false);
 }
 
-// The title strip of the tab screens: a pattern of "Shop分类栏 背景@2x" behind it, and
-// "分类栏 被选中@2x" stretched (cap insets 0, 5, 0, 10) under the selected title.
-UIColor stripBackgroundColor();
-std::shared_ptr<UIImage> stripSelectedImage();
-
 // Caches/others/outtimed/<tabKey>/<title>/info. The title comes from the server, so it is encoded
 // into one path component: "a/b" or ".." still names a folder under the tab's folder.
 std::string offlineCopyPath(const std::string& tabKey, const std::string& title);
@@ -110,6 +105,9 @@ std::optional<Value> readCopy(const std::string& path);
 
 // The records of a list reply's msg; an empty list for a msg that is no list.
 Value recordsOf(const Value& msg);
+// A next page: its records go under `rows`, and `page` counts it only when it brought any, so
+// pulling up past the end asks for the same page again.
+void appendNextPage(Value& rows, int& page, const Value& records);
 std::size_t count(const Value& list);
 
 // Keys of the RequestUserInfo as the list screens read them: the strip index as an integer (a

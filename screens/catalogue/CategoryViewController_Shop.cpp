@@ -143,13 +143,12 @@ std::string CategoryViewController_Shop::titleStripMenu_titleForItemAtIndex(Titl
 
 UIColor CategoryViewController_Shop::backgroundColorForMenu(TitleStripMenu*)
 {
-    return UIColor::colorWithPatternImage(themedImageNamed("Shop分类栏 背景@2x"));
+    return TitleStripMenu_Shop::stripBackgroundColor();
 }
 
 std::shared_ptr<UIImage> CategoryViewController_Shop::selectedItemImageForMenu(TitleStripMenu*)
 {
-    auto picture = themedImageNamed("分类栏 被选中@2x");
-    return picture ? picture->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 5, 0, 10)) : nullptr;
+    return TitleStripMenu_Shop::stripSelectedImage();
 }
 
 void CategoryViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu*, unsigned long index)

@@ -8,8 +8,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/ProgressHUD.h"
-#include "platform/uikit/UIColor.h"
-#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/DetailViewController_Shop.h"
@@ -25,11 +23,7 @@ constexpr const char* kTabKey = "news";
 
 }  // namespace
 
-InformationViewController_Shop::~InformationViewController_Shop()
-{
-    if (m_linkerTimer && m_linkerTimer->isValid())
-        m_linkerTimer->invalidate();
-}
+InformationViewController_Shop::InformationViewController_Shop() : StripListTab(kTabKey, "getmessinfo") {}
 
 void InformationViewController_Shop::initWithNibName_bundle(const std::string& nibName,
                                                             const std::shared_ptr<NSBundle>& bundle)
@@ -40,14 +34,6 @@ void InformationViewController_Shop::initWithNibName_bundle(const std::string& n
 }
 
 // ---- building the screen ------------------------------------------------------------------------
-
-void InformationViewController_Shop::setNavigationItem()
-{
-    m_navView = alloc<UIView>();
-    m_navView->initWithFrame(CGRectMake(0, 0, 320, 44));
-    m_navView->setBackgroundColor(UIColor::clearColor());
-    navigationItem()->setTitleView(m_navView);
-}
 
 void InformationViewController_Shop::viewDidLoad()
 {
@@ -87,41 +73,24 @@ void InformationViewController_Shop::reloadMenus()
     sendNewsesRequestThatIsMore(false);
 }
 
-const Value* InformationViewController_Shop::selectedMenuItem() const
-{
-    return itemAt(m_dataSourceForMenu, m_selectedIndexForHorizontedMenu);
-}
-
-std::string InformationViewController_Shop::offlineCopyPath() const
-{
-    const Value* item = selectedMenuItem();
-    return catalogue_lists::offlineCopyPath(kTabKey, item ? menuTitle(*item) : std::string());
-}
-
 // ---- requests ------------------------------------------------------------------------------------
 
-void InformationViewController_Shop::sendNewsesRequestThatIsMore(bool more)
+PortalRequest InformationViewController_Shop::pageRequest(const Value& categoryId, int page, bool more,
+                                                          int selectedIndex) const
 {
-    const Value* item = selectedMenuItem();
-    if (!item) {
-        if (m_tableView)
-            m_tableView->reloadData();
-        return;
-    }
-    if (!more)
-        showLoadingViewWithCenter_text_detailText(CGPointMake(0, 0), "", "");
-    PortalOperations::send(*dataCenter(),
-                           PortalOperations::getmessinfo(objectForKey_inDictionary("id", *item), more ? m_page + 1 : m_page,
-                                                         more, m_selectedIndexForHorizontedMenu));
+    return PortalOperations::getmessinfo(categoryId, page, more, selectedIndex);
+}
+
+PortalRequest InformationViewController_Shop::linkerRequest(const Value& categoryId, const Value& title) const
+{
+    return PortalOperations::getmessinfoLinker(categoryId, title);
 }
 
 void InformationViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu*, unsigned long index)
 {
     if (long(index) == m_selectedIndexForHorizontedMenu)
         return;
-    m_selectedIndexForHorizontedMenu = int(index);
-    if (const Value* item = selectedMenuItem())
-        recordVisit(kTabKey, *item);
+    selectMenuItem(index);
     m_dataSourceForTable = Value::array();
     m_tableView->reloadData();
     m_page = 1;
@@ -156,108 +125,41 @@ void InformationViewController_Shop::kxDataCenter_loadingFinishedWithDataString_
         KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
     }
-    const bool more = isNextPage(userInfo);
-    if (isLinkerRequest(userInfo)) {
-        KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-        scheduleLinkedPage(reply.decodedMsg(), m_array_Linker, m_linkerTimer, selfAs<InformationViewController_Shop>(),
-                           &InformationViewController_Shop::autoslideLeftwards);
+    if (takeLinkerReply(center, dataString, userInfo, reply.decodedMsg()))
         return;
-    }
     if (reply.operate != "getmessinfo")
         return;
     hideLoadingView();
     // A page of a category the user has left changes nothing.
     if (stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
         return;
-    const Value msg = reply.decodedMsg();
-    const Value records = recordsOf(msg);
-    if (more) {
-        if (!records.empty())
-            ++m_page;
-        for (const Value& record : records)
-            m_dataSourceForTable.push_back(record);
-    } else {
-        m_dataSourceForTable = records;
-        // A msg that is no list is no page: the last good copy stays.
-        if (msg.is_array())
-            writeCopy(msg, offlineCopyPath());
-    }
-    m_tableView->reloadData();
+    takePage(reply.decodedMsg(), userInfo);
 }
 
 void InformationViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
-    const std::string operate = operateOf(userInfo);
-    if (operate == "getmessinfo" && stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu &&
-        !isNextPage(userInfo) && isTransportFailure(userInfo)) {
-        if (auto copy = readCopy(offlineCopyPath()))
-            m_dataSourceForTable = *copy;
-        m_tableView->reloadData();
-    }
+    showCopyOfFailedFirstPage(userInfo);
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
 
-// ---- the deep link ------------------------------------------------------------------------------------
-
-void InformationViewController_Shop::loadLinkerView(const Value& mapping)
-{
-    m_linkerDic = mapping;
-    view();  // the strip the walk selects on
-    followLink(mapping, m_dataSourceForMenu, *m_horizontedMenu, [this] { kxViewControllerWillLinkerNewViewData(this); });
-}
-
-void InformationViewController_Shop::kxViewControllerWillLinkerNewViewData(KXViewController* requester)
-{
-    const Value* item = selectedMenuItem();
-    if (requester && item && m_linkerDic.is_object()) {
-        const Value title = m_linkerDic.contains("title") ? m_linkerDic["title"] : Value("");
-        PortalOperations::send(*requester->dataCenter(),
-                               PortalOperations::getmessinfoLinker(objectForKey_inDictionary("id", *item), title));
-    }
-    m_linkerDic = Value();
-}
-
-void InformationViewController_Shop::autoslideLeftwards(NSTimer*) { showLinkerView(); }
+// ---- pages ----------------------------------------------------------------------------------------------
 
 void InformationViewController_Shop::showLinkerView()
 {
-    if (m_array_Linker.empty())
-        return;
+    if (!m_array_Linker.empty())
+        pushNewsPage(m_array_Linker[0]);
+}
+
+void InformationViewController_Shop::pushNewsPage(const Value& record)
+{
     auto page = alloc<DetailViewController_Shop>();
-    page->initWithType_detail(DetailTypeNews, m_array_Linker[0]);
-    page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<InformationViewController_Shop>()));
-    pushPage(*this, page);
+    page->initWithType_detail(DetailTypeNews, record);
+    pushPage(page);
     showNavigation();
     setBarHided(true);
 }
 
-// ---- strip ---------------------------------------------------------------------------------------------
-
-long InformationViewController_Shop::numberOfItemsForMenu(TitleStripMenu*) { return long(count(m_dataSourceForMenu)); }
-
-std::string InformationViewController_Shop::titleStripMenu_titleForItemAtIndex(TitleStripMenu*, unsigned long index)
-{
-    return index < count(m_dataSourceForMenu) ? menuTitle(m_dataSourceForMenu[index]) : std::string();
-}
-
-UIColor InformationViewController_Shop::backgroundColorForMenu(TitleStripMenu*) { return stripBackgroundColor(); }
-
-std::shared_ptr<UIImage> InformationViewController_Shop::selectedItemImageForMenu(TitleStripMenu*)
-{
-    return stripSelectedImage();
-}
-
 // ---- rows -----------------------------------------------------------------------------------------------
-
-long InformationViewController_Shop::tableView_numberOfRowsInSection(UITableView*, long)
-{
-    return long(count(m_dataSourceForTable));
-}
-
-std::optional<double> InformationViewController_Shop::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
-{
-    return kRowHeight;
-}
 
 std::shared_ptr<UITableViewCell> InformationViewController_Shop::tableView_cellForRowAtIndexPath(
     UITableView* tableView, const NSIndexPath& indexPath)
@@ -277,19 +179,8 @@ void InformationViewController_Shop::tableView_didSelectRowAtIndexPath(UITableVi
 {
     tableView->deselectRowAtIndexPath_animated(indexPath, true);
     const std::size_t row = std::size_t(indexPath.row);
-    if (row >= count(m_dataSourceForTable))
-        return;
-    auto page = alloc<DetailViewController_Shop>();
-    page->initWithType_detail(DetailTypeNews, m_dataSourceForTable[row]);
-    page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<InformationViewController_Shop>()));
-    pushPage(*this, page);
-    showNavigation();
-    setBarHided(true);
-}
-
-void InformationViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scrollView)
-{
-    m_point = scrollView->contentOffset();
+    if (row < count(m_dataSourceForTable))
+        pushNewsPage(m_dataSourceForTable[row]);
 }
 
 void InformationViewController_Shop::scrollViewDidScroll(UIScrollView* scrollView)
@@ -298,14 +189,6 @@ void InformationViewController_Shop::scrollViewDidScroll(UIScrollView* scrollVie
         scrollDidMove(*m_tableView, m_point, *scrollView);
 }
 
-void InformationViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
-{
-    if (m_tableView && scrollView)
-        scrollDidEndDragging(*m_tableView, m_point, *scrollView);
-}
-
 // ---- the navigation strip ---------------------------------------------------------------------------------
-
-void InformationViewController_Shop::kxViewControllerWillBePopped(KXViewController*) { setBarHided(false); }
 
 void InformationViewController_Shop::setBarHided(bool hided) { navigation_strip::slide(hided, true); }

@@ -30,11 +30,6 @@ void ShopsViewController_Shop::searchDidClose() { setBarHided(false); }
 // The search's results table has the search itself as its data source and delegate; the list table
 // always answers from the shop list, so it is right whenever it comes back into view.
 
-long ShopsViewController_Shop::tableView_numberOfRowsInSection(UITableView*, long)
-{
-    return long(catalogue_lists::count(m_dataSourceForShops));
-}
-
 std::shared_ptr<UITableViewCell> ShopsViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                                           const NSIndexPath& indexPath)
 {

@@ -8,9 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/ProgressHUD.h"
-#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
-#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/ShopViewController_Shop.h"
@@ -26,11 +24,7 @@ constexpr const char* kTabKey = "shop";
 
 }  // namespace
 
-ShopsViewController_Shop::~ShopsViewController_Shop()
-{
-    if (m_linkerTimer && m_linkerTimer->isValid())
-        m_linkerTimer->invalidate();
-}
+ShopsViewController_Shop::ShopsViewController_Shop() : StripListTab(kTabKey, "shopinfo") {}
 
 void ShopsViewController_Shop::init()
 {
@@ -48,14 +42,6 @@ void ShopsViewController_Shop::init()
 void ShopsViewController_Shop::takeMenus() { m_dataSourceForMenu = menusOfSection(kTabKey); }
 
 // ---- building the screen ------------------------------------------------------------------------
-
-void ShopsViewController_Shop::setNavigationItem()
-{
-    m_navView = alloc<UIView>();
-    m_navView->initWithFrame(CGRectMake(0, 0, 320, 44));
-    m_navView->setBackgroundColor(UIColor::clearColor());
-    navigationItem()->setTitleView(m_navView);
-}
 
 void ShopsViewController_Shop::viewDidLoad()
 {
@@ -126,32 +112,17 @@ void ShopsViewController_Shop::reloadMenus()
     selectHomeMenu();
 }
 
-const Value* ShopsViewController_Shop::selectedMenuItem() const
-{
-    return itemAt(m_dataSourceForMenu, m_selectedIndexForHorizontedMenu);
-}
-
-std::string ShopsViewController_Shop::offlineCopyPath() const
-{
-    const Value* item = selectedMenuItem();
-    return catalogue_lists::offlineCopyPath(kTabKey, item ? menuTitle(*item) : std::string());
-}
-
 // ---- requests ------------------------------------------------------------------------------------
 
-void ShopsViewController_Shop::sendRequestThatIsMore(bool more)
+PortalRequest ShopsViewController_Shop::pageRequest(const Value& categoryId, int page, bool more,
+                                                    int selectedIndex) const
 {
-    const Value* item = selectedMenuItem();
-    if (!item) {
-        if (m_tableView)
-            m_tableView->reloadData();
-        return;
-    }
-    if (!more)
-        showLoadingViewWithCenter_text_detailText(CGPointMake(0, 0), "", "");
-    PortalOperations::send(*dataCenter(),
-                           PortalOperations::shopinfoList(more ? m_page + 1 : m_page, objectForKey_inDictionary("id", *item),
-                                                          more, m_selectedIndexForHorizontedMenu));
+    return PortalOperations::shopinfoList(page, categoryId, more, selectedIndex);
+}
+
+PortalRequest ShopsViewController_Shop::linkerRequest(const Value& categoryId, const Value& title) const
+{
+    return PortalOperations::shopinfoLinker(categoryId, title);
 }
 
 void ShopsViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu*, unsigned long index)
@@ -159,9 +130,7 @@ void ShopsViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu
     if (long(index) == m_selectedIndexForHorizontedMenu)
         return;
     logging::debug("菜单条被选了第%d个", int(index));
-    m_selectedIndexForHorizontedMenu = int(index);
-    if (const Value* item = selectedMenuItem())
-        recordVisit(kTabKey, *item);
+    selectMenuItem(index);
     m_dataSourceForShops = Value::array();
     m_tableView->setPullUpToLoadMore(false);
     m_tableView->reloadData();
@@ -193,12 +162,8 @@ void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUs
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
     }
-    if (isLinkerRequest(userInfo)) {
-        KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-        scheduleLinkedPage(reply.decodedMsg(), m_array_Linker, m_linkerTimer, selfAs<ShopsViewController_Shop>(),
-                           &ShopsViewController_Shop::autoslideLeftwards);
+    if (takeLinkerReply(center, dataString, userInfo, reply.decodedMsg()))
         return;
-    }
     // A page of a category the user has left changes nothing, not even the overlay: the
     // selected category's own request is still on its way.
     if (stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
@@ -211,56 +176,17 @@ void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUs
     if (reply.operate != "shopinfo")
         return;
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-    const Value msg = reply.decodedMsg();
-    const Value records = recordsOf(msg);
-    if (isNextPage(userInfo)) {
-        if (!records.empty())
-            ++m_page;
-        for (const Value& record : records)
-            m_dataSourceForShops.push_back(record);
-    } else {
-        m_dataSourceForShops = records;
-        // A msg that is no list is no page: the last good copy stays.
-        if (msg.is_array())
-            writeCopy(msg, offlineCopyPath());
-    }
-    m_tableView->reloadData();
+    takePage(reply.decodedMsg(), userInfo);
 }
 
 void ShopsViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
-    if (operateOf(userInfo) == "shopinfo" && stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu &&
-        !isNextPage(userInfo) && isTransportFailure(userInfo)) {
-        if (auto copy = readCopy(offlineCopyPath()))
-            m_dataSourceForShops = *copy;
-        m_tableView->reloadData();
-    } else if (operateOf(userInfo) == "searchs" && m_search) {
+    if (!showCopyOfFailedFirstPage(userInfo) && operateOf(userInfo) == "searchs" && m_search)
         m_search->searchFailed(userInfo);
-    }
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
 
 // ---- the deep link ------------------------------------------------------------------------------------
-
-void ShopsViewController_Shop::loadLinkerView(const Value& mapping)
-{
-    m_linkerDic = mapping;
-    view();  // the strip the walk selects on
-    followLink(mapping, m_dataSourceForMenu, *m_horizontedMenu, [this] { kxViewControllerWillLinkerNewViewData(this); });
-}
-
-void ShopsViewController_Shop::kxViewControllerWillLinkerNewViewData(KXViewController* requester)
-{
-    const Value* item = selectedMenuItem();
-    if (requester && item && m_linkerDic.is_object()) {
-        const Value title = m_linkerDic.contains("title") ? m_linkerDic["title"] : Value("");
-        PortalOperations::send(*requester->dataCenter(),
-                               PortalOperations::shopinfoLinker(objectForKey_inDictionary("id", *item), title));
-    }
-    m_linkerDic = Value();
-}
-
-void ShopsViewController_Shop::autoslideLeftwards(NSTimer*) { showLinkerView(); }
 
 void ShopsViewController_Shop::showLinkerView()
 {
@@ -277,49 +203,6 @@ void ShopsViewController_Shop::pushShopPage(const Value& shop)
     pushPage(page);
 }
 
-void ShopsViewController_Shop::pushPage(const std::shared_ptr<KXViewController>& page)
-{
-    page->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<ShopsViewController_Shop>()));
-    catalogue_lists::pushPage(*this, page);
-}
-
-// ---- strip ---------------------------------------------------------------------------------------------
-
-long ShopsViewController_Shop::numberOfItemsForMenu(TitleStripMenu*) { return long(count(m_dataSourceForMenu)); }
-
-std::string ShopsViewController_Shop::titleStripMenu_titleForItemAtIndex(TitleStripMenu*, unsigned long index)
-{
-    return index < count(m_dataSourceForMenu) ? menuTitle(m_dataSourceForMenu[index]) : std::string();
-}
-
-UIColor ShopsViewController_Shop::backgroundColorForMenu(TitleStripMenu*) { return stripBackgroundColor(); }
-
-std::shared_ptr<UIImage> ShopsViewController_Shop::selectedItemImageForMenu(TitleStripMenu*)
-{
-    return stripSelectedImage();
-}
-
-// ---- the list's rows (the rest are in ShopsSearch.cpp) ---------------------------------------------
-
-std::optional<double> ShopsViewController_Shop::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
-{
-    return kRowHeight;
-}
-
-void ShopsViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scrollView)
-{
-    m_point = scrollView->contentOffset();
-}
-
-void ShopsViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
-{
-    // Whatever the state and whichever table moved: the list's header and footer follow.
-    if (m_tableView && scrollView)
-        scrollDidEndDragging(*m_tableView, m_point, *scrollView);
-}
-
 // ---- the navigation strip ---------------------------------------------------------------------------------
-
-void ShopsViewController_Shop::kxViewControllerWillBePopped(KXViewController*) { setBarHided(false); }
 
 void ShopsViewController_Shop::setBarHided(bool hided) { navigation_strip::slide(hided); }

@@ -9,7 +9,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PerformRequests.h"
-#include "platform/foundation/Plist.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -20,6 +19,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
@@ -33,16 +33,12 @@ constexpr const char* kClassName = "SupplyViewController_Shop";
 
 std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
 
+using catalogue_lists::isLinkerRequest;
+using catalogue_lists::isNextPage;
+using catalogue_lists::isTransportFailure;
+using catalogue_lists::operateOf;
 // The list's own requests carry its menu index "-1"; a missing key reads 0.
-int menuIndexOf(const Value& userInfo)
-{
-    return value::intValue(objectForKey_inDictionary("selectedIndexForHorizontedMenu", userInfo));
-}
-
-bool isLinkerReply(const Value& userInfo)
-{
-    return userInfo.is_object() && userInfo.contains("LinkerView") && userInfo["LinkerView"] == "LinkerView";
-}
+using catalogue_lists::stripIndexOf;
 
 }  // namespace
 
@@ -215,17 +211,12 @@ void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
     }
     const Value msg = reply.decodedMsg();
 
-    if (isLinkerReply(userInfo)) {
-        if (!msg.is_array() || msg.empty())
-            return;
-        m_array_Linker = msg;
-        stopLinkerTimer();
-        m_linkerTimer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-            kLinkerDelay, selfAs<SupplyViewController_Shop>(), &SupplyViewController_Shop::autoslideLeftwards, Value(),
-            false);
+    if (isLinkerRequest(userInfo)) {
+        catalogue_lists::scheduleLinkedPage(msg, m_array_Linker, m_linkerTimer, selfAs<SupplyViewController_Shop>(),
+                                            &SupplyViewController_Shop::autoslideLeftwards);
         return;
     }
-    if (menuIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
+    if (stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
         return;
 
     if (reply.operate == "gqlist") {
@@ -235,11 +226,8 @@ void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
             kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
             return;
         }
-        if (value::boolValue(objectForKey_inDictionary("more", userInfo))) {
-            if (!msg.empty())
-                ++m_page;
-            for (const Value& row : msg)
-                m_dataSourceForTable.push_back(row);
+        if (isNextPage(userInfo)) {
+            catalogue_lists::appendNextPage(m_dataSourceForTable, m_page, msg);
         } else {
             m_dataSourceForTable = msg;
             const std::string path =
@@ -257,18 +245,16 @@ void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
 
 void SupplyViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
-    const std::string operate = textOf(objectForKey_inDictionary("operate", userInfo));
-    if (operate == "gqlist" && !isLinkerReply(userInfo) && menuIndexOf(userInfo) == m_selectedIndexForHorizontedMenu &&
+    const std::string operate = operateOf(userInfo);
+    if (operate == "gqlist" && !isLinkerRequest(userInfo) && stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu &&
         m_tableView) {
-        const bool more = value::boolValue(objectForKey_inDictionary("more", userInfo));
         // Only a transport failure of a first page shows the copy; a reply the server refused does not.
-        if (!more && userInfo.is_object() && userInfo.contains("error")) {
+        if (!isNextPage(userInfo) && isTransportFailure(userInfo)) {
             const std::string path =
                 offlineCopyPath(objectForKey_inDictionary("id", m_dicDataSouce), m_selectedIndexForSegmentControl);
             logging::debug("%@", path);
-            if (files::exists(path))
-                if (auto copy = plist::readFile(path); copy && copy->is_array())
-                    m_dataSourceForTable = *copy;
+            if (auto copy = catalogue_lists::readCopy(path))
+                m_dataSourceForTable = *copy;
         }
         // The rows and the page number stay; the reload closes the header or footer that asked,
         // so the user can pull again.

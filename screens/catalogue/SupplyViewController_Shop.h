@@ -25,8 +25,6 @@ class SupplyViewController_Shop : public KXViewController,
                                   public KXViewControllerDelegate,
                                   public ListSearchHost {
 public:
-    // The seconds between the linked item's reply and the opening of its page.
-    static constexpr double kLinkerDelay = 0.5;
     static constexpr double kRowHeight = 61;
     static constexpr int kSearchButtonTag = 1207;
 

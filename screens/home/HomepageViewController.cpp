@@ -15,6 +15,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITabBarController.h"
+#include "screens/catalogue/CatalogueLists.h"
 #include "screens/home/HomepageShell.h"
 #include "screens/home/HomepageViewController_Shop_Template2.h"
 #include "screens/home/PlainHomeSearch.h"
@@ -350,13 +351,12 @@ std::string HomepageViewController::titleStripMenu_titleForItemAtIndex(TitleStri
 
 std::shared_ptr<UIImage> HomepageViewController::selectedItemImageForMenu(TitleStripMenu*)
 {
-    auto image = themedImageNamed("分类栏 被选中@2x");
-    return image ? image->resizableImageWithCapInsets(UIEdgeInsetsMake(0, 5, 0, 10)) : nullptr;
+    return TitleStripMenu_Shop::stripSelectedImage();
 }
 
 UIColor HomepageViewController::backgroundColorForMenu(TitleStripMenu*)
 {
-    return UIColor::colorWithPatternImage(themedImageNamed("Shop分类栏 背景@2x"));
+    return TitleStripMenu_Shop::stripBackgroundColor();
 }
 
 std::string HomepageViewController::selectedItemTitle() const
@@ -531,10 +531,7 @@ void HomepageViewController::kxDataCenter_loadingFinishedWithDataString_withUser
     if (reply.operate == "getmessinfo") {
         const Value rows = arrayOrEmpty(reply.decodedMsg());
         if (value::boolValue(objectForKey_inDictionary("more", userInfo))) {
-            if (!rows.empty())
-                ++m_page;
-            for (const Value& row : rows)
-                m_dataSourceForTable.push_back(row);
+            catalogue_lists::appendNextPage(m_dataSourceForTable, m_page, rows);
         } else {
             m_dataSourceForTable = rows;
             // Replaced atomically: the old copy stays until the new one is written.
