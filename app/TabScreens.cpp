@@ -5,6 +5,7 @@
 #include "platform/uikit/Alloc.h"
 #include "screens/catalogue/CategoryViewController.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
+#include "screens/commerce/FavorateViewController.h"
 #include "screens/commerce/FavorateViewController_Shop.h"
 #include "screens/commerce/PaywayViewController.h"
 #include "screens/commerce/PropertyViewController.h"
@@ -164,6 +165,11 @@ void registerTabScreens()
     };
     UserViewController_Shop::setListPageMaker(
         [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<KXViewController>(listMaker(userId, favorateType)); });
+    UserViewController::setPlainListPageMaker([](long long userId, int favorateType) {
+        auto list = alloc<FavorateViewController>();
+        list->initWithUserId_favorateType(userId, favorateType);
+        return std::static_pointer_cast<KXViewController>(list);
+    });
     PaywayViewController::setOrderListMaker(
         [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<UIViewController>(listMaker(userId, favorateType)); });
 }

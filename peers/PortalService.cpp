@@ -421,8 +421,17 @@ PortalReply PortalService::run(const std::string& op, const Json& args) {
 
     if (op == "delcollection") {
         int type = static_cast<int>(integerOr(args, "Type", 0));
-        if (!store_.deleteFavourite(integerOr(args, "UserId", 0), text(args, "SubjectId"), type))
+        long long memberId = integerOr(args, "UserId", 0);
+        // The plain member lists delete orders (5) and a shop's cart lines (6) this way too.
+        if (type == 5) {
+            auto id = integer(text(args, "SubjectId"));
+            if (!id || store_.deleteOrders(memberId, {*id}) == 0) return fail("订单不存在");
+        } else if (type == 6) {
+            auto company = integer(text(args, "SubjectId"));
+            if (!company || store_.deleteCartCompany(memberId, *company) == 0) return fail("购物车中没有该商品");
+        } else if (!store_.deleteFavourite(memberId, text(args, "SubjectId"), type)) {
             return fail("收藏不存在");
+        }
         return ok("提交成功", MsgForm::Text);
     }
 

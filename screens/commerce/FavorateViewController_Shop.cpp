@@ -58,14 +58,6 @@ std::string formatted(const char* format, double value)
     return text;
 }
 
-// A cart row's share of the total: its fee once, plus unit price times quantity rounded to cents.
-std::int64_t rowAmount(const Value& row)
-{
-    const std::int64_t price = Money::hundredthsFromValue(entry("goods_price", row)).value_or(0);
-    const std::int64_t number = Money::hundredthsFromValue(entry("goods_number", row)).value_or(0);
-    const std::int64_t fee = Money::hundredthsFromValue(entry("fee", row)).value_or(0);
-    return fee + Money::multiplyHundredths(price, number).value_or(0);
-}
 
 // A shop group and every one of its rows take one state, "0" or "1".
 void selectGroup(Value& group, const std::string& state)
@@ -110,6 +102,19 @@ double FavorateViewController_Shop::rowHeightFor(int favorateType)
     return favorateType >= kOrders ? AlixPayCell::kRowHeight : 61;
 }
 
+std::int64_t FavorateViewController_Shop::cartRowAmount(const Value& row) const
+{
+    const std::int64_t price = Money::hundredthsFromValue(entry("goods_price", row)).value_or(0);
+    const std::int64_t number = Money::hundredthsFromValue(entry("goods_number", row)).value_or(0);
+    const std::int64_t fee = Money::hundredthsFromValue(entry("fee", row)).value_or(0);
+    return fee + Money::multiplyHundredths(price, number).value_or(0);
+}
+
+std::string FavorateViewController_Shop::cartHeaderText(const Value& group) const
+{
+    return entryText("companyname", group);
+}
+
 void FavorateViewController_Shop::initWithUserId_favorateType(long long userId, int favorateType)
 {
     KXViewController::init();
@@ -142,7 +147,7 @@ void FavorateViewController_Shop::recomputeCart()
         for (const auto& row : items) {
             ++rows;
             if (value::integerValue(entry("selected", row)) == 1) {
-                m_totalHundredths += rowAmount(row);
+                m_totalHundredths += cartRowAmount(row);
                 ++selected;
             }
         }
@@ -228,7 +233,8 @@ void FavorateViewController_Shop::viewDidLoad()
     }
 
     m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, H, 320, viewHeight - kNavigationBarHeight - barHeight - H - 20),
+    m_tableView->initWithFrame_style(
+        CGRectMake(0, H, 320, viewHeight - kNavigationBarHeight - barHeight - H - 20 + tableOverlap()),
                                      UITableViewStyle::Plain);
     m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
     m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -239,6 +245,14 @@ void FavorateViewController_Shop::viewDidLoad()
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     view()->addSubview(m_tableView);
+    if (tableOverlap() > 0) {
+        // The bar stays whole and tappable over the table's lower edge, and the last row can still
+        // be scrolled clear of it.
+        view()->bringSubviewToFront(bar);
+        UIEdgeInsets inset = m_tableView->contentInset();
+        inset.bottom += barHeight > 0 ? tableOverlap() : 0;
+        m_tableView->setContentInset(inset);
+    }
 
     m_allSelection = 1;
     sendRequestThatIsMore(false);
@@ -551,7 +565,7 @@ std::shared_ptr<UIView> FavorateViewController_Shop::tableView_viewForHeaderInSe
     auto label = alloc<UILabel>();
     label->initWithFrame(CGRectMake(10, 0, width - 50, kCartHeaderHeight));
     label->setBackgroundColor(UIColor::clearColor());
-    label->setText(entryText("companyname", group));
+    label->setText(cartHeaderText(group));
     header->addSubview(label);
     auto self = selfAs<FavorateViewController_Shop>();
     const CGRect clearFrame = CGRectMake(width - 40, 0, 30, 30);
@@ -604,7 +618,7 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
             cell = alloc<UITableViewCell>();
             cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Subtitle, "demandCell");
             setStretchedRowBackgrounds(*cell, UIImage::imageNamed("求购-列表详情无图-底图"),
-                                       UIImage::imageNamed("求购-列表详情无图-底图被选中"), 57);
+                                       UIImage::imageNamed("求购-列表详情无图-底图被选中"), rowBackgroundHeight());
         }
         cell->textLabel()->setText(entryText("title", record));
         cell->detailTextLabel()->setText(entryText("description", record));
@@ -630,7 +644,7 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
     auto cell = reusedCell<AlixPayCell>(tableView, "orderCell", &AlixPayCell::initWithStyle_reuseIdentifier, &made);
     if (made) {
         setStretchedRowBackgrounds(*cell, UIImage::imageNamed("求购-列表详情无图-底图"),
-                                   UIImage::imageNamed("求购-列表详情无图-底图被选中"), 57);
+                                   UIImage::imageNamed("求购-列表详情无图-底图被选中"), rowBackgroundHeight());
     }
     cell->setType(AlixPayCell::kOrder);
     cell->ivProduct()->setImageUrl(entryText("picture1", record));

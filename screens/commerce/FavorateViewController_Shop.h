@@ -58,7 +58,7 @@ public:
     void back() override;
 
     void sendRequestThatIsMore(bool more);
-    void sendDeleteFavorationRequestWithIndex(int row);
+    virtual void sendDeleteFavorationRequestWithIndex(int row);
     void sendDeleteFavorationRequestWithIndexPath(const NSIndexPath& indexPath);
     void buttonClicked(UIButton* sender);
     void OhMySky(UIButton* sender);
@@ -93,12 +93,27 @@ public:
     void scrollViewDidScroll(UIScrollView* scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
 
-private:
+protected:
+    // A chosen cart row's share of the total: its fee once, plus unit price times quantity
+    // rounded to cents.
+    virtual std::int64_t cartRowAmount(const Value& row) const;
+    // How far the table reaches down over the cart bar (the bar keeps its place).
+    virtual double tableOverlap() const { return 0; }
+    // The height of the demand and order rows' background pictures.
+    virtual double rowBackgroundHeight() const { return 57; }
+    // The text of a cart group's header.
+    virtual std::string cartHeaderText(const Value& group) const;
+
     bool isCart() const { return m_type == kCart; }
     Value* cartRow(const NSIndexPath& indexPath);
     // Total and count of the chosen rows, `allSelection`, and the bar's texts.
     void recomputeCart();
     void showCartBar(int selectedRows);
+    Value& mutableDataSource() { return m_dataSource; }
+    void setDeletingGroup(long section) { m_deletingGroup = section; }
+    long deletingGroup() const { return m_deletingGroup; }
+
+private:
 
     int m_type = kProducts;
     long long m_userId = 0;

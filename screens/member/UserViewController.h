@@ -17,7 +17,7 @@ public:
     // plain tab shell; without that shell (the navigation strip serves) it reaches no screen.
     static void tellPlainHome(bool shouldShowLoginButton);
     // The plain member lists (favourites, orders, cart), as UserViewController_Shop's list maker.
-    // Until the plain lists register one, the rows open the live lists.
+    // Without one registered, the rows open the strip family's lists.
     static void setPlainListPageMaker(ListPageMaker maker);
 
     void viewDidLoad() override;

@@ -76,6 +76,39 @@ protected:
         driver.advance(1);
     }
 
+    // Scrolls a row of a list into view and taps it.
+    void tapTableRow(UITableView& table, const NSIndexPath& path)
+    {
+        table.scrollToRowAtIndexPath_atScrollPosition_animated(path, UITableViewScrollPosition::Middle, false);
+        driver.advance(0.5);
+        auto cell = table.cellForRowAtIndexPath(path);
+        ASSERT_TRUE(cell);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*cell));
+        driver.advance(1);
+    }
+    // Swipes a row of a list sideways and taps its delete button, which must carry `title`.
+    void swipeDeleteRow(UITableView& table, const NSIndexPath& path, const std::string& title)
+    {
+        auto cell = table.cellForRowAtIndexPath(path);
+        ASSERT_TRUE(cell);
+        const CGRect f = cell->convertRect_toView(cell->bounds(), nullptr);
+        host::ScriptedDriver::DragOptions options;
+        options.steps = 5;
+        options.seconds = 0.1;
+        driver.drag({CGRectGetMaxX(f) - 70, CGRectGetMidY(f)}, -80, 0, options);
+        auto button = cell->deleteConfirmationButton();
+        if (!button) {
+            auto window = UIApplication::sharedApplication()->keyWindow();
+            auto hit = window ? window->hitTest_withEvent({CGRectGetMaxX(f) - 70, CGRectGetMidY(f)}, nullptr) : nullptr;
+            ADD_FAILURE() << "frame " << f.origin.x << "," << f.origin.y << " " << f.size.width << "x" << f.size.height
+                          << " hit " << (hit ? typeid(*hit).name() : "none");
+        }
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->currentTitle(), title);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*button));
+        driver.advance(0.5);
+    }
+
     // Taps a field and types into it, replacing what it held.
     void typeInto(const std::shared_ptr<UITextField>& field, const std::string& text)
     {

@@ -43,15 +43,7 @@ protected:
     {
         return const_cast<Lists&>(list).tableView_numberOfRowsInSection(list.tableView().get(), section);
     }
-    void tapRow(const Lists& list, const NSIndexPath& path)
-    {
-        list.tableView()->scrollToRowAtIndexPath_atScrollPosition_animated(path, UITableViewScrollPosition::Middle, false);
-        driver.advance(0.5);
-        auto cell = list.tableView()->cellForRowAtIndexPath(path);
-        ASSERT_TRUE(cell);
-        driver.tap(host::ScriptedDriver::centerOnScreen(*cell));
-        driver.advance(1);
-    }
+    void tapRow(const Lists& list, const NSIndexPath& path) { tapTableRow(*list.tableView(), path); }
     // Pulls the list up past its end, which asks for the next page.
     void pullUp(const Lists& list)
     {
@@ -63,21 +55,9 @@ protected:
         }
         driver.settle(2);
     }
-    // Swipes a row sideways and taps its delete button.
     void deleteRow(const Lists& list, long row, const std::string& title, long section = 0)
     {
-        auto cell = list.tableView()->cellForRowAtIndexPath({section, row});
-        ASSERT_TRUE(cell);
-        const CGRect f = cell->convertRect_toView(cell->bounds(), nullptr);
-        host::ScriptedDriver::DragOptions options;
-        options.steps = 5;
-        options.seconds = 0.1;
-        driver.drag({CGRectGetMaxX(f) - 70, CGRectGetMidY(f)}, -80, 0, options);
-        auto button = cell->deleteConfirmationButton();
-        ASSERT_TRUE(button);
-        EXPECT_EQ(button->currentTitle(), title);
-        driver.tap(host::ScriptedDriver::centerOnScreen(*button));
-        driver.advance(0.5);
+        swipeDeleteRow(*list.tableView(), {section, row}, title);
     }
 
     long long member = 0;
