@@ -21,8 +21,8 @@ namespace {
 using NSObjectAdditions::objectForKey_inDictionary;
 using namespace catalogue_lists;
 
-constexpr const char* kClassName = "ShopsViewController_Shop";
-constexpr const char* kTabKey = "shop";
+constexpr const char* kShopsShopClassName = "ShopsViewController_Shop";
+constexpr const char* kShopsShopTabKey = "shop";
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void ShopsViewController_Shop::init()
         takeMenus();
 }
 
-void ShopsViewController_Shop::takeMenus() { m_dataSourceForMenu = menusOfSection(kTabKey); }
+void ShopsViewController_Shop::takeMenus() { m_dataSourceForMenu = menusOfSection(kShopsShopTabKey); }
 
 // ---- building the screen ------------------------------------------------------------------------
 
@@ -134,7 +134,7 @@ const Value* ShopsViewController_Shop::selectedMenuItem() const
 std::string ShopsViewController_Shop::offlineCopyPath() const
 {
     const Value* item = selectedMenuItem();
-    return catalogue_lists::offlineCopyPath(kTabKey, item ? menuTitle(*item) : std::string());
+    return catalogue_lists::offlineCopyPath(kShopsShopTabKey, item ? menuTitle(*item) : std::string());
 }
 
 // ---- requests ------------------------------------------------------------------------------------
@@ -161,7 +161,7 @@ void ShopsViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu
     logging::debug("菜单条被选了第%d个", int(index));
     m_selectedIndexForHorizontedMenu = int(index);
     if (const Value* item = selectedMenuItem())
-        recordVisit(kTabKey, *item);
+        recordVisit(kShopsShopTabKey, *item);
     m_dataSourceForShops = Value::array();
     m_tableView->setPullUpToLoadMore(false);
     m_tableView->reloadData();
@@ -171,7 +171,7 @@ void ShopsViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu
 
 void ShopsViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 {
-    logging::debug("[%@] will refresh!!!", kClassName);
+    logging::debug("[%@] will refresh!!!", kShopsShopClassName);
     m_page = 1;
     tableView->setPullUpToLoadMore(false);
     sendRequestThatIsMore(false);
@@ -179,7 +179,7 @@ void ShopsViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 
 void ShopsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 {
-    logging::debug("[%@] will load more!!!", kClassName);
+    logging::debug("[%@] will load more!!!", kShopsShopClassName);
     sendRequestThatIsMore(true);
 }
 
@@ -188,7 +188,7 @@ void ShopsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(
     KXDataCenter* center, const std::string& dataString, const Value& userInfo)
 {
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kShopsShopClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
