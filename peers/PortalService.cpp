@@ -178,6 +178,18 @@ Json PortalService::memberRecord(const Member& m) const {
             {"nickname", m.nickname},         {"levelname", m.levelname},          {"portraitImageUrl", portrait}};
 }
 
+namespace {
+
+// The order lists carry the state as the text the order page shows; the code the client sent with
+// the order ("1" to be paid online, "3" cash on delivery) and the payment report decide it.
+std::string orderStateText(const OrderRow& o) {
+    if (o.finished) return "交易完成";
+    if (o.payWay == "alipay") return o.paid ? "已付款，等待发货" : "等待付款";
+    return "货到付款，等待发货";
+}
+
+}  // namespace
+
 Json PortalService::orderRecord(const OrderRow& o) const {
     Json goods = o.goods.is_array() ? o.goods : Json::array();
     long long count = 0;
@@ -196,7 +208,7 @@ Json PortalService::orderRecord(const OrderRow& o) const {
         {"add_time", o.addTime},
         {"pay_way", o.payWay},
         {"paystatus", o.payWay == "alipay" && !o.paid},
-        {"orderstatus", o.orderStatus},
+        {"orderstatus", orderStateText(o)},
         {"goodsamount", money(o.totalCents)},
         {"goodsname", firstName},
         {"desc", firstName + (goods.size() > 1 ? " 等" + std::to_string(goods.size()) + "件商品" : "")},

@@ -27,6 +27,13 @@ CGSize sizeOf(const std::shared_ptr<UIImage>& image) { return image ? image->siz
 
 }  // namespace
 
+void AlixPayCell::prepareForReuse()
+{
+    UITableViewCell::prepareForReuse();
+    if (m_ivProduct)
+        m_ivProduct->imageView()->setImage(nullptr);
+}
+
 void AlixPayCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
     UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);

@@ -33,6 +33,9 @@ public:
     static constexpr double kRowHeight = 80;
 
     void initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier) override;
+    // A reused row shows no picture until its own record's arrives: the previous record's would
+    // otherwise stay while the new one loads, and for good when that load fails.
+    void prepareForReuse() override;
 
     const std::shared_ptr<KXImageView>& ivProduct() const { return m_ivProduct; }
     const std::shared_ptr<UILabel>& lTitle() const { return m_lTitle; }

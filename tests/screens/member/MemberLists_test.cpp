@@ -35,7 +35,7 @@ protected:
         EXPECT_TRUE(driver.tap(host::ViewQuery::withText(caption)));
         driver.advance(1);
         EXPECT_TRUE(waitForRequests(operate, before + 1));
-        driver.settle(2);
+        driver.settleWithRequests(10, 0.2);
         driver.advance(1);  // the overlay fades out
         return topAs<Lists>();
     }
@@ -44,16 +44,15 @@ protected:
         return const_cast<Lists&>(list).tableView_numberOfRowsInSection(list.tableView().get(), section);
     }
     void tapRow(const Lists& list, const NSIndexPath& path) { tapTableRow(*list.tableView(), path); }
-    // Pulls the list up past its end, which asks for the next page.
-    void pullUp(const Lists& list)
+    // Pulls the list up past its end until it asks for the next page.
+    void pullUp(const Lists&)
     {
-        const auto before = list.tableView()->contentOffset().y;
-        (void)before;
-        for (int i = 0; i < 6; ++i) {
+        const auto before = requestsFor("showcollection").size();
+        for (int i = 0; i < 6 && requestsFor("showcollection").size() == before; ++i) {
             driver.drag({160, 400}, 0, -300);
             driver.advance(0.5);
         }
-        driver.settle(2);
+        driver.settleWithRequests(10, 0.2);
     }
     void deleteRow(const Lists& list, long row, const std::string& title, long section = 0)
     {
@@ -78,7 +77,7 @@ TEST_F(MemberListsTest, FavouritesPageOnAndOpenTheItemPage)
 
     pullUp(*list);
     ASSERT_TRUE(waitForRequests("showcollection", 2));
-    driver.settle(2);
+    driver.settleWithRequests(10, 0.2);
     EXPECT_EQ(requestsFor("showcollection").back().args["page"], "2");
     EXPECT_EQ(rows(*list), 20);
     EXPECT_EQ(list->page(), 2);
@@ -86,7 +85,7 @@ TEST_F(MemberListsTest, FavouritesPageOnAndOpenTheItemPage)
     // A next page that fails keeps what is shown, and the page number.
     addFault("showcollection", peers::FaultKind::Flag0);
     pullUp(*list);
-    driver.settle(3);
+    driver.settleWithRequests(10, 0.2);
     EXPECT_EQ(requestsFor("showcollection").back().args["page"], "3");
     EXPECT_EQ(rows(*list), 20);
     EXPECT_EQ(list->page(), 2);
@@ -132,7 +131,7 @@ TEST_F(MemberListsTest, AFailingDeleteLeavesTheRowAndASucceedingOneRemovesIt)
     const auto tries = requestsFor("delcollection").size();
     deleteRow(*list, 0, "删除");
     ASSERT_TRUE(waitForRequests("delcollection", tries + 1));
-    driver.settle(1);
+    EXPECT_TRUE(driver.waitFor([&] { return rows(*list) == before - 1; }));
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["SubjectId"], shop["shopId"].get<std::string>());
     EXPECT_EQ(args["Type"], "4");
@@ -181,7 +180,7 @@ TEST_F(MemberListsTest, CartChooseRowsAndCheckOutThroughTheAddressForm)
     EXPECT_TRUE(waitForRequests("ShopCarList", fetches + 1));
 
     // Nothing chosen: the alert, and no form.
-    driver.settle(2);
+    driver.settleWithRequests(10, 0.2);
     driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bSelectAll()));  // all → none? (all chosen again after the fetch)
     driver.advance(0.5);
     if (cart->allSelection() != 0) {
@@ -218,7 +217,7 @@ TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)
     const auto fetches = requestsFor("ShopCarList").size();
     deleteRow(*cart, 0, "删除", 1);
     ASSERT_TRUE(waitForRequests("ShopCarList", fetches + 1));
-    driver.settle(2);
+    driver.settleWithRequests(10, 0.2);
     const auto args = requestsFor("DelShopCar").back().args;
     EXPECT_EQ(args["shopcarid"], nlohmann::ordered_json::array({cartId}));
     EXPECT_EQ(server->store().cartRows(member).size(), lines - 1);
@@ -242,12 +241,12 @@ TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
     const auto fetches = requestsFor("OrderLists").size();
     tapBack();
     EXPECT_TRUE(waitForRequests("OrderLists", fetches + 1));
-    driver.settle(2);
+    driver.settleWithRequests(10, 0.2);
 
     // The finished segment.
     driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(1)));
     ASSERT_TRUE(waitForRequests("OrderLists", fetches + 2));
-    driver.settle(2);
+    driver.settleWithRequests(10, 0.2);
     EXPECT_EQ(requestsFor("OrderLists").back().args["type"], 2);
     EXPECT_EQ(list->selectedIndex(), 1);
     ASSERT_GE(rows(*list), 1);
@@ -256,7 +255,7 @@ TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
     addFault("OrderLists", peers::FaultKind::Flag0);
     driver.tap(host::ScriptedDriver::centerOnScreen(*list->segmentButton(0)));
     ASSERT_TRUE(waitForRequests("OrderLists", fetches + 3));
-    driver.settle(2);
+    driver.settleWithRequests(10, 0.2);
     EXPECT_EQ(rows(*list), 0);
     EXPECT_EQ(overlayText(*list), "加载失败");
 }

@@ -41,7 +41,7 @@ protected:
         EXPECT_TRUE(driver.tap(host::ViewQuery::withText(caption))) << caption;
         driver.advance(1);
         EXPECT_TRUE(waitForRequests(operate, before + 1));
-        driver.settle(2);
+        driver.settleWithRequests(10, 0.2);
         driver.advance(1);  // the overlay fades out
         return std::dynamic_pointer_cast<PlainLists>(plainTop());
     }
@@ -121,7 +121,7 @@ TEST_F(PlainMemberListsTest, FavouritesInPlainRowsOpenTheItemAndThePlainShopPage
     const long before = rows(*shops);
     swipeDeleteRow(*shops->tableView(), {0, 0}, "删除");
     ASSERT_TRUE(waitForRequests("delcollection", 1));
-    driver.settle(1);
+    EXPECT_TRUE(driver.waitFor([&] { return rows(*shops) == before - 1; }));
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["SubjectId"], shop["shopId"].get<std::string>());
     EXPECT_EQ(args["Type"], "4");
@@ -140,9 +140,11 @@ TEST_F(PlainMemberListsTest, AnOrderOpensItsDetailAndIsDeletedByDelcollection)
     auto detail = std::dynamic_pointer_cast<OrderViewController>(plainTop());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->order()["orderid"], orders->dataSource()[0]["orderid"]);
+    // The portal names the state of an order still to be paid online.
+    EXPECT_TRUE(driver.waitFor([&] { return driver.find(host::ViewQuery::withText("等待付款")) != nullptr; }));
     backTo(orders);
     ASSERT_TRUE(waitForRequests("OrderLists", 2));
-    driver.settle(2);
+    driver.settleWithRequests(10, 0.2);
     driver.advance(1);
 
     // A failed delete keeps the row; a good one removes it and asks for nothing more.
@@ -161,7 +163,8 @@ TEST_F(PlainMemberListsTest, AnOrderOpensItsDetailAndIsDeletedByDelcollection)
     const auto deletes = requestsFor("delcollection").size();
     swipeDeleteRow(*orders->tableView(), {0, 1}, "取消");
     ASSERT_TRUE(waitForRequests("delcollection", deletes + 1));
-    driver.settle(2);
+    EXPECT_TRUE(driver.waitFor([&] { return rows(*orders) == before - 1; }));
+    driver.settleWithRequests(10, 0.2);
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["Type"], "5");
     EXPECT_EQ(args["SubjectId"], orderId);
@@ -215,8 +218,8 @@ TEST_F(PlainMemberListsTest, TheCartCountsItsRowsLeavesOutFeesAndDeletesAShopGro
     const long long company = std::stoll(line["company_id"].get<std::string>());
     const auto fetches = requestsFor("ShopCarList").size();
     swipeDeleteRow(*cart->tableView(), {1, 0}, "删除");
-    ASSERT_TRUE(waitForRequests("delcollection", 1));
-    driver.settle(2);
+    ASSERT_TRUE(driver.waitFor([&] { return sections(*cart) == groups - 1; }));
+    driver.settleWithRequests(10, 0.2);
     const auto args = requestsFor("delcollection").back().args;
     EXPECT_EQ(args["Type"], "6");
     EXPECT_EQ(args["SubjectId"], line["company_id"].get<std::string>());
@@ -232,6 +235,7 @@ TEST_F(PlainMemberListsTest, TheCartCountsItsRowsLeavesOutFeesAndDeletesAShopGro
                                               Money::hundredthsFromValue(row["goods_number"]).value_or(0))
                         .value_or(0);
     EXPECT_EQ(cart->totalHundredths(), left);
+    driver.settleWithRequests(10, 0.2);
     driver.advance(3);
     screenshot("plain_member_cart.png");
 
