@@ -183,4 +183,18 @@ Value confuse(const Value& value)
     return copy;
 }
 
+std::string textOf(const Value& value)
+{
+    return value.is_string() ? value.get<std::string>() : value::description(value);
+}
+
+std::string textForKey_inDictionary(std::string_view key, const Value& container)
+{
+    return textOf(objectForKey_inDictionary(key, container));
+}
+
+Value arrayOrEmpty(Value value) { return value.is_array() ? std::move(value) : Value::array(); }
+
+std::size_t countOf(const Value& value) { return value.is_array() ? value.size() : 0; }
+
 }  // namespace NSObjectAdditions

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,18 @@ Value objectForKey_inDictionary(std::string_view key, const Value& container);
 // class's default (a type mismatch is logged).
 Value objectForKey_inDictionary_espectedType(std::string_view key, const Value& container,
                                              ValueClass expected);
+
+// A value as a screen writes it: a text as it is, anything else as its "%@" description.
+std::string textOf(const Value& value);
+
+// textOf of the safe lookup: "" for a missing key, null or a null text.
+std::string textForKey_inDictionary(std::string_view key, const Value& container);
+
+// The value when it is an array, else an empty array.
+Value arrayOrEmpty(Value value);
+
+// The number of elements of an array; 0 for anything else.
+std::size_t countOf(const Value& value);
 
 // A new empty array, dictionary or text; null ("nothing") for a number.
 Value defaultValueForType(ValueClass type);

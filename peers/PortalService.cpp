@@ -64,12 +64,6 @@ std::optional<long long> cents(const std::string& price) {
     return std::llround(v * 100);
 }
 
-std::string money(long long c) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%lld.%02lld", c / 100, c % 100);
-    return buf;
-}
-
 std::string trim(const std::string& s) {
     const char* ws = " \t\r\n\f\v";
     auto b = s.find_first_not_of(ws);

@@ -14,8 +14,6 @@ std::string fmt(const char* format, auto... args) {
     return buf;
 }
 
-std::string money(long long cents) { return fmt("%lld.%02lld", cents / 100, cents % 100); }
-
 // Days before the portal's "today" (a fixed date, so the sample data never changes).
 std::string dateTime(int hoursBack) {
     int day = 14 - hoursBack / 24;
@@ -111,6 +109,8 @@ constexpr int kDemandPerLeaf = 22;
 constexpr int kNewsPerMenu = 30;
 
 }  // namespace
+
+std::string money(long long cents) { return fmt("%lld.%02lld", cents / 100, cents % 100); }
 
 double distanceMetres(double lat1, double lng1, double lat2, double lng2) {
     constexpr double kRadius = 6371000.0, kRad = M_PI / 180.0;

@@ -24,6 +24,9 @@ struct PictureSpec {
     bool jpeg = false;
 };
 
+// A price in cents as the portal writes it: "12.50".
+std::string money(long long cents);
+
 // Great-circle distance in metres between two positions in degrees.
 double distanceMetres(double lat1, double lng1, double lat2, double lng2);
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Image.h"
@@ -25,6 +26,11 @@ struct ImageAccess {
   static Image make(cairo_surface_t* surface, double scale, EdgeInsets caps = {});
   static cairo_surface_t* surface(const Image& image) { return image.pixels_ ? image.pixels_->surface : nullptr; }
 };
+
+// Loaders report why a picture could not be made through an optional out-parameter.
+inline void setError(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
 
 // Neither helper flushes: shared picture surfaces are complete when made, and a bitmap being drawn
 // into flushes itself first.

@@ -20,10 +20,6 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-void setError(std::string* error, std::string message) {
-  if (error) *error = std::move(message);
-}
-
 }  // namespace
 
 Image ImageAccess::make(cairo_surface_t* surface, double scale, EdgeInsets caps) {

@@ -13,15 +13,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/gfx/CairoImage.h"
+
 namespace gfx {
 namespace {
 
 // Pictures beyond this many pixels are refused instead of allocating gigabytes for a hostile header.
 constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
-
-void setError(std::string* error, const std::string& message) {
-  if (error) *error = message;
-}
 
 bool tooLarge(std::int64_t w, std::int64_t h) { return w <= 0 || h <= 0 || w > 32767 || h > 32767 || w * h > kMaxPixels; }
 

@@ -41,7 +41,7 @@ Value titlesOf(const Value& items)
     return titles;
 }
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 void setHeight(UIView& view, double height)
 {

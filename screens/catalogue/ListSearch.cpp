@@ -38,7 +38,7 @@ Value* keywordsOfApp()
     return app ? &app->keywords() : nullptr;
 }
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 // Takes every loading overlay off the results table. Each request shows one of its own, so after
 // a next-page request or a search the user left there may be more than one; the one that

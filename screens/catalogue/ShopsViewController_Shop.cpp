@@ -19,12 +19,12 @@ namespace {
 using NSObjectAdditions::objectForKey_inDictionary;
 using namespace catalogue_lists;
 
-constexpr const char* kClassName = "ShopsViewController_Shop";
-constexpr const char* kTabKey = "shop";
+constexpr const char* kShopsShopClassName = "ShopsViewController_Shop";
+constexpr const char* kShopsShopTabKey = "shop";
 
 }  // namespace
 
-ShopsViewController_Shop::ShopsViewController_Shop() : StripListTab(kTabKey, "shopinfo") {}
+ShopsViewController_Shop::ShopsViewController_Shop() : StripListTab(kShopsShopTabKey, "shopinfo") {}
 
 void ShopsViewController_Shop::init()
 {
@@ -39,7 +39,7 @@ void ShopsViewController_Shop::init()
         takeMenus();
 }
 
-void ShopsViewController_Shop::takeMenus() { m_dataSourceForMenu = menusOfSection(kTabKey); }
+void ShopsViewController_Shop::takeMenus() { m_dataSourceForMenu = menusOfSection(kShopsShopTabKey); }
 
 // ---- building the screen ------------------------------------------------------------------------
 
@@ -140,7 +140,7 @@ void ShopsViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripMenu
 
 void ShopsViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 {
-    logging::debug("[%@] will refresh!!!", kClassName);
+    logging::debug("[%@] will refresh!!!", kShopsShopClassName);
     m_page = 1;
     tableView->setPullUpToLoadMore(false);
     sendRequestThatIsMore(false);
@@ -148,7 +148,7 @@ void ShopsViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 
 void ShopsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 {
-    logging::debug("[%@] will load more!!!", kClassName);
+    logging::debug("[%@] will load more!!!", kShopsShopClassName);
     sendRequestThatIsMore(true);
 }
 
@@ -157,7 +157,7 @@ void ShopsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(
     KXDataCenter* center, const std::string& dataString, const Value& userInfo)
 {
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kShopsShopClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;

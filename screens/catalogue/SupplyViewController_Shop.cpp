@@ -29,9 +29,9 @@ namespace {
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
-constexpr const char* kClassName = "SupplyViewController_Shop";
+constexpr const char* kSupplyShopClassName = "SupplyViewController_Shop";
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 using catalogue_lists::isLinkerRequest;
 using catalogue_lists::isNextPage;
@@ -204,7 +204,7 @@ void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
                                                                                        const Value& userInfo)
 {
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kSupplyShopClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
@@ -336,7 +336,7 @@ void SupplyViewController_Shop::tableView_accessoryButtonTappedForRowWithIndexPa
 
 void SupplyViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 {
-    logging::debug("[%@] will refresh!!!", kClassName);
+    logging::debug("[%@] will refresh!!!", kSupplyShopClassName);
     m_page = 1;
     if (tableView)
         tableView->setPullUpToLoadMore(false);
@@ -345,7 +345,7 @@ void SupplyViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 
 void SupplyViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 {
-    logging::debug("[%@] will load more!!!", kClassName);
+    logging::debug("[%@] will load more!!!", kSupplyShopClassName);
     sendRequestThatIsMore(true);
 }
 

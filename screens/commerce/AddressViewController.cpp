@@ -21,6 +21,7 @@
 #include "platform/uikit/UIToolbar.h"
 #include "screens/commerce/PayingOrder.h"
 #include "screens/commerce/PaywayViewController.h"
+#include "screens/commerce/RecordFields.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
 
@@ -30,11 +31,7 @@ namespace {
 
 constexpr const char* kFileName = "address.plist";
 
-std::string entryText(const char* key, const Value& record)
-{
-    Value v = NSObjectAdditions::objectForKey_inDictionary(key, record);
-    return v.is_string() ? v.get<std::string>() : value::description(v);
-}
+using RecordFields::entryText;
 
 bool isBlank(const std::string& text) { return text::trim(text).empty(); }
 

@@ -10,6 +10,7 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationController.h"
 #include "screens/commerce/Money.h"
+#include "screens/commerce/RecordFields.h"
 #include "ui/HomepageCell.h"
 #include "ui/ProductCell.h"
 #include "ui/ShopCell.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-Value entry(const char* key, const Value& record) { return NSObjectAdditions::objectForKey_inDictionary(key, record); }
+using RecordFields::entry;
 
-long count(const Value& list) { return list.is_array() ? long(list.size()) : 0; }
+using RecordFields::count;
 
 template <class Cell>
 std::shared_ptr<Cell> plainCell(UITableView* tableView, const char* identifier)

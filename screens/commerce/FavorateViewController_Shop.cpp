@@ -18,6 +18,7 @@
 #include "screens/commerce/Money.h"
 #include "screens/commerce/OrderViewController.h"
 #include "screens/commerce/PayingOrder.h"
+#include "screens/commerce/RecordFields.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/HomepageCell.h"
@@ -31,19 +32,15 @@
 
 namespace {
 
-constexpr const char* kClassName = "FavorateViewController_Shop";
+constexpr const char* kFavorateShopClassName = "FavorateViewController_Shop";
 constexpr double kAnimationDuration = 0.314;
 constexpr double kNavigationBarHeight = 44;
 
-Value entry(const char* key, const Value& record) { return NSObjectAdditions::objectForKey_inDictionary(key, record); }
+using RecordFields::entry;
 
-std::string entryText(const char* key, const Value& record)
-{
-    const Value v = entry(key, record);
-    return v.is_string() ? v.get<std::string>() : value::description(v);
-}
+using RecordFields::entryText;
 
-long count(const Value& list) { return list.is_array() ? long(list.size()) : 0; }
+using RecordFields::count;
 
 std::string checkImageFor(const Value& selected)
 {
@@ -329,7 +326,7 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
                                                                                           const std::string& dataString,
                                                                                           const Value& userInfo)
 {
-    ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    ServerReply reply = ServerReply::decode(dataString, userInfo, kFavorateShopClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
@@ -713,7 +710,7 @@ void FavorateViewController_Shop::tableView_commitEditingStyle_forRowAtIndexPath
 
 void FavorateViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 {
-    logging::debug("[%@] will refresh!!!", kClassName);
+    logging::debug("[%@] will refresh!!!", kFavorateShopClassName);
     m_page = 1;
     tableView->setPullUpToLoadMore(false);
     sendRequestThatIsMore(false);
@@ -721,7 +718,7 @@ void FavorateViewController_Shop::kxTableViewWillRefresh(KXTableView* tableView)
 
 void FavorateViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 {
-    logging::debug("[%@] will load more!!!", kClassName);
+    logging::debug("[%@] will load more!!!", kFavorateShopClassName);
     sendRequestThatIsMore(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
+#include "screens/commerce/OpenSslHandles.h"
 #include "screens/commerce/RsaKeyText.h"
 
 #include <openssl/bio.h>
@@ -14,13 +15,11 @@
 
 namespace {
 
-struct BioFree { void operator()(BIO* b) const { BIO_free(b); } };
-struct PkeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct PkeyCtxFree { void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); } };
-struct MdCtxFree { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
-
-// The key has no pass phrase; never let OpenSSL prompt on a terminal for one.
-int noPassPhrase(char*, int, int, void*) { return -1; }
+using OpenSslHandles::BioFree;
+using OpenSslHandles::MdCtxFree;
+using OpenSslHandles::noPassPhrase;
+using OpenSslHandles::PkeyCtxFree;
+using OpenSslHandles::PkeyFree;
 
 std::unique_ptr<EVP_PKEY, PkeyFree> readPrivateKey(const std::string& keyText)
 {

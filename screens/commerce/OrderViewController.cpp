@@ -19,22 +19,19 @@
 #include "screens/commerce/Money.h"
 #include "screens/commerce/PayingOrder.h"
 #include "screens/commerce/PaymentAlerts.h"
+#include "screens/commerce/RecordFields.h"
 #include "ui/KXImageView.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
 
 namespace {
 
-constexpr const char* kClassName = "OrderViewController";
+constexpr const char* kOrderClassName = "OrderViewController";
 constexpr double kGoodsHeaderHeight = 31.5;
 
-Value entry(const char* key, const Value& record) { return NSObjectAdditions::objectForKey_inDictionary(key, record); }
+using RecordFields::entry;
 
-std::string entryText(const char* key, const Value& record)
-{
-    const Value v = entry(key, record);
-    return v.is_string() ? v.get<std::string>() : value::description(v);
-}
+using RecordFields::entryText;
 
 Value arrayOf(const char* key, const Value& record)
 {
@@ -309,7 +306,7 @@ void OrderViewController::kxDataCenter_loadingFinishedWithDataString_withUserInf
                                                                                   const Value& userInfo)
 {
     // ServerReply's log line leaves the "GetPayAccount" msg out: it holds the signing key.
-    ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    ServerReply reply = ServerReply::decode(dataString, userInfo, kOrderClassName);
     if (!reply.succeeded() || (reply.operate == "GetPayAccount" && !reply.decodedMsg().is_object())) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;

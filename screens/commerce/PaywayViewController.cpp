@@ -19,13 +19,14 @@
 #include "screens/commerce/Money.h"
 #include "screens/commerce/PayingOrder.h"
 #include "screens/commerce/PaymentAlerts.h"
+#include "screens/commerce/RecordFields.h"
 #include "ui/KXAlertView.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
 
 namespace {
 
-constexpr const char* kClassName = "PaywayViewController";
+constexpr const char* kPaywayClassName = "PaywayViewController";
 constexpr const char* kGotoOrderCenter = "typeGotoOrderCenter";
 
 PaywayViewController::OrderListMaker& orderListMaker()
@@ -34,13 +35,9 @@ PaywayViewController::OrderListMaker& orderListMaker()
     return maker;
 }
 
-Value entry(const char* key, const Value& record) { return NSObjectAdditions::objectForKey_inDictionary(key, record); }
+using RecordFields::entry;
 
-std::string entryText(const char* key, const Value& record)
-{
-    const Value v = entry(key, record);
-    return v.is_string() ? v.get<std::string>() : value::description(v);
-}
+using RecordFields::entryText;
 
 }  // namespace
 
@@ -221,7 +218,7 @@ void PaywayViewController::kxDataCenter_loadingFinishedWithDataString_withUserIn
     // The base handler is not called: the overlay stays and takes the next text.
     m_uploading = false;
     logging::debug("dataString--->%@", dataString);
-    ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    ServerReply reply = ServerReply::decode(dataString, userInfo, kPaywayClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;

@@ -1,6 +1,7 @@
 #include "screens/commerce/ResultVerifier.h"
 
 #include "platform/foundation/Text.h"
+#include "screens/commerce/OpenSslHandles.h"
 #include "screens/commerce/RsaKeyText.h"
 
 #include <openssl/bio.h>
@@ -14,11 +15,10 @@
 
 namespace {
 
-struct BioFree { void operator()(BIO* b) const { BIO_free(b); } };
-struct PkeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct MdCtxFree { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
-
-int noPassPhrase(char*, int, int, void*) { return -1; }
+using OpenSslHandles::BioFree;
+using OpenSslHandles::MdCtxFree;
+using OpenSslHandles::noPassPhrase;
+using OpenSslHandles::PkeyFree;
 
 // The signed text is `key="value"` pieces joined by "&", the same shape as the
 // order string. A key that appears twice makes the text ambiguous, so it is refused.

@@ -33,7 +33,7 @@ std::shared_ptr<UILabel> invisibleCaption(CGRect frame, double fontSize, const s
     return label;
 }
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 }  // namespace
 

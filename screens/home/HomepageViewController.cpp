@@ -30,9 +30,9 @@ using NSObjectAdditions::objectForKey_inDictionary;
 
 constexpr const char* kClassName = "HomepageViewController";
 
-Value arrayOrEmpty(Value v) { return v.is_array() ? std::move(v) : Value::array(); }
+using NSObjectAdditions::arrayOrEmpty;
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 int typeOf(const Value& item) { return value::intValue(objectForKey_inDictionary("type", item)); }
 

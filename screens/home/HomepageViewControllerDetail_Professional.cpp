@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "HomepageViewControllerDetail_Professional";
+constexpr const char* kProfessionalDetailClassName = "HomepageViewControllerDetail_Professional";
 constexpr int kBackTag = 1;
 
 std::string pageText(const Value& page, const char* key)
@@ -93,7 +93,7 @@ void HomepageViewControllerDetail_Professional::kxDataCenter_loadingFinishedWith
     KXDataCenter* center, const std::string& dataString, const Value& userInfo)
 {
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kProfessionalDetailClassName);
     if (!reply.succeeded()) {
         logging::debug("..");
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);

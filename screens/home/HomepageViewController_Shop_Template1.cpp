@@ -14,14 +14,14 @@ namespace {
 
 // A row of two tiles takes 61 points; the header holds the top pager above them, the footer the
 // shop row, the hot products and the bottom pager.
-constexpr double kHeaderBase = 131, kFooterBase = 127, kTileRowHeight = 61;
+constexpr double kTemplate1HeaderBase = 131, kTemplate1FooterBase = 127, kTemplate1TileRowHeight = 61;
 constexpr std::size_t kShortcutTilesShown = 4;
 
-struct TileSpec {
+struct IconTileSpec {
     CGRect frame;
     double red, green, blue;
 };
-const TileSpec kIconTiles[kShortcutTilesShown] = {
+const IconTileSpec kIconTiles[kShortcutTilesShown] = {
     {{{6, 141}, {152, 57}}, 246, 90, 64},
     {{{162, 141}, {152, 57}}, 109, 200, 254},
     {{{6, 200}, {152, 57}}, 76, 184, 195},
@@ -87,13 +87,13 @@ void HomepageViewController_Shop_Template1::reloadTopView()
 {
     const std::size_t n = countOf(m_dataSourceForShortcuts);
     CGRect frame = m_tableHeadView->frame();
-    frame.size.height = double((n + 1) / 2) * kTileRowHeight + kHeaderBase;
+    frame.size.height = double((n + 1) / 2) * kTemplate1TileRowHeight + kTemplate1HeaderBase;
     m_tableHeadView->setFrame(frame);
 
     rebuildTiles(m_shortcutTiles, m_headerDecor, m_tableHeadView, nullptr, 0, 0);
     auto self = std::static_pointer_cast<TempLinkerOtherDelegate>(selfAs<HomepageViewController_Shop_Template1>());
     for (std::size_t i = 0; i < n && i < kShortcutTilesShown; ++i) {
-        const TileSpec& spec = kIconTiles[i];
+        const IconTileSpec& spec = kIconTiles[i];
         auto tile = alloc<TempLinkerView>();
         tile->initWithFrame_wType_index(spec.frame, TempLinkerView::kIcon, long(i));
         tile->setBackgroundColor(
@@ -119,7 +119,7 @@ void HomepageViewController_Shop_Template1::reloadButtonView()
 
     CGRect frame = m_tableFootView->frame();
     frame.origin.y -= 20;
-    frame.size.height = double((n + 1) / 2) * kTileRowHeight + kFooterBase;
+    frame.size.height = double((n + 1) / 2) * kTemplate1TileRowHeight + kTemplate1FooterBase;
     m_tableFootView->setFrame(frame);
     if (n > 0)
         m_flowView->setFrame(m > 0 ? CGRectMake(4, 194, v, 49) : CGRectMake(6, 84, v - 4, 49));

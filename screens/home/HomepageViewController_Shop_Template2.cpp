@@ -28,20 +28,20 @@ namespace {
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
-constexpr const char* kClassName = "HomepageViewController_Shop_Template2";
+constexpr const char* kTemplate2ClassName = "HomepageViewController_Shop_Template2";
 
 // Heights of the header and footer: a row of two tiles takes 61 points, under a fixed part that
 // holds the top pager and caption (header) or the caption alone (footer). Every entry counts,
 // although at most four tiles are shown.
-constexpr double kHeaderBase = 161, kFooterBase = 87, kTileRowHeight = 61;
+constexpr double kTemplate2HeaderBase = 161, kTemplate2FooterBase = 87, kTemplate2TileRowHeight = 61;
 constexpr std::size_t kMaxTiles = 4;
 
-struct TileSpec {
+struct ShortcutTileSpec {
     CGRect frame;
     double red, green, blue;
 };
 // The four shortcut tiles of the header: one large, two small, one wide.
-const TileSpec kShortcutTiles[kMaxTiles] = {
+const ShortcutTileSpec kShortcutTiles[kMaxTiles] = {
     {{{4, 161}, {154, 114}}, 246, 90, 64},
     {{{160, 161}, {77, 57}}, 109, 200, 254},
     {{{239, 161}, {77, 57}}, 251, 190, 7},
@@ -57,9 +57,9 @@ const CGRect kShopTiles[kMaxTiles] = {
 
 std::size_t count(const Value& list) { return list.is_array() ? list.size() : 0; }
 
-Value arrayOrEmpty(Value v) { return v.is_array() ? std::move(v) : Value::array(); }
+using NSObjectAdditions::arrayOrEmpty;
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 // The offline copy is replaced atomically: a copy that cannot be written leaves the old one.
 void writeCopy(const Value& info, const std::string& path)
@@ -274,7 +274,7 @@ void HomepageViewController_Shop_Template2::kxDataCenter_loadingFinishedWithData
     KXDataCenter* center, const std::string& dataString, const Value& userInfo)
 {
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kTemplate2ClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
@@ -375,13 +375,13 @@ void HomepageViewController_Shop_Template2::reloadTopView()
 {
     const std::size_t n = count(m_dataSourceForShortcuts);
     CGRect frame = m_tableHeadView->frame();
-    frame.size.height = double((n + 1) / 2) * kTileRowHeight + kHeaderBase;
+    frame.size.height = double((n + 1) / 2) * kTemplate2TileRowHeight + kTemplate2HeaderBase;
     m_tableHeadView->setFrame(frame);
 
     rebuildTiles(m_shortcutTiles, m_headerDecor, m_tableHeadView, "今日热门", 139, 146);
     auto self = std::static_pointer_cast<TempLinkerOtherDelegate>(selfAs<HomepageViewController_Shop_Template2>());
     for (std::size_t i = 0; i < n && i < kMaxTiles; ++i) {
-        const TileSpec& spec = kShortcutTiles[i];
+        const ShortcutTileSpec& spec = kShortcutTiles[i];
         auto tile = alloc<TempLinkerView>();
         tile->initWithFrame_wType_index(spec.frame, TempLinkerView::kShortcut, long(i));
         tile->setBackgroundColor(
@@ -400,7 +400,7 @@ void HomepageViewController_Shop_Template2::reloadButtonView()
 {
     const std::size_t n = count(m_dataSourceForRecommendedShops);
     CGRect frame = m_tableFootView->frame();
-    frame.size.height = double((n + 1) / 2) * kTileRowHeight + kFooterBase;
+    frame.size.height = double((n + 1) / 2) * kTemplate2TileRowHeight + kTemplate2FooterBase;
     m_tableFootView->setFrame(frame);
 
     const double w = UIScreen::mainScreen().bounds().size.width;

@@ -30,7 +30,7 @@ using NSObjectAdditions::objectForKey_inDictionary;
 
 constexpr const char* kClassName = "LBSShopViewController_Shop";
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 // The page without the server's "errormsg" (never shown, never kept).
 Value withoutErrorMessage(const Value& page)

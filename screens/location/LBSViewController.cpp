@@ -19,7 +19,7 @@ namespace {
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
-constexpr double kSearchFade = 0.3;
+constexpr double kLbsSearchFade = 0.3;
 
 void setY(UIView& view, double y)
 {
@@ -96,7 +96,7 @@ void LBSViewController::searchWillBeginEditing()
     auto table = tableView();
     auto bar = search() ? search()->searchBar() : nullptr;
     const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
-    UIView::animateWithDuration_animations(kSearchFade, [table, bar, seven] {
+    UIView::animateWithDuration_animations(kLbsSearchFade, [table, bar, seven] {
         if (table)
             table->setAlpha(0);
         if (bar && seven)
@@ -108,7 +108,7 @@ void LBSViewController::searchDidClose()
 {
     auto table = tableView();
     auto bar = search() ? search()->searchBar() : nullptr;
-    UIView::animateWithDuration_animations(kSearchFade, [table, bar] {
+    UIView::animateWithDuration_animations(kLbsSearchFade, [table, bar] {
         if (table) {
             CGRect frame = table->frame();
             frame.origin.x = 0;

@@ -30,10 +30,10 @@ namespace {
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
-constexpr const char* kClassName = "LBSViewController_Shop";
+constexpr const char* kLbsShopClassName = "LBSViewController_Shop";
 constexpr const char* kCityButtonTitle = "城市选择";
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 // The width the city button's title needs: system font 17, within 1000 × 44, wrapping characters.
 double titleWidth(const std::string& text)
@@ -50,7 +50,7 @@ std::string sixDecimals(float v)
     return buffer;
 }
 
-UIColor grey(double level) { return UIColor::colorWithRed_green_blue_alpha(level / 255, level / 255, level / 255, 1); }
+UIColor greyLevel(double level) { return UIColor::colorWithRed_green_blue_alpha(level / 255, level / 255, level / 255, 1); }
 
 }  // namespace
 
@@ -399,7 +399,7 @@ std::shared_ptr<UITableViewCell> LBSViewController_Shop::makeCategoryCell(UITabl
         return holder;
     };
     cell->setBackgroundView(card(UIColor::whiteColor()));
-    cell->setSelectedBackgroundView(card(grey(226)));
+    cell->setSelectedBackgroundView(card(greyLevel(226)));
     cell->textLabel()->setFont(UIFont::systemFontOfSize(14));
     cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(12));
     return cell;
@@ -591,7 +591,7 @@ void LBSViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUser
                                                                                     const std::string& dataString,
                                                                                     const Value& userInfo)
 {
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kLbsShopClassName);
     if (!reply.succeeded()) {
         // A search that the server refused: the overlay goes and the user may search again.
         if (reply.operate == "searchs" && search())

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "SuggestViewController";
+constexpr const char* kSuggestClassName = "SuggestViewController";
 constexpr const char* kNotBound = "您已处于未登录状态，请重新进行授权登录！";
 constexpr double kCounterShift = 36;
 
@@ -334,7 +334,7 @@ void SuggestViewController::kxDataCenter_loadingFinishedWithDataString_withUserI
                                                                                   const std::string& dataString,
                                                                                   const Value& userInfo)
 {
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kSuggestClassName);
     if (!reply.succeeded()) {
         if (loadingView())
             loadingView()->hide(false);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "usCell";
+constexpr const char* kUsCellIdentifier = "usCell";
 // Contact rows: the record key of each row's title, in row order.
 constexpr const char* kRowKeys[] = {"name", "phone", "email", "officialWebsite"};
 
@@ -157,10 +157,10 @@ std::optional<double> UsViewController::tableView_heightForRowAtIndexPath(UITabl
 std::shared_ptr<UITableViewCell> UsViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                                    const NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<MoreCell>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<MoreCell>(tableView->dequeueReusableCellWithIdentifier(kUsCellIdentifier));
     if (!cell) {
         cell = alloc<MoreCell>();
-        cell->initWithHeight_style_reuseIdentifier(44, UITableViewCellStyle::Default, kCellIdentifier);
+        cell->initWithHeight_style_reuseIdentifier(44, UITableViewCellStyle::Default, kUsCellIdentifier);
     }
     cell->setIndexPath(indexPath);
     cell->setDelegate(std::static_pointer_cast<MoreCellDelegate>(selfAs<UsViewController>()));

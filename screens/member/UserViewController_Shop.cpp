@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "UserViewController_Shop";
+constexpr const char* kUserShopClassName = "UserViewController_Shop";
 
 UserViewController_Shop::ListPageMaker& listPageMaker()
 {
@@ -40,7 +40,7 @@ UserViewController_Shop::BindingPageMaker& bindingPageMaker()
 
 bool isBlank(const std::string& text) { return NSObjectAdditions::isEmpty(Value(text)); }
 
-std::string recordText(const char* key, const Value& record)
+std::string userText(const char* key, const Value& record)
 {
     Value v = NSObjectAdditions::objectForKey_inDictionary(key, record);
     return v.is_string() ? v.get<std::string>() : value::description(v);
@@ -454,14 +454,14 @@ void UserViewController_Shop::setState(int state)
         m_ivHead->setImage(themedImageNamed(kDefaultHead));
         auto app = AppDelegate::shared();
         const Value member = app ? app->shop() : Value();
-        const std::string portrait = recordText("portraitImageUrl", member);
+        const std::string portrait = userText("portraitImageUrl", member);
         if (!portrait.empty()) {
             auto operation = std::make_shared<KXImageLoadingOperation>();
             operation->initWithObject_imageUrl_tag(selfAs<UserViewController_Shop>(), portrait, 0);
             m_operationQueue->addOperation(operation);
         }
-        m_lName->setText(recordText("nickname", member));
-        m_lLevel->setText(recordText("levelname", member));
+        m_lName->setText(userText("nickname", member));
+        m_lLevel->setText(userText("levelname", member));
     }
 }
 
@@ -623,7 +623,7 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
                                                                                       const Value& userInfo)
 {
     // The base handler is not called: the overlay stays up and takes the next text.
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kUserShopClassName);
     if (!reply.succeeded()) {
         m_errorMessage = reply.msg.is_string() ? reply.msg.get<std::string>() : value::description(reply.msg);
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kCellIdentifier = "moreCell";
+constexpr const char* kWeiboCellIdentifier = "moreCell";
 constexpr const char* kIcons[] = {"微博设置-新浪微博图标@2x", "微博设置-腾讯微博图标@2x"};
 
 }  // namespace
@@ -108,10 +108,10 @@ long WeiboViewController::tableView_numberOfRowsInSection(UITableView*, long)
 std::shared_ptr<UITableViewCell> WeiboViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                                      const NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<MoreCell>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<MoreCell>(tableView->dequeueReusableCellWithIdentifier(kWeiboCellIdentifier));
     if (!cell) {
         cell = alloc<MoreCell>();
-        cell->initWithHeight_style_reuseIdentifier(54, UITableViewCellStyle::Default, kCellIdentifier);
+        cell->initWithHeight_style_reuseIdentifier(54, UITableViewCellStyle::Default, kWeiboCellIdentifier);
     }
     const std::size_t row = static_cast<std::size_t>(indexPath.row);
     const Value& record = m_dataSource[row];

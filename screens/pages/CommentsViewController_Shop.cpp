@@ -26,7 +26,7 @@ namespace {
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
 std::string recordText(const Value& record, std::string_view key) { return textOf(objectForKey_inDictionary(key, record)); }
 

@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr const char* kClassName = "DetailViewController_Shop";
+constexpr const char* kDetailShopClassName = "DetailViewController_Shop";
 // The image cache's folder tag.
 constexpr int kImageCacheFolder = 4;
 constexpr double kPagerHeight = 190;
@@ -55,16 +55,16 @@ double textHeight(const std::string& text, const UIFont& font, double width, dou
         .height;
 }
 
-double bottom(const UIView& view) { return view.frame().origin.y + view.frame().size.height; }
+double bottomEdge(const UIView& view) { return view.frame().origin.y + view.frame().size.height; }
 
-CGSize sizeOf(const std::shared_ptr<UIImage>& image) { return image ? image->size() : CGSizeZero; }
+CGSize imageSize(const std::shared_ptr<UIImage>& image) { return image ? image->size() : CGSizeZero; }
 
 // A custom button with its normal and highlighted pictures as backgrounds, sized to the normal one.
 std::shared_ptr<UIButton> imageButton(std::shared_ptr<UIImage> normal, std::shared_ptr<UIImage> highlighted, double x,
                                       double y, bool asBackground)
 {
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    const CGSize size = sizeOf(normal);
+    const CGSize size = imageSize(normal);
     if (asBackground) {
         button->setBackgroundImage_forState(normal, UIControlStateNormal);
         button->setBackgroundImage_forState(highlighted, UIControlStateHighlighted);
@@ -154,7 +154,7 @@ void DetailViewController_Shop::setNavigationItem()
     };
     for (const auto& b : buttons) {
         auto normal = themedImageNamed(b.normal);
-        auto button = imageButton(normal, themedImageNamed(b.highlighted), width - b.slot * sizeOf(normal).width, 0, true);
+        auto button = imageButton(normal, themedImageNamed(b.highlighted), width - b.slot * imageSize(normal).width, 0, true);
         button->setTag(b.tag);
         button->addTarget_action_forControlEvents(self, b.action, UIControlEventTouchUpInside);
         titleView->addSubview(button);
@@ -210,7 +210,7 @@ double DetailViewController_Shop::addVideoStill(double y)
     m_containerView->addSubview(still);
 
     auto normal = UIImage::imageNamed("播放按钮-默认@2x.png");
-    const CGSize size = sizeOf(normal);
+    const CGSize size = imageSize(normal);
     auto play = UIButton::buttonWithType(UIButtonType::Custom);
     play->setBackgroundImage_forState(normal, UIControlStateNormal);
     play->setBackgroundImage_forState(UIImage::imageNamed("播放按钮-点击@2x.png"), UIControlStateHighlighted);
@@ -235,7 +235,7 @@ void DetailViewController_Shop::buildNewsOrDemand()
     titleLabel->setNumberOfLines(0);
 
     auto dateLabel =
-        addLabel(CGRectMake(0, bottom(*titleLabel) + 6, 150, 20), text(m_type == DetailTypeNews ? "date" : "time"), 12);
+        addLabel(CGRectMake(0, bottomEdge(*titleLabel) + 6, 150, 20), text(m_type == DetailTypeNews ? "date" : "time"), 12);
     dateLabel->setTextAlignment(NSTextAlignment::Right);
     dateLabel->setTextColor(UIColor::lightGrayColor());
     auto sourceLabel = addLabel(CGRectMake(170, dateLabel->frame().origin.y, 150, 20), "来源：" + text("source"), 12);
@@ -243,10 +243,10 @@ void DetailViewController_Shop::buildNewsOrDemand()
     sourceLabel->setTextColor(UIColor::lightGrayColor());
 
     auto separator = alloc<UIView>();
-    separator->initWithFrame(CGRectMake(0, bottom(*sourceLabel) + 10, 320, 1));
+    separator->initWithFrame(CGRectMake(0, bottomEdge(*sourceLabel) + 10, 320, 1));
     separator->setBackgroundColor(UIColor::lightGrayColor());
     m_containerView->addSubview(separator);
-    double y = bottom(*separator);
+    double y = bottomEdge(*separator);
 
     m_imageView = nullptr;
     m_bLargerImage = nullptr;
@@ -261,7 +261,7 @@ void DetailViewController_Shop::buildNewsOrDemand()
         if (m_type == DetailTypeNews && !imageUrl.empty()) {
             auto placeholder = UIImage::imageNamed("资讯单元格-默认图片");
             m_imageView->setImage(placeholder);
-            const CGSize size = sizeOf(placeholder);
+            const CGSize size = imageSize(placeholder);
             const double w = size.width > 290 ? 290 : size.width;
             const double h = size.width > 0 ? size.height * w / size.width : 0;
             m_imageView->setFrame(CGRectMake(160 - w / 2, y, w, h));
@@ -282,11 +282,11 @@ void DetailViewController_Shop::buildNewsOrDemand()
 
     const std::string body = share_text::itemBodyText(m_type, m_detail);
     logging::debug("content-->%@", body);
-    const double top = video ? y + 13 : bottom(*m_imageView) + 13;
+    const double top = video ? y + 13 : bottomEdge(*m_imageView) + 13;
     const double h = textHeight(body, UIFont::systemFontOfSize(17), 290, 100000);
     m_lContent = addLabel(CGRectMake(15, top, 290, h + 10), body, 17);
     m_lContent->setNumberOfLines(0);
-    finishNewsContent(bottom(*m_lContent));
+    finishNewsContent(bottomEdge(*m_lContent));
 }
 
 void DetailViewController_Shop::finishNewsContent(double y)
@@ -317,7 +317,7 @@ double DetailViewController_Shop::addPager()
     m_flowView = alloc<FlowPagerView>();
     m_flowView->initWithFrame(CGRectMake(0, 0, 320, kPagerHeight));
     m_pageControl = alloc<UIPageControl>();
-    m_pageControl->initWithFrame(CGRectMake(100, bottom(*m_flowView) - 22, 120, 22));
+    m_pageControl->initWithFrame(CGRectMake(100, bottomEdge(*m_flowView) - 22, 120, 22));
     if (m_pictures.empty()) {
         m_flowView->setFrame(CGRectMake(0, 0, 320, 0));
         m_pageControl->setFrame(m_flowView->frame());
@@ -340,7 +340,7 @@ double DetailViewController_Shop::addPager()
                                                      UIControlEventValueChanged);
     m_containerView->addSubview(m_pageControl);
     m_flowView->setPageControl(m_pageControl);
-    return bottom(*m_flowView) + 15;
+    return bottomEdge(*m_flowView) + 15;
 }
 
 void DetailViewController_Shop::buildProduct(bool withAttributes)
@@ -360,14 +360,14 @@ void DetailViewController_Shop::buildProduct(bool withAttributes)
                               name, 18);
     nameLabel->setNumberOfLines(0);
 
-    auto priceCaption = addLabel(CGRectMake(15, bottom(*nameLabel) + 10, 60, 15), "价格：", UIFont::systemFontSize());
+    auto priceCaption = addLabel(CGRectMake(15, bottomEdge(*nameLabel) + 10, 60, 15), "价格：", UIFont::systemFontSize());
     const double priceY = priceCaption->frame().origin.y;
     auto price = addLabel(withAttributes ? CGRectMake(77, priceY - 1, 243, 17) : CGRectMake(77, priceY, 243, 15),
                           text("price"), 17);
     price->setTextColor(UIColor::redColor());
     price->setFont(UIFont::fontWithName_size("Helvetica-Bold", 17));
 
-    double y = bottom(*priceCaption) + 8;
+    double y = bottomEdge(*priceCaption) + 8;
     if (withAttributes) {
         for (const auto& attribute : m_attributes) {
             const Value attributeName = NSObjectAdditions::objectForKey_inDictionary("name", attribute);
@@ -383,20 +383,20 @@ void DetailViewController_Shop::buildProduct(bool withAttributes)
                 logging::debug("%@", values);
             }
             addLabel(CGRectMake(77, y, 243, 15), values, UIFont::systemFontSize());
-            y = bottom(*caption) + 8;
+            y = bottomEdge(*caption) + 8;
         }
     }
     auto favouriteCaption = addLabel(CGRectMake(15, y, 60, 15), "收藏：", UIFont::systemFontSize());
     addLabel(CGRectMake(77, y, 243, 15), text("countOfFavorater"), UIFont::systemFontSize());
     auto introduction =
-        addLabel(CGRectMake(15, bottom(*favouriteCaption) + 8, 60, 15), "介绍：", UIFont::systemFontSize());
+        addLabel(CGRectMake(15, bottomEdge(*favouriteCaption) + 8, 60, 15), "介绍：", UIFont::systemFontSize());
 
     const std::string description = share_text::itemBodyText(DetailTypeProduct, m_detail);
     const double h = textHeight(description, UIFont::systemFontOfSize(17), 290, 100000);
-    m_lDescription = addLabel(CGRectMake(15, bottom(*introduction) + 7, 290, h + 10), description, 17);
+    m_lDescription = addLabel(CGRectMake(15, bottomEdge(*introduction) + 7, 290, h + 10), description, 17);
     m_lDescription->setNumberOfLines(0);
 
-    y = offset + bottom(*m_lDescription) + 8;
+    y = offset + bottomEdge(*m_lDescription) + 8;
     if (withAttributes) {
         m_containerView->setContentSize(CGSizeMake(320, y));
         return;
@@ -445,7 +445,7 @@ void DetailViewController_Shop::addBottomBar()
 
     auto buyImage = themedImageNamed("立即购买2.0@2x");
     auto cartImage = themedImageNamed("加入购物车2.0@2x");
-    const CGSize b = sizeOf(buyImage), c = sizeOf(cartImage);
+    const CGSize b = imageSize(buyImage), c = imageSize(cartImage);
     m_bPayImmediately =
         imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"), 320 - b.width - c.width - 14, (49 - b.height) / 2 + 4, false);
     m_bPayImmediately->setTag(0);
@@ -542,7 +542,7 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
                                                                                         const std::string& dataString,
                                                                                         const Value& userInfo)
 {
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    const ServerReply reply = ServerReply::decode(dataString, userInfo, kDetailShopClassName);
     const std::string& operate = reply.operate;
     if (!reply.succeeded()) {
         if (NSObjectAdditions::objectForKey_inDictionary("info", reply.reply) == "000") {

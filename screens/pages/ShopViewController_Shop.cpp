@@ -46,12 +46,12 @@ using NSObjectAdditions::objectForKey_inDictionary;
 
 // The caller key that ties a list reply to the segment choice it was asked under.
 constexpr const char* kSegmentChoiceKey = "segmentChoice";
-constexpr double kPagerHeight = 190;
-constexpr int kImageCacheFolder = 4;
+constexpr double kShopPagerHeight = 190;
+constexpr int kShopImageCacheFolder = 4;
 
-std::string textOf(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
+using NSObjectAdditions::textOf;
 
-std::string recordText(const Value& record, std::string_view key) { return textOf(objectForKey_inDictionary(key, record)); }
+std::string fieldText(const Value& record, std::string_view key) { return textOf(objectForKey_inDictionary(key, record)); }
 
 std::shared_ptr<UILabel> contactLabel(CGRect frame)
 {
@@ -204,12 +204,12 @@ void ShopViewController_Shop::buildHeader()
     auto name = m_shopCell->lName();
     name->setFont(UIFont::fontWithName_size("Helvetica-Bold", 15));
     name->setFrame(CGRectMake(98, 10, 180, 20));
-    name->setText(recordText(m_shop, "name"));
+    name->setText(fieldText(m_shop, "name"));
 
     auto logo = m_shopCell->ivLogo();
     logo->setFrame(CGRectMake(12.5, 12.5, 77, 57));
     logo->setImage(UIImage::imageNamed(ShopCell::kDefaultLogo));
-    const std::string logoUrl = recordText(m_shop, "logoImageUrl");
+    const std::string logoUrl = fieldText(m_shop, "logoImageUrl");
     if (!logoUrl.empty())
         m_shopCell->setImageUrl(logoUrl);
 
@@ -248,12 +248,12 @@ void ShopViewController_Shop::buildHeader()
             marquee->setTextAlignment(NSTextAlignment::Left);
             marquee->setFont(UIFont::systemFontOfSize(11));
             marquee->setShadowOffset(CGSizeMake(0, -1));
-            marquee->setText(recordText(m_shop, "address"));
+            marquee->setText(fieldText(m_shop, "address"));
             m_shopCell->addSubview(marquee);
         } else {
             auto label = contactLabel(textFrame);
-            label->setText(c.tag == kPhoneTag ? recordText(m_shop, "phone")
-                                              : localized("友情链接：") + recordText(m_shop, "site_url"));
+            label->setText(c.tag == kPhoneTag ? fieldText(m_shop, "phone")
+                                              : localized("友情链接：") + fieldText(m_shop, "site_url"));
             m_shopCell->addSubview(label);
         }
         m_shopCell->addSubview(button);
@@ -295,9 +295,9 @@ void ShopViewController_Shop::buildIntroduction(CGRect frame)
 
     const double width = frame.size.width;
     m_flowView = alloc<FlowPagerView>();
-    m_flowView->initWithFrame(CGRectMake(0, 0, width, kPagerHeight));
+    m_flowView->initWithFrame(CGRectMake(0, 0, width, kShopPagerHeight));
     m_pageControl = alloc<StyledPageControl>();
-    m_pageControl->initWithFrame(CGRectMake(100, kPagerHeight - 22, 120, 22));
+    m_pageControl->initWithFrame(CGRectMake(100, kShopPagerHeight - 22, 120, 22));
     if (!m_pictures.empty()) {
         m_flowView->setBackgroundColor(UIColor::whiteColor());
         m_flowView->setDataSource(std::static_pointer_cast<FlowPagerViewDataSource>(self));
@@ -338,7 +338,7 @@ void ShopViewController_Shop::buildIntroduction(CGRect frame)
 
 std::string ShopViewController_Shop::descriptionText(const Value& shop)
 {
-    std::string prepared = recordText(shop, "description");
+    std::string prepared = fieldText(shop, "description");
     NSObjectAdditions::transferHtmlString(prepared);
     prepared.insert(0, "       ");
     auto rich = alloc<RichTextLabel>();
@@ -480,9 +480,9 @@ void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
     auto nav = navigationController();
     switch (sender->tag()) {
     case kAddressTag: {
-        std::string title = recordText(m_shop, "address");
+        std::string title = fieldText(m_shop, "address");
         if (title.empty())
-            title = recordText(m_shop, "name");
+            title = fieldText(m_shop, "name");
         auto map = alloc<MapViewController>();
         map->initWithTitle_longitude_latitude(title, value::floatValue(objectForKey_inDictionary("longitude", m_shop)),
                                               value::floatValue(objectForKey_inDictionary("latitude", m_shop)));
@@ -491,7 +491,7 @@ void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
         break;
     }
     case kPhoneTag: {
-        const std::string phone = recordText(m_shop, "phone");
+        const std::string phone = fieldText(m_shop, "phone");
         if (phone.empty())
             showAlert(localized("该商铺尚未提供联系电话"), {}, localized("我知道了"), {});
         else
@@ -500,7 +500,7 @@ void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
         break;
     }
     case kSiteTag: {
-        const std::string site = recordText(m_shop, "site_url");
+        const std::string site = fieldText(m_shop, "site_url");
         if (site.empty()) {
             showAlert(localized("无效的友情链接！"), {}, localized("我知道了"), {});
         } else {
@@ -525,7 +525,7 @@ void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView* alert,
     // The page's only other alert with a delegate is the call alert.
     if (buttonIndex != 1)
         return;
-    UIApplication::sharedApplication()->openURL("tel://" + recordText(m_shop, "phone"));
+    UIApplication::sharedApplication()->openURL("tel://" + fieldText(m_shop, "phone"));
 }
 
 // ---- replies ----------------------------------------------------------------------------------------------------
@@ -546,7 +546,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
         takeListPage(m_dataSource, m_page, reply.decodedMsg(), value::boolValue(objectForKey_inDictionary("more", userInfo)));
         if (m_tableView)
             m_tableView->reloadData();
-    } else if (!reply.succeeded() && recordText(reply.reply, "info") == "000") {
+    } else if (!reply.succeeded() && fieldText(reply.reply, "info") == "000") {
         hideLoadingView();
         showAlert(localized("您已经收藏过该信息"), {}, localized("我知道了"), {});
         favouriteAlreadyKept();
@@ -557,7 +557,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 
 void ShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
-    const std::string operate = recordText(userInfo, "operate");
+    const std::string operate = fieldText(userInfo, "operate");
     if (operate == "collection") {
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized("提交失败"), "");
         hideLoadingViewAutomaticallyAfterDelay(2);
@@ -591,9 +591,9 @@ std::shared_ptr<UITableViewCell> ShopViewController_Shop::tableView_cellForRowAt
             setStretchedRowBackgrounds(*cell, UIImage::imageNamed("求购-列表详情无图-底图"),
                                        UIImage::imageNamed("求购-列表详情无图-底图被选中"), 80);
         }
-        cell->textLabel()->setText(recordText(record, "title"));
+        cell->textLabel()->setText(fieldText(record, "title"));
         cell->textLabel()->setFont(UIFont::systemFontOfSize(16));
-        cell->detailTextLabel()->setText(recordText(record, "description"));
+        cell->detailTextLabel()->setText(fieldText(record, "description"));
         cell->detailTextLabel()->setTextColor(UIColor::lightGrayColor());
         cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(12));
         auto arrow = alloc<UIImageView>();
@@ -695,7 +695,7 @@ std::shared_ptr<Photo> ShopViewController_Shop::photoBrowser_photoAtIndex(PhotoB
     const std::string& url = m_pictures[index];
     const std::string name = KXImageLoadingOperation::savingPathForImageUrl(url);
     if (name.find('_') != std::string::npos) {
-        auto data = KXCache::sharedCache()->readDataByFileName_fromDirectory(name, kImageCacheFolder);
+        auto data = KXCache::sharedCache()->readDataByFileName_fromDirectory(name, kShopImageCacheFolder);
         if (data && !data->empty())
             if (auto image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end())))
                 return Photo::photoWithImage(image);
