@@ -145,7 +145,7 @@ TEST_F(NewsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerOrANextPageDoesNot)
         server->faults().clear();
         pullDown(*n->tableView());
         ASSERT_TRUE(driver.waitFor([&] { return n->dataSourceForTable() == firstPage; }));
-        ASSERT_TRUE(driver.settle(10, 0.2));
+        ASSERT_TRUE(driver.settleWithRequests(20, 0.2));
         ASSERT_TRUE(plist::writeFile(copyPath("news", "最新资讯"), copy));
 
         addFault("getmessinfo", c.kind, 100);
@@ -155,7 +155,7 @@ TEST_F(NewsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerOrANextPageDoesNot)
         else
             pullDown(*n->tableView());
         ASSERT_TRUE(driver.waitFor([&] { return argsOf("getmessinfo").size() > asked; }));
-        ASSERT_TRUE(driver.settle(10, 0.3));
+        ASSERT_TRUE(driver.settleWithRequests(20, 0.3));
         if (c.showsCopy)
             EXPECT_EQ(n->dataSourceForTable(), copy);
         else if (c.nextPage)
