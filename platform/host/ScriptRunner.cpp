@@ -1,6 +1,7 @@
 #include "platform/host/ScriptRunner.h"
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 #include "platform/host/HostInput.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
@@ -11,6 +12,7 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <set>
 
@@ -306,13 +308,24 @@ ScriptRunner::Result ScriptRunner::run(const std::vector<ScriptStep>& steps)
 {
     for (const auto& step : steps) {
         std::string why;
+        const auto started = std::chrono::steady_clock::now();
         if (!runStep(step, why))
             return {false, step.line, why};
+        const auto acted = std::chrono::steady_clock::now();
         m_driver.drawFrame();
         if (m_options.quietSeconds > 0)
             m_driver.settleWithRequests(m_options.settleTimeout, m_options.quietSeconds, m_options.timerHorizon);
         else
             RunLoop::main().runUntilIdle();
+        // Where a slow walk spends its time: in the step itself (waiting for its target) or in
+        // the settling after it.
+        if (logging::enabled(LogLevel::Debug)) {
+            const auto settled = std::chrono::steady_clock::now();
+            const auto ms = [](auto from, auto to) {
+                return int(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+            };
+            logging::debug("script line %d: step %d ms, settle %d ms", step.line, ms(started, acted), ms(acted, settled));
+        }
     }
     return {};
 }
