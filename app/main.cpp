@@ -144,6 +144,9 @@ private:
 int runScript(const Options& options, const std::vector<host::ScriptStep>& steps, host::HeadlessHost& headless)
 {
     host::ScriptedDriver driver(headless);
+    // Pictures load on operation queues, off the main loop: a step's screen is finished when they
+    // are in, not when the loop falls quiet while a download or decode still runs.
+    driver.setBackgroundWork([] { return KXImageLoadingOperation::loadsInFlight(); });
     // A script starts where a person starts: at the menus, once the launch cover has gone.
     constexpr double kLongestLaunch = 60;
     bool shown = driver.waitFor([] {

@@ -183,9 +183,7 @@ void ScriptedDriver::advance(double seconds)
         loop.runUntil([] { return false; }, seconds);
 }
 
-namespace {
-
-bool settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd, double timerHorizon = 0)
+bool ScriptedDriver::settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd, double timerHorizon)
 {
     RunLoop& loop = RunLoop::main();
     double start = realSeconds(), lastWork = start;
@@ -195,21 +193,29 @@ bool settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd, 
         const auto next = loop.secondsUntilNextTimer();
         return !next || *next > timerHorizon;
     };
+    const bool drawing = untilRequestsEnd && m_backgroundWork;
+    bool drawn = false;
     while (realSeconds() - start < realTimeout) {
-        if (loop.runOnce(0.01))
+        if (loop.runOnce(0.01)) {
             lastWork = realSeconds();
-        else if (loop.postedCount() == 0 && realSeconds() - lastWork >= quietSeconds &&
-                 (!untilRequestsEnd || HttpRequest::unfinishedCount() == 0) && noTimerSoon())
+            drawn = false;
+        } else if (drawing && !drawn) {
+            drawFrame();
+            drawn = true;
+        } else if ((!drawing || m_backgroundWork() == 0) && loop.postedCount() == 0 &&
+                   realSeconds() - lastWork >= quietSeconds &&
+                   (!untilRequestsEnd || HttpRequest::unfinishedCount() == 0) && noTimerSoon()) {
+            // The background work is asked first: a load posts its picture before it stops
+            // counting, so the posted task is seen here.
             return true;
+        }
     }
     return false;
 }
 
-}  // namespace
-
 bool ScriptedDriver::settle(double realTimeout, double quietSeconds)
 {
-    return settleLoop(realTimeout, quietSeconds, false);
+    return settleLoop(realTimeout, quietSeconds, false, 0);
 }
 
 bool ScriptedDriver::settleWithRequests(double realTimeout, double quietSeconds, double timerHorizon)

@@ -83,6 +83,12 @@ public:
     // leaves the loop idle while the page still waits for its rows), and no timer falls due within
     // `timerHorizon` seconds (a delayed step of the screen, such as a push after a short pause).
     bool settleWithRequests(double realTimeout, double quietSeconds, double timerHorizon = 0);
+    // Work the application does off the main loop and counts, such as picture loads waiting on
+    // their queues or running (no request of the main thread stands for them): settleWithRequests
+    // then also waits until none is left. It also draws a frame whenever the loop falls idle after
+    // running work, as a display would, because views that build their content when laid out
+    // (pagers, table rows) only then start the loads it waits for.
+    void setBackgroundWork(std::function<long()> unfinished) { m_backgroundWork = std::move(unfinished); }
     // Runs the main loop until `done` is true; false after `realTimeout` seconds of real time.
     bool waitFor(const std::function<bool()>& done, double realTimeout = 10);
 
@@ -94,7 +100,10 @@ public:
     bool screenshot(const std::string& pngPath, std::string* error = nullptr);
 
 private:
+    bool settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd, double timerHorizon);
+
     HeadlessHost& m_host;
+    std::function<long()> m_backgroundWork;
 };
 
 }  // namespace host

@@ -50,6 +50,22 @@ public:
     }
 };
 
+// Starts one picture load the first time it is laid out, as a pager builds its pages and asks for
+// their pictures only then.
+class LoadsWhenLaidOut : public UIView {
+public:
+    long* loads = nullptr;
+    bool started = false;
+    void layoutSubviews() override
+    {
+        UIView::layoutSubviews();
+        if (!started) {
+            started = true;
+            ++*loads;
+        }
+    }
+};
+
 class DriverTest : public HostTest {
 protected:
     DriverTest()
@@ -254,6 +270,33 @@ TEST_F(DriverTest, SettleRunsChainedWorkAndScreenshotShowsTheScreen)
     EXPECT_EQ(shot.pixelHeight(), 960);
     EXPECT_EQ(shot.pixelAt(2 * 25, 2 * 25), (gfx::Rgba8{0, 0, 255, 255}));  // the button's corner
     EXPECT_EQ(shot.pixelAt(2 * 300, 2 * 40), (gfx::Rgba8{255, 255, 255, 255}));  // the window
+}
+
+TEST_F(DriverTest, SettleDrawsAndWaitsForTheApplicationsBackgroundWork)
+{
+    // The loads run off the main loop: this one ends the third time the settle asks, and hands
+    // its picture over through the loop as a worker does.
+    long loads = 0;
+    int asked = 0;
+    bool pictureShown = false;
+    driver.setBackgroundWork([&] {
+        if (loads > 0 && ++asked == 3) {
+            --loads;
+            RunLoop::main().post([&] { pictureShown = true; });
+        }
+        return loads;
+    });
+    auto pager = make<LoadsWhenLaidOut>(CGRectMake(0, 300, 320, 100));
+    pager->loads = &loads;
+    // A server's answer adds the pager; nothing lays it out until a frame is drawn.
+    RunLoop::main().post([&] {
+        window->addSubview(pager);
+        pager->setNeedsLayout();
+    });
+    EXPECT_TRUE(driver.settleWithRequests(5, 0.02, 0.5));
+    EXPECT_TRUE(pager->started);
+    EXPECT_EQ(loads, 0);
+    EXPECT_TRUE(pictureShown);
 }
 
 }  // namespace
