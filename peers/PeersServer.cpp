@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -176,6 +177,37 @@ int PeersServer::start() {
     return port_;
 }
 
+namespace {
+
+// Wakes the workers that hold a kept-alive connection to `port`. The HTTP library's worker waits
+// out the whole keep-alive time on an idle connection before it notices the server has stopped,
+// so every stop (and every test's end) would cost that much. Each connected socket of ours is
+// taken through a duplicate of its descriptor, so a number closed and reused meanwhile is judged
+// by what it is now; shutting one down makes its worker read the end at once.
+void wakeKeptAliveConnections(int port) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            continue;
+        sockaddr_in local{}, remote{};
+        socklen_t localSize = sizeof local, remoteSize = sizeof remote;
+        if (::getsockname(own, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 && local.sin_family == AF_INET &&
+            ntohs(local.sin_port) == port &&
+            ::getpeername(own, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0)
+            ::shutdown(own, SHUT_RDWR);
+        ::close(own);
+    }
+}
+
+}  // namespace
+
 void PeersServer::stop() {
     {
         std::lock_guard lock(waitMutex_);
@@ -185,8 +217,12 @@ void PeersServer::stop() {
     }
     waitCv_.notify_all();
     server_->stop();
+    wakeKeptAliveConnections(port_);
     if (thread_.joinable()) thread_.join();
-    if (tlsServer_) tlsServer_->stop();
+    if (tlsServer_) {
+        tlsServer_->stop();
+        wakeKeptAliveConnections(tlsPort_);
+    }
     if (tlsThread_.joinable()) tlsThread_.join();
 }
 
