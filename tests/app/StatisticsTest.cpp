@@ -48,12 +48,19 @@ TEST_F(StatisticsTest, TwoQuickTapsSendTwoRecordsEachWithItsOwnEntry)
     launch();
     send("7", "普洱", "3");
     send("8", "龙井", "3");
-    ASSERT_TRUE(waitForRequests("flowcount", 2));
-    // The tabs record visits of their own at launch (the shops tab's first item): only ours count.
+    // The tabs record visits of their own at launch (the shops tab's first item): only ours count,
+    // so the wait is for two of ours, not for any two records.
+    auto ours = [&] {
+        std::vector<peers::RecordedRequest> out;
+        for (auto& r : requestsFor("flowcount"))
+            if (r.args["ParentId"] == "3")
+                out.push_back(std::move(r));
+        return out;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return ours().size() >= 2; }));
     std::set<std::string> titles;
-    for (const auto& r : requestsFor("flowcount"))
-        if (r.args["ParentId"] == "3")
-            titles.insert(r.args["TitleId"].get<std::string>() + r.args["TitleName"].get<std::string>());
+    for (const auto& r : ours())
+        titles.insert(r.args["TitleId"].get<std::string>() + r.args["TitleName"].get<std::string>());
     EXPECT_EQ(titles, (std::set<std::string>{"7普洱", "8龙井"}));
 }
 
