@@ -127,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, SupplyFirstPageFaultTest,
 TEST_F(SupplyListTest, AFirstVisitWithoutServerOrCopyIsAnEmptyListWithoutAMessage)
 {
     openCategoryTab();
-    // (libcurl sends a request again once when a kept-alive connection drops it.)
-    addFault("gqlist", peers::FaultKind::Drop, 3);
+    // Every attempt is dropped, however often it is made: libcurl sends a request again once when
+    // a kept-alive connection drops it, and on a loaded machine a connection can drop twice.
+    addFault("gqlist", peers::FaultKind::Drop, 1000);
     openList();
     settleList();
     EXPECT_TRUE(list()->dataSourceForTable().empty());
