@@ -22,6 +22,20 @@ protected:
         fault.times = 1;
         server->faults().add(fault);
     }
+    // The "flowcount" records peers/ has received whose argument `key` is `value`, oldest first:
+    // the tabs record visits of their own at launch, so a test looks at its own only.
+    std::vector<peers::RecordedRequest> records(const char* key, const char* value) const
+    {
+        std::vector<peers::RecordedRequest> out;
+        for (auto& r : requestsFor("flowcount"))
+            if (r.args[key] == value)
+                out.push_back(std::move(r));
+        return out;
+    }
+    bool waitForRecords(const char* key, const char* value, std::size_t count)
+    {
+        return driver.waitFor([&] { return records(key, value).size() >= count; });
+    }
 };
 
 TEST_F(StatisticsTest, TheRecordCarriesTheLookedUpAddressAndTheEntrysValues)
@@ -29,8 +43,8 @@ TEST_F(StatisticsTest, TheRecordCarriesTheLookedUpAddressAndTheEntrysValues)
     startPeers();
     launch();
     send("7", "普洱", "3");
-    ASSERT_TRUE(waitForRequests("flowcount", 1));
-    const auto record = requestsFor("flowcount")[0];
+    ASSERT_TRUE(waitForRecords("TitleName", "普洱", 1));
+    const auto record = records("TitleName", "普洱")[0];
     EXPECT_EQ(record.args["TitleId"], "7");
     EXPECT_EQ(record.args["TitleName"], "普洱");
     EXPECT_EQ(record.args["ParentId"], "3");
@@ -48,18 +62,11 @@ TEST_F(StatisticsTest, TwoQuickTapsSendTwoRecordsEachWithItsOwnEntry)
     launch();
     send("7", "普洱", "3");
     send("8", "龙井", "3");
-    // The tabs record visits of their own at launch (the shops tab's first item): only ours count,
-    // so the wait is for two of ours, not for any two records.
-    auto ours = [&] {
-        std::vector<peers::RecordedRequest> out;
-        for (auto& r : requestsFor("flowcount"))
-            if (r.args["ParentId"] == "3")
-                out.push_back(std::move(r));
-        return out;
-    };
-    ASSERT_TRUE(driver.waitFor([&] { return ours().size() >= 2; }));
+    // The tabs record visits of their own at launch (the shops tab's first item): the wait is for
+    // two of ours, not for any two records.
+    ASSERT_TRUE(waitForRecords("ParentId", "3", 2));
     std::set<std::string> titles;
-    for (const auto& r : ours())
+    for (const auto& r : records("ParentId", "3"))
         titles.insert(r.args["TitleId"].get<std::string>() + r.args["TitleName"].get<std::string>());
     EXPECT_EQ(titles, (std::set<std::string>{"7普洱", "8龙井"}));
 }
@@ -74,17 +81,10 @@ TEST_F(StatisticsTest, AnHtmlAnswerOrAnErrorStatusIsNoAddress)
     for (int status : {200, 500}) {
         SCOPED_TRACE(status);
         addIpFault(peers::FaultKind::Html, status);
-        auto ours = [&] {
-            std::vector<peers::RecordedRequest> out;
-            for (const auto& r : requestsFor("flowcount"))
-                if (r.args["TitleName"] == "普洱")
-                    out.push_back(r);
-            return out;
-        };
-        const std::size_t before = ours().size();
+        const std::size_t before = records("TitleName", "普洱").size();
         send("7", "普洱", "3");
-        ASSERT_TRUE(driver.waitFor([&] { return ours().size() >= before + 1; }));
-        EXPECT_EQ(ours().back().args["IpAddress"], "");
+        ASSERT_TRUE(waitForRecords("TitleName", "普洱", before + 1));
+        EXPECT_EQ(records("TitleName", "普洱").back().args["IpAddress"], "");
     }
 }
 
@@ -104,8 +104,8 @@ TEST_F(StatisticsTest, AFailedLookupStillSendsTheRecordWithoutAnAddress)
     }
     launch();
     send("7", "普洱", "3");
-    ASSERT_TRUE(waitForRequests("flowcount", 1));
-    EXPECT_EQ(requestsFor("flowcount")[0].args["IpAddress"], "");
+    ASSERT_TRUE(waitForRecords("TitleName", "普洱", 1));
+    EXPECT_EQ(records("TitleName", "普洱")[0].args["IpAddress"], "");
 }
 
 }  // namespace
