@@ -181,10 +181,15 @@ bool parseLine(std::string_view raw, ScriptStep& step, bool& isStep, std::string
     } else if (word == "drag") {
         step.kind = Kind::Drag;
         auto gap = arg.find_first_of(" \t");
-        bool ok = gap != std::string_view::npos && parsePoint(arg.substr(0, gap), step.from) &&
-                  parsePoint(trim(arg.substr(gap)), step.to);
+        std::string_view rest = gap == std::string_view::npos ? std::string_view{} : trim(arg.substr(gap));
+        auto second = rest.find_first_of(" \t");
+        if (second != std::string_view::npos) {
+            step.hold = trim(rest.substr(second)) == "hold";
+            rest = step.hold ? rest.substr(0, second) : std::string_view{};
+        }
+        bool ok = gap != std::string_view::npos && parsePoint(arg.substr(0, gap), step.from) && parsePoint(rest, step.to);
         if (!ok) {
-            reason = "drag needs two screen points: drag X,Y X,Y";
+            reason = "drag needs two screen points, then hold if the finger rests: drag X,Y X,Y [hold]";
             return false;
         }
     } else if (word == "wait") {
@@ -358,7 +363,9 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& why)
         }
         return true;
     case Kind::Drag: {
-        m_driver.drag(step.from, step.to.x - step.from.x, step.to.y - step.from.y);
+        ScriptedDriver::DragOptions options;
+        options.fling = !step.hold;
+        m_driver.drag(step.from, step.to.x - step.from.x, step.to.y - step.from.y, options);
         return true;
     }
     case Kind::Wait:

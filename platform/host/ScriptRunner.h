@@ -7,7 +7,8 @@
 //   tap .KXTableView         the frontmost shown view of this class
 //   back                     the back button of the top screen's navigation bar
 //   type 手机                into the first responder ("\n" is the return key, "\b" deletes, "\\" a backslash)
-//   drag 160,400 160,100     a finger from one screen point to another
+//   drag 160,400 160,100     a finger from one screen point to another, lifted as it moves (a flick)
+//   drag 160,400 160,100 hold   ... resting before it lifts, so nothing moves on after it
 //   wait 1.5                 real seconds, the main loop running
 //   expect 绿茶              a shown view's text holds this, else the run fails
 //   shot supply.png          a picture of the screen, into the screenshot folder
@@ -34,6 +35,7 @@ struct ScriptStep {
     ViewQuery query;        // tap
     std::string text;       // type, expect, shot (the file name)
     CGPoint from{}, to{};   // drag
+    bool hold = false;      // drag: the finger rests before lifting
     double seconds = 0;     // wait
 };
 

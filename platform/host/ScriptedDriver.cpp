@@ -99,11 +99,7 @@ CGPoint ScriptedDriver::centerOnScreen(const UIView& view)
 
 void ScriptedDriver::tap(CGPoint p)
 {
-    auto app = UIApplication::sharedApplication();
-    app->sendTouch(UITouchPhase::Began, p);
-    advance(0.05);
-    app->sendTouch(UITouchPhase::Ended, p);
-    RunLoop::main().runUntilIdle();
+    longPress(p, 0.05);
 }
 
 bool ScriptedDriver::tap(const ViewQuery& query)
@@ -115,12 +111,16 @@ bool ScriptedDriver::tap(const ViewQuery& query)
     return true;
 }
 
+// A finger's events are stamped with when the finger was there, as a touch screen stamps them,
+// not with when a busy loop got round to them: on the system clock a starved loop would
+// otherwise see a steady drag as pauses and a slow finger, and fling short or not at all.
 void ScriptedDriver::longPress(CGPoint p, double seconds)
 {
     auto app = UIApplication::sharedApplication();
-    app->sendTouch(UITouchPhase::Began, p);
+    double t = RunLoop::main().now();
+    app->sendTouch(UITouchPhase::Began, p, t);
     advance(seconds);
-    app->sendTouch(UITouchPhase::Ended, p);
+    app->sendTouch(UITouchPhase::Ended, p, t + seconds);
     RunLoop::main().runUntilIdle();
 }
 
@@ -133,16 +133,17 @@ void ScriptedDriver::drag(CGPoint from, double dx, double dy, const DragOptions&
 {
     auto app = UIApplication::sharedApplication();
     int steps = std::max(1, options.steps);
-    app->sendTouch(UITouchPhase::Began, from);
+    const double start = RunLoop::main().now(), pause = options.fling ? 0 : 0.3;
+    app->sendTouch(UITouchPhase::Began, from, start);
     CGPoint p = from;
     for (int i = 1; i <= steps; ++i) {
         advance(options.seconds / steps);
         p = {from.x + dx * i / steps, from.y + dy * i / steps};
-        app->sendTouch(UITouchPhase::Moved, p);
+        app->sendTouch(UITouchPhase::Moved, p, start + options.seconds * i / steps);
     }
-    if (!options.fling)
-        advance(0.3);
-    app->sendTouch(UITouchPhase::Ended, p);
+    if (pause > 0)
+        advance(pause);
+    app->sendTouch(UITouchPhase::Ended, p, start + options.seconds + pause);
     RunLoop::main().runUntilIdle();
 }
 

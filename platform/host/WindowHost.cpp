@@ -178,6 +178,12 @@ bool WindowHost::handle(const void* raw)
 {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     auto app = UIApplication::sharedApplication();
+    // When the pointer was there, on the main loop's clock: SDL stamps its events in milliseconds
+    // when they arrive, and a frame that took long hands them over late.
+    const auto when = [](uint32_t stamp) {
+        const double late = static_cast<uint32_t>(SDL_GetTicks() - stamp) / 1000.0;
+        return RunLoop::main().now() - std::clamp(late, 0.0, 1.0);
+    };
     switch (e.type) {
     case SDL_QUIT:
         quit(0);
@@ -190,20 +196,20 @@ bool WindowHost::handle(const void* raw)
             return false;
         m_mouseDown = true;
         m_pointer = toPoints(e.button.x, e.button.y);
-        app->sendTouch(UITouchPhase::Began, m_pointer);
+        app->sendTouch(UITouchPhase::Began, m_pointer, when(e.button.timestamp));
         return true;
     case SDL_MOUSEMOTION:
         m_pointer = toPoints(e.motion.x, e.motion.y);
         if (!m_mouseDown)
             return false;
-        app->sendTouch(UITouchPhase::Moved, m_pointer);
+        app->sendTouch(UITouchPhase::Moved, m_pointer, when(e.motion.timestamp));
         return true;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || !m_mouseDown)
             return false;
         m_mouseDown = false;
         m_pointer = toPoints(e.button.x, e.button.y);
-        app->sendTouch(UITouchPhase::Ended, m_pointer);
+        app->sendTouch(UITouchPhase::Ended, m_pointer, when(e.button.timestamp));
         return true;
     case SDL_MOUSEWHEEL: {
         double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;

@@ -215,7 +215,7 @@ void UIApplication::receiveMemoryWarning()
     }
 }
 
-void UIApplication::sendTouch(UITouchPhase phase, CGPoint location)
+void UIApplication::sendTouch(UITouchPhase phase, CGPoint location, std::optional<double> timestamp)
 {
     if (phase == UITouchPhase::Began) {
         if (m_ignoring > 0)
@@ -236,7 +236,7 @@ void UIApplication::sendTouch(UITouchPhase phase, CGPoint location)
     if (!window)
         return;
     CGRect f = window->frame();
-    window->sendTouch(phase, {location.x - f.origin.x, location.y - f.origin.y});
+    window->sendTouch(phase, {location.x - f.origin.x, location.y - f.origin.y}, timestamp);
     if (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled)
         m_touchWindow.reset();
 }

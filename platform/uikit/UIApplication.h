@@ -155,8 +155,10 @@ public:
     // Tells the delegate and every controller reachable from the windows; controllers
     // whose views are off screen unload them.
     void receiveMemoryWarning();
-    // A finger in screen coordinates: goes to the topmost visible window under it.
-    void sendTouch(UITouchPhase phase, CGPoint location);
+    // A finger in screen coordinates: goes to the topmost visible window under it. `timestamp`
+    // is when the finger was there on the main loop's clock (an input device's own time, which
+    // a busy loop sees late); by default, now.
+    void sendTouch(UITouchPhase phase, CGPoint location, std::optional<double> timestamp = std::nullopt);
 
     // Forgets windows, delegate, handlers and state (tests).
     void resetForTesting();

@@ -245,11 +245,15 @@ void UIScrollView::step()
     CGPoint min = minimumContentOffset(), max = maximumContentOffset();
     CGPoint off = contentOffset();
     double decay = std::pow(m_decelerationRate, dt * 1000);
+    // The way covered in the step, exactly: with v(t) = v·rate^(1000t) it is v·(decay − 1)/k,
+    // k = 1000·ln(rate). A fling then goes as far at 20 frames a second as at 60.
+    const double k = 1000 * std::log(m_decelerationRate);
+    const double travel = k < 0 ? (decay - 1) / k : dt;
     bool moving = false;
     auto axis = [&](double& pos, double& vel, double lo, double hi) {
         if (pos >= lo && pos <= hi) {
+            pos += vel * travel;
             vel *= decay;
-            pos += vel * dt;
             if ((pos < lo || pos > hi) && !m_bounces) {
                 pos = std::clamp(pos, lo, hi);
                 vel = 0;

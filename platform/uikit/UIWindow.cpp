@@ -4,6 +4,7 @@
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIViewController.h"
 
+#include <algorithm>
 #include <cmath>
 
 void UIWindow::initWithFrame(CGRect frame)
@@ -59,9 +60,12 @@ std::shared_ptr<UIResponder> UIWindow::nextResponder() const
     return UIApplication::sharedApplication();
 }
 
-void UIWindow::sendTouch(UITouchPhase phase, CGPoint location)
+void UIWindow::sendTouch(UITouchPhase phase, CGPoint location, std::optional<double> timestamp)
 {
-    double now = RunLoop::main().now();
+    double now = timestamp.value_or(RunLoop::main().now());
+    // A finger never moves back in time: an older stamp than the touch's last counts as then.
+    if (m_touch && phase != UITouchPhase::Began)
+        now = std::max(now, m_touch->timestamp());
     if (phase == UITouchPhase::Began) {
         if (m_touch)
             sendTouch(UITouchPhase::Cancelled, m_touch->locationInView(nullptr));

@@ -5,6 +5,8 @@
 
 #include "platform/uikit/UIView.h"
 
+#include <optional>
+
 class UIViewController;
 
 inline constexpr double UIWindowLevelNormal = 0;
@@ -31,9 +33,11 @@ public:
 
     std::shared_ptr<UIResponder> nextResponder() const override;
 
-    // One finger, in window coordinates, timed by the main loop's clock. Began hit-tests
-    // (after laying out), moves and the end go to the view and recognisers found then.
-    void sendTouch(UITouchPhase phase, CGPoint location);
+    // One finger, in window coordinates, timed by the main loop's clock (`timestamp`, else now).
+    // Began hit-tests (after laying out), moves and the end go to the view and recognisers found
+    // then. Velocities come from these times, so a finger stamped when it moved flings as far
+    // however late a busy loop handles it.
+    void sendTouch(UITouchPhase phase, CGPoint location, std::optional<double> timestamp = std::nullopt);
     bool isTracking() const { return m_touch != nullptr; }
 
     // Called by a recogniser that has just recognised its touch.

@@ -74,6 +74,16 @@ TEST(ScriptParse, GoodLinesBecomeSteps)
     EXPECT_EQ((*steps)[3].from.y, 20);
     EXPECT_EQ((*steps)[3].to.x, -3);
     EXPECT_EQ((*steps)[3].to.y, 400.25);
+    EXPECT_FALSE((*steps)[3].hold);
+
+    // A held drag: the finger rests before it lifts.
+    steps = host::parseScript("drag 160,420 160,120 hold\ndrag 160,420\t160,120   hold # to the end\n", error);
+    ASSERT_TRUE(steps) << error.reason;
+    ASSERT_EQ(steps->size(), 2u);
+    for (const ScriptStep& step : *steps) {
+        EXPECT_TRUE(step.hold) << step.line;
+        EXPECT_EQ(step.to.y, 120) << step.line;
+    }
 }
 
 TEST(ScriptParse, CommentsBlankLinesAndLineNumbers)
@@ -110,6 +120,8 @@ TEST(ScriptParse, BadLinesNameTheirLineAndReason)
         {"drag 160,400 160", "two screen points"},
         {"drag a,b 1,2", "two screen points"},
         {"drag 1,2 3,4e9", "two screen points"},
+        {"drag 1,2 3,4 slowly", "two screen points"},
+        {"drag 1,2 hold", "two screen points"},
         {"wait", "wait needs"},
         {"wait -1", "wait needs"},
         {"wait 1.5s", "wait needs"},

@@ -70,6 +70,45 @@ TEST_F(ScrollViewTest, FlingDeceleratesOnTheClockAndStops)
     EXPECT_LE(scroll->contentOffset().y, scroll->maximumContentOffset().y);
 }
 
+// A busy loop sees a finger's moves late and steps a fling seldom. The moves carry the time the
+// finger was there, as a touch screen stamps them, and each step moves the content by the way the
+// decaying speed covers in it, so the fling ends at the same place.
+TEST_F(ScrollViewTest, AFlingGoesAsFarOnABusyLoop)
+{
+    scroll->setContentSize({320, 20000});
+    // Handles each move `late` seconds after the finger made it, then steps the loop every
+    // `frame` seconds until the fling stops; returns where it stopped.
+    auto fling = [&](double late, double frame) {
+        scroll->setContentOffset({0, 0});
+        auto app = UIApplication::sharedApplication();
+        const CGPoint from{160, 400};
+        const double start = main.loop.now();
+        app->sendTouch(UITouchPhase::Began, from, start);
+        for (int i = 1; i <= 10; ++i) {
+            main.clock.set(start + 0.02 * i + late);
+            main.loop.advanceBy(0);
+            app->sendTouch(UITouchPhase::Moved, {from.x, from.y - 20.0 * i}, start + 0.02 * i);
+        }
+        app->sendTouch(UITouchPhase::Ended, {from.x, from.y - 200}, start + 0.2);
+        EXPECT_TRUE(scroll->isDecelerating());
+        for (int n = 0; n < 1000 && scroll->isDecelerating(); ++n) {
+            main.clock.set(main.loop.now() + frame);
+            main.loop.advanceBy(0);
+        }
+        EXPECT_FALSE(scroll->isDecelerating());
+        return scroll->contentOffset().y;
+    };
+    const double idle = fling(0, 1.0 / 60);
+    EXPECT_GT(idle, 500);
+    struct Case {
+        double late, frame;
+    };
+    for (const Case c : {Case{0.15, 1.0 / 60}, Case{0, 0.25}, Case{0.3, 0.5}}) {
+        SCOPED_TRACE("late " + std::to_string(c.late) + " s, a frame every " + std::to_string(c.frame) + " s");
+        EXPECT_NEAR(fling(c.late, c.frame), idle, 0.01 * idle);
+    }
+}
+
 TEST_F(ScrollViewTest, PullingPastTheTopBouncesBack)
 {
     drag({160, 100}, 0, 150, /*fling=*/false);
