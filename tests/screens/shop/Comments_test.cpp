@@ -139,10 +139,14 @@ TEST_F(CommentsTest, AFailedLookUpStillPostsTheComment)
     ASSERT_TRUE(page);
     logInDemoMember();
     for (auto kind : {peers::FaultKind::Drop, peers::FaultKind::Html}) {
-        addFault("/ip", kind);
+        // Every look-up fails, however often the transport sends a dropped one again.
+        server->faults().clear();
+        addFault("/ip", kind, 1000);
         typeComment(*page, "地址查不到也要发");
+        // Counted before the tap: the look-up and the post may both be over when the tap returns.
+        const std::size_t posts = requestsFor("submitcomments").size() + 1;
         tapSend(*page);
-        ASSERT_TRUE(waitForPost(*page, requestsFor("submitcomments").size() + 1));
+        ASSERT_TRUE(waitForPost(*page, posts));
         auto sent = newRequestsFor("submitcomments");
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(arg(sent[0], "ip_address"), "");
