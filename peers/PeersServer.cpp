@@ -383,13 +383,15 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
     std::optional<Fault> fault;
     if (takeFault(req, res, soap.operate, args, started, fault, detail) == Outcome::Dropped) return;
 
+    FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     PortalReply reply;
     if (!soap.wellFormed || soap.action != "doAct" || !soap.hasOperate || !soap.hasArgs)
         reply = PortalReply{0, Json("请求格式错误"), MsgForm::Text, ""};
-    else
+    else if (kind != FaultKind::Flag0)
+        // A refusal ("flag" 0) leaves the operation undone, as the portal's own refusals do; the
+        // other fault kinds spoil the answer to an operation that did take place.
         reply = portal_->handle(soap.operate, soap.args);
 
-    FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     switch (kind) {
         case FaultKind::SoapFault:
             res.status = 500;

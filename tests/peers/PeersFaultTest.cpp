@@ -77,6 +77,14 @@ TEST_F(PeersFaultTest, PortalFaultKindsShapeTheAnswer) {
     }
 }
 
+TEST_F(PeersFaultTest, ARefusalLeavesTheOperationUndone) {
+    const OJson account = {{"username", "13912345678"}, {"userpass", "tea-pass"}};
+    fault({{"target", "register"}, {"kind", "flag0"}, {"times", 1}});
+    EXPECT_EQ(call("register", commonArgs(account)).reply["flag"], 0);
+    // Once the refusal has worn off the same registration is a first one, not a repeat.
+    EXPECT_EQ(call("register", commonArgs(account)).reply["msg"], "注册成功");
+}
+
 TEST_F(PeersFaultTest, WrongTypedValueMsgAndTextMsg) {
     fault({{"target", "ProductAttr"}, {"kind", "wrong_type"}});
     fault({{"target", "register"}, {"kind", "wrong_type"}});
