@@ -240,6 +240,10 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
 
     chooseAndCount(*attributes, "3");
     EXPECT_EQ(attributes->number(), "3");
+    // The product is delivered for a fee, which the order's total carries.
+    const auto fee = Money::hundredthsFromText(attributes->deliveryFee());
+    ASSERT_TRUE(fee);
+    EXPECT_GT(*fee, 0);
     screenshot("buy_attributes.png");
 
     // A guest is sent to log in and comes back; the order then carries the member.
@@ -253,7 +257,9 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
     EXPECT_EQ(app->order()["goods"][0]["counts"], 3.0);
     const auto unit = Money::hundredthsFromValue(item["price"]);
     ASSERT_TRUE(unit);
-    EXPECT_EQ(app->order()["goodsamount"], Money::textFromHundredths(*unit * 3));
+    // The amount to pay: the goods and the delivery fee.
+    EXPECT_EQ(app->order()["goods"][0]["price"], Money::textFromHundredths(*unit * 3));
+    EXPECT_EQ(app->order()["goodsamount"], Money::textFromHundredths(*unit * 3 + *fee));
 
     fillAddress(*form, "王小明", "13800138000", "龙井路1号", "310000");
     EXPECT_FALSE(form->province().empty());
@@ -306,7 +312,7 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
     const std::size_t signStart = cut + 7;
     const std::string signature = signedOrder.substr(signStart, signedOrder.find('"', signStart) - signStart);
     EXPECT_TRUE(text::contains(orderText, "out_trade_no=\"" + app->order()["order_no"].get<std::string>() + "\""));
-    EXPECT_TRUE(text::contains(orderText, "total_fee=\"" + Money::textFromHundredths(*unit * 3) + "\""));
+    EXPECT_TRUE(text::contains(orderText, "total_fee=\"" + Money::textFromHundredths(*unit * 3 + *fee) + "\""));
     EXPECT_TRUE(text::contains(signedOrder, "&sign_type=\"RSA\""));
     const auto keys = peers::PaymentKeys::loadOrCreate((m_root / "peers" / "keys").string());
     OpenSslTool tool;
@@ -333,7 +339,27 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->paid);
     EXPECT_EQ(row->payWay, "alipay");
-    EXPECT_EQ(row->totalCents, *unit * 3 + row->shippingCents);
+    // The payment application was asked for the total the portal records.
+    EXPECT_EQ(row->shippingCents, *fee);
+    EXPECT_TRUE(text::contains(orderText, "total_fee=\"" + Money::textFromHundredths(row->totalCents) + "\""));
+
+    // Paid: the pay-way screen says so and offers no payment; a tap where the button was hands
+    // nothing over and uploads nothing.
+    dismissAlerts();
+    driver.advance(3);
+    ASSERT_EQ(topAs<PaywayViewController>(), payway);
+    EXPECT_TRUE(payway->showsPaid());
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("该订单已支付")));
+    EXPECT_FALSE(driver.find(host::ViewQuery::withText("请选择支付方式")));
+    EXPECT_TRUE(alipay->isHidden());
+    screen.reset();  // the payment application's screen of the payment, gone
+    driver.tap(host::ScriptedDriver::centerOnScreen(*alipay));
+    driver.advance(1);
+    EXPECT_FALSE(AlipayKit::currentPaymentScreen());
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(requestsFor("AddOrder").size(), before + 1);
+    EXPECT_EQ(requestsFor("Upgradeorders").size(), reports + 1);
+    screenshot("buy_payway_paid.png");
 }
 
 TEST_F(BuyNowTest, ACancelledPaymentLeavesTheOrderUnpaidAndPayableAgainWithoutASecondUpload)
@@ -732,11 +758,16 @@ protected:
         tapView(payButton(PaywayViewController::kAlipayButton));
         EXPECT_TRUE(driver.waitFor([&] { return AlipayKit::currentPaymentScreen() != nullptr; }));
         driver.advance(1);
+        if (!AlipayKit::currentPaymentScreen())
+            return "";
+        buyNowAmount = AlipayKit::orderPiece(AlipayKit::currentPaymentScreen()->orderString(), "total_fee").value_or("");
         tapView(AlipayKit::currentPaymentScreen()->cancelButton());
         driver.settle(1);
         dismissAlerts();
         return app->order()["orderid"].get<std::string>();
     }
+    // What the buy-now road asked the payment application for.
+    std::string buyNowAmount;
     std::shared_ptr<OrderViewController> openDetail(const Value& order)
     {
         auto detail = alloc<OrderViewController>();
@@ -758,6 +789,9 @@ TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
     const Value order = listed(orderId);
     ASSERT_TRUE(order.is_object());
     EXPECT_TRUE(value::boolValue(order["paystatus"]));
+    // Both roads ask for the total the portal records: the goods and the delivery fee.
+    EXPECT_EQ(order["total_fee"], buyNowAmount);
+    EXPECT_NE(order["shippingfee"], "0.00");
 
     app->order() = Value::object();
     auto detail = openDetail(order);
@@ -790,6 +824,14 @@ TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
     ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
     EXPECT_TRUE(server->store().order(value::integerValue(orderId))->paid);
     EXPECT_FALSE(value::boolValue(listed(orderId)["paystatus"]));
+    // The detail offers the paid order no more, and a detail opened from the list before the
+    // list learnt of the payment does not either.
+    dismissAlerts();
+    EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    openDetail(order);
+    EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
 }
 
 TEST_F(OrderDetailTest, AttributeTextsRowHeightsAndThePayingOrderOfTwoGoods)
