@@ -13,6 +13,7 @@
 #include "platform/services/PaymentApplicationScreen.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "screens/commerce/AddressViewController.h"
@@ -558,6 +559,88 @@ TEST_F(AddressFormTest, BadFieldsShowTheirMessageSendNothingAndKeepWhatWasTyped)
     EXPECT_EQ(form->mobile(), "13800138000");
     EXPECT_EQ(form->regionText(), "浙江杭州西湖区");
     EXPECT_EQ(form->districtId(), 330106);
+}
+
+// A view's frame on the screen.
+CGRect onScreen(const UIView& view)
+{
+    CGRect r = view.convertRect_toView(view.bounds(), nullptr);
+    if (auto window = view.window())
+        r.origin.y += window->frame().origin.y;
+    return r;
+}
+
+TEST_F(AddressFormTest, WithThePhonePadUpEveryFieldAndSubmitCanBeReachedAndTheTableComesBackAfterDone)
+{
+    // Remembered from an earlier order, but for the mobile number.
+    ASSERT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
+                                 {{"consignee", "王小明"}, {"street", "龙井路1号"}, {"zipcode", "310000"}, {"province", "浙江"},
+                                  {"city", "杭州"}, {"district", "西湖区"}, {"provinceId", "33"}, {"cityId", "3301"},
+                                  {"districtId", "330106"}}));
+    auto form = openForm();
+    auto table = form->tvAddress();
+    const double tableBottom = CGRectGetMaxY(onScreen(*table));
+    const double navigationBottom = 64;
+    auto& keyboard = UIKeyboard::sharedKeyboard();
+
+    // The mobile field, tapped where it is: the phone pad comes with a bar that can put it away.
+    typeInto(form->fieldWithTag(AddressViewController::kMobileTag), "13800138000");
+    driver.advance(1);
+    ASSERT_TRUE(keyboard.isVisible());
+    ASSERT_TRUE(keyboard.keyboardView());
+    EXPECT_EQ(keyboard.keyboardView()->keyboardType(), UIKeyboardType::PhonePad);
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("Done")));
+    const double keyboardTop = keyboard.frame().origin.y;
+    // The table's bottom inset is what the pad covers of it; the field is in view above the pad.
+    EXPECT_DOUBLE_EQ(table->contentInset().bottom, tableBottom - keyboardTop);
+    auto mobile = form->fieldWithTag(AddressViewController::kMobileTag);
+    ASSERT_TRUE(mobile);
+    EXPECT_GE(onScreen(*mobile).origin.y, navigationBottom);
+    EXPECT_LE(CGRectGetMaxY(onScreen(*mobile)), keyboardTop);
+    screenshot("address_phone_pad.png");
+
+    // A finger brings the submit button up above the pad; the mobile row leaves the screen.
+    driver.drag({160, keyboardTop - 10}, 0, -170, {10, 0.4, false});
+    driver.advance(1);
+    auto submit = driver.find(host::ViewQuery::withTag(AddressViewController::kSubmitTag));
+    ASSERT_TRUE(submit);
+    EXPECT_GE(onScreen(*submit).origin.y, navigationBottom);
+    EXPECT_LE(CGRectGetMaxY(onScreen(*submit)), keyboardTop);
+    EXPECT_TRUE(mobile->isFirstResponder());
+    screenshot("address_phone_pad_submit.png");
+
+    // Submit without putting the pad away by hand: the pad goes, the pay way comes.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(AddressViewController::kSubmitTag)));
+    driver.advance(1);
+    EXPECT_FALSE(keyboard.isVisible());
+    EXPECT_FALSE(mobile->isFirstResponder());
+    ASSERT_TRUE(topAs<PaywayViewController>());
+    EXPECT_EQ(app->order()["mobile"], "13800138000");
+    EXPECT_EQ(app->order()["district"], 330106);
+
+    // Back on the form, at its top: the postcode's pad scrolls its row up; Done brings the table
+    // back with the consignee and the mobile number in view.
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y);
+    typeInto(form->fieldWithTag(AddressViewController::kZipcodeTag), "310012");
+    driver.advance(1);
+    EXPECT_GT(table->contentOffset().y, 0);
+    auto zipcode = form->fieldWithTag(AddressViewController::kZipcodeTag);
+    ASSERT_TRUE(zipcode);
+    EXPECT_LE(CGRectGetMaxY(onScreen(*zipcode)), keyboard.frame().origin.y);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("Done")));
+    driver.advance(1);
+    EXPECT_FALSE(keyboard.isVisible());
+    EXPECT_EQ(table->contentInset().bottom, 0);
+    EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y);
+    for (int tag : {AddressViewController::kConsigneeTag, AddressViewController::kMobileTag}) {
+        auto field = form->fieldWithTag(tag);
+        ASSERT_TRUE(field) << tag;
+        EXPECT_GE(onScreen(*field).origin.y, navigationBottom) << tag;
+    }
+    EXPECT_EQ(form->zipcode(), "310012");
+    screenshot("address_after_done.png");
 }
 
 TEST_F(AddressFormTest, ARememberedAddressGoesThroughAndADamagedFileGivesAnEmptyForm)
