@@ -1,8 +1,8 @@
 // The plain family's member lists, opened from the plain member centre in the plain tab shell:
 // plain rows and their heights, a shop favourite opening the plain shop page, the cart's headers
 // counting their rows and its total without delivery fees, its check-out placing the order at the
-// portal, and every delete sent as
-// "delcollection" (orders by their id, a cart row by its shop), read where the portal received it.
+// portal, and every delete sent as "delcollection" (orders by their id, a cart row by its shop),
+// read where the portal received it.
 #include "PlainMemberFixture.h"
 
 #include "peers/PortalStore.h"
