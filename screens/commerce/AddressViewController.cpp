@@ -107,8 +107,6 @@ void AddressViewController::init()
     m_productId = -1;
 }
 
-AddressViewController::~AddressViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
-
 void AddressViewController::setProductId(long long productId)
 {
     m_productId = productId;
@@ -167,7 +165,9 @@ void AddressViewController::viewDidLoad()
     m_tvAddress->setTableFooterView(footer);
     view()->addSubview(m_tvAddress);
 
+    // Held weakly: a freed form is told nothing more. A view loaded again registers once.
     auto& centre = NSNotificationCenter::defaultCenter();
+    centre.removeObserver(this);
     centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillShow, UIKeyboardWillShowNotification);
     centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillHide, UIKeyboardWillHideNotification);
 }

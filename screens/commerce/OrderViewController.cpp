@@ -51,8 +51,6 @@ void OrderViewController::initWithOrder_finshed(const Value& order, bool finishe
     m_finished = finished;
 }
 
-OrderViewController::~OrderViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
-
 Value OrderViewController::goods() const { return arrayOf("sub", m_order); }
 
 bool OrderViewController::isPaidHere() const
@@ -91,8 +89,10 @@ void OrderViewController::viewDidLoad()
     KXViewController::viewDidLoad();
     setNavigationItem();
     auto self = selfAs<OrderViewController>();
-    NSNotificationCenter::defaultCenter().addObserver_selector_name_object(self, &OrderViewController::setNavigationItem,
-                                                                          PayingOrder::kPaidNotification);
+    // Held weakly: a freed screen is told nothing more. A view loaded again registers once.
+    auto& centre = NSNotificationCenter::defaultCenter();
+    centre.removeObserver(this);
+    centre.addObserver_selector_name_object(self, &OrderViewController::setNavigationItem, PayingOrder::kPaidNotification);
     const CGRect bounds = view()->bounds();
     auto barImage = themedImageNamed("总金额-底图@2x");
     const double B = barImage ? barImage->size().height : 44;

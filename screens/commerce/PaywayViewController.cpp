@@ -44,8 +44,6 @@ using RecordFields::entryText;
 
 void PaywayViewController::setOrderListMaker(OrderListMaker maker) { orderListMaker() = std::move(maker); }
 
-PaywayViewController::~PaywayViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
-
 void PaywayViewController::setNavigationItem()
 {
     setTitle(localized("支付方式"));
@@ -106,8 +104,10 @@ void PaywayViewController::viewDidLoad()
     } else {
         makeButton(kCashButton, CGRectMake((320 - size.width) / 2, 100, size.width, size.height));
     }
-    NSNotificationCenter::defaultCenter().addObserver_selector_name_object(self, &PaywayViewController::refreshPaidState,
-                                                                          PayingOrder::kPaidNotification);
+    // Held weakly: a freed screen is told nothing more. A view loaded again registers once.
+    auto& centre = NSNotificationCenter::defaultCenter();
+    centre.removeObserver(this);
+    centre.addObserver_selector_name_object(self, &PaywayViewController::refreshPaidState, PayingOrder::kPaidNotification);
     refreshPaidState();
 }
 

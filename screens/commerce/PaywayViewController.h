@@ -37,8 +37,6 @@ public:
     // True while an upload of this screen waits for its answer.
     bool uploading() const { return m_uploading; }
 
-    ~PaywayViewController() override;
-
     void setNavigationItem() override;
     void viewDidLoad() override;
     // The PayingOrder is paid: the pay buttons go and the caption says so.
