@@ -477,6 +477,13 @@ TEST_F(BuyNowTest, AddToCartSendsTheRowOnceAndWarnsOnASecondTry)
 
 class AddressFormTest : public BuyNowTest {
 protected:
+    void SetUp() override
+    {
+        BuyNowTest::SetUp();
+        // The keyboard is the device's, not the client's: one left up by an earlier test in this
+        // program would still count as up.
+        UIKeyboard::sharedKeyboard().resetForTesting();
+    }
     std::shared_ptr<AddressViewController> openForm()
     {
         // The area tree a product's regions would give: one province, one city, one district.
