@@ -39,8 +39,8 @@ CGRect UIKeyboardFrameFromUserInfo(const Value& userInfo, const char* key);
 // font having a symbol.
 class UIKeyboardView : public UIView {
 public:
-    // A drawn key: what it shows, how wide it is (in tenths of a letter row), whether it is one
-    // of the darker function keys.
+    // A drawn key: what it shows, how wide it is (in letter keys, a tenth of the keyboard; on a
+    // pad in thirds), whether it is one of the darker function keys.
     enum class KeyShape { Text, Shift, Delete };
     struct Key {
         std::string label;
@@ -52,7 +52,7 @@ public:
     using Rows = std::vector<std::vector<Key>>;
     // The rows of keys of a keyboard type, top to bottom, with its return key.
     static Rows rowsFor(UIKeyboardType type, UIReturnKeyType returnKey);
-    // Pads have three wide keys a row; the others ten letter widths.
+    // The number, decimal and phone pads: three wide keys a row.
     static bool isPad(UIKeyboardType type);
 
     void initWithFrame(CGRect frame) override;
