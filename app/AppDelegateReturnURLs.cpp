@@ -8,7 +8,9 @@
 #include "data/PortalOperations.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "screens/commerce/KXAlixPay.h"
+#include "screens/commerce/PayingOrder.h"
 #include "screens/commerce/ResultVerifier.h"
 
 #include <algorithm>
@@ -66,18 +68,30 @@ bool AppDelegate::parseURL(const std::string& url)
         return false;
     }
     // Paid only when the payment service's signature holds and the signed text names the order
-    // being paid, with success: a result of another order, or one without success, pays nothing.
+    // as it was handed over (number, amount, partner, seller), with success: a result of another
+    // order, of another amount, or one without success, pays nothing.
     const Value key = NSObjectAdditions::objectForKey_inDictionary("alipay_public_key", m_order);
-    const Value tradeNo = NSObjectAdditions::objectForKey_inDictionary("order_no", m_order);
     const ResultVerifier verifier(key.is_string() ? key.get<std::string>() : std::string());
-    const bool verified = verifier.verifyPaidResult(*result, tradeNo.is_string() ? tradeNo.get<std::string>() : tradeNo.dump());
-    showPaymentAlert(verified ? "支付 成功！" : "签名错误，请联系软件产商反馈情况");
-    if (verified && value::integerValue(NSObjectAdditions::objectForKey_inDictionary("state", m_order)) == 1) {
-        m_order["state"] = "0";
+    const AlipayOrderFields handedOver = KXAlixPay::generateOrderByProductInfo(PayingOrder::paymentInfo(m_order));
+    if (!verifier.verifyPaidResult(*result, handedOver)) {
+        showPaymentAlert("签名错误，请联系软件产商反馈情况");
+        return true;
+    }
+    // A result opened again (also after a restart) finds the payment recorded and reports nothing.
+    if (PayingOrder::isPaid(m_order)) {
+        showPaymentAlert("该订单已支付");
+        return true;
+    }
+    showPaymentAlert("支付 成功！");
+    if (value::integerValue(NSObjectAdditions::objectForKey_inDictionary("state", m_order)) == 1) {
+        // The paid state reaches the stored order (atomically) before anything is reported.
+        PayingOrder::markPaid(m_order);
+        PayingOrder::store(m_order, PayingOrder::filePath());
         const long long id = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("orderid", m_order));
         m_unupdatedOrderIds.push_back(std::to_string(id));
         writeUnupdatedOrderIds();
         updateOrderWithId(id);
+        NSNotificationCenter::defaultCenter().postNotificationName_object_userInfo(PayingOrder::kPaidNotification);
     }
     return true;
 }

@@ -113,12 +113,8 @@ std::string rootURL()
 }
 
 std::string keycode() { return text("keycode"); }
-int accountID()
-{
-    // The portal's account number; 450 unless the build says otherwise.
-    std::string v = text("account_id");
-    return v.empty() ? 450 : value::intValue(v);
-}
+// The portal's account number: one setting for every request, never a number in the code.
+int accountID() { return value::intValue(text("account_id")); }
 std::string sinaWeiboAppKey() { return text("sina_weibo_app_key"); }
 std::string sinaWeiboAppSecret() { return text("sina_weibo_app_secret"); }
 std::string sinaWeiboRedirectURL() { return url("sina_weibo_redirect_url"); }

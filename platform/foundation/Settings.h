@@ -34,7 +34,7 @@ void reload();
 // The portal server's root URL: scheme, host and port, no trailing slash.
 std::string rootURL();                 // root_url
 std::string keycode();                 // keycode: the portal's access key
-int accountID();                       // account_id: 450
+int accountID();                       // account_id: the portal's account number
 std::string sinaWeiboAppKey();         // sina_weibo_app_key
 std::string sinaWeiboAppSecret();      // sina_weibo_app_secret
 std::string sinaWeiboRedirectURL();    // sina_weibo_redirect_url

@@ -74,4 +74,15 @@ Size measureTextForWidth(std::string_view text, const FontSpec& font, double wid
   return measureText(text, font, {width, kUnconstrained}, mode, 1);
 }
 
+int missingGlyphCount(std::string_view text, const FontSpec& font) {
+  int missing = 0;
+  TextEngine::shared().withLayout(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0,
+                                  [&](const LaidOutText& laid) {
+                                    // Unconstrained, the lines are all of one layout.
+                                    if (!laid.lines.empty() && laid.lines.front().line)
+                                      missing = pango_layout_get_unknown_glyphs_count(laid.lines.front().line->layout);
+                                  });
+  return missing;
+}
+
 }  // namespace gfx

@@ -60,4 +60,8 @@ Size measureText(std::string_view text, const FontSpec& font);
 // sizeWithFont:forWidth:lineBreakMode: — a single line within a width.
 Size measureTextForWidth(std::string_view text, const FontSpec& font, double width, LineBreakMode mode);
 
+// How many characters of the text none of the fonts at hand can draw: each would show as a
+// missing-glyph box.
+int missingGlyphCount(std::string_view text, const FontSpec& font);
+
 }  // namespace gfx

@@ -46,6 +46,122 @@ std::string UIKeyboardView::returnKeyTitle(UIReturnKeyType type)
     return "换行";
 }
 
+namespace {
+
+using Key = UIKeyboardView::Key;
+using KeyShape = UIKeyboardView::KeyShape;
+
+std::vector<Key> keysOf(std::initializer_list<const char*> labels, double width = 1)
+{
+    std::vector<Key> keys;
+    for (const char* label : labels)
+        keys.push_back({label, "", width, false, KeyShape::Text});
+    return keys;
+}
+
+Key darkKey(std::string label, double width) { return {std::move(label), "", width, true, KeyShape::Text}; }
+Key deleteKey(double width) { return {"", "", width, true, KeyShape::Delete}; }
+
+// Three rows of letters (shift and delete beside the last), then the keyboard's own bottom row.
+UIKeyboardView::Rows letterRows(std::vector<Key> bottom)
+{
+    std::vector<Key> third{{"", "", 1.5, true, KeyShape::Shift}};
+    for (auto& key : keysOf({"Z", "X", "C", "V", "B", "N", "M"}))
+        third.push_back(key);
+    third.push_back(deleteKey(1.5));
+    return {keysOf({"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"}), keysOf({"A", "S", "D", "F", "G", "H", "J", "K", "L"}),
+            std::move(third), std::move(bottom)};
+}
+
+// Digits 1 to 9 in three rows, then the pad's last row.
+UIKeyboardView::Rows padRows(std::vector<Key> digits, std::vector<Key> last)
+{
+    UIKeyboardView::Rows rows;
+    for (std::size_t i = 0; i < digits.size(); i += 3)
+        rows.emplace_back(digits.begin() + long(i), digits.begin() + long(i + 3));
+    rows.push_back(std::move(last));
+    return rows;
+}
+
+// The delete key's face: a tag pointing left with a cross in it.
+void drawDeleteShape(gfx::GraphicsContext& ctx, CGPoint c, const gfx::Color& ink)
+{
+    ctx.beginPath();
+    ctx.moveTo({c.x - 11, c.y});
+    ctx.lineTo({c.x - 5, c.y - 8});
+    ctx.lineTo({c.x + 11, c.y - 8});
+    ctx.lineTo({c.x + 11, c.y + 8});
+    ctx.lineTo({c.x - 5, c.y + 8});
+    ctx.closePath();
+    ctx.strokePath(ink, 1.5);
+    ctx.strokeLine({c.x - 1.5, c.y - 4}, {c.x + 6.5, c.y + 4}, ink, 1.5);
+    ctx.strokeLine({c.x + 6.5, c.y - 4}, {c.x - 1.5, c.y + 4}, ink, 1.5);
+}
+
+// The shift key's face: a hollow arrow pointing up.
+void drawShiftShape(gfx::GraphicsContext& ctx, CGPoint c, const gfx::Color& ink)
+{
+    ctx.beginPath();
+    ctx.moveTo({c.x, c.y - 9});
+    ctx.lineTo({c.x + 9, c.y});
+    ctx.lineTo({c.x + 4, c.y});
+    ctx.lineTo({c.x + 4, c.y + 8});
+    ctx.lineTo({c.x - 4, c.y + 8});
+    ctx.lineTo({c.x - 4, c.y});
+    ctx.lineTo({c.x - 9, c.y});
+    ctx.closePath();
+    ctx.strokePath(ink, 1.5);
+}
+
+}  // namespace
+
+bool UIKeyboardView::isPad(UIKeyboardType type)
+{
+    return type == UIKeyboardType::NumberPad || type == UIKeyboardType::PhonePad || type == UIKeyboardType::DecimalPad;
+}
+
+UIKeyboardView::Rows UIKeyboardView::rowsFor(UIKeyboardType type, UIReturnKeyType returnKey)
+{
+    const std::string enter = returnKeyTitle(returnKey);
+    const auto digits = keysOf({"1", "2", "3", "4", "5", "6", "7", "8", "9"});
+    switch (type) {
+    case UIKeyboardType::NumberPad:
+        return padRows(digits, {darkKey("", 1), {"0", "", 1, false, KeyShape::Text}, deleteKey(1)});
+    case UIKeyboardType::DecimalPad:
+        return padRows(digits, {darkKey(".", 1), {"0", "", 1, false, KeyShape::Text}, deleteKey(1)});
+    case UIKeyboardType::PhonePad: {
+        static const char* letters[] = {"", "ABC", "DEF", "GHI", "JKL", "MNO", "PQRS", "TUV", "WXYZ"};
+        auto keys = digits;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i].letters = letters[i];
+        return padRows(keys, {darkKey("+*#", 1), {"0", "+", 1, false, KeyShape::Text}, deleteKey(1)});
+    }
+    case UIKeyboardType::NumbersAndPunctuation: {
+        std::vector<Key> third{darkKey("#+=", 1.5)};
+        for (auto& key : keysOf({".", ",", "?", "!", "'"}, 1.4))
+            third.push_back(key);
+        third.push_back(deleteKey(1.5));
+        return {keysOf({"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}),
+                keysOf({"-", "/", ":", ";", "(", ")", "¥", "&", "@", "\""}),
+                std::move(third),
+                {darkKey("ABC", 2.5), {"空格", "", 5, false, KeyShape::Text}, darkKey(enter, 2.5)}};
+    }
+    case UIKeyboardType::EmailAddress:
+        return letterRows({darkKey("123", 2.5), {"space", "", 3, false, KeyShape::Text}, {"@", "", 1.25, false, KeyShape::Text},
+                           {".", "", 1.25, false, KeyShape::Text}, darkKey(enter, 2)});
+    case UIKeyboardType::URL:
+        return letterRows({darkKey("123", 2.5), {".", "", 1.25, false, KeyShape::Text}, {"/", "", 1.25, false, KeyShape::Text},
+                           {".com", "", 2.5, false, KeyShape::Text}, darkKey(enter, 2.5)});
+    case UIKeyboardType::ASCIICapable:
+        return letterRows({darkKey("123", 2.5), {"space", "", 5, false, KeyShape::Text}, darkKey(enter, 2.5)});
+    case UIKeyboardType::Default:
+    case UIKeyboardType::NamePhonePad:
+        break;
+    }
+    // The system's own keyboard: Chinese input on the letter keys.
+    return letterRows({darkKey("123", 2.5), {"空格", "", 5, false, KeyShape::Text}, darkKey(enter, 2.5)});
+}
+
 void UIKeyboardView::drawRect(CGRect)
 {
     auto* ctx = UIGraphicsGetCurrentContext();
@@ -57,34 +173,46 @@ void UIKeyboardView::drawRect(CGRect)
         ctx->fillRect({{0, 0}, {b.size.width, 36}}, gfx::Color::white(0.97));
         top = 36;
     }
-    bool pad = m_type == UIKeyboardType::NumberPad || m_type == UIKeyboardType::PhonePad ||
-               m_type == UIKeyboardType::DecimalPad;
-    const int rows = 4;
-    double rowHeight = (b.size.height - top) / rows;
-    auto key = [&](double x, double y, double w, const std::string& label, bool dark) {
-        CGRect r{{x + 3, y + 6}, {w - 6, rowHeight - 12}};
-        ctx->fillRoundedRect(toGfx(r), 5, dark ? gfx::Color::white(0.68) : gfx::Color::white(1));
-        drawTextLine(*ctx, label, r, UIFont::systemFontOfSize(pad ? 22 : 16), UIColor::blackColor());
-    };
-    if (pad) {
-        static const char* labels[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", "⌫"};
-        double w = b.size.width / 3;
-        for (int i = 0; i < 12; ++i)
-            key(w * (i % 3), top + rowHeight * (i / 3), w, labels[i], i == 9 || i == 11);
+    const bool pad = isPad(m_type);
+    const Rows rows = rowsFor(m_type, m_returnKey);
+    if (rows.empty())
         return;
+    const double rowHeight = (b.size.height - top) / double(rows.size());
+    const double unit = b.size.width / (pad ? 3 : 10);
+    const gfx::Color ink = gfx::Color::white(0);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        double rowWidth = 0;
+        for (const auto& key : rows[row])
+            rowWidth += key.width * unit;
+        // A row narrower than the keyboard (the second row of letters) is centred.
+        double x = (b.size.width - rowWidth) / 2;
+        const double y = top + rowHeight * double(row);
+        for (const auto& key : rows[row]) {
+            const double w = key.width * unit;
+            CGRect r{{x + 3, y + 6}, {w - 6, rowHeight - 12}};
+            x += w;
+            ctx->fillRoundedRect(toGfx(r), 5, key.dark ? gfx::Color::white(0.68) : gfx::Color::white(1));
+            const CGPoint centre{CGRectGetMidX(r), CGRectGetMidY(r)};
+            switch (key.shape) {
+            case KeyShape::Delete: drawDeleteShape(*ctx, centre, ink); continue;
+            case KeyShape::Shift: drawShiftShape(*ctx, centre, ink); continue;
+            case KeyShape::Text: break;
+            }
+            const bool function = key.label.size() > 1 && !pad;
+            const UIFont font = UIFont::systemFontOfSize(pad ? 22 : function ? 15 : 17);
+            if (key.letters.empty()) {
+                drawTextLine(*ctx, key.label, r, font, UIColor::blackColor());
+                continue;
+            }
+            // A phone pad digit with its letters under it.
+            CGRect upper = r, lower = r;
+            upper.size.height = r.size.height * 0.62;
+            lower.origin.y = r.origin.y + upper.size.height - 4;
+            lower.size.height = r.size.height - upper.size.height;
+            drawTextLine(*ctx, key.label, upper, font, UIColor::blackColor());
+            drawTextLine(*ctx, key.letters, lower, UIFont::boldSystemFontOfSize(9), UIColor::blackColor());
+        }
     }
-    static const char* letters[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    double w = b.size.width / 10;
-    for (int row = 0; row < 3; ++row) {
-        std::string keys = letters[row];
-        double x = (b.size.width - w * double(keys.size())) / 2;
-        for (size_t i = 0; i < keys.size(); ++i)
-            key(x + w * double(i), top + rowHeight * row, w, std::string(1, keys[i]), false);
-    }
-    double y = top + rowHeight * 3;
-    key(0, y, w * 2.5, "123", true);
-    key(w * 2.5, y, w * 5, "空格", false);
-    key(w * 7.5, y, w * 2.5, returnKeyTitle(m_returnKey), true);
 }
 
 // --- the keyboard -----------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class UIWindow;
 
@@ -31,12 +32,33 @@ inline constexpr const char* UIKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameB
 // The rectangle stored under `key` of a keyboard notification's userInfo (zero when absent).
 CGRect UIKeyboardFrameFromUserInfo(const Value& userInfo, const char* key);
 
-// The keys drawn at the bottom of the screen.
+// The keys drawn at the bottom of the screen, laid out for the input's keyboard type: letters
+// (with "@" and "." for e-mail, "." "/" ".com" for web addresses, an English space bar for
+// ASCII), numbers and punctuation, the number pad, the decimal pad and the phone pad (digits
+// with their letters, "+*#"). Shift and delete are drawn as shapes, so no key depends on a
+// font having a symbol.
 class UIKeyboardView : public UIView {
 public:
+    // A drawn key: what it shows, how wide it is (in letter keys, a tenth of the keyboard; on a
+    // pad in thirds), whether it is one of the darker function keys.
+    enum class KeyShape { Text, Shift, Delete };
+    struct Key {
+        std::string label;
+        std::string letters;  // the phone pad's letters under a digit
+        double width = 1;
+        bool dark = false;
+        KeyShape shape = KeyShape::Text;
+    };
+    using Rows = std::vector<std::vector<Key>>;
+    // The rows of keys of a keyboard type, top to bottom, with its return key.
+    static Rows rowsFor(UIKeyboardType type, UIReturnKeyType returnKey);
+    // The number, decimal and phone pads: three wide keys a row.
+    static bool isPad(UIKeyboardType type);
+
     void initWithFrame(CGRect frame) override;
     void setReturnKeyType(UIReturnKeyType type) { m_returnKey = type; setNeedsDisplay(); }
     void setKeyboardType(UIKeyboardType type) { m_type = type; setNeedsDisplay(); }
+    UIKeyboardType keyboardType() const { return m_type; }
     void setShowsCandidateBar(bool shows) { m_candidates = shows; setNeedsDisplay(); }
     void drawRect(CGRect rect) override;
     // The text on the return key ("完成", "下一项", "搜索" ...).

@@ -14,6 +14,7 @@
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -25,6 +26,7 @@
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -162,6 +164,12 @@ void AddressViewController::viewDidLoad()
     footer->addSubview(submitButton);
     m_tvAddress->setTableFooterView(footer);
     view()->addSubview(m_tvAddress);
+
+    // Held weakly: a freed form is told nothing more. A view loaded again registers once.
+    auto& centre = NSNotificationCenter::defaultCenter();
+    centre.removeObserver(this);
+    centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillShow, UIKeyboardWillShowNotification);
+    centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillHide, UIKeyboardWillHideNotification);
 }
 
 void AddressViewController::viewDidUnload()
@@ -228,7 +236,7 @@ std::shared_ptr<UITableViewCell> AddressViewController::tableView_cellForRowAtIn
         field->setDelegate(std::static_pointer_cast<UITextFieldDelegate>(selfAs<AddressViewController>()));
         field->addTarget_action_forControlEvents(selfAs<AddressViewController>(), &AddressViewController::textFieldDidChangeValue,
                                                  UIControlEventEditingChanged);
-        if (input->tag == kZipcodeTag) {
+        if (input->keyboard == UIKeyboardType::PhonePad) {
             auto bar = alloc<UIToolbar>();
             bar->initWithFrame(CGRectMake(0, 0, 320, 30));
             auto done = alloc<UIBarButtonItem>();
@@ -283,10 +291,57 @@ void AddressViewController::tableView_didSelectRowAtIndexPath(UITableView* table
 
 void AddressViewController::textFieldDidBeginEditing(UITextField* textField)
 {
-    if (!textField || !m_tvAddress)
+    if (textField)
+        scrollFieldToTop(textField->tag());
+}
+
+void AddressViewController::scrollFieldToTop(int tag)
+{
+    if (!m_tvAddress)
         return;
-    const NSIndexPath path{textField->tag() / 10000 - 1, textField->tag() % 10000};
+    const NSIndexPath path{tag / 10000 - 1, tag % 10000};
     m_tvAddress->scrollToRowAtIndexPath_atScrollPosition_animated(path, UITableViewScrollPosition::Top, true);
+}
+
+std::shared_ptr<UITextField> AddressViewController::editingField() const
+{
+    auto field = std::dynamic_pointer_cast<UITextField>(UIResponder::currentFirstResponder());
+    const auto delegate = field ? field->delegate() : nullptr;
+    return delegate.get() == static_cast<const UITextFieldDelegate*>(this) ? field : nullptr;
+}
+
+// ---- keyboard -------------------------------------------------------------------------------------------
+
+void AddressViewController::keyboardWillShow(const NSNotification& notification)
+{
+    auto field = editingField();
+    if (!field || !m_tvAddress || !m_tvAddress->window())
+        return;
+    // Both in screen coordinates: the keyboard's frame comes so.
+    const CGRect keyboard = UIKeyboardFrameFromUserInfo(notification.userInfo, UIKeyboardFrameEndUserInfoKey);
+    CGRect table = m_tvAddress->convertRect_toView(m_tvAddress->bounds(), nullptr);
+    table.origin.y += m_tvAddress->window()->frame().origin.y;
+    if (!m_keyboardInset) {
+        m_keyboardInset = true;
+        m_offsetBeforeKeyboard = m_tvAddress->contentOffset();
+    }
+    UIEdgeInsets inset = m_tvAddress->contentInset();
+    inset.bottom = std::max(0.0, CGRectGetMaxY(table) - keyboard.origin.y);
+    m_tvAddress->setContentInset(inset);
+    scrollFieldToTop(field->tag());
+}
+
+void AddressViewController::keyboardWillHide(const NSNotification&)
+{
+    if (!m_keyboardInset || !m_tvAddress)
+        return;
+    m_keyboardInset = false;
+    UIEdgeInsets inset = m_tvAddress->contentInset();
+    inset.bottom = 0;
+    m_tvAddress->setContentInset(inset);
+    const CGPoint low = m_tvAddress->minimumContentOffset(), high = m_tvAddress->maximumContentOffset();
+    const CGPoint back{std::clamp(m_offsetBeforeKeyboard.x, low.x, high.x), std::clamp(m_offsetBeforeKeyboard.y, low.y, high.y)};
+    m_tvAddress->setContentOffset_animated(back, true);
 }
 
 void AddressViewController::textFieldDidChangeValue(UIControl* sender)
@@ -334,8 +389,7 @@ void AddressViewController::focusField(int tag)
 {
     if (!m_tvAddress)
         return;
-    const NSIndexPath path{tag / 10000 - 1, tag % 10000};
-    m_tvAddress->scrollToRowAtIndexPath_atScrollPosition_animated(path, UITableViewScrollPosition::Top, true);
+    scrollFieldToTop(tag);
     if (auto field = fieldWithTag(tag))
         field->becomeFirstResponder();
 }
@@ -353,7 +407,13 @@ bool AddressViewController::textFieldShouldReturn(UITextField* textField)
     return true;
 }
 
-void AddressViewController::hideKeyboard(UIBarButtonItem*) { removeKeyboard(); }
+void AddressViewController::hideKeyboard(UIBarButtonItem*)
+{
+    removeKeyboard();
+    // A field scrolled out of sight has left the window with its row, but still takes the keys.
+    if (auto field = editingField())
+        field->resignFirstResponder();
+}
 
 // ---- picker ---------------------------------------------------------------------------------------------
 

@@ -4,6 +4,13 @@
 // address in Documents/address.plist, writes the address into the PayingOrder and goes on to the
 // pay-way screen. The product attribute screen opens it for a buy-now order, the cart check-out
 // (product id 0) for a cart order. It sends no request of its own.
+//
+// While the keyboard is up the table's bottom inset is the part of the table the keyboard
+// covers, so every field and the submit button can still be scrolled to; the field being edited
+// is scrolled into view. When the keyboard goes, the inset goes and the table returns to where it
+// was before the keyboard came. The phone pads (mobile and postcode) carry a "Done" bar, having
+// no return key of their own.
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UITableView.h"
@@ -67,8 +74,11 @@ public:
     void viewDidUnload() override;
     void back() override;
     void submit(UIButton* sender);
-    // The postcode keyboard's Done (and every row tap) puts the keyboard away.
+    // The phone pads' Done (and every row tap) puts the keyboard away, also while the field
+    // being edited is scrolled out of sight.
     void hideKeyboard(UIBarButtonItem* sender = nullptr);
+    void keyboardWillShow(const NSNotification& notification);
+    void keyboardWillHide(const NSNotification& notification);
     void textFieldDidChangeValue(UIControl* sender);
 
     // Table.
@@ -101,6 +111,10 @@ private:
     // The entries under the picker's current choice: provinces, or the chosen one's cities or districts.
     Value entriesOfComponent(KXPickerView* pickerView, long component) const;
     void focusField(int tag);
+    // Scrolls a field's row to the top of the table, as far as the table goes.
+    void scrollFieldToTop(int tag);
+    // The form's field being edited, or null.
+    std::shared_ptr<UITextField> editingField() const;
 
     std::string m_consignee, m_mobile, m_street, m_zipcode;
     std::string m_province, m_city, m_district;
@@ -110,4 +124,7 @@ private:
     bool m_hasAlipay = false;
     std::shared_ptr<UITableView> m_tvAddress;
     std::weak_ptr<KXPickerView> m_picker;
+    // The keyboard is up over the table; where the table was before it came.
+    bool m_keyboardInset = false;
+    CGPoint m_offsetBeforeKeyboard;
 };

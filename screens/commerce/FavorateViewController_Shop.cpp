@@ -7,7 +7,6 @@
 #include "data/ServerReply.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
-#include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIAlertView.h"
@@ -507,7 +506,7 @@ void FavorateViewController_Shop::checkOut(UIButton*)
     if (!app)
         return;
     app->setAreas(AreaTree::readCachedTree(AreaTree::cachedTreePath()));
-    app->order() = PayingOrder::startForCart(Value(368), settings::keycode(), app->userId(), ids, m_totalHundredths);
+    app->order() = PayingOrder::startForCart(app->userId(), ids, m_totalHundredths);
     auto form = alloc<AddressViewController>();
     form->init();
     form->setPayImmediately(false);

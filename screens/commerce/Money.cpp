@@ -163,6 +163,14 @@ std::optional<std::int64_t> multiplyHundredths(std::int64_t a, std::int64_t b)
     return static_cast<std::int64_t>(product);
 }
 
+std::optional<std::int64_t> addHundredths(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return std::nullopt;
+    return sum;
+}
+
 std::optional<std::string> twoDecimalText(const Value& value)
 {
     auto hundredths = hundredthsFromValue(value);

@@ -32,6 +32,9 @@ std::string textFromHundredths(std::int64_t hundredths);
 // from zero to hundredths; nothing when the result does not fit.
 std::optional<std::int64_t> multiplyHundredths(std::int64_t a, std::int64_t b);
 
+// a + b, or nothing when the sum does not fit.
+std::optional<std::int64_t> addHundredths(std::int64_t a, std::int64_t b);
+
 // The amount as a two-decimal text, or nothing when it is no readable number.
 std::optional<std::string> twoDecimalText(const Value& value);
 

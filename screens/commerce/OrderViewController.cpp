@@ -7,6 +7,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIButton.h"
@@ -52,6 +53,12 @@ void OrderViewController::initWithOrder_finshed(const Value& order, bool finishe
 
 Value OrderViewController::goods() const { return arrayOf("sub", m_order); }
 
+bool OrderViewController::isPaidHere() const
+{
+    auto app = AppDelegate::shared();
+    return app && PayingOrder::isPaid(app->order()) && PayingOrder::isSameOrder(app->order(), m_order);
+}
+
 // ---- view ---------------------------------------------------------------------------------------------
 
 void OrderViewController::setNavigationItem()
@@ -60,7 +67,7 @@ void OrderViewController::setNavigationItem()
     setTitle(localized("订单详情"));
     navigationItem()->setLeftBarButtonItem(
         themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", std::static_pointer_cast<KXViewController>(self), &KXViewController::back));
-    if (!value::boolValue(entry("paystatus", m_order))) {
+    if (!value::boolValue(entry("paystatus", m_order)) || isPaidHere()) {
         navigationItem()->setRightBarButtonItem(nullptr);
         return;
     }
@@ -82,6 +89,10 @@ void OrderViewController::viewDidLoad()
     KXViewController::viewDidLoad();
     setNavigationItem();
     auto self = selfAs<OrderViewController>();
+    // Held weakly: a freed screen is told nothing more. A view loaded again registers once.
+    auto& centre = NSNotificationCenter::defaultCenter();
+    centre.removeObserver(this);
+    centre.addObserver_selector_name_object(self, &OrderViewController::setNavigationItem, PayingOrder::kPaidNotification);
     const CGRect bounds = view()->bounds();
     auto barImage = themedImageNamed("总金额-底图@2x");
     const double B = barImage ? barImage->size().height : 44;

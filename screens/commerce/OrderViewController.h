@@ -4,6 +4,7 @@
 // paid through the payment application ("paystatus" true) gets the "支付" button: it makes the
 // order the PayingOrder, asks for the shop's payment account ("GetPayAccount") and hands the
 // order to the payment application. The order already exists on the server; nothing is uploaded.
+// Once its payment is recorded the button goes: a paid order is not handed over again.
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIImageView.h"
@@ -61,6 +62,8 @@ public:
 
 private:
     Value goods() const;
+    // The current PayingOrder is this order, and its payment has been recorded.
+    bool isPaidHere() const;
 
     Value m_order = Value::object();
     bool m_finished = false;

@@ -3,6 +3,7 @@
 #include "data/KXCache.h"
 #include "data/NSFileManagerAdditions.h"
 #include "data/NSObjectAdditions.h"
+#include "data/PortalOperations.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Plist.h"
 #include "screens/commerce/Money.h"
@@ -10,6 +11,9 @@
 namespace PayingOrder {
 
 namespace {
+
+// Set once the order's payment has been recorded.
+constexpr const char* kPaidKey = "paid";
 
 // Entries that live in memory only: the merchant's signing key and the access key.
 constexpr const char* kSecretKeys[] = {"business_private_key", "keycode"};
@@ -70,12 +74,9 @@ Value startForProduct(const Value& product, long long userId, const std::string&
     return order;
 }
 
-Value startForCart(const Value& accountId, const std::string& keycode, long long userId,
-                   const Value& cartIds, std::int64_t totalHundredths)
+Value startForCart(long long userId, const Value& cartIds, std::int64_t totalHundredths)
 {
-    Value order = Value::object();
-    order["AccountID"] = accountId;
-    order["keycode"] = keycode;
+    Value order = PortalOperations::commonArgs(PortalOperations::CommonKeys::NumNoVersion);
     order["userid"] = userId;
     order["carid"] = cartIds.is_array() ? cartIds : Value::array();
     order["goodsamount"] = Money::textFromHundredths(totalHundredths);
@@ -86,11 +87,28 @@ Value startForCart(const Value& accountId, const std::string& keycode, long long
 Value startForOrderDetail(const Value& listedOrder, const std::string& goodsname, const std::string& desc)
 {
     Value order = listedOrder.is_object() ? listedOrder : Value::object();
+    order.erase(kPaidKey);
     order["order_no"] = NSObjectAdditions::objectForKey_inDictionary("order_no", listedOrder);
     order["goodsamount"] = NSObjectAdditions::objectForKey_inDictionary("total_fee", listedOrder);
     order["goodsname"] = goodsname;
     order["desc"] = desc;
     return order;
+}
+
+void markPaid(Value& order)
+{
+    if (!order.is_object())
+        order = Value::object();
+    order["state"] = "0";
+    order[kPaidKey] = "1";
+}
+
+bool isPaid(const Value& order) { return value::integerValue(NSObjectAdditions::objectForKey_inDictionary(kPaidKey, order)) == 1; }
+
+bool isSameOrder(const Value& order, const Value& other)
+{
+    const std::string number = textFor("order_no", order);
+    return !number.empty() && number == textFor("order_no", other);
 }
 
 bool mergePayAccount(Value& order, const Value& payAccount)
@@ -100,7 +118,8 @@ bool mergePayAccount(Value& order, const Value& payAccount)
     if (!order.is_object())
         order = Value::object();
     for (const auto& [key, item] : payAccount.items())
-        order[key] = item;
+        if (key != kPaidKey)
+            order[key] = item;
     return true;
 }
 
@@ -136,9 +155,15 @@ bool completeGoods(Value& order, const Value& productId, double quantity, const 
     auto price = unitPrice ? Money::multiplyHundredths(*unitPrice, counts) : std::nullopt;
     if (!price)
         return false;
-    std::string priceText = Money::textFromHundredths(*price);
-    (*line)["price"] = priceText;
-    order["goodsamount"] = priceText;
+    (*line)["price"] = Money::textFromHundredths(*price);
+    // The amount to pay is the order's total as the portal records it: the goods and the
+    // delivery fee the upload carries beside them. An unreadable fee is sent as such and
+    // counted as none by the portal, so it counts as none here too.
+    const auto fee = Money::hundredthsFromValue(NSObjectAdditions::objectForKey_inDictionary("shippingfee", order));
+    const auto total = Money::addHundredths(*price, fee.value_or(0));
+    if (!total)
+        return false;
+    order["goodsamount"] = Money::textFromHundredths(*total);
     return true;
 }
 

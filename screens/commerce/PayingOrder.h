@@ -18,6 +18,10 @@ namespace PayingOrder {
 
 inline constexpr const char* kFileName = "paying.order";
 
+// Posted (no sender, no userInfo) once a payment of the current order has been recorded as paid:
+// screens that offer to pay it stop offering.
+inline constexpr const char* kPaidNotification = "PayingOrderPaidNotification";
+
 // Documents/paying.order of the current application home.
 std::string filePath();
 
@@ -26,23 +30,33 @@ std::string filePath();
 // shippingfee 0 and one goods line with goodsid and unitPrice.
 Value startForProduct(const Value& product, long long userId, const std::string& notifyURL);
 
-// Cart check-out: AccountID, keycode, userid, carid (the chosen rows' ids),
-// goodsamount (the cart total, two decimals) and shippingfee "0.00".
-Value startForCart(const Value& accountId, const std::string& keycode, long long userId,
-                   const Value& cartIds, std::int64_t totalHundredths);
+// Cart check-out: AccountID (the account-number setting, as a number) and keycode,
+// as every request carries them, then userid, carid (the chosen rows' ids),
+// goodsamount (the cart total, two decimals) and shippingfee "0.00". The whole
+// order is the "ShopCarOrder" request's argument object.
+Value startForCart(long long userId, const Value& cartIds, std::int64_t totalHundredths);
 
-// Paying a listed order later: every entry of the listed order, then order_no,
-// goodsamount (its total_fee as delivered), goodsname and desc.
+// Paying a listed order later: every entry of the listed order (except a "paid"
+// mark, which only a recorded payment sets), then order_no, goodsamount (its
+// total_fee as delivered), goodsname and desc.
 Value startForOrderDetail(const Value& listedOrder, const std::string& goodsname,
                           const std::string& desc);
 
-// Copies every entry of a GetPayAccount reply's `msg` into the order; a msg that
-// is no dictionary is not merged (false).
+// The order's payment has been recorded: it waits for no result any more ("state" "0") and
+// is marked paid ("paid" "1"), so that neither a replayed result nor another tap pays it again.
+void markPaid(Value& order);
+bool isPaid(const Value& order);
+// Both name the same order (the same non-empty order_no).
+bool isSameOrder(const Value& order, const Value& other);
+
+// Copies every entry of a GetPayAccount reply's `msg` into the order (but a "paid"
+// mark); a msg that is no dictionary is not merged (false).
 bool mergePayAccount(Value& order, const Value& payAccount);
 
 // The product screen's submit: the goods line of `productId` gets counts (the
 // quantity rounded to two decimals), attrs and price (unit price times counts,
-// exact, two decimals); the order gets userid, goodsamount and desc. False, with
+// exact, two decimals); the order gets userid, desc and goodsamount, the amount
+// to pay: the line's price plus the order's shippingfee. False, with
 // no price or goodsamount set, when the unit price is no readable amount or no
 // goods line belongs to the product.
 bool completeGoods(Value& order, const Value& productId, double quantity, const Value& attrs,

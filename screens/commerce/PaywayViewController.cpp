@@ -7,6 +7,7 @@
 #include "data/ServerReply.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
@@ -75,11 +76,11 @@ void PaywayViewController::viewDidLoad()
     const double width = m_scrollView->frame().size.width;
     const double gap = (width - 2 * size.width) / 3;
 
-    auto label = alloc<UILabel>();
-    label->initWithFrame(CGRectMake(gap, 20, width, 30));
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setText(localized("请选择支付方式"));
-    m_scrollView->addSubview(label);
+    m_caption = alloc<UILabel>();
+    m_caption->initWithFrame(CGRectMake(gap, 20, width, 30));
+    m_caption->setBackgroundColor(UIColor::clearColor());
+    m_caption->setText(localized("请选择支付方式"));
+    m_scrollView->addSubview(m_caption);
     auto separatorImage = themedImageNamed("分割线@2x");
     auto separator = alloc<UIImageView>();
     separator->initWithImage(separatorImage);
@@ -94,6 +95,7 @@ void PaywayViewController::viewDidLoad()
         button->setBackgroundImage_forState(tag == kAlipayButton ? alipayPressed : cashPressed, UIControlStateHighlighted);
         button->addTarget_action_forControlEvents(self, &PaywayViewController::buttonClicked, UIControlEventTouchUpInside);
         m_scrollView->addSubview(button);
+        m_payButtons.push_back(button);
     };
     if (m_hasAlipay) {
         const double y = CGRectGetMaxY(separator->frame()) + 20;
@@ -102,6 +104,23 @@ void PaywayViewController::viewDidLoad()
     } else {
         makeButton(kCashButton, CGRectMake((320 - size.width) / 2, 100, size.width, size.height));
     }
+    // Held weakly: a freed screen is told nothing more. A view loaded again registers once.
+    auto& centre = NSNotificationCenter::defaultCenter();
+    centre.removeObserver(this);
+    centre.addObserver_selector_name_object(self, &PaywayViewController::refreshPaidState, PayingOrder::kPaidNotification);
+    refreshPaidState();
+}
+
+void PaywayViewController::refreshPaidState()
+{
+    auto app = AppDelegate::shared();
+    if (m_showsPaid || !app || !PayingOrder::isPaid(app->order()))
+        return;
+    m_showsPaid = true;
+    for (const auto& button : m_payButtons)
+        button->setHidden(true);
+    if (m_caption)
+        m_caption->setText(localized("该订单已支付"));
 }
 
 // ---- the choice ----------------------------------------------------------------------------------------

@@ -4,15 +4,18 @@
 // with "AddOrder" and then handed to the payment application or confirmed for cash; a cart
 // check-out (product id 0) is placed with "ShopCarOrder". The order's progress lives in the
 // application delegate's PayingOrder: "orderid" set means uploaded, "state" "1" means handed to
-// the payment application and not yet answered.
+// the payment application and not yet answered. Once the order's payment is recorded the screen
+// offers no payment any more and says the order is paid.
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "ui/KXViewController.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PaywayViewController : public KXViewController, public UIAlertViewDelegate {
 public:
@@ -36,6 +39,9 @@ public:
 
     void setNavigationItem() override;
     void viewDidLoad() override;
+    // The PayingOrder is paid: the pay buttons go and the caption says so.
+    void refreshPaidState();
+    bool showsPaid() const { return m_showsPaid; }
 
     void buttonClicked(UIButton* sender);
     // The OrderUpload "AddOrder" sends, built fresh from the PayingOrder.
@@ -59,6 +65,9 @@ private:
     bool m_hasAlipay = false;
     bool m_alipaying = false;
     bool m_uploading = false;
+    bool m_showsPaid = false;
     std::shared_ptr<UIScrollView> m_scrollView;
+    std::shared_ptr<UILabel> m_caption;
+    std::vector<std::shared_ptr<UIButton>> m_payButtons;
     std::weak_ptr<UIAlertView> m_cashAlert;
 };

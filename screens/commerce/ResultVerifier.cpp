@@ -90,22 +90,29 @@ bool ResultVerifier::verify(std::string_view signedText, std::string_view base64
     return verified;
 }
 
-bool ResultVerifier::resultTextConfirmsOrder(std::string_view resultText, std::string_view outTradeNo)
+bool ResultVerifier::resultTextConfirmsOrder(std::string_view resultText, const AlipayOrderFields& handedOver)
 {
-    if (outTradeNo.empty())
-        return false;
+    const std::pair<std::string_view, std::string_view> expected[] = {
+        {"out_trade_no", handedOver.tradeNO},
+        {"total_fee", handedOver.amount},
+        {"partner", handedOver.partner},
+        {"seller_id", handedOver.seller},
+        {"success", "true"},
+    };
     auto fields = parseSignedText(resultText);
     if (!fields)
         return false;
-    auto order = fields->find("out_trade_no");
-    auto success = fields->find("success");
-    return order != fields->end() && order->second == outTradeNo
-        && success != fields->end() && success->second == "true";
+    for (const auto& [key, value] : expected) {
+        auto field = fields->find(key);
+        if (value.empty() || field == fields->end() || field->second != value)
+            return false;
+    }
+    return true;
 }
 
-bool ResultVerifier::verifyPaidResult(const PaymentResult& result, std::string_view outTradeNo) const
+bool ResultVerifier::verifyPaidResult(const PaymentResult& result, const AlipayOrderFields& handedOver) const
 {
     return result.statusCode == PaymentResult::kPaid
         && verify(result.resultString, result.signString)
-        && resultTextConfirmsOrder(result.resultString, outTradeNo);
+        && resultTextConfirmsOrder(result.resultString, handedOver);
 }

@@ -6,6 +6,7 @@
 // as the shop's pay account delivers it (the order's `alipay_public_key`).
 
 #include "screens/commerce/AlipayClientKit.h"
+#include "screens/commerce/KXAlixPay.h"
 
 #include <string>
 #include <string_view>
@@ -19,13 +20,17 @@ public:
     bool verify(std::string_view text, std::string_view base64Signature) const;
 
     // A payment counts as made only when the result is paid (status 9000), its
-    // signature verifies, and the signed text itself names the pending order as
-    // `out_trade_no` with `success` "true". A correctly signed result of another
-    // order, or one whose signed text does not report success, is no payment.
-    bool verifyPaidResult(const PaymentResult& result, std::string_view outTradeNo) const;
+    // signature verifies, and the signed text itself names the order that was handed
+    // to the payment client: its `out_trade_no`, `total_fee`, `partner` and
+    // `seller_id` exactly as they went out, with `success` "true". A correctly signed
+    // result of another order, of another amount or merchant, or one whose signed text
+    // does not report success, is no payment.
+    bool verifyPaidResult(const PaymentResult& result, const AlipayOrderFields& handedOver) const;
 
-    // The signed result text names exactly this order, once, with success "true".
-    static bool resultTextConfirmsOrder(std::string_view resultText, std::string_view outTradeNo);
+    // The signed result text names exactly the handed-over order's number, amount,
+    // partner and seller, each once, with success "true". An order with any of the
+    // four empty was never handed over and confirms nothing.
+    static bool resultTextConfirmsOrder(std::string_view resultText, const AlipayOrderFields& handedOver);
 
 private:
     std::string m_publicKeyText;

@@ -1,8 +1,9 @@
 // Return URLs and paid-order reports against peers/ and the stand-in payment application: a
 // product order placed, signed, handed over, paid, returned through our scheme, verified,
 // reported with "Upgradeorders" and dropped from the pending list once the server confirms;
-// tampered results, results of another order, cancelled payments, strangers' URLs, and reports
-// that fail and are sent again after a growing pause.
+// tampered results, results of another order, amount or merchant, replayed results (also after a
+// restart), cancelled payments, strangers' URLs, and reports that fail and are sent again after a
+// growing pause.
 #include "AppShellFixture.h"
 #include "app/ClientServices.h"
 #include "data/PortalOperations.h"
@@ -147,12 +148,52 @@ TEST_F(PaymentTest, AFullRoundTripReportsThePaidOrderUntilTheServerConfirms)
     EXPECT_EQ(storedPendingList(), Value::array());
     dismissAlerts();
 
-    // The same URL once more: the success alert again, but the order is no longer waiting.
+    // The same URL once more: the order is paid already; nothing is recorded or reported.
     const std::string again = screen->returnURL(AlipayKit::kPaid);
     EXPECT_TRUE(application().handleIncomingURL(again, kPaymentClient));
-    EXPECT_EQ(alertMessages(), std::vector<std::string>{"支付 成功！"});
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"该订单已支付"});
     driver.settle(1);
     EXPECT_TRUE(app->unupdatedOrderIds().empty());
+    EXPECT_EQ(requestsFor("Upgradeorders").size(), reportsBefore + 1);
+}
+
+// The paid state is on disk before the report goes out, so the same result opened after a restart
+// finds the order paid: it says so and reports nothing.
+TEST_F(PaymentTest, AResultOpenedAgainAfterARestartReportsNothing)
+{
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    app->order() = placeOrder();
+    auto screen = handOver(app->order());
+    ASSERT_TRUE(screen);
+    // Stored at the hand-over, as the payment screens do.
+    ASSERT_TRUE(PayingOrder::store(app->order(), PayingOrder::filePath()));
+    const std::string url = screen->returnURL(AlipayKit::kPaid);
+    const std::size_t reportsBefore = requestsFor("Upgradeorders").size();
+    screen->send();
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"支付 成功！"});
+    // Stored before the report could have been answered.
+    const Value stored = PayingOrder::load(PayingOrder::filePath());
+    EXPECT_EQ(stored["state"], "0");
+    EXPECT_TRUE(PayingOrder::isPaid(stored));
+    EXPECT_FALSE(stored.contains("business_private_key"));
+    ASSERT_TRUE(waitForRequests("Upgradeorders", reportsBefore + 1));
+    ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
+    dismissAlerts();
+
+    // A new run of the client, opened by the same result.
+    UIApplication::sharedApplication()->resetForTesting();
+    ClientServices::install(application());
+    launch({{UIApplicationLaunchOptionsURLKey, url}});
+    ASSERT_TRUE(waitForMenus());
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"该订单已支付"});
+    dismissAlerts();
+    // And once more while it runs.
+    EXPECT_TRUE(application().handleIncomingURL(url, kPaymentClient));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"该订单已支付"});
+    driver.settle(1);
+    EXPECT_TRUE(app->unupdatedOrderIds().empty());
+    EXPECT_EQ(storedPendingList(), Value::array());
     EXPECT_EQ(requestsFor("Upgradeorders").size(), reportsBefore + 1);
 }
 
@@ -175,6 +216,14 @@ TEST_F(PaymentTest, TamperedResultsAndResultsOfAnotherOrderPayNothing)
 
     const std::string tampered = text::replaceAll(paidText, "total_fee=\"", "total_fee=\"1");
     const std::string failed = text::replaceAll(paidText, "success=\"true\"", "success=\"false\"");
+    // Properly signed by the payment application, but for one cent, or for another merchant.
+    const std::string amount = AlipayKit::orderPiece(paidText, "total_fee").value_or("");
+    ASSERT_FALSE(amount.empty());
+    const std::string cheap = text::replaceAll(paidText, "total_fee=\"" + amount + "\"", "total_fee=\"0.01\"");
+    const std::string partner = AlipayKit::orderPiece(paidText, "partner").value_or("");
+    const std::string otherPartner = text::replaceAll(paidText, "partner=\"" + partner + "\"", "partner=\"2088999999999999\"");
+    const std::string seller = AlipayKit::orderPiece(paidText, "seller_id").value_or("");
+    const std::string otherSeller = text::replaceAll(paidText, "seller_id=\"" + seller + "\"", "seller_id=\"thief@example.com\"");
     const struct {
         const char* name;
         std::string url;
@@ -182,6 +231,9 @@ TEST_F(PaymentTest, TamperedResultsAndResultsOfAnotherOrderPayNothing)
         {"tampered text", resultURL(tampered, paymentClientSignature(paidText))},
         {"another order", resultURL(otherText, paymentClientSignature(otherText))},
         {"signed without success", resultURL(failed, paymentClientSignature(failed))},
+        {"signed for another amount", resultURL(cheap, paymentClientSignature(cheap))},
+        {"signed for another partner", resultURL(otherPartner, paymentClientSignature(otherPartner))},
+        {"signed for another seller", resultURL(otherSeller, paymentClientSignature(otherSeller))},
         {"signature of another key", resultURL(paidText, paymentClientSignature(paidText).substr(4) + "AAAA")},
     };
     for (const auto& c : cases) {
@@ -282,9 +334,12 @@ TEST_F(PaymentTest, AFailedReportIsSentAgainAfterAGrowingPauseUntilTheServerConf
 TEST_F(PaymentTest, AReturnURLThatLaunchesTheClientIsHandledWithTheStoredOrder)
 {
     const auto keys = peers::PaymentKeys::loadOrCreate((m_root / "peers" / "keys").string());
-    const Value order = {{"state", "1"}, {"orderid", "77"}, {"order_no", "N77"}, {"alipay_public_key", keys.payClientPublicKey}};
+    const Value order = {{"state", "1"},          {"orderid", "77"},          {"order_no", "N77"},
+                         {"goodsamount", "12.00"}, {"partner_id", "2088"},     {"account", "shop@pay.example"},
+                         {"alipay_public_key", keys.payClientPublicKey}};
     ASSERT_TRUE(PayingOrder::store(order, PayingOrder::filePath()));
-    const std::string text = "partner=\"2088\"&out_trade_no=\"N77\"&total_fee=\"12.00\"&success=\"true\"";
+    const std::string text =
+        "partner=\"2088\"&seller_id=\"shop@pay.example\"&out_trade_no=\"N77\"&total_fee=\"12.00\"&success=\"true\"";
     launch({{UIApplicationLaunchOptionsURLKey, resultURL(text, paymentClientSignature(text))}});
     ASSERT_TRUE(app->splashMenu());
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"支付 成功！"});

@@ -2,11 +2,16 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Text.h"
 #include "platform/uikit/GrowingTextView.h"
+#include "platform/uikit/UIDrawingSupport.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIToolbar.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -153,6 +158,74 @@ TEST_F(TextInputTest, KeyboardTypeLimitsWhatCanBeTyped)
     f->setKeyboardType(UIKeyboardType::PhonePad);
     keyboard.typeText("+86#");
     EXPECT_EQ(f->text(), "123+86#");
+}
+
+// Every key of a keyboard, its text as one line (shapes as "<shift>" and "<delete>").
+std::string keysOf(const UIKeyboardView::Rows& rows)
+{
+    std::string out;
+    for (const auto& row : rows) {
+        for (const auto& key : row) {
+            out += key.shape == UIKeyboardView::KeyShape::Delete  ? "<delete>"
+                   : key.shape == UIKeyboardView::KeyShape::Shift ? "<shift>"
+                                                                  : key.label + key.letters;
+            out += " ";
+        }
+        out += "| ";
+    }
+    return out;
+}
+
+TEST_F(TextInputTest, EachKeyboardTypeDrawsItsOwnKeysWithEveryLabelInTheFont)
+{
+    const struct {
+        UIKeyboardType type;
+        const char* name;
+        const char* keys;  // what this keyboard shows, in order
+    } keyboards[] = {
+        {UIKeyboardType::Default, "default", "Q W E R T Y U I O P | A S D F G H J K L | <shift> Z X C V B N M <delete> | 123 空格 完成 | "},
+        {UIKeyboardType::ASCIICapable, "ascii", "Q W E R T Y U I O P | A S D F G H J K L | <shift> Z X C V B N M <delete> | 123 space 完成 | "},
+        {UIKeyboardType::EmailAddress, "email", "<shift> Z X C V B N M <delete> | 123 space @ . 完成 | "},
+        {UIKeyboardType::URL, "url", "| 123 . / .com 完成 | "},
+        {UIKeyboardType::NumbersAndPunctuation, "numbers_punctuation",
+         "1 2 3 4 5 6 7 8 9 0 | - / : ; ( ) ¥ & @ \" | #+= . , ? ! ' <delete> | ABC 空格 完成 | "},
+        {UIKeyboardType::NumberPad, "number_pad", "1 2 3 | 4 5 6 | 7 8 9 |  0 <delete> | "},
+        {UIKeyboardType::DecimalPad, "decimal_pad", "1 2 3 | 4 5 6 | 7 8 9 | . 0 <delete> | "},
+        {UIKeyboardType::PhonePad, "phone_pad", "1 2ABC 3DEF | 4GHI 5JKL 6MNO | 7PQRS 8TUV 9WXYZ | +*# 0+ <delete> | "},
+    };
+    std::filesystem::create_directories(TP_SCREENSHOT_DIR);
+    for (const auto& k : keyboards) {
+        SCOPED_TRACE(k.name);
+        const auto rows = UIKeyboardView::rowsFor(k.type, UIReturnKeyType::Done);
+        EXPECT_NE(keysOf(rows).find(k.keys), std::string::npos) << keysOf(rows);
+        // No label falls back to a missing-glyph box.
+        for (const auto& row : rows)
+            for (const auto& key : row) {
+                EXPECT_EQ(gfx::missingGlyphCount(key.label, UIFont::systemFontOfSize(22).fontSpec()), 0) << key.label;
+                EXPECT_EQ(gfx::missingGlyphCount(key.letters, UIFont::boldSystemFontOfSize(9).fontSpec()), 0) << key.letters;
+            }
+
+        // The field's keyboard type reaches the keys drawn; the picture is left for people to see.
+        auto f = field();
+        f->setKeyboardType(k.type);
+        f->setReturnKeyType(UIReturnKeyType::Done);
+        ASSERT_TRUE(f->becomeFirstResponder());
+        auto keys = keyboard.keyboardView();
+        ASSERT_TRUE(keys);
+        EXPECT_EQ(keys->keyboardType(), k.type);
+        gfx::BitmapContext bitmap({keys->bounds().size.width, keys->bounds().size.height});
+        bitmap.context().fillRect({{0, 0}, bitmap.size()}, toGfx(keys->backgroundColor()));
+        UIGraphicsPushContext(&bitmap.context());
+        keys->drawRect(keys->bounds());
+        UIGraphicsPopContext();
+        std::string error;
+        EXPECT_TRUE(bitmap.writePNG(std::string(TP_SCREENSHOT_DIR) + "/keyboard_" + k.name + ".png", &error)) << error;
+        f->resignFirstResponder();
+        f->removeFromSuperview();
+    }
+    // The phone pads of the address form and the log-in's number pad are not the letter keyboard.
+    EXPECT_NE(keysOf(UIKeyboardView::rowsFor(UIKeyboardType::PhonePad, UIReturnKeyType::Done)),
+              keysOf(UIKeyboardView::rowsFor(UIKeyboardType::NumberPad, UIReturnKeyType::Done)));
 }
 
 TEST_F(TextInputTest, FirstResponderChangesAndKeyboardNotifications)

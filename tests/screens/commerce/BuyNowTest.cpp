@@ -13,6 +13,7 @@
 #include "platform/services/PaymentApplicationScreen.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "screens/commerce/AddressViewController.h"
@@ -240,6 +241,10 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
 
     chooseAndCount(*attributes, "3");
     EXPECT_EQ(attributes->number(), "3");
+    // The product is delivered for a fee, which the order's total carries.
+    const auto fee = Money::hundredthsFromText(attributes->deliveryFee());
+    ASSERT_TRUE(fee);
+    EXPECT_GT(*fee, 0);
     screenshot("buy_attributes.png");
 
     // A guest is sent to log in and comes back; the order then carries the member.
@@ -253,7 +258,9 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
     EXPECT_EQ(app->order()["goods"][0]["counts"], 3.0);
     const auto unit = Money::hundredthsFromValue(item["price"]);
     ASSERT_TRUE(unit);
-    EXPECT_EQ(app->order()["goodsamount"], Money::textFromHundredths(*unit * 3));
+    // The amount to pay: the goods and the delivery fee.
+    EXPECT_EQ(app->order()["goods"][0]["price"], Money::textFromHundredths(*unit * 3));
+    EXPECT_EQ(app->order()["goodsamount"], Money::textFromHundredths(*unit * 3 + *fee));
 
     fillAddress(*form, "王小明", "13800138000", "龙井路1号", "310000");
     EXPECT_FALSE(form->province().empty());
@@ -306,7 +313,7 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
     const std::size_t signStart = cut + 7;
     const std::string signature = signedOrder.substr(signStart, signedOrder.find('"', signStart) - signStart);
     EXPECT_TRUE(text::contains(orderText, "out_trade_no=\"" + app->order()["order_no"].get<std::string>() + "\""));
-    EXPECT_TRUE(text::contains(orderText, "total_fee=\"" + Money::textFromHundredths(*unit * 3) + "\""));
+    EXPECT_TRUE(text::contains(orderText, "total_fee=\"" + Money::textFromHundredths(*unit * 3 + *fee) + "\""));
     EXPECT_TRUE(text::contains(signedOrder, "&sign_type=\"RSA\""));
     const auto keys = peers::PaymentKeys::loadOrCreate((m_root / "peers" / "keys").string());
     OpenSslTool tool;
@@ -333,7 +340,27 @@ TEST_F(BuyNowTest, FromTheItemPageToThePaymentApplicationAndBackPaid)
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->paid);
     EXPECT_EQ(row->payWay, "alipay");
-    EXPECT_EQ(row->totalCents, *unit * 3 + row->shippingCents);
+    // The payment application was asked for the total the portal records.
+    EXPECT_EQ(row->shippingCents, *fee);
+    EXPECT_TRUE(text::contains(orderText, "total_fee=\"" + Money::textFromHundredths(row->totalCents) + "\""));
+
+    // Paid: the pay-way screen says so and offers no payment; a tap where the button was hands
+    // nothing over and uploads nothing.
+    dismissAlerts();
+    driver.advance(3);
+    ASSERT_EQ(topAs<PaywayViewController>(), payway);
+    EXPECT_TRUE(payway->showsPaid());
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("该订单已支付")));
+    EXPECT_FALSE(driver.find(host::ViewQuery::withText("请选择支付方式")));
+    EXPECT_TRUE(alipay->isHidden());
+    screen.reset();  // the payment application's screen of the payment, gone
+    driver.tap(host::ScriptedDriver::centerOnScreen(*alipay));
+    driver.advance(1);
+    EXPECT_FALSE(AlipayKit::currentPaymentScreen());
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(requestsFor("AddOrder").size(), before + 1);
+    EXPECT_EQ(requestsFor("Upgradeorders").size(), reports + 1);
+    screenshot("buy_payway_paid.png");
 }
 
 TEST_F(BuyNowTest, ACancelledPaymentLeavesTheOrderUnpaidAndPayableAgainWithoutASecondUpload)
@@ -450,6 +477,13 @@ TEST_F(BuyNowTest, AddToCartSendsTheRowOnceAndWarnsOnASecondTry)
 
 class AddressFormTest : public BuyNowTest {
 protected:
+    void SetUp() override
+    {
+        BuyNowTest::SetUp();
+        // The keyboard is the device's, not the client's: one left up by an earlier test in this
+        // program would still count as up.
+        UIKeyboard::sharedKeyboard().resetForTesting();
+    }
     std::shared_ptr<AddressViewController> openForm()
     {
         // The area tree a product's regions would give: one province, one city, one district.
@@ -532,6 +566,88 @@ TEST_F(AddressFormTest, BadFieldsShowTheirMessageSendNothingAndKeepWhatWasTyped)
     EXPECT_EQ(form->mobile(), "13800138000");
     EXPECT_EQ(form->regionText(), "浙江杭州西湖区");
     EXPECT_EQ(form->districtId(), 330106);
+}
+
+// A view's frame on the screen.
+CGRect onScreen(const UIView& view)
+{
+    CGRect r = view.convertRect_toView(view.bounds(), nullptr);
+    if (auto window = view.window())
+        r.origin.y += window->frame().origin.y;
+    return r;
+}
+
+TEST_F(AddressFormTest, WithThePhonePadUpEveryFieldAndSubmitCanBeReachedAndTheTableComesBackAfterDone)
+{
+    // Remembered from an earlier order, but for the mobile number.
+    ASSERT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
+                                 {{"consignee", "王小明"}, {"street", "龙井路1号"}, {"zipcode", "310000"}, {"province", "浙江"},
+                                  {"city", "杭州"}, {"district", "西湖区"}, {"provinceId", "33"}, {"cityId", "3301"},
+                                  {"districtId", "330106"}}));
+    auto form = openForm();
+    auto table = form->tvAddress();
+    const double tableBottom = CGRectGetMaxY(onScreen(*table));
+    const double navigationBottom = 64;
+    auto& keyboard = UIKeyboard::sharedKeyboard();
+
+    // The mobile field, tapped where it is: the phone pad comes with a bar that can put it away.
+    typeInto(form->fieldWithTag(AddressViewController::kMobileTag), "13800138000");
+    driver.advance(1);
+    ASSERT_TRUE(keyboard.isVisible());
+    ASSERT_TRUE(keyboard.keyboardView());
+    EXPECT_EQ(keyboard.keyboardView()->keyboardType(), UIKeyboardType::PhonePad);
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("Done")));
+    const double keyboardTop = keyboard.frame().origin.y;
+    // The table's bottom inset is what the pad covers of it; the field is in view above the pad.
+    EXPECT_DOUBLE_EQ(table->contentInset().bottom, tableBottom - keyboardTop);
+    auto mobile = form->fieldWithTag(AddressViewController::kMobileTag);
+    ASSERT_TRUE(mobile);
+    EXPECT_GE(onScreen(*mobile).origin.y, navigationBottom);
+    EXPECT_LE(CGRectGetMaxY(onScreen(*mobile)), keyboardTop);
+    screenshot("address_phone_pad.png");
+
+    // A finger brings the submit button up above the pad; the mobile row leaves the screen.
+    driver.drag({160, keyboardTop - 10}, 0, -170, {10, 0.4, false});
+    driver.advance(1);
+    auto submit = driver.find(host::ViewQuery::withTag(AddressViewController::kSubmitTag));
+    ASSERT_TRUE(submit);
+    EXPECT_GE(onScreen(*submit).origin.y, navigationBottom);
+    EXPECT_LE(CGRectGetMaxY(onScreen(*submit)), keyboardTop);
+    EXPECT_TRUE(mobile->isFirstResponder());
+    screenshot("address_phone_pad_submit.png");
+
+    // Submit without putting the pad away by hand: the pad goes, the pay way comes.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(AddressViewController::kSubmitTag)));
+    driver.advance(1);
+    EXPECT_FALSE(keyboard.isVisible());
+    EXPECT_FALSE(mobile->isFirstResponder());
+    ASSERT_TRUE(topAs<PaywayViewController>());
+    EXPECT_EQ(app->order()["mobile"], "13800138000");
+    EXPECT_EQ(app->order()["district"], 330106);
+
+    // Back on the form, at its top: the postcode's pad scrolls its row up; Done brings the table
+    // back with the consignee and the mobile number in view.
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y);
+    typeInto(form->fieldWithTag(AddressViewController::kZipcodeTag), "310012");
+    driver.advance(1);
+    EXPECT_GT(table->contentOffset().y, 0);
+    auto zipcode = form->fieldWithTag(AddressViewController::kZipcodeTag);
+    ASSERT_TRUE(zipcode);
+    EXPECT_LE(CGRectGetMaxY(onScreen(*zipcode)), keyboard.frame().origin.y);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("Done")));
+    driver.advance(1);
+    EXPECT_FALSE(keyboard.isVisible());
+    EXPECT_EQ(table->contentInset().bottom, 0);
+    EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y);
+    for (int tag : {AddressViewController::kConsigneeTag, AddressViewController::kMobileTag}) {
+        auto field = form->fieldWithTag(tag);
+        ASSERT_TRUE(field) << tag;
+        EXPECT_GE(onScreen(*field).origin.y, navigationBottom) << tag;
+    }
+    EXPECT_EQ(form->zipcode(), "310012");
+    screenshot("address_after_done.png");
 }
 
 TEST_F(AddressFormTest, ARememberedAddressGoesThroughAndADamagedFileGivesAnEmptyForm)
@@ -732,11 +848,16 @@ protected:
         tapView(payButton(PaywayViewController::kAlipayButton));
         EXPECT_TRUE(driver.waitFor([&] { return AlipayKit::currentPaymentScreen() != nullptr; }));
         driver.advance(1);
+        if (!AlipayKit::currentPaymentScreen())
+            return "";
+        buyNowAmount = AlipayKit::orderPiece(AlipayKit::currentPaymentScreen()->orderString(), "total_fee").value_or("");
         tapView(AlipayKit::currentPaymentScreen()->cancelButton());
         driver.settle(1);
         dismissAlerts();
         return app->order()["orderid"].get<std::string>();
     }
+    // What the buy-now road asked the payment application for.
+    std::string buyNowAmount;
     std::shared_ptr<OrderViewController> openDetail(const Value& order)
     {
         auto detail = alloc<OrderViewController>();
@@ -758,6 +879,9 @@ TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
     const Value order = listed(orderId);
     ASSERT_TRUE(order.is_object());
     EXPECT_TRUE(value::boolValue(order["paystatus"]));
+    // Both roads ask for the total the portal records: the goods and the delivery fee.
+    EXPECT_EQ(order["total_fee"], buyNowAmount);
+    EXPECT_NE(order["shippingfee"], "0.00");
 
     app->order() = Value::object();
     auto detail = openDetail(order);
@@ -790,6 +914,14 @@ TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
     ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
     EXPECT_TRUE(server->store().order(value::integerValue(orderId))->paid);
     EXPECT_FALSE(value::boolValue(listed(orderId)["paystatus"]));
+    // The detail offers the paid order no more, and a detail opened from the list before the
+    // list learnt of the payment does not either.
+    dismissAlerts();
+    EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+    openDetail(order);
+    EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
 }
 
 TEST_F(OrderDetailTest, AttributeTextsRowHeightsAndThePayingOrderOfTwoGoods)

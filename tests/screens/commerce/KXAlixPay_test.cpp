@@ -286,22 +286,30 @@ TEST_F(KXAlixPayPay, PaidOrderRoundTrip)
     std::string paidText = handed.substr(0, handed.find("&sign=")) + "&success=\"true\"";
     ResultVerifier verifier(order["alipay_public_key"].get<std::string>());
 
+    // What was handed over, as the application shell works it out from the order on return.
+    const AlipayOrderFields handedOver = KXAlixPay::generateOrderByProductInfo(PayingOrder::paymentInfo(order));
+
     auto paid = KXAlixPay::handleOpenURL(serviceReport(paidText, 9000));
     ASSERT_TRUE(paid);
-    EXPECT_TRUE(verifier.verifyPaidResult(*paid, order["order_no"].get<std::string>()));
+    EXPECT_TRUE(verifier.verifyPaidResult(*paid, handedOver));
 
     std::string otherOrder = text::replaceAll(paidText, "NO501", "NO502");
     auto forOther = KXAlixPay::handleOpenURL(serviceReport(otherOrder, 9000));
     ASSERT_TRUE(forOther);
-    EXPECT_FALSE(verifier.verifyPaidResult(*forOther, "NO501"));
+    EXPECT_FALSE(verifier.verifyPaidResult(*forOther, handedOver));
+
+    // Signed by the service, but for less than the order costs.
+    auto cheaper = KXAlixPay::handleOpenURL(serviceReport(text::replaceAll(paidText, "25.00", "0.01"), 9000));
+    ASSERT_TRUE(cheaper);
+    EXPECT_FALSE(verifier.verifyPaidResult(*cheaper, handedOver));
 
     auto cancelled = KXAlixPay::handleOpenURL(serviceReport(paidText, 6001));
     ASSERT_TRUE(cancelled);
-    EXPECT_FALSE(verifier.verifyPaidResult(*cancelled, "NO501"));
+    EXPECT_FALSE(verifier.verifyPaidResult(*cancelled, handedOver));
 
     PaymentResult tampered = *paid;
     tampered.resultString = text::replaceAll(paidText, "25.00", "0.01");
-    EXPECT_FALSE(verifier.verifyPaidResult(tampered, "NO501"));
+    EXPECT_FALSE(verifier.verifyPaidResult(tampered, handedOver));
 }
 
 }  // namespace

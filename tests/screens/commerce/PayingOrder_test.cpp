@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 const Value kProduct = {
@@ -71,6 +73,53 @@ TEST(PayingOrder, SubmitPricesTheGoodsExactly)
     }
 }
 
+TEST(PayingOrder, TheAmountToPayCarriesTheDeliveryFee)
+{
+    // The portal records the goods plus the fee the upload carries; an unreadable fee is none.
+    const struct {
+        Value fee;
+        const char* goodsamount;
+    } cases[] = {
+        {10.0, "468.75"}, {"10.00", "468.75"}, {0.35, "459.10"}, {0.0, "458.75"}, {"免运费", "458.75"}, {Value(), "458.75"},
+    };
+    for (const auto& c : cases) {
+        Value product = kProduct;
+        product["price"] = "183.50";
+        Value order = PayingOrder::startForProduct(product, 0, "n");
+        order["shippingfee"] = c.fee;
+        ASSERT_TRUE(PayingOrder::completeGoods(order, "501", 2.5, Value::object(), 12, "")) << c.fee.dump();
+        EXPECT_EQ(order["goods"][0]["price"], "458.75");
+        EXPECT_EQ(order["goodsamount"], c.goodsamount) << c.fee.dump();
+    }
+    // A fee that carries the total past what an amount can hold leaves no amount.
+    Value order = PayingOrder::startForProduct(kProduct, 0, "n");
+    order["shippingfee"] = "92233720368547758.07";
+    EXPECT_FALSE(PayingOrder::completeGoods(order, "501", 1, Value::object(), 12, ""));
+    EXPECT_FALSE(order.contains("goodsamount"));
+}
+
+TEST(PayingOrder, OnlyARecordedPaymentMarksTheOrderPaid)
+{
+    Value order = PayingOrder::startForProduct(kProduct, 12, "n");
+    order["order_no"] = "NO501";
+    order["state"] = "1";
+    EXPECT_FALSE(PayingOrder::isPaid(order));
+    PayingOrder::markPaid(order);
+    EXPECT_TRUE(PayingOrder::isPaid(order));
+    EXPECT_EQ(order["state"], "0");
+    EXPECT_TRUE(PayingOrder::isSameOrder(order, {{"order_no", "NO501"}, {"orderid", "9"}}));
+    EXPECT_FALSE(PayingOrder::isSameOrder(order, {{"order_no", "NO502"}}));
+    EXPECT_FALSE(PayingOrder::isSameOrder({{"order_no", ""}}, {{"order_no", ""}}));
+
+    // Neither a listed order nor a pay account brings the mark along.
+    Value account = kPayAccount;
+    account["paid"] = "1";
+    Value fresh = PayingOrder::startForProduct(kProduct, 12, "n");
+    ASSERT_TRUE(PayingOrder::mergePayAccount(fresh, account));
+    EXPECT_FALSE(PayingOrder::isPaid(fresh));
+    EXPECT_FALSE(PayingOrder::isPaid(PayingOrder::startForOrderDetail({{"order_no", "NO7"}, {"paid", "1"}}, "", "")));
+}
+
 TEST(PayingOrder, SubmitLeavesNoAmountWhenThereIsNoPriceToCharge)
 {
     for (const Value& unitPrice : {Value("面议"), Value(""), Value(nullptr), Value("12abc")}) {
@@ -88,8 +137,14 @@ TEST(PayingOrder, SubmitLeavesNoAmountWhenThereIsNoPriceToCharge)
 
 TEST(PayingOrder, CartAndOrderDetailRoads)
 {
-    Value cart = PayingOrder::startForCart(450, "access-key", 12, Value::array({3, 4}), 12345);
-    EXPECT_EQ(cart["AccountID"], 450);
+    // The account number and access key are the settings every request carries; the account
+    // number goes as a number.
+    ::setenv("TRADEPORTAL_ACCOUNT_ID", "4501", 1);
+    ::setenv("TRADEPORTAL_KEYCODE", "access-key", 1);
+    Value cart = PayingOrder::startForCart(12, Value::array({3, 4}), 12345);
+    ::unsetenv("TRADEPORTAL_ACCOUNT_ID");
+    ::unsetenv("TRADEPORTAL_KEYCODE");
+    EXPECT_EQ(cart["AccountID"], 4501);
     EXPECT_EQ(cart["keycode"], "access-key");
     EXPECT_EQ(cart["carid"], Value::array({3, 4}));
     EXPECT_EQ(cart["goodsamount"], "123.45");

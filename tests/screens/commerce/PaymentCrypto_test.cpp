@@ -159,13 +159,26 @@ TEST_F(PaymentCrypto, SignaturesOfTheOpenSslToolVerifyWithTheResultVerifier)
     EXPECT_FALSE(verifier.verify(kOrderText, text::percentEncodeComponent(signature)));
 }
 
-// What the payment service signs when it reports a payment.
-std::string resultText(const std::string& orderNo, const std::string& success)
+// The order as it was handed to the payment client.
+AlipayOrderFields handedOver(const std::string& orderNo)
 {
-    return "partner=\"2088000000000001\"&out_trade_no=\"" + orderNo + "\"&total_fee=\"25.00\"&success=\"" + success + "\"";
+    AlipayOrderFields order;
+    order.partner = "2088000000000001";
+    order.seller = "shop@example.com";
+    order.tradeNO = orderNo;
+    order.amount = "25.00";
+    return order;
 }
 
-TEST_F(PaymentCrypto, APaidResultMustBeSignedAndNameThePendingOrderWithSuccess)
+// What the payment service signs when it reports a payment.
+std::string resultText(const std::string& orderNo, const std::string& success, const std::string& amount = "25.00",
+                       const std::string& partner = "2088000000000001", const std::string& seller = "shop@example.com")
+{
+    return "partner=\"" + partner + "\"&seller_id=\"" + seller + "\"&out_trade_no=\"" + orderNo +
+           "\"&subject=\"水杯\"&total_fee=\"" + amount + "\"&success=\"" + success + "\"";
+}
+
+TEST_F(PaymentCrypto, APaidResultMustBeSignedAndNameTheHandedOverOrderWithSuccess)
 {
     ResultVerifier verifier(tool->pemBody("service.pub"));
     auto signedResult = [](const std::string& text, int status = PaymentResult::kPaid) {
@@ -178,12 +191,12 @@ TEST_F(PaymentCrypto, APaidResultMustBeSignedAndNameThePendingOrderWithSuccess)
     };
 
     PaymentResult paid = signedResult(resultText("NO20260101", "true"));
-    EXPECT_TRUE(verifier.verifyPaidResult(paid, "NO20260101"));
+    EXPECT_TRUE(verifier.verifyPaidResult(paid, handedOver("NO20260101")));
 
     struct Case {
         const char* what;
         PaymentResult result;
-        std::string pendingOrder;
+        AlipayOrderFields order;
     };
     PaymentResult tampered = paid;
     tampered.resultString.replace(tampered.resultString.find("25.00"), 5, "0.01");
@@ -191,36 +204,49 @@ TEST_F(PaymentCrypto, APaidResultMustBeSignedAndNameThePendingOrderWithSuccess)
     forgedOrder.resultString = resultText("NO20269999", "true");
     PaymentResult notPaidStatus = paid;
     notPaidStatus.statusCode = 6001;
+    AlipayOrderFields noAmount = handedOver("NO20260101");
+    noAmount.amount.clear();
     const Case cases[] = {
-        {"tampered text", tampered, "NO20260101"},
-        {"text names another order", forgedOrder, "NO20260101"},
-        {"genuine result of another order", signedResult(resultText("NO20269999", "true")), "NO20260101"},
-        {"not successful", signedResult(resultText("NO20260101", "false")), "NO20260101"},
-        {"no success field", signedResult("out_trade_no=\"NO20260101\""), "NO20260101"},
-        {"order named twice", signedResult(resultText("NO20269999", "true") + "&out_trade_no=\"NO20260101\""), "NO20260101"},
-        {"status other than 9000", notPaidStatus, "NO20260101"},
-        {"no pending order number", signedResult(resultText("", "true")), ""},
+        {"tampered text", tampered, handedOver("NO20260101")},
+        {"text names another order", forgedOrder, handedOver("NO20260101")},
+        {"genuine result of another order", signedResult(resultText("NO20269999", "true")), handedOver("NO20260101")},
+        {"genuine result of another amount", signedResult(resultText("NO20260101", "true", "0.01")), handedOver("NO20260101")},
+        {"the amount written otherwise", signedResult(resultText("NO20260101", "true", "25")), handedOver("NO20260101")},
+        {"genuine result for another partner", signedResult(resultText("NO20260101", "true", "25.00", "2088000000000002")),
+         handedOver("NO20260101")},
+        {"genuine result for another seller", signedResult(resultText("NO20260101", "true", "25.00", "2088000000000001", "x@example.com")),
+         handedOver("NO20260101")},
+        {"no amount in the result", signedResult("partner=\"2088000000000001\"&seller_id=\"shop@example.com\"&out_trade_no=\"NO20260101\"&success=\"true\""),
+         handedOver("NO20260101")},
+        {"no amount was handed over", paid, noAmount},
+        {"not successful", signedResult(resultText("NO20260101", "false")), handedOver("NO20260101")},
+        {"no success field", signedResult("out_trade_no=\"NO20260101\""), handedOver("NO20260101")},
+        {"order named twice", signedResult(resultText("NO20269999", "true") + "&out_trade_no=\"NO20260101\""), handedOver("NO20260101")},
+        {"status other than 9000", notPaidStatus, handedOver("NO20260101")},
+        {"no pending order number", signedResult(resultText("", "true")), handedOver("")},
         {"signed by another key", [&] {
              PaymentResult r = paid;
              tool->write("message", r.resultString);
              EXPECT_TRUE(tool->run("dgst -sha1 -sign merchant.key -out signature message"));
              r.signString = base64FromBytes(tool->read("signature"));
              return r;
-         }(), "NO20260101"},
+         }(), handedOver("NO20260101")},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(verifier.verifyPaidResult(c.result, c.pendingOrder)) << c.what;
+        EXPECT_FALSE(verifier.verifyPaidResult(c.result, c.order)) << c.what;
 }
 
 TEST(ResultText, ConfirmsOnlyAWellFormedTextNamingTheOrder)
 {
-    EXPECT_TRUE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true"), "A1"));
-    EXPECT_TRUE(ResultVerifier::resultTextConfirmsOrder("success=true&out_trade_no=A1", "A1"));
-    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true"), "A"));
-    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true") + "&", "A1"));
-    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder("out_trade_no=\"A1&success=\"true\"", "A1"));
-    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder("out_trade_no=\"A1\"x&success=\"true\"", "A1"));
-    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder("", "A1"));
+    EXPECT_TRUE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true"), handedOver("A1")));
+    EXPECT_TRUE(ResultVerifier::resultTextConfirmsOrder(
+        "success=true&total_fee=25.00&seller_id=shop@example.com&partner=2088000000000001&out_trade_no=A1", handedOver("A1")));
+    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true"), handedOver("A")));
+    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true") + "&", handedOver("A1")));
+    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder("out_trade_no=\"A1&success=\"true\"", handedOver("A1")));
+    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1\"x", "true"), handedOver("A1")));
+    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true") + "&total_fee=\"0.01\"", handedOver("A1")));
+    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder("", handedOver("A1")));
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // the portal received.
 #include "app/ClientServices.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Plist.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
+#include "screens/commerce/AddressViewController.h"
+#include "screens/commerce/PaywayViewController.h"
 #include "screens/member/MessagesViewController_Shop.h"
 #include "screens/member/MoreViewController_Shop.h"
 #include "screens/member/UsViewController.h"
@@ -12,6 +16,7 @@
 #include "tests/app/AppShellFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -172,4 +177,73 @@ protected:
         return out;
     }
 
+    // The cart's check-out from its settle button to the portal, as a person goes: the address
+    // form (a remembered address, submitted as it is), cash on delivery on the pay-way screen. The
+    // portal refuses the first placing ("提交失败"); the second tap places the order and "好的"
+    // goes back to the member centre. Answers the "ShopCarOrder" requests the portal received; the
+    // placed order's alert is left in <build>/screenshots/`shot`.
+    std::vector<peers::RecordedRequest> checkOutCart(UIButton& settle,
+                                                     const std::function<std::shared_ptr<UIViewController>()>& topScreen,
+                                                     const std::string& shot)
+    {
+        EXPECT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
+                                     {{"consignee", "王小明"}, {"mobile", "13800138000"}, {"street", "龙井路1号"},
+                                      {"zipcode", "310000"}, {"province", "浙江省"}, {"city", "杭州市"},
+                                      {"district", "西湖区"}, {"provinceId", "33"}, {"cityId", "3301"},
+                                      {"districtId", "330106"}}));
+        driver.tap(host::ScriptedDriver::centerOnScreen(settle));
+        driver.advance(1);
+        EXPECT_TRUE(std::dynamic_pointer_cast<AddressViewController>(topScreen()));
+        EXPECT_TRUE(driver.tap(host::ViewQuery::withTag(AddressViewController::kSubmitTag)));
+        driver.advance(1);
+        auto payway = std::dynamic_pointer_cast<PaywayViewController>(topScreen());
+        if (!payway) {
+            ADD_FAILURE() << "no pay-way screen";
+            return {};
+        }
+        // A cart check-out offers cash on delivery only.
+        std::shared_ptr<UIView> cash;
+        for (const auto& v : payway->view()->subviews().front()->subviews())
+            if (std::dynamic_pointer_cast<UIButton>(v) && v->tag() == PaywayViewController::kCashButton)
+                cash = v;
+        if (!cash) {
+            ADD_FAILURE() << "no cash-on-delivery button";
+            return {};
+        }
+        peers::Fault refusal;
+        refusal.target = "ShopCarOrder";
+        refusal.kind = peers::FaultKind::Flag0;
+        refusal.msg = "帐号不存在";
+        refusal.times = 1;
+        server->faults().add(refusal);
+        const auto before = requestsFor("ShopCarOrder").size();
+        driver.tap(host::ScriptedDriver::centerOnScreen(*cash));
+        EXPECT_TRUE(waitForRequests("ShopCarOrder", before + 1));
+        EXPECT_TRUE(driver.waitFor([&] { return overlayText(*payway) == "提交失败"; }));
+        EXPECT_TRUE(alertMessages().empty());
+        driver.advance(3);
+        driver.tap(host::ScriptedDriver::centerOnScreen(*cash));
+        EXPECT_TRUE(waitForRequests("ShopCarOrder", before + 2));
+        EXPECT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }));
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{"购物车信息已经成功转换成订单，即将返回到用户信息界面。"});
+        screenshot(shot);
+        EXPECT_TRUE(driver.tap(host::ViewQuery::withText("好的")));
+        driver.advance(1);
+        auto placed = requestsFor("ShopCarOrder");
+        return {placed.begin() + long(before), placed.end()};
+    }
+    // A "ShopCarOrder" as the portal must receive it: the account number and access key of every
+    // request (the number as a number), the chosen cart rows, the address and the pay way.
+    static void expectCartOrder(const peers::RecordedRequest& placed, const Value& cartIds)
+    {
+        EXPECT_TRUE(placed.args["AccountID"].is_number_integer()) << placed.args["AccountID"].dump();
+        EXPECT_EQ(placed.args["AccountID"], settings::accountID());
+        EXPECT_EQ(placed.args["keycode"], settings::keycode());
+        EXPECT_EQ(placed.args["carid"], cartIds);
+        EXPECT_EQ(placed.args["pay_way"], "货到付款");
+        EXPECT_EQ(placed.args["consignee"], "王小明");
+        EXPECT_EQ(placed.args["country"], "0");
+        EXPECT_EQ(placed.args["district"], "330106");
+        EXPECT_EQ(placed.args["address"], "龙井路1号");
+    }
 };

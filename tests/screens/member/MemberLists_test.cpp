@@ -1,5 +1,5 @@
 // The member's lists in the whole client against peers/: favourites with their pages, the cart
-// with its check marks, total and check-out, the orders with the order detail; the first and next
+// with its check marks, total and check-out (the order placed at the portal), the orders with the order detail; the first and next
 // pages under faults, and deletes that fail or succeed. Driven as a person does, from the member
 // centre's rows; the arguments are read where the portal received them.
 #include "MemberListsFixture.h"
@@ -147,6 +147,39 @@ TEST_F(MemberListsTest, CartChooseRowsAndCheckOutThroughTheAddressForm)
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"您尚未选择要购买的商品，不能进行结算操作！"});
     dismissAlerts();
     EXPECT_EQ(top(), cart);
+}
+
+// Every chosen row's id, as the check-out sends them.
+Value chosenCartIds(const Value& groups)
+{
+    Value ids = Value::array();
+    for (const auto& group : groups)
+        for (const auto& row : group["shopItems"])
+            if (row["selected"] == "1")
+                ids.push_back(std::stoll(row["id"].get<std::string>()));
+    return ids;
+}
+
+TEST_F(MemberListsTest, TheCartCheckOutPlacesTheOrderWithTheAccountNumberOfEveryRequest)
+{
+    auto cart = openList("购物车", "ShopCarList");
+    ASSERT_TRUE(cart);
+    const Value ids = chosenCartIds(cart->dataSource());
+    ASSERT_GE(ids.size(), 2u);
+    const std::string total = Money::textFromHundredths(cart->totalHundredths());
+    const auto orders = server->store().orders(member, false).size();
+
+    const auto placed = checkOutCart(*cart->bCheckout(), [&] { return top(); }, "cart_placed.png");
+    ASSERT_EQ(placed.size(), 2u);
+    for (const auto& request : placed) {
+        expectCartOrder(request, ids);
+        EXPECT_EQ(request.args["goodsamount"], total);
+        EXPECT_EQ(request.args["shippingfee"], "0.00");
+    }
+    // Placed once: the portal holds one order more and the cart's rows have become it.
+    EXPECT_EQ(server->store().orders(member, false).size(), orders + 1);
+    EXPECT_TRUE(server->store().cartRows(member).empty());
+    EXPECT_TRUE(topAs<UserViewController_Shop>());
 }
 
 TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)

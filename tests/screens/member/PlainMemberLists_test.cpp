@@ -1,7 +1,8 @@
 // The plain family's member lists, opened from the plain member centre in the plain tab shell:
 // plain rows and their heights, a shop favourite opening the plain shop page, the cart's headers
-// counting their rows and its total without delivery fees, and every delete sent as
-// "delcollection" (orders by their id, a cart row by its shop), read where the portal received it.
+// counting their rows and its total without delivery fees, its check-out placing the order at the
+// portal, and every delete sent as "delcollection" (orders by their id, a cart row by its shop),
+// read where the portal received it.
 #include "PlainMemberFixture.h"
 
 #include "peers/PortalStore.h"
@@ -173,6 +174,29 @@ TEST_F(PlainMemberListsTest, AnOrderOpensItsDetailAndIsDeletedByDelcollection)
     EXPECT_EQ(rows(*orders), before - 1);
     EXPECT_EQ(server->store().orders(member, false).size(), stored - 1);
     EXPECT_EQ(requestsFor("OrderLists").size(), fetches);
+}
+
+TEST_F(PlainMemberListsTest, TheCartCheckOutPlacesTheOrderWithTheAccountNumberOfEveryRequest)
+{
+    auto cart = openList("购物车", "ShopCarList");
+    ASSERT_TRUE(cart);
+    Value ids = Value::array();
+    for (const auto& group : cart->dataSource())
+        for (const auto& row : group["shopItems"])
+            ids.push_back(std::stoll(row["id"].get<std::string>()));
+    ASSERT_GE(ids.size(), 2u);
+    const auto orders = server->store().orders(member, false).size();
+
+    const auto placed = checkOutCart(*cart->bCheckout(), [&] { return plainTop(); }, "plain_cart_placed.png");
+    ASSERT_EQ(placed.size(), 2u);
+    for (const auto& request : placed) {
+        expectCartOrder(request, ids);
+        // The plain cart's total leaves the delivery fees to the portal.
+        EXPECT_EQ(request.args["goodsamount"], Money::textFromHundredths(cart->totalHundredths()));
+    }
+    EXPECT_EQ(server->store().orders(member, false).size(), orders + 1);
+    EXPECT_TRUE(server->store().cartRows(member).empty());
+    EXPECT_EQ(plainTop(), centre);
 }
 
 TEST_F(PlainMemberListsTest, TheCartCountsItsRowsLeavesOutFeesAndDeletesAShopGroup)
