@@ -657,8 +657,7 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 void UserViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
     const Value operate = NSObjectAdditions::objectForKey_inDictionary("operate", userInfo);
-    showStatus(failureText(operate.is_string() ? operate.get<std::string>() : "", userInfo));
-    hideLoadingViewAutomaticallyAfterDelay(2);
+    showNotice(failureText(operate.is_string() ? operate.get<std::string>() : "", userInfo));
 }
 
 std::string UserViewController_Shop::failureText(const std::string& operate, const Value& userInfo) const
