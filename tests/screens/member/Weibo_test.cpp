@@ -402,6 +402,25 @@ TEST_F(WeiboShareTest, ARefusedTokenRequestSaysThePlatformsReason)
 
 TEST_F(WeiboShareTest, TencentFailuresAreSaidAndTheFormTakesAnotherTry)
 {
+    // The request token refused: the platform's reason, no log-in page, nothing stored.
+    peers::Fault refusal;
+    refusal.target = "/cgi-bin/request_token";
+    refusal.kind = peers::FaultKind::Reply;
+    refusal.status = 401;
+    refusal.body = "errcode=1&msg=check%20sign%20error";
+    refusal.times = 1;
+    server->faults().add(refusal);
+    share("分享到腾讯微博");
+    auto refused = bindingPage();
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
+    expectFailureSaid(*refused, "check sign error");
+    EXPECT_FALSE(lastWeiboRequest(*server, "/cgi-bin/authorize"));
+    EXPECT_EQ(app->tokenKeyForTencent, "");
+    dismissAlerts();
+    ASSERT_TRUE(driver.back());
+    driver.advance(1);
+
     auto binding = openBindingForm("分享到腾讯微博");
     ASSERT_TRUE(binding);
     // Cancelled on the platform's page: it comes back without a verifier.
