@@ -24,6 +24,22 @@
 #include "platform/uikit/UIViewController.h"
 
 
+namespace {
+
+// A menu configuration is a dictionary holding the section of at least one tab. Anything else
+// ("{}", a list, a text) gives the tabs nothing to show and the offline folder nothing to keep.
+bool hasTabSection(const Value& configuration)
+{
+    if (!configuration.is_object())
+        return false;
+    for (const auto& key : SplashView::tabKeys())
+        if (auto section = configuration.find(key); section != configuration.end() && section->is_object())
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::shared_ptr<AppDelegate> AppDelegate::shared()
 {
     return std::dynamic_pointer_cast<AppDelegate>(UIApplication::sharedApplication()->delegate());
@@ -275,14 +291,17 @@ void AppDelegate::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXData
             kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
             return;
         }
-        if (!configuration.is_object()) {
-            // Only a dictionary is a menu configuration. A good copy stays protected and is
-            // shown; without one the tabs start with empty menus and the cover lifts, rather
-            // than the request repeating for ever under the cover.
-            if (hasMenuCopy())
+        if (!hasTabSection(configuration)) {
+            // A reply without a section is a failed reply: the menus in use and every offline
+            // copy stay, and a good copy of the menus is shown. Without one the tabs start with
+            // empty menus and the cover lifts, rather than the request repeating for ever under
+            // the cover; the offline folder is still left as it is.
+            if (hasMenuCopy()) {
                 menuRequestFailed();
-            else
-                menuReplyArrived(Value::object());
+            } else {
+                m_menus = Value::object();
+                reloadStripMenus();
+            }
             return;
         }
         menuReplyArrived(configuration);

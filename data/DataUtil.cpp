@@ -164,6 +164,23 @@ std::string DataUtil::ip()
     return t.count > 1 ? t.addresses[1] : std::string();
 }
 
+std::string DataUtil::publicAddressOf(const std::string& answer)
+{
+    const std::size_t first = answer.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    const std::string text = answer.substr(first, answer.find_last_not_of(" \t\r\n") - first + 1);
+    // The longest written IPv6 address (with an IPv4 tail) is 45 characters.
+    if (text.size() > INET6_ADDRSTRLEN || text.find('\0') != std::string::npos)
+        return "";
+    char written[INET6_ADDRSTRLEN] = {};
+    unsigned char bytes[sizeof(in6_addr)];
+    for (int family : {AF_INET, AF_INET6})
+        if (inet_pton(family, text.c_str(), bytes) == 1 && inet_ntop(family, bytes, written, sizeof written))
+            return written;
+    return "";
+}
+
 // ---- sample records ------------------------------------------------------------------------
 
 namespace {

@@ -47,6 +47,10 @@ public:
     // The IPv4 address of the second up interface the system lists (the first
     // is as a rule the loopback), or "" when there is none.
     static std::string ip();
+    // An answer of the public what-is-my-IP service as an address: exactly one literal IPv4 or
+    // IPv6 address (white space around it aside), in its usual written form. Anything else (an
+    // error page, an envelope, two addresses, a host name) is no address: "".
+    static std::string publicAddressOf(const std::string& answer);
 
     // Random sample records in the shapes the screens read.
     static Value messages();

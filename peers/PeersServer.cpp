@@ -350,7 +350,8 @@ void PeersServer::dropConnection(const httplib::Request& req) const {
         sockaddr_in local{}, peer{};
         socklen_t len = sizeof local;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
-        if (ntohs(local.sin_port) != port_) continue;
+        // The plain port's connections and the TLS port's (the microblog platforms) alike.
+        if (ntohs(local.sin_port) != port_ && ntohs(local.sin_port) != tlsPort_) continue;
         len = sizeof peer;
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
         if (ntohs(peer.sin_port) != req.remote_port) continue;

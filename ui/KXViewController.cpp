@@ -101,6 +101,10 @@ void KXViewController::showLoadingViewWithCenter_text_detailText(CGPoint center,
     if (CGPointEqualToPoint(center, CGPointZero))
         center = CGPointMake(v->center().x, v->center().y - kLoadingViewLift);
     m_loadingView->setCenter(center);
+    // A new text takes the place of a notice, and the notice's end does not take it away.
+    m_showsNotice = false;
+    cancelPreviousPerformRequests(this, "hideNotice");
+    m_loadingView->setMode(ProgressHUDMode::Indeterminate);
     m_loadingView->setLabelText("");
     m_loadingView->setDetailsLabelText("");
     m_loadingView->setCustomView(nullptr);
@@ -111,13 +115,28 @@ void KXViewController::showLoadingViewWithCenter_text_detailText(CGPoint center,
 
 void KXViewController::hideLoadingView()
 {
-    if (m_loadingView)
+    if (m_loadingView && !m_showsNotice)
         m_loadingView->hide(true);
 }
 
 void KXViewController::hideLoadingViewAutomaticallyAfterDelay(long seconds)
 {
     performAfterDelay(selfAs<KXViewController>(), "hideLoadingView", double(seconds), &KXViewController::hideLoadingView);
+}
+
+void KXViewController::showNotice(const std::string& text)
+{
+    showLoadingViewWithCenter_text_detailText(CGPointZero, text, "");
+    // Nothing is loading: no spinner.
+    m_loadingView->setMode(ProgressHUDMode::Text);
+    m_showsNotice = true;
+    performAfterDelay(selfAs<KXViewController>(), "hideNotice", 2.0, &KXViewController::hideNotice);
+}
+
+void KXViewController::hideNotice()
+{
+    m_showsNotice = false;
+    hideLoadingView();
 }
 
 void KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string&,

@@ -76,6 +76,11 @@ public:
     virtual void hideLoadingView();
     // hideLoadingView after `seconds`, on the main loop; `back` cancels it.
     void hideLoadingViewAutomaticallyAfterDelay(long seconds);
+    // A short message in the loading overlay (without its spinner) at the zero point, gone after
+    // two seconds: what a screen says when an answer brought nothing to show. Meanwhile the
+    // replies of other requests (which hide the overlay) leave it; a new loading text takes its
+    // place.
+    void showNotice(const std::string& text);
 
     // KXDataCenterDelegate: the overlays go, whatever the reply holds.
     void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center, const std::string& dataString,
@@ -106,7 +111,10 @@ public:
     static constexpr double kLoadingViewLift = 15;
 
 private:
+    void hideNotice();
+
     std::shared_ptr<DataCenter> m_dataCenter;
     std::shared_ptr<ProgressHUD> m_loadingView;
     std::weak_ptr<KXViewControllerDelegate> m_delegate;
+    bool m_showsNotice = false;
 };

@@ -12,6 +12,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace {
@@ -93,19 +95,33 @@ std::optional<AlipayResult> AlipayKit::resultFromURL(const std::string& url)
     std::string_view host = rest.substr(0, hostEnd);
     if (host != "safepay")
         return std::nullopt;
+    // A result the kit cannot read is no result, as a URL of anyone else is not: its escapes are
+    // broken, or it carries no status code.
+    const std::string_view query = rest.substr(std::min(rest.size(), rest.find('?')));
+    for (std::size_t at = query.find('%'); at != std::string_view::npos; at = query.find('%', at + 1))
+        if (at + 2 >= query.size() || !std::isxdigit(static_cast<unsigned char>(query[at + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(query[at + 2])))
+            return std::nullopt;
     AlipayResult result;
+    bool hasStatus = false;
     for (const auto& [name, value] : serviceURL::queryPairsOfURL(rest)) {
-        if (name == "resultStatus")
+        if (name == "resultStatus") {
+            if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
             result.statusCode = std::atoi(value.c_str());
-        else if (name == "memo")
+            hasStatus = true;
+        } else if (name == "memo") {
             result.statusMessage = value;
-        else if (name == "result")
+        } else if (name == "result") {
             result.resultString = value;
-        else if (name == "signType")
+        } else if (name == "signType") {
             result.signType = value;
-        else if (name == "sign")
+        } else if (name == "sign") {
             result.signString = value;
+        }
     }
+    if (!hasStatus)
+        return std::nullopt;
     return result;
 }
 

@@ -42,7 +42,8 @@ public:
     // when it cannot be opened; kSignatureRefused when the order carries no RSA
     // signature in readable Base64.
     static int payWithOrder(const std::string& signedOrder, const std::string& appScheme);
-    // The result carried by a return URL; nothing unless its host is exactly "safepay".
+    // The result carried by a return URL; nothing unless its host is exactly "safepay", its
+    // escapes are whole and it carries a numeric resultStatus.
     static std::optional<AlipayResult> resultFromURL(const std::string& url);
 
     // The signed text and signature the payment application returns (tests and

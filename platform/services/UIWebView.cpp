@@ -213,6 +213,10 @@ void UIWebView::show(HtmlPage page, const std::string& url)
 {
     m_page = std::move(page);
     m_currentURL = url;
+    // The old page's fields go with it, and so does the keyboard one of them held.
+    for (const auto& [index, field] : m_fields)
+        if (field->isFirstResponder())
+            field->resignFirstResponder();
     m_fields.clear();
     for (std::size_t i = 0; i < m_page.blocks.size(); ++i) {
         const HtmlBlock& block = m_page.blocks[i];

@@ -5,6 +5,7 @@
 #include "data/NSFileManagerAdditions.h"
 #include "data/NSObjectAdditions.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Plist.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
@@ -44,6 +45,8 @@ std::optional<Value> readCopy(const std::string& path)
         return std::nullopt;
     return copy;
 }
+
+std::string linkedItemNotFound() { return localized("没有找到该信息"); }
 
 Value recordsOf(const Value& msg) { return msg.is_array() ? msg : Value::array(); }
 

@@ -76,14 +76,20 @@ void recordVisit(const std::string& tabKey, const Value& item);
 // tab keeps its category.
 void followLink(const Value& mapping, const Value& menus, TitleStripMenu& strip, const std::function<void()>& requestItem);
 
+// The notice of a deep link whose item the portal no longer has.
+std::string linkedItemNotFound();
+
 // The records of a deep-link reply go to `linked`, and half a second later `fire` opens the page
-// of the first; a reply without records opens nothing. The timer holds the screen weakly.
+// of the first; a reply without records opens nothing and the screen says the item was not found.
+// The timer holds the screen weakly.
 template <class Screen>
 void scheduleLinkedPage(const Value& records, Value& linked, std::shared_ptr<NSTimer>& timer,
                         const std::shared_ptr<Screen>& screen, void (Screen::*fire)(NSTimer*))
 {
-    if (!records.is_array() || records.empty())
+    if (!records.is_array() || records.empty()) {
+        screen->showNotice(linkedItemNotFound());
         return;
+    }
     linked = records;
     if (timer && timer->isValid())
         timer->invalidate();

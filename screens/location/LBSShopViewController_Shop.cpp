@@ -17,6 +17,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
@@ -186,10 +187,14 @@ void LBSShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_with
     if (textOf(objectForKey_inDictionary("LinkerView", userInfo)) == "LinkerView") {
         KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
         m_array_Linker = withoutErrorMessage(msg);
-        if (!m_array_Linker.empty())
-            NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-                kLinkerDelay, selfAs<LBSShopViewController_Shop>(), &LBSShopViewController_Shop::autoslideLeftwards,
-                Value(), false);
+        if (!m_array_Linker.contains("0")) {
+            // The linked shop is gone: the list keeps its rows and its copy, and says so.
+            showNotice(catalogue_lists::linkedItemNotFound());
+            return;
+        }
+        NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
+            kLinkerDelay, selfAs<LBSShopViewController_Shop>(), &LBSShopViewController_Shop::autoslideLeftwards, Value(),
+            false);
     }
     if (reply.operate == "LbsInterval") {
         KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);

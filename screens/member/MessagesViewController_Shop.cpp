@@ -17,6 +17,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIStringDrawing.h"
+#include "ui/RowText.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
 
@@ -75,10 +76,7 @@ std::string MessagesViewController_Shop::offlineCopyPath()
 
 double MessagesViewController_Shop::contentHeight(const std::string& content)
 {
-    return UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(content, UIFont::systemFontOfSize(17),
-                                                        CGSizeMake(screenWidth() - 50, 99999),
-                                                        NSLineBreakMode::ByCharWrapping)
-        .height;
+    return row_text::height(content, UIFont::systemFontOfSize(17), screenWidth() - 50, NSLineBreakMode::ByCharWrapping);
 }
 
 double MessagesViewController_Shop::rowHeight(const std::string& content)
@@ -223,7 +221,7 @@ std::shared_ptr<UITableViewCell> MessagesViewController_Shop::tableView_cellForR
     time.origin.y = CGRectGetMaxY(f);
     cell->lTime()->setFrame(time);
     cell->lTime()->setText(recordText("time", m));
-    cell->lContent()->setText(content);
+    cell->lContent()->setText(row_text::excerpt(content));
     cell->setAccessoryType(recordText("url", m).empty() ? UITableViewCellAccessoryType::None
                                                         : UITableViewCellAccessoryType::DisclosureIndicator);
     return cell;

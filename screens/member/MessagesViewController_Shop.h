@@ -60,7 +60,8 @@ public:
 
     // Caches/others/outtimed/messages.
     static std::string offlineCopyPath();
-    // Height of a message's text in the system font of size 17, (screen width − 50) wide.
+    // Height of a message's text in the system font of size 17, (screen width − 50) wide, of
+    // what one row shows of it (ui/RowText.h: at most a few lines).
     static double contentHeight(const std::string& content);
     static double rowHeight(const std::string& content);
 

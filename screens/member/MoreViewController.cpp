@@ -8,6 +8,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "screens/member/MessagesViewController.h"
+#include "screens/member/SuggestViewController.h"
 #include "screens/member/UserViewController.h"
 #include "ui/ThemedImage.h"
 
@@ -108,6 +109,13 @@ std::shared_ptr<UIViewController> MoreViewController::pageFor(int tag)
     }
     if (tag == kMessages) {
         auto page = alloc<MessagesViewController>();
+        page->init();
+        page->setDelegate(asDelegate);
+        return page;
+    }
+    if (tag == kFeedback) {
+        // The composer in its feedback mode, not the live family's feedback form.
+        auto page = alloc<SuggestViewController>();
         page->init();
         page->setDelegate(asDelegate);
         return page;

@@ -1,9 +1,10 @@
 #pragma once
 // The More tab of the plain family (the plain tab shell's fifth tab): the same six entries as the
 // live More tab, as a vertical list of settings rows with an unread mark on the messages row. The
-// shell's tab bar is hidden while a page opened from the list is shown. Everything else (title,
-// the overlay while no menus are in, the version line, the pages and their delegates) is the
-// live More tab's.
+// shell's tab bar is hidden while a page opened from the list is shown. The member, feedback and
+// messages rows open the plain family's pages (the feedback row the composer in its feedback
+// mode); everything else (title, the overlay while no menus are in, the version line, the other
+// pages and their delegates) is the live More tab's.
 #include "app/PlainTabs.h"
 #include "screens/member/MoreCell.h"
 #include "screens/member/MoreViewController_Shop.h"

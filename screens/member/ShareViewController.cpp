@@ -2,10 +2,16 @@
 
 #include "app/AppDelegate.h"
 #include "app/CalendarClock.h"
+#include "data/KXDataCenter.h"
+#include "platform/net/HttpFailure.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
+#include "platform/services/ServiceURL.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
@@ -14,6 +20,39 @@
 #include "platform/uikit/UITextField.h"
 #include "screens/member/SuggestViewController.h"
 #include "ui/WebViewController.h"
+
+namespace {
+
+// A binding that did not come about is said in an alert of this title.
+constexpr const char* kFailedTitle = "登录失败";
+// What it says when neither the platform nor the network gave a reason.
+constexpr const char* kNotCompleted = "未能完成授权，请重试。";
+
+// A failure on the way to the platform, in the request centre's words.
+std::string networkMessage(const ServiceError& error)
+{
+    HttpFailureKind kind = HttpFailureKind::ConnectionFailure;
+    if (error.domain == NSURLErrorDomain) {
+        if (error.code == NSURLErrorTimedOut)
+            kind = HttpFailureKind::RequestTimedOut;
+        else if (error.code == NSURLErrorBadURL || error.code == NSURLErrorUnsupportedURL)
+            kind = HttpFailureKind::UnableToCreateRequest;
+        else if (error.code == NSURLErrorHTTPTooManyRedirects)
+            kind = HttpFailureKind::TooMuchRedirection;
+    }
+    return KXDataCenter::failureMessageForCode(static_cast<int>(kind));
+}
+
+// The first value of `name` among the (decoded) query parameters, "" when there is none.
+std::string parameter(const std::vector<std::pair<std::string, std::string>>& query, const char* name)
+{
+    for (const auto& [key, value] : query)
+        if (key == name)
+            return value;
+    return "";
+}
+
+}  // namespace
 
 ShareViewController::~ShareViewController()
 {
@@ -159,13 +198,21 @@ bool ShareViewController::webView_shouldStartLoadWithRequest_navigationType(UIWe
     const std::string& url = request.URL;
     if (m_type == 0) {
         const std::string redirect = m_engine ? m_engine->appRedirectURI() : settings::sinaWeiboRedirectURL();
-        const std::size_t at = url.find("code=");
-        if (at == std::string::npos || !isAtRedirectAddress(url, redirect))
+        if (!isAtRedirectAddress(url, redirect))
             return true;
-        const std::string code = url.substr(at + 5);
-        // The platform's "access denied" answer carries error_code=21330.
-        if (code == "21330")
-            return true;
+        // The platform answers in the query's parameters: a code, or an error in its place (the
+        // user's denial is error=access_denied with error_code=21330).
+        const auto query = serviceURL::queryPairsOfURL(url);
+        const std::string code = parameter(query, "code");
+        if (code.empty()) {
+            const std::string reason = !parameter(query, "error_description").empty() ? parameter(query, "error_description")
+                                                                                     : parameter(query, "error");
+            if (reason.empty() && parameter(query, "error_code").empty())
+                return true;
+            // No token request; the log-in form stays for another try.
+            fail(reason.empty() ? localized(kNotCompleted) : reason);
+            return false;
+        }
         logging::addSecret(code);
         if (m_request) {
             m_request->setDelegate({});
@@ -188,8 +235,12 @@ bool ShareViewController::webView_shouldStartLoadWithRequest_navigationType(UIWe
         const std::size_t q = url.find('?');
         const std::string query = q == std::string::npos ? "" : url.substr(q + 1, url.find('#', q) - q - 1);
         const std::optional<std::string> verifier = valueForKey_ofQuery("oauth_verifier", query);
-        if (!verifier || verifier->empty())
-            return true;
+        if (!verifier || verifier->empty()) {
+            // The platform came back without a verifier (the user cancelled): the log-in form
+            // stays for another try.
+            fail(localized(kNotCompleted));
+            return false;
+        }
         // The redirect page waits until the access token is stored; the page then moves on.
         exchangeTencentVerifier(*verifier);
         return false;
@@ -213,9 +264,33 @@ void ShareViewController::webViewDidFinishLoad(UIWebView*)
     m_indicatorView->setAlpha(0);
 }
 
-void ShareViewController::webView_didFailLoadWithError(UIWebView* webView, const ServiceError&)
+void ShareViewController::webView_didFailLoadWithError(UIWebView* webView, const ServiceError& error)
 {
     webViewDidFinishLoad(webView);
+    // A load ended on purpose says nothing; while the platform's answer is being exchanged, the
+    // exchange's own outcome speaks for the page.
+    if (error.code == NSURLErrorCancelled || m_request || m_exchanging)
+        return;
+    fail(networkMessage(error));
+}
+
+void ShareViewController::fail(const std::string& message)
+{
+    // A page the user has left, or moved on from once bound, says nothing.
+    auto nav = navigationController();
+    if (!nav || nav->topViewController().get() != this)
+        return;
+    endEditing();
+    if (auto window = UIApplication::sharedApplication()->keyWindow())
+        window->endEditing(true);
+    if (m_indicatorView) {
+        m_indicatorView->stopAnimating();
+        m_indicatorView->setAlpha(0);
+    }
+    auto alert = alloc<UIAlertView>();
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(localized(kFailedTitle), message, {},
+                                                                             localized("我知道了"), {});
+    alert->show();
 }
 
 // ---- Sina ----------------------------------------------------------------------------------------
@@ -228,6 +303,7 @@ void ShareViewController::request_didFinishLoadingWithResult(SinaWeiboRequest*, 
         result["access_token"].is_string() && !result["access_token"].get<std::string>().empty();
     if (!complete) {
         logging::info("登录失败，原因：%@", "the token reply holds no access token and user id");
+        sinaTokenFailed(localized(kNotCompleted));
         return;
     }
     const std::string token = result["access_token"].get<std::string>();
@@ -236,15 +312,32 @@ void ShareViewController::request_didFinishLoadingWithResult(SinaWeiboRequest*, 
     const long long expiresIn = result.contains("expires_in") ? value::integerValue(result["expires_in"]) : 0;
     if (!m_engine || !m_engine->storeAuthData(token, uid, static_cast<double>(CalendarClock::now() + expiresIn))) {
         logging::info("登录失败，原因：%@", "the log-in cannot be stored");
+        sinaTokenFailed(localized(kNotCompleted));
         return;
     }
     bound(1);
 }
 
-void ShareViewController::request_didFailWithError(SinaWeiboRequest*, const ServiceError& error, const Value&)
+void ShareViewController::request_didFailWithError(SinaWeiboRequest*, const ServiceError& error, const Value& userInfo)
 {
     m_request.reset();
     logging::info("登录失败，原因：%@", error.description());
+    // The platform's refusal names its reason ("error"); a reply that is no JSON gives none; a
+    // request that never got an answer failed on the way.
+    const Value reason = userInfo.is_object() && userInfo.contains("error") ? userInfo["error"] : Value();
+    if (reason.is_string() && !text::trim(reason.get<std::string>()).empty())
+        sinaTokenFailed(reason.get<std::string>());
+    else
+        sinaTokenFailed(error.domain == NSURLErrorDomain ? networkMessage(error) : localized(kNotCompleted));
+}
+
+void ShareViewController::sinaTokenFailed(const std::string& message)
+{
+    fail(message);
+    // The page shows the platform's redirect page ("正在返回应用……"): the log-in form comes back
+    // in its place for another try.
+    if (m_webView)
+        loadSinaAuthorizePage();
 }
 
 void ShareViewController::bound(int suggestType)
@@ -282,6 +375,18 @@ void ShareViewController::connectionDidFinishLoading(TencentConnection*)
 {
     auto keep = selfAs<ShareViewController>();
     auto app = AppDelegate::shared();
+    const auto reply = serviceURL::queryPairs(m_responseData);
+    if (parameter(reply, "oauth_token").empty()) {
+        // A refusal (errcode and msg) or no reply at all: no log-in page to show, and nothing is
+        // stored.
+        m_responseData.clear();
+        if (m_connection)
+            m_connection->cancel();
+        m_connection.reset();
+        const std::string reason = parameter(reply, "msg");
+        fail(text::trim(reason).empty() ? localized(kNotCompleted) : reason);
+        return;
+    }
     if (app) {
         app->parseTokenKeyWithResponseThenSave(m_responseData);
         logging::addSecret(app->tokenKeyForTencent);
@@ -306,6 +411,7 @@ void ShareViewController::connection_didFailWithError(TencentConnection*, const 
     if (m_connection)
         m_connection->cancel();
     m_connection.reset();
+    fail(networkMessage(error));
 }
 
 void ShareViewController::exchangeTencentVerifier(const std::string& verifier)
@@ -323,6 +429,12 @@ void ShareViewController::exchangeTencentVerifier(const std::string& verifier)
             if (!self || !self->m_exchanging)
                 return;
             self->m_exchanging = false;
+            // Nothing came back: the exchange failed on the way. Nothing is stored, and the
+            // log-in form stays for another try.
+            if (reply.empty()) {
+                self->fail(networkMessage({NSURLErrorDomain, NSURLErrorCannotConnectToHost, ""}));
+                return;
+            }
             // A refusal is stored as it came: the account then counts as not bound.
             if (auto app = AppDelegate::shared()) {
                 app->parseTokenKeyWithResponseThenSave(reply);

@@ -6,8 +6,11 @@
 // taken as the platform's answer, so a look-alike host or path never hands over a code.
 //
 // Once bound, a page opened with `sendable` goes on to the composer with the text and picture
-// handed to it; otherwise it goes back and tells its delegate. Codes, verifiers, tokens and
-// their secrets are never logged.
+// handed to it; otherwise it goes back and tells its delegate. A binding that does not come about
+// (the platform's refusal or denial, a page or an exchange that fails on the way, a certificate
+// the client does not trust) is said in an alert; the page stays, with the log-in form for
+// another try where the platform can still show it. Codes, verifiers, tokens and their secrets
+// are never logged.
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentWeibo.h"
 #include "platform/services/UIWebView.h"
@@ -76,6 +79,11 @@ private:
     void exchangeTencentVerifier(const std::string& verifier);
     void pushComposer(int suggestType);
     void bound(int suggestType);
+    // The binding did not come about: an alert says why, the spinner stops, the keyboard goes;
+    // the page stays, its back button working.
+    void fail(const std::string& message);
+    // The token request failed: the failure is said and the log-in form comes back.
+    void sinaTokenFailed(const std::string& message);
 
     std::shared_ptr<TencentConnection> m_connection;
     std::shared_ptr<SinaWeibo> m_engine;

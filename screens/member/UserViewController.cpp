@@ -108,7 +108,7 @@ void UserViewController::memberChanged(bool loggedIn)
     tellPlainHome(!loggedIn);
 }
 
-std::string UserViewController::failureText(const std::string& operate) const
+std::string UserViewController::failureText(const std::string& operate, const Value&) const
 {
     // The server's own refusal text is never shown here.
     return localized(operate == "chklogin" ? "登录失败,请重新登陆。" : "注册失败，请重新试。");

@@ -29,6 +29,6 @@ protected:
     void setButtonFaces(int state) override;
     void placeRegisterButton(int state) override;
     void memberChanged(bool loggedIn) override;
-    std::string failureText(const std::string& operate) const override;
+    std::string failureText(const std::string& operate, const Value& userInfo) const override;
     std::shared_ptr<KXViewController> makeListPage(long long userId, int favorateType) override;
 };

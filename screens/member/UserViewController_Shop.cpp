@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PerformRequests.h"
+#include "platform/foundation/Text.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIAlertView.h"
@@ -656,13 +657,20 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 void UserViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
     const Value operate = NSObjectAdditions::objectForKey_inDictionary("operate", userInfo);
-    showStatus(failureText(operate.is_string() ? operate.get<std::string>() : ""));
-    hideLoadingViewAutomaticallyAfterDelay(2);
+    showNotice(failureText(operate.is_string() ? operate.get<std::string>() : "", userInfo));
 }
 
-std::string UserViewController_Shop::failureText(const std::string& operate) const
+std::string UserViewController_Shop::failureText(const std::string& operate, const Value& userInfo) const
 {
-    return operate == "chklogin" ? localized("登录失败,请重新登陆。") : m_errorMessage;
+    if (operate == "chklogin")
+        return localized("登录失败,请重新登陆。");
+    // A refusal shows the portal's reason; a request that failed on the way shows what the network
+    // said, never the reason of an older refusal. Without either the page still says it failed,
+    // rather than leaving the overlay's default "正在加载...".
+    const Value error = NSObjectAdditions::objectForKey_inDictionary("error", userInfo);
+    const bool onTheWay = userInfo.is_object() && userInfo.contains("error");
+    const std::string reason = onTheWay ? (error.is_string() ? error.get<std::string>() : "") : m_errorMessage;
+    return text::trim(reason).empty() ? localized("注册失败，请重新试。") : reason;
 }
 
 void UserViewController_Shop::hudWasHidden(ProgressHUD* hud)

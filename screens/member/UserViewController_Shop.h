@@ -146,8 +146,9 @@ protected:
     virtual void placeRegisterButton(int state);
     // The member changed: logged in (a "chklogin" success) or out.
     virtual void memberChanged(bool loggedIn);
-    // The overlay text of a failed request.
-    virtual std::string failureText(const std::string& operate) const;
+    // The overlay text of a failed request (its RequestUserInfo holds "error" when the request
+    // failed on the way, without a reply).
+    virtual std::string failureText(const std::string& operate, const Value& userInfo) const;
     // The page a member-home row opens (null: none to open).
     virtual std::shared_ptr<KXViewController> makeListPage(long long userId, int favorateType);
     // Moves a view by dy points.

@@ -20,6 +20,7 @@
 #include "screens/pages/CommentCell.h"
 #include "screens/pages/CommentPost.h"
 #include "screens/pages/PagedRows.h"
+#include "ui/RowText.h"
 #include "ui/WebViewController.h"
 
 namespace {
@@ -286,9 +287,7 @@ void CommentsViewController_Shop::scrollViewDidEndDragging_willDecelerate(UIScro
 
 double CommentsViewController_Shop::contentHeight(const std::string& content)
 {
-    return UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(content, UIFont::systemFontOfSize(15), CGSizeMake(300, 99999),
-                                                        NSLineBreakMode::ByWordWrapping)
-        .height;
+    return row_text::height(content, UIFont::systemFontOfSize(15), 300, NSLineBreakMode::ByWordWrapping);
 }
 
 double CommentsViewController_Shop::rowHeightForContentHeight(double t) { return t > 15 ? 70 + (t - 15) : 70; }
@@ -324,7 +323,7 @@ std::shared_ptr<UITableViewCell> CommentsViewController_Shop::tableView_cellForR
     cell->lContent()->setFrame(frame);
     cell->lName()->setText(recordText(comment, "username"));
     cell->lTime()->setText(recordText(comment, "time"));
-    cell->lContent()->setText(content);
+    cell->lContent()->setText(row_text::excerpt(content));
     return cell;
 }
 

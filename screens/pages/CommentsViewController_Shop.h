@@ -75,7 +75,8 @@ public:
     void scrollViewDidScroll(UIScrollView* scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
 
-    // The height of a comment's text in the row: system font 15, 300 points wide, wrapped by words.
+    // The height of a comment's text in the row: system font 15, 300 points wide, wrapped by words,
+    // of what one row shows of it (ui/RowText.h: at most a few lines).
     static double contentHeight(const std::string& content);
     // 70, or 70 + (t - 15) for a text taller than one line.
     static double rowHeightForContentHeight(double t);

@@ -1,11 +1,14 @@
 // A hostile or broken portal: replies nested 100,000 deep, menus of 300,000 items, answers past
 // the size limit. The client survives each, stays within a bounded amount of memory, counts the
 // request as failed and leaves every stored copy exactly as it was. Also: the copies of sections
-// the home tab has not refreshed yet survive a successful menu reply, and a menu reply whose msg
-// is no dictionary does not leave the user under the launch cover.
+// the home tab has not refreshed yet survive a successful menu reply, a menu reply without a
+// tab's section fails and keeps every copy, and a menu reply whose msg is no dictionary does not
+// leave the user under the launch cover.
 #include "AppShellFixture.h"
 #include "peers/SoapEnvelope.h"
 #include "platform/foundation/Threads.h"
+
+#include <gmock/gmock.h>
 
 #include <cstdio>
 #include <fstream>
@@ -82,6 +85,19 @@ protected:
         for (const auto& path : files::walk(outtimed()))
             if (auto bytes = files::readWhole(path))
                 out[path] = *bytes;
+        return out;
+    }
+    // The files of `before` that are gone or hold other bytes now, and the files that are new.
+    std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before) const
+    {
+        const auto now = storedFiles();
+        std::vector<std::string> out;
+        for (const auto& [path, bytes] : before)
+            if (auto it = now.find(path); it == now.end() || it->second != bytes)
+                out.push_back(path.substr(outtimed().size()) + (it == now.end() ? " gone" : " changed"));
+        for (const auto& [path, bytes] : now)
+            if (!before.count(path))
+                out.push_back(path.substr(outtimed().size()) + " new");
         return out;
     }
 };
@@ -191,6 +207,66 @@ TEST_F(HostileRepliesTest, AMenuReplyWithoutADictionaryLiftsTheCoverWhenThereIsN
     EXPECT_TRUE(app->menus().empty());
     // No copy of menus that were never there.
     EXPECT_FALSE(files::exists(outtimed() + "/info"));
+}
+
+TEST_F(HostileRepliesTest, AMenuReplyWithoutSectionsFailsAndKeepsTheMenusAndEveryCopy)
+{
+    // A run with the portal leaves the copies of the menus and of the first pages it showed.
+    startPeers();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    const std::string o = outtimed();
+    ASSERT_TRUE(driver.waitFor([&] {
+        return files::exists(o + "/news/最新资讯/info") && files::exists(o + "/news/首页/info") &&
+            files::exists(o + "/shop/推荐商铺/info") && files::exists(o + "/areas");
+    }, 20));
+    driver.settle(5, 0.3);
+    const std::string captionBefore = caption(4);
+    app.reset();
+    const auto before = storedFiles();
+    ASSERT_TRUE(before.count(o + "/info"));
+
+    // The portal's "msg" as it came, and the ServerReply around it.
+    const std::string empty = R"({"flag":1,"msg":"{}"})";
+    const std::string textFlag = R"({"flag":"1","msg":"{}"})";
+    const std::string doubled = answer(empty);
+    const std::size_t close = doubled.find("</parameters>") + std::string("</parameters>").size();
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"msg {}", answer(empty)},
+        {"flag as text", answer(textFlag)},
+        {"byte order mark", answer("\xEF\xBB\xBF" + empty)},
+        {"doubled parameters", doubled.substr(0, close) + "<parameters>" + empty + "</parameters>" + doubled.substr(close)},
+        {"msg [] ", answer(R"({"flag":1,"msg":"[]"})")},
+        {"only the company page", answer(withMsgText(R"({"aboutus":{"description":"x"}})"))},
+        {"sections that are no dictionaries", answer(withMsgText(R"({"page":"首页","news":[]})"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UIApplication::sharedApplication()->resetForTesting();
+        server->faults().clear();
+        // Every other portal request fails, so only the menu reply can touch the copies.
+        addFault("/Interface*", peers::FaultKind::Drop, 0);
+        peers::Fault fault;
+        fault.target = "gettype";
+        fault.kind = peers::FaultKind::Reply;
+        fault.status = 200;
+        fault.contentType = "text/xml; charset=utf-8";
+        fault.body = c.body;
+        server->faults().add(fault);
+        const auto sent = requestsFor("gettype").size();
+        launch();
+        ASSERT_TRUE(waitForRequests("gettype", sent + 1));
+        driver.settle(5, 0.2);
+        // The copy stands in for the empty menus, and the request is not repeated.
+        EXPECT_FALSE(app->menus().empty());
+        EXPECT_EQ(caption(4), captionBefore);
+        EXPECT_EQ(app->menuRequestsSent(), 1);
+        EXPECT_THAT(changedFiles(before), ::testing::IsEmpty());
+        app.reset();
+    }
 }
 
 // The exit while pictures still load: the workers are stopped and joined while the application

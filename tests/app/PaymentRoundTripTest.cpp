@@ -280,6 +280,9 @@ TEST_F(PaymentTest, OnlyThePaymentAndChatClientsAreHeard)
         {"wxtradeportal0450://wechat/sendresp?errCode=0&type=0", "com.tencent.xin.fake", false},
         {"otherapp://safepay/?resultStatus=9000", kPaymentClient, false},
         {"wxtradeportal0450://notsafepay/?resultStatus=9000", kPaymentClient, false},
+        // A result the client cannot read is ignored like any other unknown URL: no alert.
+        {"wxtradeportal0450://safepay/?%%%zz&&resultStatus=", kPaymentClient, false},
+        {"wxtradeportal0450://safepay/?memo=%E6%94%AF%E4%BB%98", kPaymentClient, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url + " from " + c.source);
@@ -291,6 +294,9 @@ TEST_F(PaymentTest, OnlyThePaymentAndChatClientsAreHeard)
     // Without a source application the older entry point decides by the URL itself.
     EXPECT_EQ(app->application_handleOpenURL(&application(), "wxtradeportal0450://wechat/sendresp?errCode=0"), true);
     EXPECT_EQ(app->application_handleOpenURL(&application(), "otherapp://safepay/?resultStatus=9000"), false);
+    EXPECT_EQ(app->application_handleOpenURL(&application(), "wxtradeportal0450://safepay/?%%%zz&&resultStatus="), false);
+    EXPECT_TRUE(alertMessages().empty());
+    EXPECT_EQ(app->order()["state"], "1");
 }
 
 TEST_F(PaymentTest, AFailedReportIsSentAgainAfterAGrowingPauseUntilTheServerConfirms)

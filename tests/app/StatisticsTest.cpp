@@ -1,6 +1,6 @@
 // Visit statistics: the public address from the lookup service goes into "flowcount" with the
-// menu entry's values; an HTML page or a failed lookup gives an empty address, and the record
-// is sent all the same.
+// menu entry's values; any answer but one literal address, or a failed lookup, gives an empty
+// address, and the record is sent all the same.
 #include "AppShellFixture.h"
 #include "peers/MapService.h"
 
@@ -71,20 +71,46 @@ TEST_F(StatisticsTest, TwoQuickTapsSendTwoRecordsEachWithItsOwnEntry)
     EXPECT_EQ(titles, (std::set<std::string>{"7普洱", "8龙井"}));
 }
 
-TEST_F(StatisticsTest, AnHtmlAnswerOrAnErrorStatusIsNoAddress)
+TEST_F(StatisticsTest, OnlyALiteralAddressIsSentAsTheAddress)
 {
     startPeers();
     launch();
     // The tabs' own launch visits look the address up first; the faults are for ours.
     ASSERT_TRUE(waitForMenus());
     driver.settle(5, 0.5);
-    for (int status : {200, 500}) {
-        SCOPED_TRACE(status);
-        addIpFault(peers::FaultKind::Html, status);
+    struct Case {
+        const char* name;
+        peers::FaultKind kind;
+        int status;
+        std::string body, address;
+    };
+    const Case cases[] = {
+        {"an address and a line break", peers::FaultKind::Reply, 200, "198.51.100.23\n", "198.51.100.23"},
+        {"an IPv6 address", peers::FaultKind::Reply, 200, "2001:db8::23", "2001:db8::23"},
+        {"an error page", peers::FaultKind::Html, 200, "", ""},
+        {"an error status", peers::FaultKind::Html, 500, "", ""},
+        {"an address with an error status", peers::FaultKind::Reply, 503, "198.51.100.23", ""},
+        {"a SOAP envelope",
+         peers::FaultKind::Reply, 200,
+         R"(<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">)"
+         R"(<soap:Body><ip>198.51.100.23</ip></soap:Body></soap:Envelope>)",
+         ""},
+        {"a sentence", peers::FaultKind::Reply, 200, "Your IP address is 198.51.100.23", ""},
+        {"a text past what an address can be", peers::FaultKind::Reply, 200, std::string(20000, '9'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::Fault fault;
+        fault.target = "/ip";
+        fault.kind = c.kind;
+        fault.status = c.status;
+        fault.body = c.body;
+        fault.times = 1;
+        server->faults().add(fault);
         const std::size_t before = records("TitleName", "普洱").size();
         send("7", "普洱", "3");
         ASSERT_TRUE(waitForRecords("TitleName", "普洱", before + 1));
-        EXPECT_EQ(records("TitleName", "普洱").back().args["IpAddress"], "");
+        EXPECT_EQ(records("TitleName", "普洱").back().args["IpAddress"], c.address);
     }
 }
 

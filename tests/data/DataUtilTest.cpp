@@ -67,6 +67,36 @@ TEST(DeviceAddress, StableAcrossCalls)
     EXPECT_NE(first, "127.0.0.1");
 }
 
+TEST(DeviceAddress, OnlyOneLiteralAddressIsAPublicAddress)
+{
+    struct Case {
+        std::string answer, address;
+    };
+    const Case cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"203.0.113.7\n", "203.0.113.7"},
+        {" \t203.0.113.7\r\n", "203.0.113.7"},
+        {"2001:db8::7", "2001:db8::7"},
+        {"2001:0db8:0000::0007\n", "2001:db8::7"},
+        {"::ffff:203.0.113.7", "::ffff:203.0.113.7"},
+        {"", ""},
+        {"\n", ""},
+        {"<html><body>203.0.113.7</body></html>", ""},
+        {R"(<?xml version="1.0"?><soap:Envelope><soap:Body>203.0.113.7</soap:Body></soap:Envelope>)", ""},
+        {"203.0.113.7 203.0.113.8", ""},
+        {"203.0.113.7\n203.0.113.8", ""},
+        {"203.0.113", ""},
+        {"203.0.113.256", ""},
+        {"203.0.113.7.1", ""},
+        {"localhost", ""},
+        {"fe80::1%eth0", ""},
+        {std::string("203.0.113.7\0extra", 17), ""},
+        {std::string(100000, '1'), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataUtil::publicAddressOf(c.answer), c.address) << c.answer.substr(0, 60);
+}
+
 TEST(SampleRecords, HaveTheShapesScreensRead)
 {
     EXPECT_EQ(DataUtil::supplies().size(), 8u);

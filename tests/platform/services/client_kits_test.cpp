@@ -151,6 +151,13 @@ TEST(PaymentResultURL, OnlyTheSafepayHostIsAResult)
     for (const char* url : {"tradeportal://safepay.evil.com/?resultStatus=9000", "tradeportal://xsafepay/?resultStatus=9000",
                             "tradeportal://item?id=3", "tradeportal://SAFEPAY/?resultStatus=9000", "safepay"})
         EXPECT_FALSE(AlipayKit::resultFromURL(url)) << url;
+    // A result that cannot be read is no result either: broken escapes, or no status code.
+    for (const char* url : {"tradeportal://safepay/?%%%zz&&resultStatus=", "tradeportal://safepay/?resultStatus=9000&memo=%E5%A",
+                            "tradeportal://safepay/?resultStatus=90%0", "tradeportal://safepay/?resultStatus=",
+                            "tradeportal://safepay/?resultStatus=9000x", "tradeportal://safepay/?resultStatus=-1",
+                            "tradeportal://safepay/?resultStatus=99999999999", "tradeportal://safepay/?memo=ok",
+                            "tradeportal://safepay/", "tradeportal://safepay"})
+        EXPECT_FALSE(AlipayKit::resultFromURL(url)) << url;
     auto result = AlipayKit::resultFromURL("tradeportal://safepay?resultStatus=4000&memo=%E5%A4%B1%E8%B4%A5&result=a%3D%22%26%22");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->statusCode, 4000);

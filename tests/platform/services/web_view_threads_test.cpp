@@ -3,6 +3,8 @@
 
 #include "platform/services/Outbox.h"
 #include "platform/services/UIWebView.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UITextField.h"
 #include "tests/platform/services/PeersServicesFixture.h"
 
 #include <vector>
@@ -147,6 +149,27 @@ TEST_F(WebViewTest, StopLoadingEndsTheLoadAsCancelled)
     main.loop.runUntil([] { return false; }, 0.3);
     EXPECT_EQ(recorder->events.size(), 3u) << "nothing after the cancel";
     EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(WebViewTest, AFieldThatHeldTheKeyboardTakesItAlongWhenItsPageGoes)
+{
+    recorder->events.clear();
+    web->loadHTMLString_baseURL("<html><body><form action=\"/go\"><input type=\"text\" name=\"userId\">"
+                                "<input type=\"submit\" value=\"登录\"></form></body></html>",
+                                page("form.html"));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(web->formFields().size(), 1u);
+    auto field = web->formFields()[0];
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(UIKeyboard::sharedKeyboard().isVisible());
+
+    // The next page has no fields: no field is left holding the keyboard.
+    load(page("about.html"));
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(web->formFields().empty());
+    EXPECT_FALSE(field->isFirstResponder());
+    main.loop.runUntil([] { return false; }, 0.5);
+    EXPECT_FALSE(UIKeyboard::sharedKeyboard().isVisible());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // shops and the stored news; the offline copies shown on a transport failure and never on flag 0;
 // tile geometry by the number of entries; taps on tiles; pictures of the tab.
 #include "HomeTabFixture.h"
+#include "peers/SoapEnvelope.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/KXImageView.h"
 
@@ -218,6 +219,75 @@ TEST_F(HomeTabTest, AShortcutWithALinkerMappingSwitchesTabs)
     driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shortcutTiles()[1]));
     driver.advance(1);
     EXPECT_EQ(app->splashMenu()->frontTab(), 3);
+}
+
+TEST_F(HomeTabTest, AShortcutToAnItemThatIsGoneSaysSoOnItsTab)
+{
+    launchAgainstPeers();
+    // The portal's four shortcuts (news, category, shops, nearby); each item is gone by now, so
+    // the portal answers its request with an empty list.
+    const Value list = app->menus()["news"]["shortcuts"];
+    ASSERT_EQ(list.size(), 4u);
+    const struct {
+        const char* type;
+        int tab;
+        const char* operate;
+        const char* key;
+        const char* emptyMsg;
+    } cases[] = {{"news", 4, "getmessinfo", "subjectid", "[]"},
+                 {"supply_demand", 1, "gqlist", "subjectid", "[]"},
+                 {"shop", 3, "shopinfo", "shopid", "[]"},
+                 {"lbs", 2, "LbsInterval", "shopid", "{}"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.type);
+        const Value mapping = list[i]["mapping"];
+        ASSERT_EQ(mapping["type"], c.type);
+        const Value id = mapping["title"];
+        peers::Fault gone;
+        gone.target = c.operate;
+        gone.kind = peers::FaultKind::Reply;
+        gone.contentType = "text/xml; charset=utf-8";
+        gone.body = peers::soapReplyEnvelope(nlohmann::ordered_json{{"flag", 1}, {"msg", c.emptyMsg}}.dump(), "urn:portal");
+        gone.when = {{c.key, std::string(c.key) == "subjectid" ? nlohmann::json::array({id}) : nlohmann::json(id)}};
+        server->faults().add(gone);
+        auto askedForTheItem = [&] {
+            for (const auto& r : requestsFor(c.operate))
+                if (r.args.contains(c.key) && r.argsText.find(id.get<std::string>()) != std::string::npos)
+                    return true;
+            return false;
+        };
+
+        tapTab(0);
+        // Every answer in and the loading overlay faded (on the manual clock), or it takes the tap.
+        ASSERT_TRUE(driver.settleWithRequests(10, 0.2));
+        driver.advance(1);
+        headless.renderFrame();
+        server->requests().clear();
+        driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shortcutTiles()[i]));
+        ASSERT_TRUE(driver.waitFor(askedForTheItem, 20));
+        ASSERT_TRUE(driver.settleWithRequests(10, 0.3));
+        EXPECT_EQ(app->splashMenu()->frontTab(), c.tab);
+        // The screen that asked for the item says it was not found, and opens no page.
+        auto asker = std::dynamic_pointer_cast<KXViewController>(
+            app->splashMenu()->controllers()[std::size_t(c.tab)]->topViewController());
+        ASSERT_TRUE(asker);
+        ASSERT_TRUE(asker->loadingView());
+        EXPECT_EQ(asker->loadingView()->labelText(), "没有找到该信息");
+        EXPECT_TRUE(asker->loadingView()->isShowing());
+        driver.advance(0.5);
+        screenshot(std::string("link_gone_") + c.type + ".png");
+        driver.advance(0.5);
+        EXPECT_EQ(app->splashMenu()->controllers()[std::size_t(c.tab)]->topViewController(), asker);
+        // It goes by itself.
+        driver.advance(1.5);
+        EXPECT_FALSE(asker->loadingView()->isShowing());
+        // A list the link pushed (category, nearby) goes back, and the strip with it.
+        if (app->splashMenu()->controllers()[std::size_t(c.tab)]->viewControllers().size() > 1) {
+            ASSERT_TRUE(driver.back());
+            driver.advance(1);
+        }
+    }
 }
 
 TEST_F(HomeTabTest, ARecommendedShopOpensItsPageAndItsBackButtonBringsTheStripBack)

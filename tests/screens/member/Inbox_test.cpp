@@ -115,7 +115,7 @@ TEST_F(InboxTest, APushLaunchShowsThePhonesMessagesAndClearsTheBadge)
 TEST_F(InboxTest, RowsGrowWithTheirText)
 {
     EXPECT_EQ(Inbox::rowHeight(""), 73);
-    const std::string longText(300, 'x');
+    const std::string longText(150, 'x');
     const double t = Inbox::contentHeight(longText);
     ASSERT_GT(t, 15);
     EXPECT_EQ(Inbox::rowHeight(longText), t + 63);
@@ -132,6 +132,80 @@ TEST_F(InboxTest, RowsGrowWithTheirText)
     auto withAddress = std::dynamic_pointer_cast<MessageCell>(inbox->tableView()->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(withAddress);  // the portal's first message carries an address
     EXPECT_EQ(withAddress->accessoryType(), UITableViewCellAccessoryType::DisclosureIndicator);
+}
+
+TEST_F(InboxTest, AHugeMessageTakesAFewLinesAndEveryOtherRowStaysInReach)
+{
+    launchByPush(0);
+    std::string huge;
+    for (int i = 0; i < 50000; ++i)
+        huge += "龙井";
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i)
+        lines += "第" + std::to_string(i) + "行\n";
+    server->store().addDeviceMessage(token(), huge, "", "2026-12-15 09:00:00");
+    server->store().addDeviceMessage(token(), lines, "", "2026-12-15 09:10:00");
+    const std::string newest = "新茶到店，欢迎品尝。";
+    server->store().addDeviceMessage(token(), newest, "", "2026-12-15 09:20:00");
+
+    auto inbox = openInbox();
+    ASSERT_TRUE(inbox);
+    ASSERT_GE(inbox->messages().size(), 4u);
+    ASSERT_EQ(inbox->messages()[1]["content"], lines);
+    ASSERT_EQ(inbox->messages()[2]["content"], huge);
+    // The record and the offline copy keep the whole texts.
+    EXPECT_EQ(copy(), inbox->messages());
+    // Each of the two rows shows a few lines, ending in "…": no taller than any long message.
+    const double bound = Inbox::rowHeight(std::string(3000, 'x'));
+    EXPECT_LT(bound, inbox->tableView()->frame().size.height * 0.6);
+    for (long row : {1, 2}) {
+        SCOPED_TRACE(row);
+        const auto height = inbox->tableView_heightForRowAtIndexPath(inbox->tableView().get(), {0, row});
+        ASSERT_TRUE(height);
+        EXPECT_GT(*height, 73);
+        EXPECT_LE(*height, bound);
+        inbox->tableView()->scrollToRowAtIndexPath_atScrollPosition_animated({0, row}, UITableViewScrollPosition::Top, false);
+        driver.advance(0.5);
+        auto cell = std::dynamic_pointer_cast<MessageCell>(inbox->tableView()->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        const std::string shown = cell->lContent()->text();
+        EXPECT_LT(shown.size(), 4000u);
+        EXPECT_EQ(shown.substr(shown.size() - std::string("…").size()), "…");
+        EXPECT_EQ(inbox->messages()[std::size_t(row)]["content"].get<std::string>().rfind(shown.substr(0, 30), 0), 0u);
+    }
+    inbox->tableView()->setContentOffset(CGPointZero);
+    driver.advance(0.5);
+    EXPECT_TRUE(rowWithText(newest));
+    screenshot("inbox_huge_messages.png");
+
+    // Three flicks up bring the end of the list on screen: its last row with an address opens
+    // with a tap.
+    const long count = long(inbox->messages().size());
+    long target = count - 1;
+    while (target > 2 && inbox->messages()[std::size_t(target)]["url"] == "")
+        --target;
+    ASSERT_GT(target, 2);
+    auto visible = [&](long row) {
+        auto cell = inbox->tableView()->cellForRowAtIndexPath({0, row});
+        if (!cell)
+            return false;
+        const CGRect f = cell->convertRect_toView(cell->bounds(), inbox->view().get());
+        return f.origin.y >= 0 && CGRectGetMaxY(f) <= inbox->tableView()->frame().size.height;
+    };
+    for (int flick = 0; flick < 3 && !visible(count - 1); ++flick) {
+        driver.drag(CGPointMake(160, 380), 0, -300);
+        driver.advance(3);
+    }
+    ASSERT_TRUE(visible(count - 1));
+    ASSERT_TRUE(visible(target));
+    screenshot("inbox_huge_messages_end.png");
+    driver.tap(host::ScriptedDriver::centerOnScreen(*inbox->tableView()->cellForRowAtIndexPath({0, target})));
+    driver.advance(1);
+    auto web = topAs<WebViewController>();
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->website(), inbox->messages()[std::size_t(target)]["url"]);
+    tapBack();
+    EXPECT_EQ(top(), inbox);
 }
 
 TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)

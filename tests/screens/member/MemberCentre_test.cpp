@@ -130,6 +130,45 @@ TEST_F(MemberCentreTest, AWrongPasswordShowsTheLogInFailureAndKeepsTheForm)
     EXPECT_EQ(requestsFor("chklogin").size(), 1u);
 }
 
+TEST_F(MemberCentreTest, ARegistrationThatFailsOnTheWaySaysSoAndTheNextTryRegisters)
+{
+    launchOnMoreTab();
+    auto centre = openMemberCentre();
+    // An earlier refusal leaves its reason behind; a failure on the way must not show it.
+    logIn(centre, "13800138000", "not-the-password");
+    EXPECT_EQ(centre->errorMessage(), "用户名或密码错误");
+    driver.advance(2.5);
+
+    tapTag(Centre::kTagToggle);
+    typeInto(centre->tfAccount(), "13312345679");
+    typeInto(centre->tfPassword(), "cha-2026");
+    typeInto(centre->tfEnsuringPassword(), "cha-2026");
+    // Every attempt is dropped (libcurl sends a request on a dropped kept-alive connection again).
+    addFault("register", peers::FaultKind::Drop, 0);
+    tapTag(Centre::kTagLogin);
+    ASSERT_TRUE(waitForRequests("register", 1));
+    ASSERT_TRUE(waitForAnswer(*centre));
+    EXPECT_EQ(overlayText(*centre), "连接服务器失败");
+    driver.advance(0.5);
+    screenshot("member_register_failed.png");
+    // The message goes by itself; the form and what was typed stay, nobody is logged in.
+    driver.advance(2.5);
+    EXPECT_EQ(overlayText(*centre), "");
+    EXPECT_EQ(centre->state(), Centre::kRegister);
+    EXPECT_EQ(centre->tfAccount()->text(), "13312345679");
+    EXPECT_TRUE(app->shop().is_null());
+
+    // With the network back, the next tap registers and logs in.
+    server->faults().clear();
+    const auto sent = requestsFor("register").size();
+    tapTag(Centre::kTagLogin);
+    ASSERT_TRUE(waitForRequests("chklogin", 2));
+    ASSERT_TRUE(waitForAnswer(*centre));
+    EXPECT_EQ(requestsFor("register").size(), sent + 1);
+    EXPECT_EQ(centre->state(), Centre::kMemberHome);
+    EXPECT_EQ(app->username(), "13312345679");
+}
+
 TEST_F(MemberCentreTest, BadInputGetsItsMessageAndSendsNothing)
 {
     launchOnMoreTab();

@@ -8,6 +8,7 @@
 #include "platform/services/PushService.h"
 #include "screens/member/MessagesViewController.h"
 #include "screens/member/MoreViewController.h"
+#include "screens/member/SuggestViewController_Shop.h"
 #include "screens/member/UserViewController.h"
 
 #include <gmock/gmock.h>
@@ -110,6 +111,51 @@ TEST_F(PlainMemberTest, TheMoreListsSixRowsAndItsMemberCentreLogsInAndOutInItsOw
     // Back: the list again, its bottom-bar flag cleared.
     ASSERT_TRUE(driver.back());
     driver.advance(1);
+    EXPECT_EQ(plainTop(), list);
+    EXPECT_FALSE(list->hidesBottomBarWhenPushed());
+}
+
+TEST_F(PlainMemberTest, TheFeedbackRowOpensTheComposerInItsFeedbackModeWhichAsksForAMemberFirst)
+{
+    launchPlainOnMore();
+    tapRow("在线反馈");
+    // The composer of type 0, not the live family's feedback form.
+    auto form = std::dynamic_pointer_cast<SuggestViewController>(plainTop());
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(std::dynamic_pointer_cast<SuggestViewController_Shop>(form));
+    EXPECT_EQ(form->type(), 0);
+    EXPECT_EQ(form->title(), "在线反馈");
+    EXPECT_TRUE(list->hidesBottomBarWhenPushed());
+    EXPECT_TRUE(form->textView()->isFirstResponder());
+    driver.type("希望能增加普洱茶的分类。");
+    EXPECT_EQ(form->lTip()->text(), "128");
+    screenshot("plain_feedback.png");
+
+    // Nobody logged in: the send opens the plain member centre, which goes back after the log-in.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+    driver.advance(1);
+    auto centre = std::dynamic_pointer_cast<UserViewController>(plainTop());
+    ASSERT_TRUE(centre);
+    EXPECT_FALSE(centre->willGoToCenter());
+    EXPECT_TRUE(requestsFor("submitcomments").empty());
+    logIn(centre, peers::PeersOptions().demoUser, peers::PeersOptions().demoPassword);
+    driver.advance(3);
+    ASSERT_EQ(plainTop(), form);
+    EXPECT_EQ(form->textView()->text(), "希望能增加普洱茶的分类。");
+
+    // Sent as feedback (type 4, no item), with the empty address.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+    ASSERT_TRUE(waitForRequests("submitcomments", 1));
+    ASSERT_TRUE(driver.waitFor([&] { return overlayText(*form) == "提交成功"; }, 20));
+    const auto sent = requestsFor("submitcomments");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].args["message"], "希望能增加普洱茶的分类。");
+    EXPECT_EQ(sent[0].args["type"], "4");
+    EXPECT_EQ(sent[0].args["news_id"], "0");
+    EXPECT_EQ(sent[0].args["ip_address"], "");
+    EXPECT_EQ(sent[0].args["member_id"], std::to_string(app->userId()));
+    // Two seconds on, the form goes back to the list, whose tab bar comes back.
+    driver.advance(2.5);
     EXPECT_EQ(plainTop(), list);
     EXPECT_FALSE(list->hidesBottomBarWhenPushed());
 }

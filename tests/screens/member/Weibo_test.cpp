@@ -11,7 +11,9 @@
 #include "platform/foundation/Plist.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
+#include "peers/TlsAuthority.h"
 #include "peers/WeiboService.h"
 #include "screens/member/ShareViewController.h"
 #include "screens/pages/ShareSheet.h"
@@ -50,7 +52,13 @@ struct PlatformLogIn {
         auto fields = page.webView()->formFields();
         type(fields[0], kAccount);
         type(fields[1], password);
-        driver.tap(host::ViewQuery::withText(button));
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText(button)));
+        driver.settle(5);
+    }
+    // Taps the form's cancel button (the keyboard is not up, so the button is in reach).
+    void deny()
+    {
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
         driver.settle(5);
     }
 };
@@ -153,6 +161,8 @@ class WeiboShareTest : public ShopPageTest {
 protected:
     void SetUp() override
     {
+        // A keyboard an earlier test left up (its composer's) goes down first.
+        UIKeyboard::sharedKeyboard().resetForTesting();
         launchHome();
         page = openFirstShop();
         ASSERT_TRUE(page);
@@ -221,6 +231,22 @@ protected:
         for (const auto& line : log.lines())
             for (const auto& secret : secrets)
                 EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in: " << line;
+    }
+
+    // A binding that did not come about: the alert with its reason, the spinner stopped, the
+    // keyboard down, the page still in front.
+    void expectFailureSaid(ShareViewController& binding, const std::string& message)
+    {
+        driver.settle(2);
+        driver.advance(0.5);  // the keyboard's way down
+        EXPECT_THAT(alertMessages(), ElementsAre(message));
+        auto alerts = UIAlertView::visibleAlertViews();
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back()->title(), "登录失败");
+        EXPECT_FALSE(binding.indicatorView()->isAnimating());
+        EXPECT_EQ(binding.indicatorView()->alpha(), 0);
+        EXPECT_FALSE(UIKeyboard::sharedKeyboard().isVisible());
+        EXPECT_EQ(top<ShareViewController>().get(), &binding);
     }
 
     std::shared_ptr<ShopViewController_Shop> page;
@@ -303,19 +329,165 @@ TEST_F(WeiboShareTest, TencentBindingSignsEveryStepAndPostsThroughTheComposer)
     expectNoLineHolds(log, {token, secret, "oauth_verifier"});
 }
 
-TEST_F(WeiboShareTest, DeniedAuthorisationSendsNoTokenRequestAndThePageStays)
+TEST_F(WeiboShareTest, ADenialIsSaidWithoutATokenRequestAndTheFormTakesAnotherTry)
 {
     auto binding = openBindingForm("分享到新浪微博");
     ASSERT_TRUE(binding);
-    platform.submit(*binding, kPassword, "取消");
-    driver.settle(2);
-    EXPECT_EQ(top<ShareViewController>(), binding);
+    platform.deny();
+    // The denial redirect (error_code=21330, error=access_denied) is no code: nothing is posted.
+    expectFailureSaid(*binding, "user denied");
     EXPECT_FALSE(lastWeiboRequest(*server, "/oauth2/access_token"));
     EXPECT_FALSE(app->engine()->isLoggedIn());
-    // The back button leaves to the shop page.
+    // The log-in form is still there; the back button still leaves.
+    EXPECT_EQ(binding->webView()->formFields().size(), 2u);
+    screenshot("weibo_denied.png");
+    dismissAlerts();
+    driver.advance(0.5);
+
+    // A later try on the same form binds and goes on to the composer.
+    auto composer = logInToComposer(*binding);
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(app->engine()->isLoggedIn());
+}
+
+TEST_F(WeiboShareTest, ADroppedTokenExchangeIsSaidAndTheFormComesBackForAnotherTry)
+{
+    // Every attempt is dropped (libcurl sends a request on a dropped kept-alive connection again).
+    peers::Fault drop;
+    drop.target = "/oauth2/access_token";
+    drop.kind = peers::FaultKind::Drop;
+    server->faults().add(drop);
+    auto binding = openBindingForm("分享到新浪微博");
+    ASSERT_TRUE(binding);
+    platform.submit(*binding, kPassword);
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
+    expectFailureSaid(*binding, "连接服务器失败");
+    ASSERT_TRUE(lastWeiboRequest(*server, "/oauth2/access_token"));
+    EXPECT_FALSE(app->engine()->isLoggedIn());
+    EXPECT_FALSE(keychain::read(app->engine()->keychainService(), "WeiBoAccessToken"));
+    // No "正在返回应用……" left: the platform's log-in form is back.
+    ASSERT_TRUE(platform.waitForForm(*binding));
+    EXPECT_EQ(binding->webView()->page().title, "新浪微博 - 应用授权");
+    screenshot("weibo_token_dropped.png");
+    dismissAlerts();
+
+    // With the platform answering again, the next log-in binds.
+    server->faults().clear();
+    auto composer = logInToComposer(*binding);
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(app->engine()->isLoggedIn());
+}
+
+TEST_F(WeiboShareTest, ARefusedTokenRequestSaysThePlatformsReason)
+{
+    peers::Fault refusal;
+    refusal.target = "/oauth2/access_token";
+    refusal.kind = peers::FaultKind::Reply;
+    refusal.status = 400;
+    refusal.contentType = "application/json";
+    refusal.body = R"({"error":"invalid_grant","error_code":21325,"request":"/oauth2/access_token"})";
+    refusal.times = 1;
+    server->faults().add(refusal);
+    auto binding = openBindingForm("分享到新浪微博");
+    ASSERT_TRUE(binding);
+    platform.submit(*binding, kPassword);
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
+    expectFailureSaid(*binding, "invalid_grant");
+    EXPECT_FALSE(app->engine()->isLoggedIn());
+    ASSERT_TRUE(platform.waitForForm(*binding));
+    dismissAlerts();
+    auto composer = logInToComposer(*binding);
+    ASSERT_TRUE(composer);
+}
+
+TEST_F(WeiboShareTest, TencentFailuresAreSaidAndTheFormTakesAnotherTry)
+{
+    // The request token refused: the platform's reason, no log-in page, nothing stored.
+    peers::Fault refusal;
+    refusal.target = "/cgi-bin/request_token";
+    refusal.kind = peers::FaultKind::Reply;
+    refusal.status = 401;
+    refusal.body = "errcode=1&msg=check%20sign%20error";
+    refusal.times = 1;
+    server->faults().add(refusal);
+    share("分享到腾讯微博");
+    auto refused = bindingPage();
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
+    expectFailureSaid(*refused, "check sign error");
+    EXPECT_FALSE(lastWeiboRequest(*server, "/cgi-bin/authorize"));
+    EXPECT_EQ(app->tokenKeyForTencent, "");
+    dismissAlerts();
     ASSERT_TRUE(driver.back());
     driver.advance(1);
-    EXPECT_EQ(top<ShopViewController_Shop>(), page);
+
+    auto binding = openBindingForm("分享到腾讯微博");
+    ASSERT_TRUE(binding);
+    // Cancelled on the platform's page: it comes back without a verifier.
+    platform.deny();
+    expectFailureSaid(*binding, "未能完成授权，请重试。");
+    EXPECT_EQ(binding->webView()->formFields().size(), 2u);
+    dismissAlerts();
+
+    // The access-token exchange is dropped: said, nothing stored, the form stays.
+    peers::Fault drop;
+    drop.target = "/cgi-bin/access_token";
+    drop.kind = peers::FaultKind::Drop;
+    server->faults().add(drop);
+    platform.submit(*binding, kPassword);
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
+    expectFailureSaid(*binding, "连接服务器失败");
+    // No access token came: no account name was stored.
+    EXPECT_EQ(app->usernameForTencent, "");
+    EXPECT_EQ(binding->webView()->formFields().size(), 2u);
+    screenshot("weibo_tencent_exchange_dropped.png");
+    dismissAlerts();
+
+    // The form still holds what was typed: with the platform answering again, the next tap on
+    // its log-in button binds.
+    server->faults().clear();
+    EXPECT_EQ(binding->webView()->formFields()[0]->text(), kAccount);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("登录")));
+    auto composer = waitForComposer();
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(app->tencentIsLogIn());
+}
+
+TEST_F(WeiboShareTest, APlatformUnderAnotherAuthorityIsRefusedAndSaidThenALaterTryBinds)
+{
+    // A certificate authority of someone else's: the platforms' certificates do not check out.
+    const std::string trusted = server->caFile();
+    const auto foreign = peers::TlsAuthority::loadOrCreate((m_root / "foreign-ca").string());
+    ASSERT_NE(foreign.caFile, trusted);
+    ::setenv("TRADEPORTAL_CA_FILE", foreign.caFile.c_str(), 1);
+    const auto before = weiboPaths(*server).size();
+    for (const char* channel : {"分享到新浪微博", "分享到腾讯微博"}) {
+        SCOPED_TRACE(channel);
+        share(channel);
+        auto binding = bindingPage();
+        ASSERT_TRUE(binding);
+        ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
+        expectFailureSaid(*binding, "连接服务器失败");
+        EXPECT_TRUE(binding->webView()->formFields().empty());
+        screenshot(std::string("weibo_untrusted_") + (binding->type() == 0 ? "sina" : "tencent") + ".png");
+        dismissAlerts();
+        // The back button leaves to the shop page.
+        ASSERT_TRUE(driver.back());
+        driver.advance(1);
+        EXPECT_EQ(top<ShopViewController_Shop>(), page);
+    }
+    // Nothing reached the platforms, and nothing is stored.
+    EXPECT_EQ(weiboPaths(*server).size(), before);
+    EXPECT_FALSE(app->engine()->isLoggedIn());
+    EXPECT_FALSE(app->tencentIsLogIn());
+
+    // With the platforms' own authority trusted again, a later try binds.
+    ::setenv("TRADEPORTAL_CA_FILE", trusted.c_str(), 1);
+    auto binding = openBindingForm("分享到新浪微博");
+    ASSERT_TRUE(binding);
+    auto composer = logInToComposer(*binding);
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(app->engine()->isLoggedIn());
 }
 
 TEST_F(WeiboShareTest, AWrongVerifierLeavesTencentUnboundAndTheComposerSaysSo)

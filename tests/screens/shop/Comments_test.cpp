@@ -4,6 +4,8 @@
 #include "ShopPageFixture.h"
 
 #include "platform/uikit/UIAlertView.h"
+#include "peers/PortalStore.h"
+#include "screens/pages/CommentCell.h"
 
 #include <gmock/gmock.h>
 
@@ -251,6 +253,55 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     EXPECT_EQ(page->page(), 1);
     EXPECT_EQ(page->comments().size(), 10u);
     EXPECT_EQ(page->comments()[0]["content"], "三页之后");
+}
+
+TEST_F(CommentsTest, AHugeCommentTakesAFewLinesAndTheRowsBelowStayInReach)
+{
+    startPeers();
+    std::string huge;
+    for (int i = 0; i < 50000; ++i)
+        huge += "回甘";
+    std::string lines;
+    for (int i = 1; i <= 5000; ++i)
+        lines += "第" + std::to_string(i) + "行\n";
+    server->store().addComment("10101000", 1, 1, "13800138000", huge, "2026-12-15 09:00:00");
+    server->store().addComment("10101000", 1, 1, "13800138000", lines, "2026-12-15 09:10:00");
+    auto page = open();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->comments().size(), 10u);
+    ASSERT_EQ(page->comments()[0]["content"], lines);
+    ASSERT_EQ(page->comments()[1]["content"], huge);
+    auto table = page->tableView();
+    // Each of the two rows shows a few lines ending in "…", as tall as any long comment at most.
+    const double bound = CommentsViewController_Shop::rowHeightForContentHeight(
+        CommentsViewController_Shop::contentHeight(std::string(3000, 'x')));
+    EXPECT_LT(bound, table->frame().size.height * 0.6);
+    for (long row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const auto height = page->tableView_heightForRowAtIndexPath(table.get(), {0, row});
+        ASSERT_TRUE(height);
+        EXPECT_GT(*height, 70);
+        EXPECT_LE(*height, bound);
+        auto cell = std::dynamic_pointer_cast<CommentCell>(table->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        const std::string shown = cell->lContent()->text();
+        EXPECT_LT(shown.size(), 4000u);
+        EXPECT_EQ(shown.substr(shown.size() - std::string("…").size()), "…");
+    }
+    screenshot("comments_huge.png");
+    // Two flicks up bring the last row of the page on screen.
+    auto visible = [&](long row) {
+        auto cell = table->cellForRowAtIndexPath({0, row});
+        if (!cell)
+            return false;
+        const CGRect f = cell->convertRect_toView(cell->bounds(), table->superview().get());
+        return f.origin.y >= table->frame().origin.y && CGRectGetMaxY(f) <= CGRectGetMaxY(table->frame());
+    };
+    for (int flick = 0; flick < 2 && !visible(9); ++flick) {
+        driver.drag(CGPointMake(160, 300), 0, -250);
+        driver.advance(3);
+    }
+    EXPECT_TRUE(visible(9));
 }
 
 TEST_F(CommentsTest, RowsGrowWithTheirText)

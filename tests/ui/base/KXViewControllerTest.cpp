@@ -185,6 +185,33 @@ TEST_F(KXViewControllerTest, AutomaticHideComesAfterTheDelayUnlessBackCancelsIt)
     EXPECT_TRUE(hud->isShowing()) << "the pending hide went with back";
 }
 
+TEST_F(KXViewControllerTest, ANoticeOutlastsOtherRepliesAndGivesWayToANewLoading)
+{
+    auto s = pushedScreen();
+    s->showNotice("没有找到该信息");
+    EXPECT_EQ(s->loadingView()->labelText(), "没有找到该信息");
+    EXPECT_EQ(s->loadingView()->mode(), ProgressHUDMode::Text);
+    // Another request's reply or failure takes the overlay away as a rule, but not the notice.
+    s->KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(nullptr, "", Value::object());
+    s->KXViewController::kxDataCenterLoadDataFailed_withUserInfo(nullptr, Value::object());
+    advance(1.99);
+    EXPECT_TRUE(s->loadingView()->isShowing());
+    advance(0.01);
+    EXPECT_FALSE(s->loadingView()->isShowing());
+
+    // A loading shown during a notice is a loading again, with its spinner, until its reply.
+    s->showNotice("没有找到该信息");
+    advance(1);
+    s->showLoadingViewWithCenter_text_detailText(CGPointZero, "", "");
+    EXPECT_EQ(s->loadingView()->labelText(), "正在加载...");
+    EXPECT_EQ(s->loadingView()->mode(), ProgressHUDMode::Indeterminate);
+    advance(2);
+    EXPECT_TRUE(s->loadingView()->isShowing());
+    s->KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(nullptr, "", Value::object());
+    advance(1);
+    EXPECT_FALSE(s->loadingView()->isShowing());
+}
+
 TEST_F(KXViewControllerTest, BackClearsCallbacksThenTellsTheOpenerThenPops)
 {
     auto s = pushedScreen();
