@@ -66,6 +66,8 @@ Size measureText(std::string_view text, const FontSpec& font, Size constraint, L
   return result;
 }
 
+std::uint64_t missingGlyphsDrawn() { return TextEngine::missingGlyphsDrawn(); }
+
 Size measureText(std::string_view text, const FontSpec& font) {
   return measureText(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0);
 }
