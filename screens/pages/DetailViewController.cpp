@@ -347,7 +347,7 @@ void DetailViewController::kxGrowingTextView_didEndInputWithText(KXGrowingTextVi
 
 void DetailViewController::requestDidFinish(const HttpRequestPtr& request)
 {
-    logging::info("ip--->%@", request->responseString());
+    logging::debug("ip--->%@", request->responseString());
     requestDidFail(request);
 }
 
