@@ -174,6 +174,10 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
   const int count = pango_layout_get_line_count(body.get());
   const int shown = std::min(count, maxLines);
   auto describeLine = [](PangoLayoutLine* line) {
+    // pango shifts each run onto the dominant baseline of the line's first script: after Chinese,
+    // the ideographic one, which lifts Arabic or Hebrew well above the Chinese beside it. The
+    // toolkit sets every run of a line on one alphabetic baseline.
+    for (GSList* run = line->runs; run != nullptr; run = run->next) static_cast<PangoGlyphItem*>(run->data)->y_offset = 0;
     PangoRectangle logical;
     pango_layout_line_get_extents(line, nullptr, &logical);
     return LaidOutText::Line{line, toPoints(logical.x), toPoints(logical.width)};

@@ -3,7 +3,10 @@
 // has as an unknown glyph (drawn as a box with its code); the drawing layer counts those.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
@@ -64,6 +67,35 @@ TEST(FontFallbackTest, CharactersWithoutAnyFaceAreCountedAsBoxes)
     const std::uint64_t before = missingGlyphsDrawn();
     measureText("\xEE\x80\x80", FontSpec::system(15));
     EXPECT_EQ(missingGlyphsDrawn(), before);
+}
+
+// Every run of a line sits on one baseline: Arabic, Hebrew or an emoji after Chinese stands where
+// it stands after a Latin letter.
+TEST(FontFallbackTest, RunsOfEveryScriptShareOneBaseline)
+{
+    const auto inkRows = [](const std::string& first, const std::string& run) {
+        BitmapContext bitmap({200, 40}, 2);
+        TextStyle style;
+        style.font = FontSpec::system(20);
+        bitmap.context().drawText(first + run, {{0, 5}, {kUnconstrained, kUnconstrained}}, style);
+        // Only the columns right of the first character and its space: the second run's ink.
+        const int from = int(std::ceil(measureText(first, style.font).width * 2));
+        int top = 1 << 30, bottom = -1;
+        for (int y = 0; y < bitmap.pixelHeight(); ++y)
+            for (int x = from; x < bitmap.pixelWidth(); ++x)
+                if (bitmap.pixelAt(x, y).a > 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair{top, bottom};
+    };
+    for (const char* run : {"مرحبا", "שלום", "😀"}) {
+        SCOPED_TRACE(run);
+        const auto afterChinese = inkRows("中 ", run), afterLatin = inkRows("a ", run);
+        ASSERT_GE(afterLatin.second, 0);
+        EXPECT_NEAR(afterChinese.first, afterLatin.first, 1);
+        EXPECT_NEAR(afterChinese.second, afterLatin.second, 1);
+    }
 }
 
 // Emoji are colour pictures, not outlines in the text colour.
