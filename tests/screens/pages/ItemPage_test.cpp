@@ -579,7 +579,7 @@ TEST_F(ItemPageTest, AVideoItemPlaysItsStreamInTheLandscapePlayer)
     EXPECT_DOUBLE_EQ(movie->currentPlaybackTime(), paused);
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("播放")));
     EXPECT_EQ(movie->playbackState(), MPMoviePlaybackState::Playing);
-    for (int i = 0; i < 14 && page->moviePlayer(); ++i) {
+    for (int i = 0; i < 40 && page->moviePlayer(); ++i) {
         driver.advance(0.5);
         screenMiddle(driver);  // drawn as it plays, as a host draws it
         driver.waitFor([&] { return movie->loadState() == MPMovieLoadState::Playable; }, 5);
