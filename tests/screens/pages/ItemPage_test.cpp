@@ -538,6 +538,8 @@ TEST_F(ItemPageTest, AVideoItemPlaysItsStreamInTheLandscapePlayer)
     ASSERT_EQ(video["media_type"], "2");
     auto page = open(DetailTypeProduct, video);
     EXPECT_FALSE(page->flowView());
+    // The attribute reply rebuilds the content: the play button is tapped once it has come.
+    ASSERT_TRUE(driver.waitFor([&] { return !page->attributes().empty(); }));
     ASSERT_TRUE(tapTag(Page::kPlayButtonTag));
     auto player = page->moviePlayer();
     ASSERT_TRUE(player);
@@ -594,6 +596,7 @@ TEST_F(ItemPageTest, AVideoWithoutAPlayableStreamSaysSo)
 {
     InstallsTheMovieDecoder decoding;
     auto page = open(DetailTypeProduct, product(true));
+    ASSERT_TRUE(driver.waitFor([&] { return !page->attributes().empty(); }));
     const struct {
         const char* label;
         peers::FaultKind kind;
@@ -602,7 +605,8 @@ TEST_F(ItemPageTest, AVideoWithoutAPlayableStreamSaysSo)
         SCOPED_TRACE(c.label);
         addFault("/player/movie/*", c.kind, 0);
         ASSERT_TRUE(tapTag(Page::kPlayButtonTag));
-        auto player = page->moviePlayer();
+        // The player screen is up (the page may have let it go already, having heard the end).
+        auto player = std::dynamic_pointer_cast<MPMoviePlayerViewController>(page->presentedViewController());
         ASSERT_TRUE(player);
         auto movie = player->moviePlayer();
         ASSERT_TRUE(driver.waitFor([&] {
