@@ -1,6 +1,7 @@
 #include "app/ClientServices.h"
 
 #include "app/BundleImages.h"
+#include "data/InputLimits.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/uikit/MPMoviePlayerController.h"
@@ -16,10 +17,12 @@ namespace ClientServices {
 namespace {
 
 // Fetches a URL on the HTTP client and calls `done` on the main loop with the request when it
-// answered with a 2xx status, or with nothing otherwise.
-void fetch(const std::string& url, std::function<void(const HttpRequestPtr&)> done)
+// answered with a 2xx status, or with nothing otherwise (also when the body passes `maxBytes`,
+// 0 for no bound).
+void fetch(const std::string& url, std::function<void(const HttpRequestPtr&)> done, std::size_t maxBytes = 0)
 {
     auto request = HttpRequest::requestWithURL(url);
+    request->setMaxBodyBytes(maxBytes);
     // The request keeps the callbacks, and they keep the receiver, until the request ends.
     auto receiver = std::make_shared<std::function<void(const HttpRequestPtr&)>>(std::move(done));
     request->setDelegate(HttpDelegate(
@@ -49,14 +52,18 @@ void install(UIApplication& application)
             done(UIImage::imageWithData(std::vector<std::uint8_t>(body.begin(), body.end())));
         });
     });
+    // Stream lists and movie segments are bounded as portal replies are.
     MPMoviePlayerController::setPlaylistLoader(
         [](const std::string& url, std::function<void(bool ok, std::string body)> done) {
-            fetch(url, [done = std::move(done)](const HttpRequestPtr& r) {
-                if (r)
-                    done(true, r->responseData());
-                else
-                    done(false, std::string());
-            });
+            fetch(
+                url,
+                [done = std::move(done)](const HttpRequestPtr& r) {
+                    if (r)
+                        done(true, r->responseData());
+                    else
+                        done(false, std::string());
+                },
+                input_limits::replyBytes());
         });
 }
 

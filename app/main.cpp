@@ -10,6 +10,7 @@
 #include "app/SplashView.h"
 #include "app/SplashViewController.h"
 #include "app/TabScreens.h"
+#include "data/InputLimits.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,8 +18,10 @@
 #include "platform/host/ScriptRunner.h"
 #include "platform/host/ScriptedDriver.h"
 #include "platform/host/WindowHost.h"
+#include "platform/media/FFmpegMovieDecoder.h"
 #include "platform/services/LaunchArguments.h"
 #include "platform/uikit/Alloc.h"
+#include "platform/uikit/MPMoviePlayerController.h"
 #include "ui/KXImageLoadingOperation.h"
 
 #include <cstdio>
@@ -275,6 +278,11 @@ int main(int argc, char** argv)
     }
 
     ClientServices::install(*UIApplication::sharedApplication());
+    // Movies are decoded with FFmpeg's libraries, which only this program links (loading them
+    // would cost every test program that links the client).
+    MPMoviePlayerController::setDecoderFactory([] {
+        return std::make_unique<media::FFmpegMovieDecoder>(static_cast<long long>(input_limits::picturePixels()));
+    });
     auto delegate = alloc<AppDelegate>();
     return UIApplicationMain(argc, argv, delegate, host);
 }

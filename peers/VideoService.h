@@ -2,9 +2,10 @@
 // The video site's stream-address service: for a video identifier of the sample data it answers
 //   GET /player/getRealM3U8/vid/<vid>/type/mp4/v.m3u8   the stream list (an M3U8 playlist)
 //   GET /player/movie/<vid>/<n>.ts                       one segment of the movie (MPEG-TS)
-// The list names three ten-second segments; each segment is a small, well-formed transport stream
-// (program tables and empty packets), enough for a player to open it. An unknown identifier or
-// segment is not found.
+// Every video plays the same short sample movie: three two-second segments of H.264 that
+// tools/clipgen makes at build time (drawn pictures: a caption, a circling disc and the running
+// time). peers/ reads them from the build's peers/movie folder on each request; without them a
+// segment is not found. An unknown identifier or segment is not found.
 
 #include "peers/SampleData.h"
 
@@ -25,11 +26,12 @@ public:
     std::optional<Answer> get(const std::string& path) const;
 
     static constexpr int kSegments = 3;
-    static constexpr double kSegmentSeconds = 10;
+    static constexpr double kSegmentSeconds = 2;
 
     // The sample video identifier of an item ("XMTY" + its id) is known when the item has a video.
     bool knows(const std::string& vid) const;
-    static std::string segment(int index);
+    // Segment `index` of the sample movie; nothing when the movie was not made.
+    static std::optional<std::string> segment(int index);
 
 private:
     const SampleData& data_;

@@ -105,16 +105,54 @@ void KXGrowingTextView::setPlaceholderColor(const UIColor& color)
     m_textView->setPlaceholderColor(color);
 }
 
+void KXGrowingTextView::addShareAndFavorateButtons()
+{
+    if (viewWithTag(kShareButtonTag))
+        return;
+    auto self = selfAs<KXGrowingTextView>();
+    // The send button's place (63 × 27 at 79 from the right) holds both, 27 points square each.
+    const double side = 27, x = bounds().size.width - 79, y = 6.5;
+    const struct {
+        int tag;
+        const char* image;
+        const char* pressed;
+        double x;
+    } buttons[] = {{kShareButtonTag, "商铺-分享@2x", "商铺-分享-选中@2x", x},
+                   {kFavorateButtonTag, "商铺-收藏@2x", "商铺-收藏-选中@2x", x + 63 - side}};
+    for (const auto& b : buttons) {
+        auto button = UIButton::buttonWithType(UIButtonType::Custom);
+        button->setFrame(CGRectMake(b.x, y, side, side));
+        button->setTag(b.tag);
+        button->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleLeftMargin);
+        button->setBackgroundImage_forState(UIImage::imageNamed(b.image), UIControlStateNormal);
+        button->setBackgroundImage_forState(UIImage::imageNamed(b.pressed), UIControlStateHighlighted);
+        button->addTarget_action_forControlEvents(self, &KXGrowingTextView::buttonClicked, UIControlEventTouchUpInside);
+        button->setUserInteractionEnabled(b.tag != kFavorateButtonTag || m_favorateEnabled);
+        addSubview(button);
+    }
+    // At rest the buttons show and send does not.
+    if (auto send = viewWithTag(kSendButtonTag)) {
+        send->setUserInteractionEnabled(false);
+        send->setAlpha(0);
+    }
+}
+
 void KXGrowingTextView::showShareAndFavorateButtons()
 {
     auto self = selfAs<KXGrowingTextView>();
     UIView::animateWithDuration_animations(kEditingAnimation, [self] {
         for (int tag : {kFavorateButtonTag, kShareButtonTag}) {
             if (auto button = self->viewWithTag(tag)) {
-                button->setUserInteractionEnabled(true);
+                button->setUserInteractionEnabled(tag != kFavorateButtonTag || self->m_favorateEnabled);
                 button->setAlpha(1);
             }
         }
+        // Where the buttons are, send gives way to them.
+        if (self->viewWithTag(kShareButtonTag))
+            if (auto send = self->viewWithTag(kSendButtonTag)) {
+                send->setUserInteractionEnabled(false);
+                send->setAlpha(0);
+            }
     });
 }
 
@@ -129,6 +167,7 @@ void KXGrowingTextView::backgroundTouched() { resignFirstResponder(); }
 
 void KXGrowingTextView::setFavorateButtonEnabled(bool enabled)
 {
+    m_favorateEnabled = enabled;
     if (auto button = viewWithTag(kFavorateButtonTag))
         button->setUserInteractionEnabled(enabled);
 }

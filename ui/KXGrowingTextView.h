@@ -5,9 +5,11 @@
 // The bar never clears its text itself: the comment page does so after a
 // successful post, so a failed post keeps what the user wrote.
 //
-// Tags inside the bar: 3 the send button, 4 the input-field frame. Tags 1
-// (share) and 2 (favourite) are reserved for share and favourite buttons, which
-// the bar does not carry.
+// Tags inside the bar: 1 the share button, 2 the favourite button, 3 the send
+// button, 4 the input-field frame. Only a page that asks for them gets share and
+// favourite buttons (the plain item page): they lie in the send button's place,
+// shown at rest and hidden while the user types, when send shows instead. A bar
+// without them shows its send button all the time.
 #include "platform/uikit/GrowingTextView.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIView.h"
@@ -54,9 +56,12 @@ public:
     const UIColor& placeholderColor() const { return m_placeholderColor; }
     void setPlaceholderColor(const UIColor& color);
 
+    // Adds the share and favourite buttons (see above).
+    void addShareAndFavorateButtons();
     // Ends editing and brings the share and favourite buttons back.
     bool resignFirstResponder() override;
-    // Switches touch handling of the favourite button; the bar holds none, so nothing changes.
+    // Switches touch handling of the favourite button, which stays so when the buttons come back
+    // after typing; without the button nothing changes.
     void setFavorateButtonEnabled(bool enabled);
     void buttonClicked(UIButton* button);
 
@@ -73,4 +78,5 @@ private:
     std::weak_ptr<KXGrowingTextViewDelegate> m_delegate;
     std::string m_placeholder;
     UIColor m_placeholderColor;
+    bool m_favorateEnabled = true;
 };

@@ -51,7 +51,8 @@ std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& rec
                 shopCell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, "shopCell");
         }
         shopCell->showRecord(record);
-        if (plainLook && shopCell->lAddress())
+        // A search result shows the shop's name and phone; its address is left to the shop page.
+        if (shopCell->lAddress())
             shopCell->lAddress()->setText("");
         cell = shopCell;
     } else {

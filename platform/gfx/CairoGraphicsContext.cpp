@@ -429,6 +429,7 @@ Size CairoGraphicsContext::drawText(std::string_view text, const Rect& r, const 
       text, style.font, r.size, style.lineBreakMode, style.numberOfLines, [&](const LaidOutText& laid) {
         drawn = laid.size;
         if (laid.lines.empty() || style.color.isClear()) return;
+        TextEngine::noteDrawn(laid);
         cairo_save(cr_);
         cairo_new_path(cr_);
         const double lineHeight = laid.metrics.lineHeight;

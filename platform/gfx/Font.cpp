@@ -41,4 +41,8 @@ bool initializeFonts() { return TextEngine::shared().configured(); }
 
 std::string resolvedFamily(const FontSpec& font) { return TextEngine::shared().resolvedFamily(font); }
 
+std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font) {
+  return TextEngine::shared().drawnFamilies(text, font);
+}
+
 }  // namespace gfx

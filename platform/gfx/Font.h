@@ -2,11 +2,13 @@
 // Fonts as the drawing layer sees them. Every face the system asks for (the system font, the bold
 // system font, "Helvetica-Bold", "Arial-Bold" …) is drawn with Noto Sans CJK, pinned through the
 // project's own fontconfig file (platform/gfx/fonts.conf), so measured sizes do not change from
-// machine to machine and Chinese text always has glyphs. TRADEPORTAL_FONTS_CONF names another
-// configuration file where the source tree's is not at hand.
+// machine to machine and Chinese text always has glyphs. Characters that face lacks (other
+// scripts, symbols, emoji) fall back to a fixed set of Noto faces named in the same file.
+// TRADEPORTAL_FONTS_CONF names another configuration file where the source tree's is not at hand.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gfx {
 
@@ -42,5 +44,9 @@ bool initializeFonts();
 
 // The family every font resolves to, for tests and diagnostics ("Noto Sans CJK SC").
 std::string resolvedFamily(const FontSpec& font);
+
+// The families `text` is drawn with, in the order they first appear ("中文 abc 😀" gives
+// "Noto Sans CJK SC", "Noto Color Emoji"), for tests and diagnostics.
+std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font);
 
 }  // namespace gfx

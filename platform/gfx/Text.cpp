@@ -66,6 +66,8 @@ Size measureText(std::string_view text, const FontSpec& font, Size constraint, L
   return result;
 }
 
+std::uint64_t missingGlyphsDrawn() { return TextEngine::missingGlyphsDrawn(); }
+
 Size measureText(std::string_view text, const FontSpec& font) {
   return measureText(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0);
 }
@@ -77,11 +79,7 @@ Size measureTextForWidth(std::string_view text, const FontSpec& font, double wid
 int missingGlyphCount(std::string_view text, const FontSpec& font) {
   int missing = 0;
   TextEngine::shared().withLayout(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0,
-                                  [&](const LaidOutText& laid) {
-                                    // Unconstrained, the lines are all of one layout.
-                                    if (!laid.lines.empty() && laid.lines.front().line)
-                                      missing = pango_layout_get_unknown_glyphs_count(laid.lines.front().line->layout);
-                                  });
+                                  [&](const LaidOutText& laid) { missing = laid.missingGlyphs; });
   return missing;
 }
 

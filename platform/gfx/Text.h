@@ -14,6 +14,7 @@
 // - Explicit line breaks ("\n") start a new line.
 // Results are in points, rounded up to whole points; the width never exceeds the constraint.
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/gfx/Font.h"
@@ -63,5 +64,9 @@ Size measureTextForWidth(std::string_view text, const FontSpec& font, double wid
 // How many characters of the text none of the fonts at hand can draw: each would show as a
 // missing-glyph box.
 int missingGlyphCount(std::string_view text, const FontSpec& font);
+
+// How many characters drawText has drawn, since the program started, that no face has: pango draws
+// each as a box holding its code. The hosts report it; tests and tours require it to stay 0.
+std::uint64_t missingGlyphsDrawn();
 
 }  // namespace gfx

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <cmath>
@@ -12,6 +13,8 @@
 
 namespace gfx {
 namespace {
+
+std::atomic<std::uint64_t> g_missingGlyphsDrawn{0};
 
 std::mutex& engineMutex() {
   static std::mutex m;
@@ -24,6 +27,17 @@ double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO
 
 // Rounds up to whole points, forgiving the last bits of floating-point noise (30.0000001 is 30).
 double ceilPoints(double v) { return std::ceil(v - 1e-6); }
+
+// Glyphs pango found in no face: it draws them as boxes holding the character's code.
+int missingGlyphs(PangoLayoutLine* line) {
+  int missing = 0;
+  for (GSList* run = line->runs; run != nullptr; run = run->next) {
+    const auto* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i)
+      if (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) ++missing;
+  }
+  return missing;
+}
 
 struct LayoutDeleter {
   void operator()(PangoLayout* l) const { g_object_unref(l); }
@@ -89,6 +103,21 @@ std::string TextEngine::resolvedFamily(const FontSpec& font) {
   return family;
 }
 
+std::vector<std::string> TextEngine::drawnFamilies(std::string_view text, const FontSpec& font) {
+  std::vector<std::string> families;
+  withLayout(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0, [&](const LaidOutText& laid) {
+    for (const auto& line : laid.lines)
+      for (GSList* run = line.line->runs; run != nullptr; run = run->next) {
+        PangoFontDescription* face = pango_font_describe(static_cast<PangoGlyphItem*>(run->data)->item->analysis.font);
+        const char* family = pango_font_description_get_family(face);
+        if (family != nullptr && std::find(families.begin(), families.end(), family) == families.end())
+          families.emplace_back(family);
+        pango_font_description_free(face);
+      }
+  });
+  return families;
+}
+
 void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
                             int numberOfLines, const std::function<void(const LaidOutText&)>& use) {
   LaidOutText out;
@@ -145,6 +174,10 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
   const int count = pango_layout_get_line_count(body.get());
   const int shown = std::min(count, maxLines);
   auto describeLine = [](PangoLayoutLine* line) {
+    // pango shifts each run onto the dominant baseline of the line's first script: after Chinese,
+    // the ideographic one, which lifts Arabic or Hebrew well above the Chinese beside it. The
+    // toolkit sets every run of a line on one alphabetic baseline.
+    for (GSList* run = line->runs; run != nullptr; run = run->next) static_cast<PangoGlyphItem*>(run->data)->y_offset = 0;
     PangoRectangle logical;
     pango_layout_line_get_extents(line, nullptr, &logical);
     return LaidOutText::Line{line, toPoints(logical.x), toPoints(logical.width)};
@@ -161,7 +194,10 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
   pango_attr_list_unref(attributes);
 
   double width = 0;
-  for (const auto& line : out.lines) width = std::max(width, line.width);
+  for (const auto& line : out.lines) {
+    width = std::max(width, line.width);
+    out.missingGlyphs += missingGlyphs(line.line);
+  }
   width = ceilPoints(width);
   if (wraps && width > constraint.width) {
     out.clips = true;
@@ -170,6 +206,12 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
   out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
   use(out);
 }
+
+void TextEngine::noteDrawn(const LaidOutText& text) {
+  if (text.missingGlyphs > 0) g_missingGlyphsDrawn += static_cast<std::uint64_t>(text.missingGlyphs);
+}
+
+std::uint64_t TextEngine::missingGlyphsDrawn() { return g_missingGlyphsDrawn.load(); }
 
 void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment) {
   const double lineHeight = text.metrics.lineHeight;

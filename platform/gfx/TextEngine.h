@@ -5,6 +5,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ struct LaidOutText {
   FontMetrics metrics;
   Size size;          // measured size: whole points, width within the constraint
   bool clips = false; // a line is wider than the constraint and must be cut at its edge
+  int missingGlyphs = 0;  // characters of the shown lines that no visible face has (drawn as boxes)
 };
 
 class TextEngine {
@@ -38,9 +40,13 @@ class TextEngine {
   // Draws laid-out lines into `cr` (current source) inside `r` with the alignment; the caller holds
   // the layout's callback, so the engine lock is held.
   static void showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment);
+  // Counts the missing glyphs of text that is drawn (missingGlyphsDrawn() in Text.h).
+  static void noteDrawn(const LaidOutText& text);
+  static std::uint64_t missingGlyphsDrawn();
 
   bool configured() const { return configured_; }
   std::string resolvedFamily(const FontSpec& font);
+  std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font);
 
  private:
   TextEngine();

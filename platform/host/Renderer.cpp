@@ -1,5 +1,7 @@
 #include "platform/host/Renderer.h"
 
+#include "platform/foundation/Log.h"
+#include "platform/gfx/Text.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScrollView.h"
@@ -107,6 +109,13 @@ void Renderer::drawFrame(gfx::BitmapContext& frame)
 {
     frame.clear();
     drawScreen(frame.context());
+    // A character no font has is drawn as a box: said once, as a warning, so that a walk through
+    // the screens (the tours) fails on it. The text itself is not logged: it may be private.
+    static bool told = false;
+    if (!told && gfx::missingGlyphsDrawn() > 0) {
+        told = true;
+        logging::warning("a drawn text holds characters that no font has: they show as boxes");
+    }
 }
 
 void Renderer::drawScreen(gfx::GraphicsContext& ctx)

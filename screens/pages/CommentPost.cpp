@@ -36,7 +36,7 @@ void dropLookUp(HttpRequestPtr& request)
 
 bool refuseEmpty(KXViewController& page, const std::string& text)
 {
-    logging::info("即将发送到服务器的评论内容-->\n%@", text);
+    logging::debug("即将发送到服务器的评论内容-->\n%@", text);
     if (NSObjectAdditions::isEmpty(Value(text))) {
         auto alert = alloc<UIAlertView>();
         alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(

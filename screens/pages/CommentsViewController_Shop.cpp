@@ -160,7 +160,7 @@ void CommentsViewController_Shop::sendCommentRequest()
 
 void CommentsViewController_Shop::requestDidFinish(const HttpRequestPtr& request)
 {
-    logging::info("ip--->%@", request->responseString());
+    logging::debug("ip--->%@", request->responseString());
     m_request.reset();
     // The comment goes out with an empty address whatever the service answered; the portal
     // files comments without it.

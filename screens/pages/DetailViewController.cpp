@@ -87,6 +87,7 @@ void DetailViewController::viewDidLoad()
     const double V = view()->frame().size.height;
 
     m_growingTextView = comment_post::addBar(*view(), std::static_pointer_cast<KXGrowingTextViewDelegate>(self));
+    m_growingTextView->addShareAndFavorateButtons();
 
     const double k = m_type == DetailTypeNews ? 4 : addContactRows();
 
@@ -347,7 +348,7 @@ void DetailViewController::kxGrowingTextView_didEndInputWithText(KXGrowingTextVi
 
 void DetailViewController::requestDidFinish(const HttpRequestPtr& request)
 {
-    logging::info("ip--->%@", request->responseString());
+    logging::debug("ip--->%@", request->responseString());
     requestDidFail(request);
 }
 

@@ -1,11 +1,16 @@
-// What the client plugs into the platform: the named-picture lookup of the bundle, and the
-// photo browser's loader fetching pictures from the picture host (peers/).
+// What the client plugs into the platform: the named-picture lookup of the bundle, the photo
+// browser's loader fetching pictures from the picture host (peers/), and the movie player's
+// loader fetching stream lists and segments from the video service within the reply bound.
 #include "AppShellFixture.h"
 #include "app/BundleImages.h"
 #include "app/ClientServices.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/uikit/MPMoviePlayerController.h"
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/UIScreen.h"
+
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -59,6 +64,42 @@ TEST_F(ClientServicesTest, ThePhotoBrowserLoadsPicturesFromThePictureHost)
     EXPECT_GT(photo->underlyingImage()->size().width, 0);
     EXPECT_FALSE(missing->underlyingImage());
     EXPECT_TRUE(missing->didFail());
+}
+
+TEST_F(ClientServicesTest, TheMoviePlayerFetchesItsStreamWithinTheReplyBound)
+{
+    startPeers();
+    ClientServices::install(*UIApplication::sharedApplication());
+    struct Restore {
+        ~Restore() { ::unsetenv("TRADEPORTAL_REPLY_BYTE_LIMIT"); }
+    } restore;
+    const std::string url = server->baseUrl() + "/player/getRealM3U8/vid/XMTY10101003/type/mp4/v.m3u8";
+    // Within the bound: the list and the first two segments arrive, the player can play.
+    // Past it (a bound below a segment's size), the segment counts as not fetched.
+    for (const char* bound : {"", "2000"}) {
+        SCOPED_TRACE(bound);
+        if (*bound)
+            ::setenv("TRADEPORTAL_REPLY_BYTE_LIMIT", bound, 1);
+        auto player = std::make_shared<MPMoviePlayerController>();
+        player->initWithContentURL(url);
+        player->prepareToPlay();
+        ASSERT_TRUE(driver.waitFor([&] {
+            return !player->errorText().empty() || player->loadState() == MPMovieLoadState::Playable;
+        }));
+        EXPECT_EQ(player->segmentURLs().size(), 3u);
+        // Both segment requests answered and handed over.
+        ASSERT_TRUE(driver.waitFor([&] {
+            std::size_t segments = 0;
+            for (const auto& r : server->requests().since(0))
+                segments += r.path.rfind("/player/movie/", 0) == 0;
+            return segments >= (*bound ? 4u : 2u) && HttpRequest::unfinishedCount() == 0;
+        }));
+        RunLoop::main().runUntilIdle();
+        if (*bound)
+            EXPECT_THAT(player->errorText(), ::testing::EndsWith("could not be fetched"));
+        else
+            EXPECT_EQ(player->errorText(), "");
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The picture table's reading and naming rules, the painter's shapes, and the source scanner.
+#include "platform/gfx/Text.h"
 #include "tests/tools/SourcePictureNames.h"
 #include "tools/picturegen/PicturePainter.h"
 #include "tools/picturegen/PictureTable.h"
@@ -100,6 +101,7 @@ TEST(PicturePainter, EveryShapeDrawsInsideItsSize)
         "chevron-left", "chevron-right", "tri-up", "tri-down", "notch", "dot", "ring", "glow", "badge", "check",
         "box-on", "box-off", "box-part", "radio-on", "radio-off", "photo", "avatar", "cross", "play", "search",
         "back", "bubble-left", "bubble-right", "launch", "glyph", "disc", "char", "tab", "tile", "ribbon",
+        "win-tl", "win-tr", "win-bl", "win-br", "win-tc",
     };
     for (const char* shape : shapes) {
         SCOPED_TRACE(shape);
@@ -120,6 +122,50 @@ TEST(PicturePainter, EveryShapeDrawsInsideItsSize)
         EXPECT_GT(painted, 20);
     }
     EXPECT_FALSE(isKnownShape("squiggle"));
+}
+
+// A cell of the plain home grid carries its name where the grid's invisible caption lies (top or
+// bottom, left, right or centred) and its symbol in the rest of the card.
+TEST(PicturePainter, GridCellsCarryTheirNameAndSymbol)
+{
+    struct Case {
+        const char* shape;
+        double width, height;
+        gfx::Rect name;     // where the name's ink lies (points)
+        gfx::Rect nothing;  // the other end of the caption band: card colour only
+        gfx::Rect symbol;   // the symbol's place
+    } cases[] = {
+        {"win-br", 141.5, 141.5, {{70, 107}, {63, 28}}, {{8, 107}, {55, 28}}, {{30, 20}, {80, 70}}},
+        {"win-bl", 141.5, 141.5, {{8, 107}, {63, 28}}, {{78, 107}, {55, 28}}, {{30, 20}, {80, 70}}},
+        {"win-tr", 141.5, 141.5, {{70, 6}, {63, 28}}, {{8, 6}, {55, 28}}, {{30, 50}, {80, 70}}},
+        {"win-tl", 141.5, 69.5, {{8, 4}, {63, 20}}, {{78, 4}, {55, 20}}, {{40, 28}, {60, 35}}},
+        {"win-tc", 69.5, 69.5, {{15, 4}, {40, 20}}, {{0, 4}, {10, 20}}, {{15, 28}, {40, 35}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        PictureSpec spec;
+        spec.name = "win@2x";
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.shape = c.shape;
+        spec.fill = gfx::Color::rgb(0.24, 0.61, 0.85);
+        spec.caption = "商铺\n⌂";
+        const auto boxes = gfx::missingGlyphsDrawn();
+        auto bitmap = paintPicture(spec, 2);
+        EXPECT_EQ(gfx::missingGlyphsDrawn(), boxes);
+        const auto whitePixels = [&](gfx::Rect r) {
+            int n = 0;
+            for (int y = int(r.origin.y * 2); y < int((r.origin.y + r.size.height) * 2); ++y)
+                for (int x = int(r.origin.x * 2); x < int((r.origin.x + r.size.width) * 2); ++x) {
+                    const auto p = bitmap.pixelAt(x, y);
+                    n += p.r > 200 && p.g > 200 && p.b > 200;
+                }
+            return n;
+        };
+        EXPECT_GT(whitePixels(c.name), 60);
+        EXPECT_EQ(whitePixels(c.nothing), 0);
+        EXPECT_GT(whitePixels(c.symbol), 60);
+    }
 }
 
 TEST(PicturePainter, FlatFillKeepsItsColourAndSeparator)

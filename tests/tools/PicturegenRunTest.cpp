@@ -1,6 +1,6 @@
 // The generator program as the build runs it: pictures and their sharper twins written into the
 // bundle folder, pictures of rows since removed cleaned up, other files of the folder left alone,
-// and nothing written for a table with a faulty row.
+// and nothing written for a table with a faulty row or a caption no font can draw.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,6 +56,13 @@ TEST_F(PicturegenRun, FaultyTableWritesNothing)
 {
     EXPECT_NE(run("a\t10\t10\tround\t-\t-\t-\t-\nb\t10\t10\tsquiggle\t-\t-\t-\t-\n"), 0);
     EXPECT_FALSE(fs::exists(bundle() / "a.png"));
+}
+
+// A caption character that no font has would be a box in the bundle: the run fails instead.
+TEST_F(PicturegenRun, ACaptionNoFontCanDrawFailsTheRun)
+{
+    EXPECT_NE(run("a@2x\t20\t20\tglyph\t-\t-\t-\t\xEE\x80\x80\n"), 0);
+    EXPECT_FALSE(fs::exists(bundle() / "a@2x.png"));
 }
 
 }  // namespace

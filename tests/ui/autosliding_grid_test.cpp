@@ -216,16 +216,22 @@ TEST_F(GridTest, CellsTakeTheWidthAndItemsAreZoomedWithTheirSubviews)
     EXPECT_DOUBLE_EQ(cellFrames(*g)[0].size.width, 280);  // 300 − 2 × 10 (the inner padding option stays)
 }
 
-// Both widgets drawn together: the banner over a grid of coloured cells.
+// Both widgets drawn together: the banner over a grid of coloured cells. The picture shows the
+// slide in front and every cell's colour at the middle of its place.
 TEST_F(GridTest, BannerAndGridAreDrawn)
 {
     struct ColouredGrid : Grid {
         std::shared_ptr<UIView> jiuGonggeView_viewForItemAtIndex(JiuGonggeView* g, long index) override
         {
             auto view = Grid::jiuGonggeView_viewForItemAtIndex(g, index);
-            const double hue = double(index) / 6;
-            view->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0.9 - hue / 2, 0.3 + hue / 2, 0.4, 1));
+            const gfx::Color c = colour(index);
+            view->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(c.red, c.green, c.blue, 1));
             return view;
+        }
+        static gfx::Color colour(long index)
+        {
+            const double hue = double(index) / 6;
+            return gfx::Color::rgb(0.9 - hue / 2, 0.3 + hue / 2, 0.4);
         }
     };
     auto colouredSource = std::make_shared<ColouredGrid>();
@@ -236,7 +242,8 @@ TEST_F(GridTest, BannerAndGridAreDrawn)
     window->setBackgroundColor(UIColor::whiteColor());
     auto banner = make<KXAutoslidingView>(CGRectMake(0, 0, 320, 50));
     auto slides = std::make_shared<Banner>();
-    for (auto colour : {gfx::Color::rgb(0.85, 0.22, 0.24), gfx::Color::rgb(0.2, 0.5, 0.8)})
+    const gfx::Color slideColours[] = {gfx::Color::rgb(0.85, 0.22, 0.24), gfx::Color::rgb(0.2, 0.5, 0.8)};
+    for (auto colour : slideColours)
         slides->pictures.push_back(UIImage::imageWithData([&] {
             const std::string bytes = uitest::pngBytes(640, 100, colour);
             return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
@@ -253,6 +260,24 @@ TEST_F(GridTest, BannerAndGridAreDrawn)
     std::filesystem::create_directories(TP_SCREENSHOT_DIR);
     std::string error;
     EXPECT_TRUE(painter.writePNG(TP_SCREENSHOT_DIR "/plain_banner_grid.png", &error)) << error;
+
+    const gfx::Image shot = painter.snapshot();
+    const auto shows = [&](CGPoint p, gfx::Color c) {
+        const gfx::Rgba8 px = shot.pixelAt(int(p.x * shot.scale()), int(p.y * shot.scale()));
+        return std::abs(px.r - c.red * 255) < 3 && std::abs(px.g - c.green * 255) < 3 && std::abs(px.b - c.blue * 255) < 3;
+    };
+    // After its first step the banner shows the second slide.
+    ASSERT_EQ(banner->currentIndex(), 1);
+    EXPECT_TRUE(shows({160, 25}, slideColours[1]));
+    const auto cells = g->scrollView()->subviews();
+    ASSERT_EQ(cells.size(), 6u);
+    for (long i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const CGRect place = cells[std::size_t(i)]->convertRect_toView(cells[std::size_t(i)]->bounds(), nullptr);
+        EXPECT_TRUE(shows({CGRectGetMidX(place), CGRectGetMidY(place)}, ColouredGrid::colour(i)));
+    }
+    // Between the banner and the grid the window's white shows.
+    EXPECT_TRUE(shows({160, 55}, gfx::Color::rgb(1, 1, 1)));
 }
 
 }  // namespace

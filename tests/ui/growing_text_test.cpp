@@ -68,7 +68,9 @@ TEST_F(GrowingTextTest, SendReportsTheTextAndLeavesItInTheField)
     auto send = std::dynamic_pointer_cast<UIButton>(bar->viewWithTag(KXGrowingTextView::kSendButtonTag));
     ASSERT_TRUE(send);
     EXPECT_EQ(send->currentTitle(), "发 送");
-    // No share or favourite buttons at rest; switching the favourite one changes nothing.
+    // A bar not asked for share and favourite buttons has none and shows send at rest; switching
+    // the favourite one changes nothing.
+    EXPECT_EQ(send->alpha(), 1);
     EXPECT_EQ(bar->viewWithTag(KXGrowingTextView::kShareButtonTag), nullptr);
     EXPECT_EQ(bar->viewWithTag(KXGrowingTextView::kFavorateButtonTag), nullptr);
     bar->setFavorateButtonEnabled(false);

@@ -25,6 +25,7 @@ constexpr std::array kShapes = {
     "ring",  "glow",    "badge",      "check",  "box-on",   "box-off",      "box-part",      "radio-on",
     "radio-off", "photo", "avatar",   "cross",  "play",     "search",       "back",          "bubble-left",
     "bubble-right", "launch", "glyph", "disc",  "char",     "tab",          "tile",          "ribbon",
+    "win-tl", "win-tr", "win-bl", "win-br", "win-tc",
 };
 
 struct Canvas {
@@ -337,6 +338,30 @@ void paint(const Canvas& c)
             gc.strokeRoundedRect(inset(mark, 0.75, 0.75), s / 4, c.ink(kGrey), 1.5);
             drawCentred(gc, c.spec.caption, inset(mark, s * 0.18, s * 0.18), c.ink(kGrey), s);
         }
+    } else if (shape.starts_with("win-")) {
+        // A cell of the plain home grid: a coloured card with its name where the grid's own
+        // (invisible) caption lies, top or bottom, left, right or centred, as the shape's suffix
+        // says, and a large symbol in the rest of the card.
+        gc.fillRoundedRect(inset(all, 0.5, 0.5), std::min(8.0, m / 8), c.fill(kRed));
+        auto newline = c.spec.caption.find('\n');
+        const std::string name = c.spec.caption.substr(0, newline);
+        const std::string symbol = newline == std::string::npos ? std::string() : c.spec.caption.substr(newline + 1);
+        const bool top = shape[4] == 't';
+        const double band = std::max(20.0, c.h * 0.2), margin = c.w > 100 ? 8 : 5, edge = c.h > 100 ? 6 : 4;
+        const Rect box{{margin, top ? edge : c.h - edge - band}, {c.w - 2 * margin, band}};
+        gfx::TextStyle style;
+        style.font = fittingFont(name, box.size, band * 0.74);
+        style.color = c.ink(kWhite);
+        style.alignment = shape[5] == 'l' ? gfx::TextAlignment::Left
+                          : shape[5] == 'r' ? gfx::TextAlignment::Right
+                                            : gfx::TextAlignment::Center;
+        style.lineBreakMode = gfx::LineBreakMode::Clip;
+        const double textHeight = gfx::measureText(name, style.font).height;
+        gc.drawText(name, {{box.origin.x, box.origin.y + (band - textHeight) / 2}, box.size}, style);
+        const Rect rest{{0, top ? edge + band : 0}, {c.w, c.h - band - edge}};
+        const double s = std::min(rest.size.width, rest.size.height) * 0.62;
+        drawCentred(gc, symbol, {{(c.w - s) / 2, rest.origin.y + (rest.size.height - s) / 2}, {s, s}},
+                    Color::white(1, 0.92), s);
     } else if (shape == "tile") {
         // A grid entry: a card with a round mark and the entry's name under it.
         Rect card = inset(all, 0.5, 0.5);

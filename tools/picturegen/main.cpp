@@ -5,6 +5,8 @@
 #include "tools/picturegen/PicturePainter.h"
 #include "tools/picturegen/PictureTable.h"
 
+#include "platform/gfx/Text.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +36,15 @@ int main(int argc, char** argv)
 
     auto write = [&](const picturegen::PictureSpec& spec, const std::string& file, double scale) {
         std::string error;
-        if (!picturegen::paintPicture(spec, scale).writePNG((folder / file).string(), &error)) {
+        const auto boxes = gfx::missingGlyphsDrawn();
+        auto picture = picturegen::paintPicture(spec, scale);
+        // A caption character that no font has would be drawn as a box into the bundle.
+        if (gfx::missingGlyphsDrawn() != boxes) {
+            std::fprintf(stderr, "%s: line %d: %s: the caption holds characters that no font has\n", argv[1], spec.line,
+                         spec.name.c_str());
+            return false;
+        }
+        if (!picture.writePNG((folder / file).string(), &error)) {
             std::fprintf(stderr, "picturegen: cannot write %s: %s\n", file.c_str(), error.c_str());
             return false;
         }

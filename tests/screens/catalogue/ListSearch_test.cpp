@@ -184,6 +184,10 @@ TEST_F(ListSearchTest, AShopSearchListsShopsAndOpensAShopPage)
     ASSERT_TRUE(row);
     const Value first = s().dataSourceForSearching()[0];
     EXPECT_EQ(row->lName()->text(), first["name"]);
+    // Name and phone; the record's address is not shown.
+    ASSERT_FALSE(first.value("address", "").empty());
+    EXPECT_EQ(row->lPhone()->text(), first["phone"]);
+    EXPECT_EQ(row->lAddress()->text(), "");
     ASSERT_TRUE(tapText(first["name"].get<std::string>()));
     settleAnimations();
     auto page = top<ShopViewController_Shop>();

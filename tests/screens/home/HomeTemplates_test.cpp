@@ -10,6 +10,7 @@
 #include "screens/home/HomepageViewController_Shop_Template1.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "tests/app/ScreenPixels.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -270,6 +271,15 @@ TEST_F(HomeTemplateTest, Template1AsksForHotProductsBeforeTheRecommendedShops)
     headless.renderFrame();
     driver.settle(10, 0.5);
     screenshot("home_template1.png");
+    // Each shop's name is white on the lower band of the default logo, which must let it be read.
+    const gfx::Image shot = driver.screenshot();
+    for (const auto& tile : h->temp1ShopTiles()) {
+        auto title = tile->lTitle();
+        ASSERT_FALSE(title->text().empty());
+        ASSERT_EQ(title->textColor(), UIColor::whiteColor());
+        const auto band = screen_pixels::commonestColour(shot, title->convertRect_toView(title->bounds(), nullptr));
+        EXPECT_GE(screen_pixels::contrast(band, {255, 255, 255, 255}), 4.5) << title->text();
+    }
 
     // A hot product opens the product page; a shop tile the shop page; back brings the strip.
     // The hot products lie under the strip until the page is pushed up.

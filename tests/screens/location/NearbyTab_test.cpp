@@ -277,6 +277,14 @@ TEST_F(NearbyTabTest, TheSearchFindsAShopByNameAndRemembersTheKeyword)
     ASSERT_FALSE(tab()->search()->dataSourceForSearching().empty());
     EXPECT_EQ(tab()->search()->dataSourceForSearching()[0]["name"], "杭州福鼎1号茶庄");
     EXPECT_EQ(app->keywords()["shop"], Value::array({"杭州福鼎1号茶庄"}));
+    // The row shows the shop's name and phone, not the address its record also carries.
+    const Value& found = tab()->search()->dataSourceForSearching()[0];
+    ASSERT_FALSE(found.value("address", "").empty());
+    auto row = std::dynamic_pointer_cast<ShopCell>(tab()->search()->resultsTable()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->lName()->text(), "杭州福鼎1号茶庄");
+    EXPECT_EQ(row->lPhone()->text(), found["phone"]);
+    EXPECT_EQ(row->lAddress()->text(), "");
     // The result opens the shop's page; back returns to the results.
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("杭州福鼎1号茶庄")));
     driver.advance(1);

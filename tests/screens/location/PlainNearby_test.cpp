@@ -156,6 +156,9 @@ TEST_F(PlainNearbyTest, TheListsSearchAlwaysAsksForShopsAndRemembersAProductKeyw
     auto cell = std::dynamic_pointer_cast<ShopCell>(resultsTable->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lName()->text(), results[0]["name"]);
+    ASSERT_FALSE(results[0].value("address", "").empty());
+    EXPECT_EQ(cell->lPhone()->text(), results[0]["phone"]);
+    EXPECT_EQ(cell->lAddress()->text(), "");
     EXPECT_EQ(resultsTable->rectForRowAtIndexPath({0, 0}).size.height, LBSShopViewController::kRowHeight);
     EXPECT_TRUE(cell->accessoryView());
     settle();

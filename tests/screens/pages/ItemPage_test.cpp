@@ -7,6 +7,7 @@
 #include "../home/SearchSupport.h"
 #include "peers/SampleData.h"
 #include "platform/foundation/Log.h"
+#include "platform/media/FFmpegMovieDecoder.h"
 #include "platform/services/MFMailComposeViewController.h"
 #include "platform/services/MFMessageComposeViewController.h"
 #include "platform/services/Outbox.h"
@@ -16,6 +17,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/MPMoviePlayerController.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIPageControl.h"
 #include "platform/uikit/UIScrollView.h"
@@ -40,6 +42,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::UnorderedElementsAre;
 using Page = DetailViewController_Shop;
 
 // Reads an outbox file back with Python's own mail parser, independent of the client's writer:
@@ -512,29 +515,116 @@ TEST_F(ItemPageTest, TheShopButtonOpensTheItemsShop)
     EXPECT_EQ(top(), other);
 }
 
+// The movie decoder the client installs at start (the FFmpeg one, as the client program does).
+struct InstallsTheMovieDecoder {
+    InstallsTheMovieDecoder()
+    {
+        MPMoviePlayerController::setDecoderFactory([] { return std::make_unique<media::FFmpegMovieDecoder>(4096LL * 3072); });
+    }
+    ~InstallsTheMovieDecoder() { MPMoviePlayerController::setDecoderFactory(nullptr); }
+};
+
+// The picture's colour at the middle of the screen, above the player's controls.
+gfx::Rgba8 screenMiddle(host::ScriptedDriver& driver)
+{
+    const gfx::Image shot = driver.screenshot();
+    return shot.pixelAt(shot.pixelWidth() / 2, shot.pixelHeight() / 4);
+}
+
 TEST_F(ItemPageTest, AVideoItemPlaysItsStreamInTheLandscapePlayer)
 {
+    InstallsTheMovieDecoder decoding;
     const Value video = product(true);
     ASSERT_EQ(video["media_type"], "2");
     auto page = open(DetailTypeProduct, video);
     EXPECT_FALSE(page->flowView());
+    // The attribute reply rebuilds the content: the play button is tapped once it has come.
+    ASSERT_TRUE(driver.waitFor([&] { return !page->attributes().empty(); }));
     ASSERT_TRUE(tapTag(Page::kPlayButtonTag));
     auto player = page->moviePlayer();
     ASSERT_TRUE(player);
-    EXPECT_EQ(player->moviePlayer()->scalingMode(), MPMovieScalingMode::AspectFill);
+    auto movie = player->moviePlayer();
+    EXPECT_EQ(movie->scalingMode(), MPMovieScalingMode::AspectFill);
     EXPECT_FALSE(player->shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation::Portrait));
-    const std::string path = "/player/getRealM3U8/vid/" + video["youku_vid"].get<std::string>() + "/type/mp4/v.m3u8";
-    EXPECT_EQ(player->moviePlayer()->contentURL(), server->baseUrl() + path);
-    ASSERT_TRUE(driver.waitFor([&] { return player->moviePlayer()->duration() > 0; }));
-    EXPECT_EQ(player->moviePlayer()->duration(), 30);
-    EXPECT_EQ(player->moviePlayer()->segmentURLs().size(), 3u);
-    bool asked = false;
-    for (const auto& r : server->requests().since(0))
-        asked = asked || r.path == path;
-    EXPECT_TRUE(asked);
-    // Playback ends by itself; the page lets the player go.
-    driver.advance(31);
+    const std::string vid = video["youku_vid"].get<std::string>();
+    const std::string path = "/player/getRealM3U8/vid/" + vid + "/type/mp4/v.m3u8";
+    EXPECT_EQ(movie->contentURL(), server->baseUrl() + path);
+    // The list, then the first two segments, asked for where peers/ receives them.
+    ASSERT_TRUE(driver.waitFor([&] { return movie->loadState() == MPMovieLoadState::Playable; }));
+    EXPECT_EQ(movie->duration(), 6);
+    EXPECT_EQ(movie->segmentURLs().size(), 3u);
+    std::vector<std::string> asked;
+    ASSERT_TRUE(driver.waitFor([&] {
+        asked.clear();
+        for (const auto& r : server->requests().since(0))
+            if (r.path.rfind("/player/", 0) == 0)
+                asked.push_back(r.path);
+        return asked.size() >= 3;
+    }));
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], path);
+    EXPECT_THAT(std::vector<std::string>(asked.begin() + 1, asked.end()),
+                UnorderedElementsAre("/player/movie/" + vid + "/0.ts", "/player/movie/" + vid + "/1.ts"));
+
+    // The screenshot shows the movie's picture (its green field), not black.
+    driver.advance(0.5);
+    const gfx::Rgba8 shown = screenMiddle(driver);
+    EXPECT_GT(int(shown.g), 60);
+    EXPECT_GT(int(shown.g), int(shown.b) + 20);
+    screenshot("item_video_playing.png");
+
+    // Pause holds the clock; play goes on; the movie ends by itself and the page lets the player go.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("暂停")));
+    EXPECT_EQ(movie->playbackState(), MPMoviePlaybackState::Paused);
+    const double paused = movie->currentPlaybackTime();
+    driver.advance(3);
+    EXPECT_DOUBLE_EQ(movie->currentPlaybackTime(), paused);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("播放")));
+    EXPECT_EQ(movie->playbackState(), MPMoviePlaybackState::Playing);
+    for (int i = 0; i < 40 && page->moviePlayer(); ++i) {
+        driver.advance(0.5);
+        screenMiddle(driver);  // drawn as it plays, as a host draws it
+        driver.waitFor([&] { return movie->loadState() == MPMovieLoadState::Playable; }, 5);
+    }
     EXPECT_FALSE(page->moviePlayer());
+    driver.advance(1);
+    EXPECT_EQ(top(), page);
+}
+
+// A stream whose segments do not come, or are not a movie, shows the player's failure until Done.
+TEST_F(ItemPageTest, AVideoWithoutAPlayableStreamSaysSo)
+{
+    InstallsTheMovieDecoder decoding;
+    auto page = open(DetailTypeProduct, product(true));
+    ASSERT_TRUE(driver.waitFor([&] { return !page->attributes().empty(); }));
+    const struct {
+        const char* label;
+        peers::FaultKind kind;
+    } cases[] = {{"not found", peers::FaultKind::Html}, {"no movie", peers::FaultKind::NotImage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        addFault("/player/movie/*", c.kind, 0);
+        ASSERT_TRUE(tapTag(Page::kPlayButtonTag));
+        // The player screen is up (the page may have let it go already, having heard the end).
+        auto player = std::dynamic_pointer_cast<MPMoviePlayerViewController>(page->presentedViewController());
+        ASSERT_TRUE(player);
+        auto movie = player->moviePlayer();
+        ASSERT_TRUE(driver.waitFor([&] {
+            screenMiddle(driver);
+            return !movie->errorText().empty();
+        }));
+        // The page heard the end and let the player go; its screen stays, saying so.
+        EXPECT_FALSE(page->moviePlayer());
+        driver.advance(0.5);
+        EXPECT_TRUE(driver.find(host::ViewQuery::withText("完成")));
+        EXPECT_EQ(screenMiddle(driver), (gfx::Rgba8{0, 0, 0, 255}));
+        screenshot("item_video_failed.png");
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+        driver.advance(1);
+        EXPECT_EQ(top(), page);
+        EXPECT_FALSE(driver.find(host::ViewQuery::withText("完成")));
+        server->faults().clear();
+    }
 }
 
 TEST_F(ItemPageTest, TheShareSheetHandsEachChannelTheItemsText)

@@ -12,6 +12,7 @@
 #include "screens/pages/CommentsViewController.h"
 #include "screens/pages/DetailViewController.h"
 #include "screens/pages/ShopViewController.h"
+#include "screens/member/UserViewController.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "ui/WebViewController.h"
 
@@ -126,13 +127,33 @@ TEST_F(PlainPagesTest, AFailedLookUpStillPostsAndAFailedPostKeepsTheText)
     EXPECT_EQ(page->growingTextView()->text(), "再来一条");
 }
 
-TEST_F(PlainPagesTest, FavouriteAndShareGoThroughTheCommentBarsCallbacks)
+// The comment bar carries share and favourite at rest, in the send button's place; typing
+// hides them and shows send. A guest's favourite goes to log in; a member's is saved once.
+TEST_F(PlainPagesTest, TheCommentBarsShareAndFavouriteButtonsShowAtRestAndAreTapped)
 {
     auto page = openProduct();
     ASSERT_TRUE(page);
+    auto bar = page->growingTextView();
+    auto share = bar->viewWithTag(KXGrowingTextView::kShareButtonTag);
+    auto favourite = bar->viewWithTag(KXGrowingTextView::kFavorateButtonTag);
+    auto send = bar->viewWithTag(KXGrowingTextView::kSendButtonTag);
+    ASSERT_TRUE(share && favourite && send);
+    const auto atRest = [&] { return share->alpha() == 1 && favourite->alpha() == 1 && send->alpha() == 0; };
+    EXPECT_TRUE(atRest());
+    EXPECT_EQ(driver.find(host::ViewQuery::withTag(KXGrowingTextView::kSendButtonTag)), nullptr);
+
+    // A guest: the favourite opens the plain log-in screen and sends nothing.
+    const std::size_t depth = stack(plain_tabs::kCategoryTab).size();
+    tapView(*favourite);
+    ASSERT_EQ(stack(plain_tabs::kCategoryTab).size(), depth + 1);
+    EXPECT_TRUE(top<UserViewController>(plain_tabs::kCategoryTab));
+    EXPECT_TRUE(requestsFor("collection").empty());
+    tapBack();
+    ASSERT_EQ(top<DetailViewController>(plain_tabs::kCategoryTab), page);
+
+    // A member: saved, then the second tap hears it is kept already, and the button goes off.
     logInDemoMember();
-    // (The bar carries no share or favourite button at rest; these are its callbacks.)
-    page->favorateButtonDidClickInGrowingTextView(page->growingTextView().get());
+    tapView(*favourite);
     ASSERT_TRUE(waitForRequests("collection", 1));
     ASSERT_TRUE(waitForReplies(*page));
     auto sent = requestsFor("collection");
@@ -141,20 +162,42 @@ TEST_F(PlainPagesTest, FavouriteAndShareGoThroughTheCommentBarsCallbacks)
     EXPECT_EQ(arg(sent[0], "Type"), "1");
     EXPECT_EQ(overlayText(*page), "提交成功");
     driver.advance(2.5);
-    page->favorateButtonDidClickInGrowingTextView(page->growingTextView().get());
+    tapView(*favourite);
     ASSERT_TRUE(waitForRequests("collection", 2));
     ASSERT_TRUE(waitForReplies(*page));
     EXPECT_THAT(alertMessages(), ElementsAre("您已经收藏过该信息"));
     dismissAlerts();
+    tapView(*favourite);
+    driver.advance(1);
+    EXPECT_EQ(requestsFor("collection").size(), 2u);
 
-    // WeChat Moments is the sheet's red first button; the channels keep their places.
-    page->shareButtonDidClickInGrowingTextView(page->growingTextView().get());
+    // Typing: the two fade out and send comes; a tap on the bar beside the field brings them back,
+    // the favourite still off.
+    tapView(*bar->textView());
+    driver.advance(0.5);
+    EXPECT_EQ(share->alpha(), 0);
+    EXPECT_EQ(favourite->alpha(), 0);
+    EXPECT_EQ(send->alpha(), 1);
+    EXPECT_TRUE(driver.find(host::ViewQuery::withTag(KXGrowingTextView::kSendButtonTag)));
+    const CGRect b = bar->convertRect_toView(bar->bounds(), nullptr);
+    driver.tap(CGPointMake(CGRectGetMaxX(b) - 6, CGRectGetMidY(b)));
+    driver.advance(0.5);
+    EXPECT_TRUE(atRest());
+    EXPECT_FALSE(favourite->isUserInteractionEnabled());
+    tapView(*favourite);
+    driver.advance(1);
+    EXPECT_EQ(requestsFor("collection").size(), 2u);
+
+    // Share: WeChat Moments is the sheet's red first button; the channels keep their places.
+    tapView(*share);
     auto sheets = UIActionSheet::visibleActionSheets();
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0]->destructiveButtonIndex(), 0);
     EXPECT_THAT(screen_taps::sheetTitles(*sheets[0]), ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
                                     "分享给邮箱联系人", "分享到手机用户", "取消"));
-    sheets[0]->dismissWithClickedButtonIndex_animated(sheets[0]->cancelButtonIndex(), false);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
+    driver.advance(1);
+    EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
 }
 
 TEST_F(PlainPagesTest, ContactRowsOpenTheShopAndTheSiteLink)

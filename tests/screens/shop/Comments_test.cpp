@@ -3,6 +3,7 @@
 // typed, an empty comment, leaving during a look-up, and a failed first page.
 #include "ShopPageFixture.h"
 
+#include "peers/MapService.h"
 #include "platform/uikit/UIAlertView.h"
 #include "peers/PortalStore.h"
 #include "screens/pages/CommentCell.h"
@@ -49,6 +50,9 @@ TEST_F(CommentsTest, AMemberPostsWhatWasTypedAndReadsItBackFirst)
     auto page = open();
     ASSERT_TRUE(page);
     logInDemoMember();
+    // The console (info and above) shows neither what was written nor the device's address.
+    logging::Capture log;
+    logging::setMinimumLevel(LogLevel::Info);
     const std::string texts[] = {"好茶，回甘明显", "他说：\"不错\" 'ok'", "a < b && c > d", "<p>段落</p> & 符号", "表情 🍵😀"};
     std::size_t posts = 0;
     for (const auto& text : texts) {
@@ -83,7 +87,11 @@ TEST_F(CommentsTest, AMemberPostsWhatWasTypedAndReadsItBackFirst)
         // The keyboard went down with the send, and the bar with it.
         EXPECT_EQ(CGRectGetMaxY(page->growingTextView()->frame()), page->view()->frame().size.height);
         driver.advance(2.5);
+        EXPECT_FALSE(log.contains(text));
     }
+    EXPECT_FALSE(log.contains(peers::kPublicAddress));
+    EXPECT_FALSE(log.contains("ip--->"));
+    EXPECT_FALSE(log.contains("即将发送到服务器的评论内容"));
 }
 
 TEST_F(CommentsTest, TheBarRidesOnTheKeyboardAndComesBackDown)

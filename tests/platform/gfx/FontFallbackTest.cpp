@@ -1,0 +1,122 @@
+// Every character a user can type or a server can send is drawn with a real glyph: Noto Sans CJK
+// first, then the fixed fallback faces of fonts.conf. pango marks a character that no visible face
+// has as an unknown glyph (drawn as a box with its code); the drawing layer counts those.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Text.h"
+
+namespace gfx {
+namespace {
+
+// Draws `text` and answers how many of its characters were drawn as boxes.
+std::uint64_t boxesDrawing(const std::string& text, const FontSpec& font = FontSpec::system(15))
+{
+    BitmapContext bitmap({320, 40}, 2);
+    TextStyle style;
+    style.font = font;
+    style.numberOfLines = 0;
+    const std::uint64_t before = missingGlyphsDrawn();
+    bitmap.context().drawText(text, {{0, 0}, {kUnconstrained, kUnconstrained}}, style);
+    return missingGlyphsDrawn() - before;
+}
+
+TEST(FontFallbackTest, EveryScriptAndSymbolIsDrawnWithARealGlyph)
+{
+    ASSERT_TRUE(initializeFonts());
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<std::string> families;  // the faces it is drawn with, in order
+    } cases[] = {
+        {"Chinese stays on the CJK face", "供求信息 商铺 123 abc", {"Noto Sans CJK SC"}},
+        {"Arabic", "مرحبا بالعالم", {"Noto Sans Arabic"}},
+        {"Hebrew", "שלום עולם", {"Noto Sans Hebrew"}},
+        {"emoji, with skin tone, ZWJ family, flag and presentation selector",
+         "😀👍🏽👨‍👩‍👧🇨🇳❤️",
+         {"Noto Color Emoji"}},
+        {"Chinese with emoji", "好茶😀", {"Noto Sans CJK SC", "Noto Color Emoji"}},
+        {"Thai", "สวัสดี", {"Noto Sans Thai"}},
+        {"Devanagari", "नमस्ते", {"Noto Sans Devanagari"}},
+        {"Cyrillic, Greek (its accented letters from Noto Sans), Japanese, Korean", "Привет Ελλάδα かな 한국어",
+         {"Noto Sans CJK SC", "Noto Sans"}},
+        {"keyboard and currency symbols", "⌫⇧⏎ ¥€₹", {"Noto Sans Symbols2", "Noto Sans CJK SC", "Noto Sans"}},
+        {"Tibetan (a serif-only script)", "བོད་ཡིག", {"Noto Serif Tibetan"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const FontSpec& font : {FontSpec::system(15), FontSpec::boldSystem(17)}) {
+            EXPECT_EQ(boxesDrawing(c.text, font), 0u);
+            EXPECT_EQ(drawnFamilies(c.text, font), c.families);
+        }
+    }
+}
+
+// The count can go up: a private-use character and an unassigned one have no face anywhere.
+TEST(FontFallbackTest, CharactersWithoutAnyFaceAreCountedAsBoxes)
+{
+    EXPECT_EQ(boxesDrawing("评论\xEE\x80\x80 \xCD\xB8"), 2u);
+    // Measuring alone draws nothing.
+    const std::uint64_t before = missingGlyphsDrawn();
+    measureText("\xEE\x80\x80", FontSpec::system(15));
+    EXPECT_EQ(missingGlyphsDrawn(), before);
+}
+
+// Every run of a line sits on one baseline: Arabic, Hebrew or an emoji after Chinese stands where
+// it stands after a Latin letter.
+TEST(FontFallbackTest, RunsOfEveryScriptShareOneBaseline)
+{
+    const auto inkRows = [](const std::string& first, const std::string& run) {
+        BitmapContext bitmap({200, 40}, 2);
+        TextStyle style;
+        style.font = FontSpec::system(20);
+        bitmap.context().drawText(first + run, {{0, 5}, {kUnconstrained, kUnconstrained}}, style);
+        // Only the columns right of the first character and its space: the second run's ink.
+        const int from = int(std::ceil(measureText(first, style.font).width * 2));
+        int top = 1 << 30, bottom = -1;
+        for (int y = 0; y < bitmap.pixelHeight(); ++y)
+            for (int x = from; x < bitmap.pixelWidth(); ++x)
+                if (bitmap.pixelAt(x, y).a > 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::pair{top, bottom};
+    };
+    for (const char* run : {"مرحبا", "שלום", "😀"}) {
+        SCOPED_TRACE(run);
+        const auto afterChinese = inkRows("中 ", run), afterLatin = inkRows("a ", run);
+        ASSERT_GE(afterLatin.second, 0);
+        EXPECT_NEAR(afterChinese.first, afterLatin.first, 1);
+        EXPECT_NEAR(afterChinese.second, afterLatin.second, 1);
+    }
+}
+
+// Emoji are colour pictures, not outlines in the text colour.
+TEST(FontFallbackTest, EmojiAreDrawnInColour)
+{
+    BitmapContext bitmap({40, 40}, 2, true);
+    bitmap.context().fillRect({{0, 0}, {40, 40}}, Color::rgb(1, 1, 1));
+    TextStyle style;
+    style.font = FontSpec::system(30);
+    style.color = Color::rgb(0, 0, 0);
+    bitmap.context().drawText("😀", {{2, 2}, {kUnconstrained, kUnconstrained}}, style);
+    int yellow = 0;
+    for (int y = 0; y < bitmap.pixelHeight(); ++y)
+        for (int x = 0; x < bitmap.pixelWidth(); ++x) {
+            const Rgba8 p = bitmap.pixelAt(x, y);
+            if (p.r > 200 && p.g > 150 && p.b < 100)
+                ++yellow;
+        }
+    // The face is drawn about 30 points wide at scale 2: most of its disc is yellow.
+    EXPECT_GT(yellow, 1000);
+}
+
+}  // namespace
+}  // namespace gfx
