@@ -1,8 +1,10 @@
 #include "ui/KXViewController.h"
 
+#include "data/KXDataCenter.h"
 #include "data/NSObjectAdditions.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PerformRequests.h"
+#include "platform/net/HttpFailure.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIColor.h"
@@ -101,6 +103,7 @@ void KXViewController::showLoadingViewWithCenter_text_detailText(CGPoint center,
     if (CGPointEqualToPoint(center, CGPointZero))
         center = CGPointMake(v->center().x, v->center().y - kLoadingViewLift);
     m_loadingView->setCenter(center);
+    m_loadingView->setUserInteractionEnabled(true);
     m_loadingView->setLabelText("");
     m_loadingView->setDetailsLabelText("");
     m_loadingView->setCustomView(nullptr);
@@ -118,6 +121,18 @@ void KXViewController::hideLoadingView()
 void KXViewController::hideLoadingViewAutomaticallyAfterDelay(long seconds)
 {
     performAfterDelay(selfAs<KXViewController>(), "hideLoadingView", double(seconds), &KXViewController::hideLoadingView);
+}
+
+void KXViewController::showLoadingFailed(const Value& userInfo)
+{
+    const std::string cancelled = KXDataCenter::failureMessageForCode(int(HttpFailureKind::RequestCancelled));
+    if (userInfo.is_object() && userInfo.contains("error") && userInfo["error"] == Value(cancelled))
+        return;
+    showLoadingViewWithCenter_text_detailText(CGPointZero, localized("加载失败"), "");
+    view()->bringSubviewToFront(m_loadingView);
+    // A notice, not a wait: the pull that asks again goes through it to the list.
+    m_loadingView->setUserInteractionEnabled(false);
+    hideLoadingViewAutomaticallyAfterDelay(2);
 }
 
 void KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string&,

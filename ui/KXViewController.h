@@ -76,6 +76,11 @@ public:
     virtual void hideLoadingView();
     // hideLoadingView after `seconds`, on the main loop; `back` cancels it.
     void hideLoadingViewAutomaticallyAfterDelay(long seconds);
+    // A list page or a search that could not be had says so: "加载失败" on the loading overlay, in
+    // front of whatever the view shows, for two seconds; touches pass through it to the list. A
+    // request the request centre cancelled because another one failed stays quiet: that failure
+    // speaks for both.
+    void showLoadingFailed(const Value& userInfo);
 
     // KXDataCenterDelegate: the overlays go, whatever the reply holds.
     void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center, const std::string& dataString,

@@ -42,7 +42,15 @@ protected:
         driver.advance(1);
         return inbox;
     }
-    static bool loading(Inbox& inbox) { return inbox.loadingView() && inbox.loadingView()->isShowing(); }
+    // The loading overlay waits for the answer; a failed one leaves the overlay saying so.
+    static bool loading(Inbox& inbox)
+    {
+        return inbox.loadingView() && inbox.loadingView()->isShowing() && inbox.loadingView()->labelText() != "加载失败";
+    }
+    static bool saysFailed(Inbox& inbox)
+    {
+        return inbox.loadingView() && inbox.loadingView()->isShowing() && inbox.loadingView()->labelText() == "加载失败";
+    }
     std::string token() const { return KXCache::sharedCache()->getValueForKeyInUserinfoFile("UUID"); }
     Value copy() const
     {
@@ -143,11 +151,14 @@ TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)
     ASSERT_FALSE(shown.empty());
     tapBack();
 
-    // The connection drops: the copy is shown.
-    addFault("msg_getmsg", peers::FaultKind::Drop);
+    // The connection drops (libcurl sends a request again once when a kept-alive connection
+    // drops it): the copy is shown, and the failure is said.
+    addFault("msg_getmsg", peers::FaultKind::Drop, 2);
     inbox = openInbox();
     EXPECT_EQ(inbox->messages(), shown);
+    EXPECT_TRUE(saysFailed(*inbox));
     tapBack();
+    server->faults().clear();
 
     // The portal says no: nothing is shown, the copy is not read, the count stays.
     app->setCountOfUnreadMessages(4);
@@ -156,6 +167,7 @@ TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)
     EXPECT_TRUE(inbox->messages().empty());
     EXPECT_EQ(app->countOfUnreadMessages(), 4);
     EXPECT_EQ(copy(), shown);
+    EXPECT_TRUE(saysFailed(*inbox));
 
     // A pull asks again and replaces the list; the count goes to 0.
     const auto before = requestsFor("msg_getmsg").size();

@@ -248,7 +248,7 @@ TEST_F(PlainPagesTest, ShopPageFavouriteSaysSubmittedAndAKeptShopSwitchesTheBarI
     EXPECT_FALSE(shop->rightItem()->isEnabled());
 }
 
-TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListWithoutOverlayOrMessage)
+TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListAndSaySo)
 {
     auto page = openProduct();
     ASSERT_TRUE(page);
@@ -259,9 +259,16 @@ TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListWithoutOverlayOrMessage)
     ASSERT_TRUE(comments);
     ASSERT_TRUE(waitForReplies(*comments));
     EXPECT_TRUE(comments->comments().empty());
-    EXPECT_FALSE(comments->loadingView() && comments->loadingView()->superview() && comments->loadingView()->alpha() > 0);
+    // A notice says so, without an alert, and goes by itself.
+    const auto shown = [&] {
+        return comments->loadingView() && comments->loadingView()->superview() && comments->loadingView()->alpha() > 0;
+    };
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(comments->loadingView()->labelText(), "加载失败");
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_FALSE(comments->tableView()->reloading());
+    driver.advance(2.5);
+    EXPECT_FALSE(shown());
 
     // A pull-down asks for page 1 again, which now fills the list.
     server->faults().clear();

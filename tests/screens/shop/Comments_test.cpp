@@ -215,6 +215,10 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     auto page = open();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->comments().empty());
+    // The refusal is said, and the notice goes by itself.
+    EXPECT_TRUE(overlayShown(*page));
+    EXPECT_EQ(page->loadingView()->labelText(), "加载失败");
+    driver.advance(2.5);
     EXPECT_FALSE(overlayShown(*page));
     // Pulling down asks for page 1 again.
     host::ScriptedDriver::DragOptions pull;
