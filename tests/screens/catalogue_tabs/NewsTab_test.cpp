@@ -177,6 +177,18 @@ TEST_F(NewsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerOrANextPageDoesNot)
     }
 }
 
+TEST_F(NewsTabTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchOnline();
+    showTab(4);
+    auto n = news();
+    const paged_list::List list{"getmessinfo", [n] { return n.get(); }, [n] { return n->tableView().get(); },
+                                [n] { return n->dataSourceForTable().size(); }};
+    auto w = walker();
+    for (auto fault : paged_list::everyFault())
+        w.prove(list, fault, "recovery_news_" + paged_list::nameOf(fault) + ".png");
+}
+
 TEST_F(NewsTabTest, ASecondLaunchWithoutTheServerShowsEachCategorysCopy)
 {
     launchOnline();
