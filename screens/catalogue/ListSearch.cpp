@@ -399,6 +399,7 @@ void ListSearch::searchReplyArrived(const Value& userInfo, const Value& msg)
         return;
     }
     setSearchState(kResults);
+    m_lastAnswerFailed = false;
     const bool more = value::boolValue(NSObjectAdditions::objectForKey_inDictionary("more", userInfo));
     const Value rows = msg.is_array() ? msg : Value::array();
     hideSearchOverlays(resultsTable(), !rows.empty());
@@ -425,6 +426,7 @@ void ListSearch::searchFailed(const Value& userInfo)
     }
     setSearchState(kResults);
     m_nextPageAwaitsDrag = true;
+    m_lastAnswerFailed = true;
     hideSearchOverlays(resultsTable(), true);
     if (auto screen = m_screen.lock())
         screen->showLoadingFailed(userInfo);
@@ -471,7 +473,9 @@ void ListSearch::forwardListScroll(ListSearch* search, UIScrollView* scrollView,
 
 void ListSearch::updateResultLabel()
 {
-    search_rows::showResultLabel(resultsTable().get(), m_searchState == kResults && m_dataSourceForSearching.empty());
+    // A search that failed found nothing, but it does not say that there is nothing to find.
+    search_rows::showResultLabel(resultsTable().get(),
+                                 m_searchState == kResults && m_dataSourceForSearching.empty() && !m_lastAnswerFailed);
 }
 
 void ListSearch::searchDisplayControllerWillBeginSearch(UISearchDisplayController*) { updateResultLabel(); }

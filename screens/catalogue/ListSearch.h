@@ -226,5 +226,7 @@ protected:
     // The results spring back from their end frame by frame afterwards, each frame inside the
     // band that asks, and would otherwise ask again on every one.
     bool m_nextPageAwaitsDrag = false;
+    // The last answer of the current search was a failure (no "没有搜索结果" for it).
+    bool m_lastAnswerFailed = false;
     bool m_fixedBar = false;
 };

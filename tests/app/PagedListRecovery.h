@@ -180,6 +180,24 @@ public:
         EXPECT_FALSE(hasOverlay(*s.resultsTable()));
     }
 
+    // Flicks the content up `times` times, as a person scrolls far down a list.
+    void flickUp(UIScrollView& table, int times)
+    {
+        const CGPoint middle = host::ScriptedDriver::centerOnScreen(table);
+        for (int i = 0; i < times; ++i) {
+            m_driver.drag(middle, 0, -200);
+            m_driver.advance(1.5);
+            m_driver.settleWithRequests(20, 0.1);
+        }
+    }
+    // The table shows rows, from its first one.
+    static bool showsRowsFromTheTop(UITableView& table)
+    {
+        table.layoutIfNeeded();
+        const auto rows = table.indexPathsForVisibleRows();
+        return !rows.empty() && rows.front().row == 0 && table.contentOffset().y <= 0;
+    }
+
     // The portal requests of `operate` after request number `seq`.
     std::vector<peers::RecordedRequest> requests(const std::string& operate, long long seq) const
     {
