@@ -59,6 +59,8 @@ struct List {
     std::function<KXViewController*()> screen;
     std::function<KXTableView*()> table;
     std::function<std::size_t()> rows;
+    // The list's page number, where a next page replaces the rows rather than adding to them.
+    std::function<int()> page;
 };
 
 // A list search as the cases see it: `search` is the search again (the keyword typed into the bar
@@ -134,13 +136,15 @@ public:
         // The next pull asks again, and the portal's rows arrive.
         m_server.faults().clear();
         const std::size_t kept = list.rows();
+        const int keptPage = list.page ? list.page() : 0;
         pull(list, fault);
         ASSERT_TRUE(untilAsked(list.operate, failed)) << "no second request";
         settle();
-        if (isNextPage(fault))
+        if (isNextPage(fault) && list.page)
+            EXPECT_EQ(list.page(), keptPage + 1);
+        else if (isNextPage(fault))
             EXPECT_GT(list.rows(), kept);
-        else
-            EXPECT_GT(list.rows(), 0u);
+        EXPECT_GT(list.rows(), 0u);
         EXPECT_FALSE(list.table()->reloading());
     }
 
