@@ -61,6 +61,8 @@ struct List {
     std::function<std::size_t()> rows;
     // The list's page number, where a next page replaces the rows rather than adding to them.
     std::function<int()> page;
+    // The list has one page only: a next page is asked for and comes back empty.
+    bool onePage = false;
 };
 
 // A list search as the cases see it: `search` is the search again (the keyword typed into the bar
@@ -140,7 +142,9 @@ public:
         pull(list, fault);
         ASSERT_TRUE(untilAsked(list.operate, failed)) << "no second request";
         settle();
-        if (isNextPage(fault) && list.page)
+        if (isNextPage(fault) && list.onePage)
+            EXPECT_EQ(list.rows(), kept);
+        else if (isNextPage(fault) && list.page)
             EXPECT_EQ(list.page(), keptPage + 1);
         else if (isNextPage(fault))
             EXPECT_GT(list.rows(), kept);

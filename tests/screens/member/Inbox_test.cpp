@@ -3,6 +3,7 @@
 // message with an address opens it after reporting the opening; the last list is the offline
 // copy shown when the request fails; a pull refreshes.
 #include "MemberFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "platform/foundation/Plist.h"
 #include "peers/PortalStore.h"
@@ -203,6 +204,20 @@ TEST_F(InboxTest, APhoneWithoutATokenAsksWithAnEmptyOneAndGetsNothing)
     EXPECT_EQ(requestsFor("msg_getmsg").back().args["UUID"], "");
     EXPECT_TRUE(inbox->messages().empty());
     EXPECT_EQ(copy(), Value::array());
+}
+
+// The inbox comes whole: it is pulled down only.
+TEST_F(InboxTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchByPush(0);
+    auto inbox = openInbox();
+    ASSERT_TRUE(inbox);
+    const paged_list::List messages{"msg_getmsg", [inbox] { return inbox.get(); },
+                                    [inbox] { return inbox->tableView().get(); },
+                                    [inbox] { return std::size_t(inbox->messages().size()); }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::firstPageFaults())
+        walker.prove(messages, fault, "recovery_inbox_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace
