@@ -3,6 +3,7 @@
 // and share sheet, its contact rows by type, the plain shop page's favourite, and the plain
 // comment list's failures.
 #include "PlainFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIKeyboard.h"
@@ -298,6 +299,22 @@ TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListAndSaySo)
     ASSERT_EQ(more.size(), 1u);
     EXPECT_EQ(arg(more[0], "page"), "2");
     EXPECT_EQ(comments->page(), 2);
+}
+
+TEST_F(PlainPagesTest, EveryFailedOrRefusedPageOfTheCommentListIsSaidAndAskedAgainOnTheNextPull)
+{
+    auto page = openProduct();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(DetailViewController::kCommentsItemTag)));
+    auto comments = top<CommentsViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(comments);
+    ASSERT_TRUE(waitForReplies(*comments));
+    const paged_list::List list{"getcomments", [comments] { return comments.get(); },
+                                [comments] { return comments->tableView().get(); },
+                                [comments] { return std::size_t(comments->comments().size()); }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::everyFault())
+        walker.prove(list, fault, "recovery_plain_comments_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace
