@@ -126,8 +126,12 @@ void KXViewController::hideLoadingViewAutomaticallyAfterDelay(long seconds)
 void KXViewController::showLoadingFailed(const Value& userInfo)
 {
     const std::string cancelled = KXDataCenter::failureMessageForCode(int(HttpFailureKind::RequestCancelled));
-    if (userInfo.is_object() && userInfo.contains("error") && userInfo["error"] == Value(cancelled))
+    // A screen whose view never loaded has nothing to say it over; a cancelled request only ends
+    // its wait.
+    if (!isViewLoaded() || (userInfo.is_object() && userInfo.contains("error") && userInfo["error"] == Value(cancelled))) {
+        hideLoadingView();
         return;
+    }
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("加载失败"), "");
     view()->bringSubviewToFront(m_loadingView);
     // A notice, not a wait: the pull that asks again goes through it to the list.

@@ -78,8 +78,8 @@ public:
     void hideLoadingViewAutomaticallyAfterDelay(long seconds);
     // A list page or a search that could not be had says so: "加载失败" on the loading overlay, in
     // front of whatever the view shows, for two seconds; touches pass through it to the list. A
-    // request the request centre cancelled because another one failed stays quiet: that failure
-    // speaks for both.
+    // request the request centre cancelled because another one failed only takes the overlay
+    // away: that failure speaks for both.
     void showLoadingFailed(const Value& userInfo);
 
     // KXDataCenterDelegate: the overlays go, whatever the reply holds.

@@ -3,8 +3,10 @@
 // a bar with a product and a shop scope; while the user types, the results table lists the
 // remembered keywords of the scope that contain the text (the application-wide KeywordHistory,
 // one marker file per keyword); the search key sends "searchs" and lists the results page by page,
-// asking for the next page when the results are scrolled to their end. A product result opens the
-// item page, a shop result the shop page. Cancel brings the list back.
+// from the top, asking for the next page when the results are scrolled to their end (after a next
+// page that failed or came back empty, only on the user's next drag). A failed search says so on
+// the screen's loading overlay. A product result opens the item page, a shop result the shop
+// page. Cancel brings the list back.
 //
 // The screen that offers it (the host) keeps its own list table and request centre. It builds the
 // search once its list table is in its view, forwards its list table's rows to the search while a
