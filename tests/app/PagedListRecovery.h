@@ -82,8 +82,8 @@ public:
     }
 
     // Drags the content up to its end and lets it rest there, then once more from there past it
-    // far enough for the footer (or the results' next page), the finger resting before it lifts.
-    // Every pull up starts at the end and goes as far as the one before.
+    // far enough for the footer, the finger resting before it lifts. Every pull up starts at the
+    // end and goes as far as the one before.
     void pullUp(UIScrollView& table)
     {
         const CGPoint middle = host::ScriptedDriver::centerOnScreen(table);
@@ -96,6 +96,20 @@ public:
             m_driver.advance(0.6);
         }
         m_driver.drag(middle, 0, -170, still());
+    }
+    // Drags the content to within a few rows of its end, then once from there to a little past
+    // it: a search asks for its next results page on the way, once it comes within a few points of
+    // the end, and only that last drag comes that near.
+    void dragPastTheEnd(UIScrollView& table)
+    {
+        const CGPoint middle = host::ScriptedDriver::centerOnScreen(table);
+        const auto remaining = [&] { return table.contentSize().height - table.frame().size.height - table.contentOffset().y; };
+        for (int i = 0; i < 30 && remaining() > 200; ++i) {
+            m_driver.drag(middle, 0, -std::min(300.0, remaining() - 150), still());
+            m_driver.advance(0.6);
+        }
+        // The finger's first points only start the drag: the way is a little longer than the rest.
+        m_driver.drag(middle, 0, -(std::max(0.0, remaining()) * 1.2 + 60), still());
     }
     // Drags the content down to its top and lets it rest there, then once more from there past it
     // far enough for the header.
@@ -269,7 +283,7 @@ private:
     void ask(const Search& search, Fault fault)
     {
         if (isNextPage(fault))
-            pullUp(*search.list()->resultsTable());
+            dragPastTheEnd(*search.list()->resultsTable());
         else
             search.search();
     }

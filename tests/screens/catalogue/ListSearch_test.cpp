@@ -231,7 +231,7 @@ TEST_F(ListSearchTest, FailuresAndEmptyPagesKeepWhatWasShown)
         // (libcurl sends a request again once when a kept-alive connection drops it.)
         addFault("searchs", kind, kind == peers::FaultKind::Drop ? 2 : 1);
         const auto asked = requestsFor("searchs").size();
-        walker().pullUp(*results());
+        walker().dragPastTheEnd(*results());
         // The results spring back to their end.
         driver.advance(1);
         ASSERT_TRUE(driver.waitFor([&] { return requestsFor("searchs").size() > asked; }));
