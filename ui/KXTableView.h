@@ -11,7 +11,12 @@
 //    refreshHeaderViewDidScroll (while pullDownToRefresh is on) or
 //    loadMoreFooterViewDidScroll (while pullUpToLoadMore is on), and from
 //    scrollViewDidEndDragging the matching ...DidEndDragging. The table does not
-//    watch its own scrolling.
+//    watch its own scrolling. Which of the two hears depends on the offset the
+//    screen remembered (forwardScrollFrom): it remembers it both where a
+//    deceleration begins and where a drag begins. After a pull past the end
+//    that failed or came back empty the list decelerates from past its end; a
+//    point kept from there would read the next pull just as far as a pull down,
+//    and the footer would never hear of it again.
 // 3. When a page has arrived, or failed, it updates its rows and calls
 //    reloadData; that alone closes the header or footer 0.02 seconds later. A
 //    screen that forgets leaves them loading, and nothing triggers again.

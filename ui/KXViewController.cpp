@@ -1,8 +1,10 @@
 #include "ui/KXViewController.h"
 
+#include "data/KXDataCenter.h"
 #include "data/NSObjectAdditions.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/PerformRequests.h"
+#include "platform/net/HttpFailure.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIColor.h"
@@ -105,6 +107,7 @@ void KXViewController::showLoadingViewWithCenter_text_detailText(CGPoint center,
     m_showsNotice = false;
     cancelPreviousPerformRequests(this, "hideNotice");
     m_loadingView->setMode(ProgressHUDMode::Indeterminate);
+    m_loadingView->setUserInteractionEnabled(true);
     m_loadingView->setLabelText("");
     m_loadingView->setDetailsLabelText("");
     m_loadingView->setCustomView(nullptr);
@@ -127,8 +130,11 @@ void KXViewController::hideLoadingViewAutomaticallyAfterDelay(long seconds)
 void KXViewController::showNotice(const std::string& text)
 {
     showLoadingViewWithCenter_text_detailText(CGPointZero, text, "");
-    // Nothing is loading: no spinner.
+    view()->bringSubviewToFront(m_loadingView);
+    // Nothing is loading: no spinner. A notice, not a wait: the pull that asks again goes through
+    // it to the list.
     m_loadingView->setMode(ProgressHUDMode::Text);
+    m_loadingView->setUserInteractionEnabled(false);
     m_showsNotice = true;
     performAfterDelay(selfAs<KXViewController>(), "hideNotice", 2.0, &KXViewController::hideNotice);
 }
@@ -137,6 +143,18 @@ void KXViewController::hideNotice()
 {
     m_showsNotice = false;
     hideLoadingView();
+}
+
+void KXViewController::showLoadingFailed(const Value& userInfo)
+{
+    const std::string cancelled = KXDataCenter::failureMessageForCode(int(HttpFailureKind::RequestCancelled));
+    // A screen whose view never loaded has nothing to say it over; a cancelled request only ends
+    // its wait.
+    if (!isViewLoaded() || (userInfo.is_object() && userInfo.contains("error") && userInfo["error"] == Value(cancelled))) {
+        hideLoadingView();
+        return;
+    }
+    showNotice(localized("加载失败"));
 }
 
 void KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string&,

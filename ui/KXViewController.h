@@ -81,6 +81,11 @@ public:
     // replies of other requests (which hide the overlay) leave it; a new loading text takes its
     // place.
     void showNotice(const std::string& text);
+    // A list page or a search that could not be had says so: the notice "加载失败" (in front of
+    // whatever the view shows; touches pass through it to the list). A
+    // request the request centre cancelled because another one failed only takes the overlay
+    // away: that failure speaks for both.
+    void showLoadingFailed(const Value& userInfo);
 
     // KXDataCenterDelegate: the overlays go, whatever the reply holds.
     void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center, const std::string& dataString,

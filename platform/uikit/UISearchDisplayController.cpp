@@ -22,7 +22,9 @@ std::shared_ptr<UITableView> UISearchDisplayController::searchResultsTableView()
         m_table->setDataSource(m_resultsDataSource);
         m_table->setDelegate(m_resultsDelegate);
         m_noResults = alloc<UILabel>();
-        m_noResults->initWithFrame(CGRectMake(0, 44, 320, 44));
+        // As wide as the table, and growing with it: the table starts zero-sized, and a label
+        // that started wider would keep the difference (its text centred off to the right).
+        m_noResults->initWithFrame(CGRectMake(0, 44, m_table->bounds().size.width, 44));
         m_noResults->setBackgroundColor(UIColor::clearColor());
         m_noResults->setTextAlignment(NSTextAlignment::Center);
         m_noResults->setFont(UIFont::boldSystemFontOfSize(20));

@@ -121,8 +121,8 @@ void InformationViewController_Shop::kxDataCenter_loadingFinishedWithDataString_
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (!reply.succeeded()) {
-        // A server failure shows no copy: only the overlays go.
-        KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+        // A refused page is a failed one, without the copy (it carries no "error").
+        kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
     }
     if (takeLinkerReply(center, dataString, userInfo, reply.decodedMsg()))
@@ -138,8 +138,9 @@ void InformationViewController_Shop::kxDataCenter_loadingFinishedWithDataString_
 
 void InformationViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
-    showCopyOfFailedFirstPage(userInfo);
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+    if (takeFailedPage(userInfo))
+        showLoadingFailed(userInfo);
 }
 
 // ---- pages ----------------------------------------------------------------------------------------------

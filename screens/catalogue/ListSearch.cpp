@@ -179,13 +179,13 @@ void ListSearch::removeStandardBackground()
 void ListSearch::finishSearchBar(const std::shared_ptr<KXViewController>& screen, bool fitUnderlay)
 {
     auto self = shared_from_this();
-    auto underlay = alloc<UIImageView>();
-    underlay->initWithImage(themedImageNamed("搜索-底色@2x"));
+    m_barPicture = alloc<UIImageView>();
+    m_barPicture->initWithImage(themedImageNamed("搜索-底色@2x"));
     // The picture is drawn for the bar with its scope row; a bar without one shows only its own
     // height of it instead of covering what lies under the bar.
     if (fitUnderlay)
-        underlay->setFrame(m_searchBar->bounds());
-    m_searchBar->insertSubview_atIndex(underlay, 0);
+        m_barPicture->setFrame(m_searchBar->bounds());
+    m_searchBar->insertSubview_atIndex(m_barPicture, 0);
     m_searchBar->setBackgroundColor(UIColor::clearColor());
 
     m_searchDisplayController = std::make_shared<UISearchDisplayController>();
@@ -324,6 +324,7 @@ void ListSearch::searchBarSearchButtonClicked(UISearchBar* searchBar)
     // A new search asks for its first page, and answers to the search before it are of no use.
     ++m_searchGeneration;
     m_pageForSearching = 1;
+    m_nextPageAwaitsDrag = false;
     sendSearchRequestThatIsMore(false);
 }
 
@@ -368,6 +369,8 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
     m_searchState = kWaiting;
     logging::debug("serach.homepage.read.more.has.been.begin");
     updateResultLabel();
+    if (!more)
+        scrollResultsToTop();
     hideSearchOverlays(resultsTable(), false);
     ProgressHUD::showHUDAddedTo_animated(resultsTable(), true);
     const bool shops = m_selectedIndexForCategoryWhenSearching == kShopScope;
@@ -396,12 +399,15 @@ void ListSearch::searchReplyArrived(const Value& userInfo, const Value& msg)
         return;
     }
     setSearchState(kResults);
+    m_lastAnswerFailed = false;
     const bool more = value::boolValue(NSObjectAdditions::objectForKey_inDictionary("more", userInfo));
     const Value rows = msg.is_array() ? msg : Value::array();
     hideSearchOverlays(resultsTable(), !rows.empty());
     if (more) {
         if (!rows.empty())
             ++m_pageForSearching;
+        else
+            m_nextPageAwaitsDrag = true;
     } else {
         m_dataSourceForSearching = Value::array();
     }
@@ -419,7 +425,11 @@ void ListSearch::searchFailed(const Value& userInfo)
         return;
     }
     setSearchState(kResults);
+    m_nextPageAwaitsDrag = true;
+    m_lastAnswerFailed = true;
     hideSearchOverlays(resultsTable(), true);
+    if (auto screen = m_screen.lock())
+        screen->showLoadingFailed(userInfo);
     if (m_rules.reloadAfterFailure) {
         updateResultLabel();
         reloadResultsTable();
@@ -428,7 +438,7 @@ void ListSearch::searchFailed(const Value& userInfo)
 
 void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
 {
-    if (m_searchState != kResults || !scrollView)
+    if (m_searchState != kResults || !scrollView || m_nextPageAwaitsDrag)
         return;
     const double offset = scrollView->contentOffset().y;
     const double content = scrollView->contentSize().height;
@@ -438,6 +448,14 @@ void ListSearch::scrollViewDidScroll(UIScrollView* scrollView)
     const double upper = m_nextPageOnlyPastTheEnd ? 0 : m_rules.nextPageBandEnd;
     if (offset > 0 && content > height && d > -5 && d < upper && m_searchState == kResults)
         sendSearchRequestThatIsMore(true);
+}
+
+void ListSearch::scrollViewWillBeginDragging(UIScrollView*) { m_nextPageAwaitsDrag = false; }
+
+void ListSearch::scrollResultsToTop()
+{
+    if (auto table = resultsTable())
+        table->setContentOffset(CGPointMake(0, -table->contentInset().top));
 }
 
 void ListSearch::forwardListScroll(ListSearch* search, UIScrollView* scrollView, KXTableView* list, CGPoint point)
@@ -455,7 +473,9 @@ void ListSearch::forwardListScroll(ListSearch* search, UIScrollView* scrollView,
 
 void ListSearch::updateResultLabel()
 {
-    search_rows::showResultLabel(resultsTable().get(), m_searchState == kResults && m_dataSourceForSearching.empty());
+    // A search that failed found nothing, but it does not say that there is nothing to find.
+    search_rows::showResultLabel(resultsTable().get(),
+                                 m_searchState == kResults && m_dataSourceForSearching.empty() && !m_lastAnswerFailed);
 }
 
 void ListSearch::searchDisplayControllerWillBeginSearch(UISearchDisplayController*) { updateResultLabel(); }

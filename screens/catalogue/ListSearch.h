@@ -3,8 +3,10 @@
 // a bar with a product and a shop scope; while the user types, the results table lists the
 // remembered keywords of the scope that contain the text (the application-wide KeywordHistory,
 // one marker file per keyword); the search key sends "searchs" and lists the results page by page,
-// asking for the next page when the results are scrolled to their end. A product result opens the
-// item page, a shop result the shop page. Cancel brings the list back.
+// from the top, asking for the next page when the results are scrolled to their end (after a next
+// page that failed or came back empty, only on the user's next drag). A failed search says so on
+// the screen's loading overlay. A product result opens the item page, a shop result the shop
+// page. Cancel brings the list back.
 //
 // The screen that offers it (the host) keeps its own list table and request centre. It builds the
 // search once its list table is in its view, forwards its list table's rows to the search while a
@@ -31,6 +33,7 @@
 class KXTableView;
 class KXViewController;
 class UIButton;
+class UIImageView;
 
 // What the search needs of the screen that offers it.
 struct ListSearchHost {
@@ -162,6 +165,8 @@ public:
                                                             const NSIndexPath& indexPath) override;
     // In state 3: the next results page once the results are scrolled to their end.
     void scrollViewDidScroll(UIScrollView* scrollView) override;
+    // The user's drag: a next page that failed or came back empty may be asked for again.
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
     // A list screen's scroll handling while it offers a search: in state 3 the search's own (the
     // next results page), otherwise the list's refresh header and load-more footer hear of it
     // (`point`: the offset where the last deceleration began).
@@ -196,6 +201,9 @@ protected:
     void showHistoryMatching(const std::string& text);
     void updateResultLabel();
     bool isCurrentSearch(const Value& userInfo) const;
+    // Every search starts at the top of its results: an offset left from an earlier search's
+    // longer results would show the new rows' table scrolled past its end, empty.
+    void scrollResultsToTop();
     // Takes the loading overlays off the results table.
     void hideOverlays(bool animated);
     std::shared_ptr<ListSearchHost> host() const { return m_host.lock(); }
@@ -204,6 +212,8 @@ protected:
     std::weak_ptr<KXViewController> m_screen;
     std::weak_ptr<ListSearchHost> m_host;
     std::shared_ptr<UISearchBar> m_searchBar;
+    // The picture under the bar's own parts ("搜索-底色@2x").
+    std::shared_ptr<UIImageView> m_barPicture;
     std::shared_ptr<UISearchDisplayController> m_searchDisplayController;
     int m_searchState = kList;
     long m_selectedIndexForCategoryWhenSearching = kProductScope;
@@ -214,5 +224,11 @@ protected:
     // older number belongs to a search the user has left and is dropped.
     long m_searchGeneration = 0;
     bool m_nextPageOnlyPastTheEnd = false;
+    // A next page failed or came back empty: it is asked for again only on the user's next drag.
+    // The results spring back from their end frame by frame afterwards, each frame inside the
+    // band that asks, and would otherwise ask again on every one.
+    bool m_nextPageAwaitsDrag = false;
+    // The last answer of the current search was a failure (no "没有搜索结果" for it).
+    bool m_lastAnswerFailed = false;
     bool m_fixedBar = false;
 };

@@ -181,9 +181,12 @@ void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUs
 
 void ShopsViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
-    if (!showCopyOfFailedFirstPage(userInfo) && operateOf(userInfo) == "searchs" && m_search)
-        m_search->searchFailed(userInfo);
+    // The overlays go first: the failure's own notice then takes the loading overlay.
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+    if (takeFailedPage(userInfo))
+        showLoadingFailed(userInfo);
+    else if (operateOf(userInfo) == "searchs" && m_search)
+        m_search->searchFailed(userInfo);
 }
 
 // ---- the deep link ------------------------------------------------------------------------------------

@@ -80,14 +80,15 @@ void StripListTab::takePage(const Value& msg, const Value& userInfo)
     m_tableView->reloadData();
 }
 
-bool StripListTab::showCopyOfFailedFirstPage(const Value& userInfo)
+bool StripListTab::takeFailedPage(const Value& userInfo)
 {
-    if (operateOf(userInfo) != m_listOperate || stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu ||
-        isNextPage(userInfo) || !isTransportFailure(userInfo))
+    if (operateOf(userInfo) != m_listOperate || stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
         return false;
-    if (auto copy = readCopy(offlineCopyPath()))
-        rows() = *copy;
-    m_tableView->reloadData();
+    if (!isNextPage(userInfo) && isTransportFailure(userInfo))
+        if (auto copy = readCopy(offlineCopyPath()))
+            rows() = *copy;
+    if (m_tableView)
+        m_tableView->reloadData();
     return true;
 }
 
@@ -154,6 +155,8 @@ std::optional<double> StripListTab::tableView_heightForRowAtIndexPath(UITableVie
 }
 
 void StripListTab::scrollViewWillBeginDecelerating(UIScrollView* scrollView) { m_point = scrollView->contentOffset(); }
+
+void StripListTab::scrollViewWillBeginDragging(UIScrollView* scrollView) { m_point = scrollView->contentOffset(); }
 
 void StripListTab::scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool)
 {

@@ -59,6 +59,8 @@ public:
     std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
                                                             const NSIndexPath& indexPath) override;
     void scrollViewWillBeginDecelerating(UIScrollView* scrollView) override;
+    // A drag's start is remembered too (KXTableView, contract step 2).
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
     // Whichever table moved: the list's header and footer follow.
     void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
 
@@ -98,10 +100,11 @@ protected:
     // A page of the selected category: a first page replaces the rows and, when it is a list,
     // becomes the offline copy; a next page adds its records (and counts only when it has some).
     void takePage(const Value& msg, const Value& userInfo);
-    // A first page of the selected category that failed on its way (not at the server) shows the
-    // category's offline copy, or the rows as they were without one. True where the failure was
-    // such a page.
-    bool showCopyOfFailedFirstPage(const Value& userInfo);
+    // A page of the selected category that failed, on its way or at the server: the table reloads,
+    // which closes the header or footer that asked, so the next pull asks again; a first page that
+    // failed on its way shows the category's offline copy (the rows stay as they were without
+    // one). True where the failure was such a page.
+    bool takeFailedPage(const Value& userInfo);
     // Pushes `page` with this tab as its delegate.
     void pushPage(const std::shared_ptr<KXViewController>& page);
 

@@ -245,6 +245,8 @@ void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
 
 void SupplyViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
+    // The overlays go first: the failure's own notice then takes the loading overlay.
+    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     const std::string operate = operateOf(userInfo);
     if (operate == "gqlist" && !isLinkerRequest(userInfo) && stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu &&
         m_tableView) {
@@ -259,11 +261,11 @@ void SupplyViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCe
         // The rows and the page number stay; the reload closes the header or footer that asked,
         // so the user can pull again.
         m_tableView->reloadData();
+        showLoadingFailed(userInfo);
     } else if (operate == "searchs") {
         if (m_search)
             m_search->searchFailed(userInfo);
     }
-    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
 
 // ---- rows ----------------------------------------------------------------------------------------------

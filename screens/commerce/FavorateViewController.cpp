@@ -124,8 +124,7 @@ void FavorateViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCente
     }
     // A failed cart fetch says so and leaves the bar as it was.
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
-    showLoadingViewWithCenter_text_detailText(CGPointZero, localized("加载失败"), "");
-    hideLoadingViewAutomaticallyAfterDelay(2);
+    showLoadingFailed(userInfo);
     if (tableView())
         tableView()->reloadData();
 }

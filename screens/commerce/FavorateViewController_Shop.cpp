@@ -393,8 +393,7 @@ void FavorateViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXData
         setNavigationItem();
         return;
     }
-    showLoadingViewWithCenter_text_detailText(CGPointZero, localized("加载失败"), "");
-    hideLoadingViewAutomaticallyAfterDelay(2);
+    showLoadingFailed(userInfo);
     if (operate == Value("OrderLists"))
         m_dataSource = Value::array();
     // Reloading ends a running refresh or load-more; the rows already shown stay.
@@ -722,6 +721,12 @@ void FavorateViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 }
 
 void FavorateViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView*)
+{
+    if (m_tableView)
+        m_point = m_tableView->contentOffset();
+}
+
+void FavorateViewController_Shop::scrollViewWillBeginDragging(UIScrollView*)
 {
     if (m_tableView)
         m_point = m_tableView->contentOffset();

@@ -160,12 +160,7 @@ void HomepageViewController::viewDidLoad()
     m_tableView->setDelegate(self);
 
     m_search = PlainHomeSearch::create(self, self);
-    m_search->setSearchBar();
-    auto bar = m_search->searchBar();
-    CGRect barFrame = bar->frame();
-    barFrame.origin.x = 0;
-    bar->setFrame(barFrame);
-    bar->setAlpha(1);
+    m_search->setHomeSearchBar();
 
     auto header = alloc<UIView>();
     header->initWithFrame(CGRectMake(0, 0, W, kGridHeight));
@@ -499,6 +494,12 @@ void HomepageViewController::scrollViewWillBeginDecelerating(UIScrollView* scrol
         m_point = scrollView->contentOffset();
 }
 
+void HomepageViewController::scrollViewWillBeginDragging(UIScrollView* scrollView)
+{
+    if (scrollView)
+        m_point = scrollView->contentOffset();
+}
+
 void HomepageViewController::scrollViewDidScroll(UIScrollView* scrollView)
 {
     // Whichever table moved, the news list's header and footer hear of it.
@@ -546,6 +547,8 @@ void HomepageViewController::kxDataCenter_loadingFinishedWithDataString_withUser
 
 void HomepageViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
+    // The overlays go first: the failure's own notice then takes the loading overlay.
+    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     const std::string operate = textOf(objectForKey_inDictionary("operate", userInfo));
     if (operate == "searchs") {
         m_search->searchFailed(userInfo);
@@ -559,9 +562,9 @@ void HomepageViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCente
                     m_dataSourceForTable = *copy;
             }
             tableOfMode()->reloadData();
+            showLoadingFailed(userInfo);
         }
     }
-    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
 
 // ---- G. rows ----------------------------------------------------------------------------------------

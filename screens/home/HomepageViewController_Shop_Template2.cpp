@@ -308,6 +308,8 @@ void HomepageViewController_Shop_Template2::kxDataCenter_loadingFinishedWithData
 void HomepageViewController_Shop_Template2::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center,
                                                                                  const Value& userInfo)
 {
+    // The overlays go first: a failed search's notice then takes the loading overlay.
+    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     const std::string operate = textOf(objectForKey_inDictionary("operate", userInfo));
     // Only a transport failure carries "error": a reply whose flag is not 1 shows no copy.
     const bool transport = userInfo.is_object() && userInfo.contains("error");
@@ -331,7 +333,6 @@ void HomepageViewController_Shop_Template2::kxDataCenterLoadDataFailed_withUserI
             reloadButtonView();
         }
     }
-    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
 
 // ---- H and I. tiles ---------------------------------------------------------------------------

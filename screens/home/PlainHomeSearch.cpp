@@ -47,6 +47,18 @@ std::shared_ptr<PlainHomeSearch> PlainHomeSearch::create(const std::shared_ptr<H
     return search;
 }
 
+void PlainHomeSearch::setHomeSearchBar()
+{
+    setSearchBar();
+    if (!m_searchBar)
+        return;
+    CGRect frame = m_searchBar->frame();
+    frame.origin.x = 0;
+    m_searchBar->setFrame(frame);
+    m_searchBar->setAlpha(1);
+    setScopes(false);
+}
+
 void PlainHomeSearch::setScopes(bool shown)
 {
     auto bar = searchBar();
@@ -57,6 +69,12 @@ void PlainHomeSearch::setScopes(bool shown)
     else
         bar->setScopeButtonTitles({});
     bar->setShowsScopeBar(shown);
+    CGRect frame = bar->frame();
+    frame.size.height = (shown ? 2 : 1) * UISearchBar::kRowHeight;
+    bar->setFrame(frame);
+    // The picture fills the bar as it is, not the grid under it.
+    if (m_barPicture)
+        m_barPicture->setFrame(bar->bounds());
 }
 
 void PlainHomeSearch::setSegmentPictures(const std::shared_ptr<UIImage>& image)

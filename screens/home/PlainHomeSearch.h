@@ -12,6 +12,9 @@ class PlainHomeSearch : public ListSearch {
 public:
     static std::shared_ptr<PlainHomeSearch> create(const std::shared_ptr<HomepageViewController>& screen,
                                                    std::weak_ptr<ListSearchHost> host);
+    // The bar at the top of the screen, shown, one row high (0, 0, width, 44) while no search is
+    // open: the scope row under the field is there only while the user searches.
+    void setHomeSearchBar();
 
     bool searchBarShouldBeginEditing(UISearchBar* searchBar) override;
     void searchBarTextDidBeginEditing(UISearchBar* searchBar) override;
@@ -22,6 +25,8 @@ public:
     void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
 
 private:
+    // The scope row with its two buttons, and the bar two rows high with it (the results start
+    // below it), or neither and the bar one row high.
     void setScopes(bool shown);
     // Every image view inside the bar's segmented controls shows `image` (null: none).
     void setSegmentPictures(const std::shared_ptr<UIImage>& image);

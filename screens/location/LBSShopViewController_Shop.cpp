@@ -199,8 +199,9 @@ void LBSShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_with
     if (reply.operate == "LbsInterval") {
         KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
         if (!msg.is_object()) {
-            // A page that is no dictionary of rows cannot be shown: the rows stay as they were.
-            m_tableView->reloadData();
+            // A page that is no dictionary of rows cannot be shown: a failed page, the rows stay
+            // as they were.
+            kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
             return;
         }
         const bool more = value::boolValue(objectForKey_inDictionary("more", userInfo));
@@ -223,6 +224,8 @@ void LBSShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_with
 
 void LBSShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
+    // The overlays go first: the failure's own notice then takes the loading overlay.
+    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     const std::string operate = textOf(objectForKey_inDictionary("operate", userInfo));
     if (operate == "LbsInterval") {
         const bool transport = userInfo.is_object() && userInfo.contains("error");
@@ -234,10 +237,10 @@ void LBSShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataC
         }
         // The reload also closes the refresh header and load-more footer.
         m_tableView->reloadData();
+        showLoadingFailed(userInfo);
     } else if (operate == "searchs" && search()) {
         search()->searchFailed(userInfo);
     }
-    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
 
 void LBSShopViewController_Shop::autoslideLeftwards(NSTimer*)

@@ -612,7 +612,8 @@ void LBSViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUser
 
 void LBSViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
+    // The overlays go first: a failed search's notice then takes the loading overlay.
+    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     if (textOf(objectForKey_inDictionary("operate", userInfo)) == "searchs" && search())
         search()->searchFailed(userInfo);
-    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }

@@ -194,6 +194,8 @@ void MessagesViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXData
             m_tableView->reloadData();
     }
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+    if (operate == Value("msg_getmsg"))
+        showLoadingFailed(userInfo);
 }
 
 // ---- rows -------------------------------------------------------------------------------------------
@@ -269,6 +271,12 @@ void MessagesViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 }
 
 void MessagesViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView*)
+{
+    if (m_tableView)
+        m_point = m_tableView->contentOffset();
+}
+
+void MessagesViewController_Shop::scrollViewWillBeginDragging(UIScrollView*)
 {
     if (m_tableView)
         m_point = m_tableView->contentOffset();

@@ -52,6 +52,8 @@ public:
     void kxTableViewWillLoadMore(KXTableView* tableView) override;
 
     void scrollViewWillBeginDecelerating(UIScrollView* scrollView) override;
+    // A drag's start is remembered too (KXTableView, contract step 2).
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
     void scrollViewDidScroll(UIScrollView* scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
 

@@ -37,7 +37,7 @@ void CommentsViewController::sendRequestThatIsMore(bool more)
         PortalOperations::send(*centre, request);
 }
 
-void CommentsViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*,
+void CommentsViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
                                                                                      const std::string& dataString,
                                                                                      const Value& userInfo)
 {
@@ -45,9 +45,11 @@ void CommentsViewController::kxDataCenter_loadingFinishedWithDataString_withUser
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (reply.operate != "getcomments")
         return;
-    if (reply.succeeded())
-        takeListPage(m_comments, m_page, reply.decodedMsg(), value::boolValue(objectForKey_inDictionary("more", userInfo)));
-    // Also for a refused page: the reload ends the header's or footer's loading state.
+    if (!reply.succeeded()) {
+        kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+        return;
+    }
+    takeListPage(m_comments, m_page, reply.decodedMsg(), value::boolValue(objectForKey_inDictionary("more", userInfo)));
     if (m_tableView)
         m_tableView->reloadData();
 }
@@ -55,6 +57,8 @@ void CommentsViewController::kxDataCenter_loadingFinishedWithDataString_withUser
 void CommentsViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
+    // Also for a refused page: the reload ends the header's or footer's loading state.
     if (m_tableView)
         m_tableView->reloadData();
+    showLoadingFailed(userInfo);
 }

@@ -4,7 +4,7 @@
 // opens it. It has no input bar, posts nothing and does not observe the keyboard; the list fills
 // the view down to 44 points above its bottom; "getcomments" goes without "ver" and "os" and
 // its RequestUserInfo holds only "more"; every reply takes the overlay away, and a refused or
-// failed page leaves the list as it was, without a message.
+// failed page leaves the list as it was and says so.
 #include "screens/pages/CommentsViewController_Shop.h"
 
 class CommentsViewController : public CommentsViewController_Shop {

@@ -243,9 +243,9 @@ void CommentsViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXData
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized("评论失败"), "");
         hideLoadingViewAutomaticallyAfterDelay(2);
     } else if (operate == "getcomments") {
-        hideLoadingView();
         if (m_tableView)
             m_tableView->reloadData();
+        showLoadingFailed(userInfo);
     }
 }
 
@@ -267,6 +267,11 @@ void CommentsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 }
 
 void CommentsViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scrollView)
+{
+    m_point = scrollView->contentOffset();
+}
+
+void CommentsViewController_Shop::scrollViewWillBeginDragging(UIScrollView* scrollView)
 {
     m_point = scrollView->contentOffset();
 }

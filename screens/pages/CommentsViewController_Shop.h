@@ -72,6 +72,8 @@ public:
     std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
     void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
     void scrollViewWillBeginDecelerating(UIScrollView* scrollView) override;
+    // A drag's start is remembered too (KXTableView, contract step 2).
+    void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
     void scrollViewDidScroll(UIScrollView* scrollView) override;
     void scrollViewDidEndDragging_willDecelerate(UIScrollView* scrollView, bool decelerate) override;
 

@@ -564,9 +564,9 @@ void ShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCent
     } else if (operate == "gqlist") {
         if (value::integerValue(objectForKey_inDictionary(kSegmentChoiceKey, userInfo)) != m_segmentChoice)
             return;
-        hideLoadingView();
         if (m_tableView)
             m_tableView->reloadData();
+        showLoadingFailed(userInfo);
     }
 }
 
@@ -634,6 +634,12 @@ void ShopViewController_Shop::openItemAtRow(long row)
 }
 
 void ShopViewController_Shop::scrollViewWillBeginDecelerating(UIScrollView* scrollView)
+{
+    if (scrollView == m_tableView.get())
+        m_point = scrollView->contentOffset();
+}
+
+void ShopViewController_Shop::scrollViewWillBeginDragging(UIScrollView* scrollView)
 {
     if (scrollView == m_tableView.get())
         m_point = scrollView->contentOffset();

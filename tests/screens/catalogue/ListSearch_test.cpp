@@ -5,6 +5,7 @@
 #include "CatalogueFixture.h"
 #include "app/KeywordHistory.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "tests/app/PagedListRecovery.h"
 #include "ui/ShopCell.h"
 
 #include <gmock/gmock.h>
@@ -69,6 +70,14 @@ protected:
         return "<none>";
     }
     std::vector<std::string> history() { return s().dataSourceForHistory().get<std::vector<std::string>>(); }
+    paged_list::Walker walker() { return {driver, *server, [this](const std::string& name) { screenshot(name); }}; }
+    // A tap into the field and the search key: the keyword in the bar searched again.
+    void searchAgain()
+    {
+        driver.tap(host::ScriptedDriver::centerOnScreen(*s().searchBar()->searchField()));
+        driver.advance(0.3);
+        driver.type("\n");
+    }
     std::string marker(const std::string& keyword, KeywordScope scope)
     {
         return KeywordHistory::markerPath(others() + "/keywords", keyword, scope);
@@ -222,13 +231,20 @@ TEST_F(ListSearchTest, FailuresAndEmptyPagesKeepWhatWasShown)
     ASSERT_TRUE(waitForResults());
     ASSERT_EQ(s().dataSourceForSearching().size(), 10u);
     for (auto kind : {peers::FaultKind::Flag0, peers::FaultKind::Drop, peers::FaultKind::BadJson}) {
-        addFault("searchs", kind);
-        scrollToEnd();
+        SCOPED_TRACE(peers::faultKindName(kind));
+        // (libcurl sends a request again once when a kept-alive connection drops it.)
+        addFault("searchs", kind, kind == peers::FaultKind::Drop ? 2 : 1);
+        const auto asked = requestsFor("searchs").size();
+        walker().dragPastTheEnd(*results());
+        // The results spring back to their end.
+        driver.advance(1);
+        ASSERT_TRUE(driver.waitFor([&] { return requestsFor("searchs").size() > asked; }));
         ASSERT_TRUE(driver.waitFor([&] { return s().searchState() == ListSearch::kResults; }));
         driver.settle(2, 0.3);
         EXPECT_EQ(s().dataSourceForSearching().size(), 10u) << peers::faultKindName(kind);
         EXPECT_EQ(s().pageForSearching(), 1) << peers::faultKindName(kind);
     }
+    server->faults().clear();
     // Spaces only: the search key does nothing.
     driver.tap(host::ScriptedDriver::centerOnScreen(*s().searchBar()->searchField()));
     driver.advance(0.3);
@@ -237,6 +253,69 @@ TEST_F(ListSearchTest, FailuresAndEmptyPagesKeepWhatWasShown)
     driver.settle(1);
     EXPECT_TRUE(newRequests("searchs").empty());
     EXPECT_EQ(s().searchState(), ListSearch::kHistory);
+}
+
+TEST_F(ListSearchTest, EveryFailedOrRefusedResultsPageIsSaidAndAskedAgainOnTheNextDrag)
+{
+    openSearch();
+    search("普洱");
+    ASSERT_TRUE(waitForResults());
+    const paged_list::Search search{[&] { return list().get(); }, [&] { return &s(); }, [&] { searchAgain(); }};
+    auto w = walker();
+    for (auto fault : paged_list::everyFault())
+        w.prove(search, fault, "recovery_supply_search_" + paged_list::nameOf(fault) + ".png");
+}
+
+TEST_F(ListSearchTest, ASearchAfterResultsScrolledFarDownShowsItsRowsFromTheTop)
+{
+    auto w = walker();
+    openSearch();
+    search("茶");
+    ASSERT_TRUE(waitForResults());
+    w.flickUp(*results(), 6);
+    ASSERT_GT(results()->contentOffset().y, 300);
+    // Cancel, then the same search again from the title bar's button.
+    ASSERT_TRUE(tapText("取消"));
+    openSearch();
+    search("茶");
+    ASSERT_TRUE(waitForResults());
+    driver.settleWithRequests(20, 0.2);
+    EXPECT_TRUE(paged_list::Walker::showsRowsFromTheTop(*results()));
+    screenshot("list_search_second.png");
+    // Scrolled down again, a third search from the field.
+    w.flickUp(*results(), 6);
+    ASSERT_GT(results()->contentOffset().y, 300);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*s().searchBar()->searchField()));
+    driver.advance(0.3);
+    ASSERT_TRUE(driver.type("\b普洱\n"));
+    ASSERT_TRUE(waitForResults());
+    driver.settleWithRequests(20, 0.2);
+    EXPECT_EQ(requestsFor("searchs").back().args["keyword"], "普洱");
+    EXPECT_TRUE(paged_list::Walker::showsRowsFromTheTop(*results()));
+    screenshot("list_search_third.png");
+}
+
+TEST_F(ListSearchTest, NoResultsSaysSoInFullAndAFailedSearchDoesNot)
+{
+    openSearch();
+    search("没有这种茶");
+    ASSERT_TRUE(waitForResults());
+    auto label = results()->subviews();
+    std::shared_ptr<UILabel> text;
+    for (const auto& v : label)
+        if (auto l = std::dynamic_pointer_cast<UILabel>(v))
+            text = l;
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "没有搜索结果");
+    // The whole text lies within the table, as wide as it.
+    EXPECT_EQ(text->frame().origin.x, 0);
+    EXPECT_EQ(text->frame().size.width, results()->frame().size.width);
+    screenshot("list_search_no_results.png");
+    // A search that fails found nothing, but it does not say so.
+    addFault("searchs", peers::FaultKind::Flag0);
+    searchAgain();
+    ASSERT_TRUE(driver.waitFor([&] { return paged_list::Walker::saysFailed(list().get()); }));
+    EXPECT_EQ(text->text(), " ");
 }
 
 TEST_F(ListSearchTest, AnAnswerToASearchTheUserHasLeftIsDropped)

@@ -3,6 +3,7 @@
 // and a deep-link landing that the list's going away cancels.
 #include "CatalogueFixture.h"
 #include "platform/foundation/Plist.h"
+#include "tests/app/PagedListRecovery.h"
 
 namespace {
 
@@ -171,6 +172,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, SupplyNextPageFaultTest,
                                            peers::FaultKind::BadJson, peers::FaultKind::WrongType,
                                            peers::FaultKind::NoMarkers),
                          [](const auto& info) { return std::string(peers::faultKindName(info.param)); });
+
+TEST_F(SupplyListTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    openCategoryTab();
+    openList();
+    ASSERT_TRUE(waitForRows(10));
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    const paged_list::List supply{"gqlist", [&] { return list().get(); }, [&] { return list()->tableView().get(); },
+                                  [&] { return list()->dataSourceForTable().size(); }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(supply, fault, "recovery_supply_" + paged_list::nameOf(fault) + ".png");
+}
 
 TEST_F(SupplyListTest, TheLinkedItemDoesNotOpenOnceTheListHasGone)
 {

@@ -6,6 +6,7 @@
 #include "app/ClientServices.h"
 #include "platform/foundation/Settings.h"
 #include "tests/app/AppShellFixture.h"
+#include "tests/app/PagedListRecovery.h"
 #include "ui/KXTableView.h"
 
 #include <string>
@@ -110,6 +111,9 @@ protected:
     }
 
     double stripY() const { return app->splashMenu()->frame().origin.y; }
+
+    // The recovery cases' walker, leaving its pictures with the other screenshots.
+    paged_list::Walker walker() { return {driver, *server, [this](const std::string& name) { screenshot(name); }}; }
 
 
     // The titles of a title strip's buttons, in order.

@@ -165,11 +165,28 @@ TEST_F(NewsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerOrANextPageDoesNot)
         else
             EXPECT_EQ(n->dataSourceForTable(), firstPage);
         EXPECT_EQ(n->page(), 1);
-        // A failed or undecodable page never replaces the copy, and the overlay goes.
+        // A failed or undecodable page never replaces the copy. A failed one says so, and the
+        // notice goes by itself.
         EXPECT_EQ(plist::readFile(copyPath("news", "最新资讯")).value_or(Value()), copy);
-        driver.advance(1);
+        if (c.kind != peers::FaultKind::BadJson) {
+            EXPECT_TRUE(n->loadingView()->isShowing());
+            EXPECT_EQ(n->loadingView()->labelText(), "加载失败");
+        }
+        driver.advance(2.5);
         EXPECT_EQ(n->loadingView()->alpha(), 0);
     }
+}
+
+TEST_F(NewsTabTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchOnline();
+    showTab(4);
+    auto n = news();
+    const paged_list::List list{"getmessinfo", [n] { return n.get(); }, [n] { return n->tableView().get(); },
+                                [n] { return n->dataSourceForTable().size(); }};
+    auto w = walker();
+    for (auto fault : paged_list::everyFault())
+        w.prove(list, fault, "recovery_news_" + paged_list::nameOf(fault) + ".png");
 }
 
 TEST_F(NewsTabTest, ASecondLaunchWithoutTheServerShowsEachCategorysCopy)

@@ -107,6 +107,25 @@ TEST_F(ShopsSearchTest, TheTallBarSearchesShopsOpensAResultAndCancelPutsEverythi
     EXPECT_EQ(s->tableView()->numberOfRowsInSection(0), 10);
 }
 
+TEST_F(ShopsSearchTest, EveryFailedOrRefusedResultsPageIsSaidAndAskedAgainOnTheNextDrag)
+{
+    launchOnline();
+    showTab(3);
+    auto s = shops();
+    tapView(*s->searchButton());
+    auto bar = s->search()->searchBar();
+    tapView(*bar->searchField());
+    ASSERT_TRUE(driver.type("茶\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return s->search()->dataSourceForSearching().size() == 10; }));
+    const paged_list::Search search{[s] { return s.get(); }, [s] { return s->search().get(); }, [&] {
+                                        tapView(*bar->searchField());
+                                        driver.type("\n");
+                                    }};
+    auto w = walker();
+    for (auto fault : paged_list::everyFault())
+        w.prove(search, fault, "recovery_shops_search_" + paged_list::nameOf(fault) + ".png");
+}
+
 TEST_F(ShopsSearchTest, ASearchReplyForAnotherStripIndexIsDropped)
 {
     launchOnline();

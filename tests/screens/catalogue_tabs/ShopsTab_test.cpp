@@ -144,6 +144,18 @@ TEST_F(ShopsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerDoesNot)
     }
 }
 
+TEST_F(ShopsTabTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchOnline();
+    showTab(3);
+    auto s = shops();
+    const paged_list::List list{"shopinfo", [s] { return s.get(); }, [s] { return s->tableView().get(); },
+                                [s] { return s->dataSourceForShops().size(); }};
+    auto w = walker();
+    for (auto fault : paged_list::everyFault())
+        w.prove(list, fault, "recovery_shops_" + paged_list::nameOf(fault) + ".png");
+}
+
 TEST_F(ShopsTabTest, AReplyForACategoryNoLongerSelectedChangesNothing)
 {
     launchOnline();

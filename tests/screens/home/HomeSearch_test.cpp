@@ -7,6 +7,7 @@
 #include "platform/uikit/UIButton.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "tests/app/PagedListRecovery.h"
 #include "ui/ProductCell.h"
 #include "ui/ShopCell.h"
 
@@ -168,6 +169,59 @@ TEST_F(HomeSearchTest, NoResultsShowsTheTextAndAFailureKeepsWhatWasShown)
         EXPECT_EQ(h().pageForSearching(), 1);
         EXPECT_EQ(resultsLabel(h()), " ");
     }
+}
+
+TEST_F(HomeSearchTest, EveryFailedOrRefusedResultsPageIsSaidAndAskedAgainOnTheNextDrag)
+{
+    auto field = [&] { return h().searchBar()->searchField(); };
+    driver.tap(host::ScriptedDriver::centerOnScreen(*h().bSearch()));
+    driver.advance(1);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*field()));
+    ASSERT_TRUE(driver.type("茶\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return h().dataSourceForSearching().size() == 10; }));
+    const paged_list::Search search{[&] { return home().get(); }, [&] { return h().search().get(); }, [&] {
+                                        driver.tap(host::ScriptedDriver::centerOnScreen(*field()));
+                                        driver.advance(0.3);
+                                        driver.type("\n");
+                                    }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::everyFault())
+        walker.prove(search, fault, "recovery_home_search_" + paged_list::nameOf(fault) + ".png");
+}
+
+TEST_F(HomeSearchTest, ASearchAfterResultsScrolledFarDownShowsItsRowsFromTheTop)
+{
+    auto field = [&] { return h().searchBar()->searchField(); };
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    driver.tap(host::ScriptedDriver::centerOnScreen(*h().bSearch()));
+    driver.advance(1);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*field()));
+    ASSERT_TRUE(driver.type("茶\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return h().dataSourceForSearching().size() == 10; }));
+    walker.flickUp(*results(h()), 6);
+    ASSERT_GT(results(h())->contentOffset().y, 300);
+    // Cancel, and the same search again.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
+    driver.advance(1);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*h().bSearch()));
+    driver.advance(1);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*field()));
+    ASSERT_TRUE(driver.type("茶\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return h().dataSourceForSearching().size() == 10; }));
+    driver.settleWithRequests(20, 0.2);
+    EXPECT_TRUE(paged_list::Walker::showsRowsFromTheTop(*results(h())));
+    screenshot("home_search_second.png");
+    // Scrolled down again, a third search from the field.
+    walker.flickUp(*results(h()), 6);
+    ASSERT_GT(results(h())->contentOffset().y, 300);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*field()));
+    driver.advance(0.3);
+    ASSERT_TRUE(driver.type("\b龙井\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return h().dataSourceForSearching().size() == 10; }));
+    driver.settleWithRequests(20, 0.2);
+    EXPECT_EQ(requestsFor("searchs").back().args["keyword"], "龙井");
+    EXPECT_TRUE(paged_list::Walker::showsRowsFromTheTop(*results(h())));
+    screenshot("home_search_third.png");
 }
 
 TEST_F(HomeSearchTest, AnswersOfASearchTheUserHasLeftAreDropped)

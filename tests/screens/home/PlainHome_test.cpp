@@ -8,6 +8,7 @@
 #include "app/SplashViewController.h"
 #include "screens/home/HomepageViewController.h"
 #include "screens/home/PlainHomeSearch.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include <gmock/gmock.h>
 
@@ -195,6 +196,80 @@ TEST_F(PlainHomeTest, PushedPagesHideTheLogInButtonAndTheBarOnlyAfterTheFirstIte
     EXPECT_FALSE(bar->isHidden());
     EXPECT_DOUBLE_EQ(logIn->alpha(), 1);
     EXPECT_FALSE(home->hidesBottomBarWhenPushed());
+}
+
+TEST_F(PlainHomeTest, AtRestTheBarIsOneRowOverNothingOfTheGrid)
+{
+    startPeers();
+    launchPlain();
+    auto bar = home->searchBar();
+    const auto atRest = [&] {
+        EXPECT_EQ(bar->frame(), CGRectMake(0, 0, 320, 44));
+        EXPECT_FALSE(bar->scopeBar()->superview());
+        // The grid's first row takes a tap right under the bar.
+        auto window = UIApplication::sharedApplication()->keyWindow();
+        const CGPoint under = bar->convertPoint_toView(CGPointMake(160, 50), nullptr);
+        auto hit = window->hitTest_withEvent(under, nullptr);
+        ASSERT_TRUE(hit);
+        EXPECT_TRUE(hit->isDescendantOfView(home->jgView().get())) << hit->className();
+    };
+    atRest();
+    screenshot("plain_home_bar_at_rest.png");
+
+    // While the user searches, the scope row belongs to the bar; cancel puts the bar back.
+    driver.tap(host::ScriptedDriver::centerOnScreen(*bar->searchField()));
+    EXPECT_EQ(bar->frame().size.height, 88);
+    ASSERT_TRUE(bar->scopeBar()->superview());
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.type("\b茶\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return home->searchState() == Plain::kResults; }));
+    driver.settleWithRequests(20, 0.2);
+    EXPECT_EQ(home->search()->resultsTable()->frame().origin.y, 88);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
+    driver.advance(1);
+    atRest();
+    screenshot("plain_home_bar_after_cancel.png");
+
+    // News mode and back: no scope row over the grid.
+    tapGridCell(0);
+    ASSERT_TRUE(waitForRows());
+    driver.settleWithRequests(20, 0.2);
+    tapArrow(false);
+    driver.advance(1);
+    ASSERT_TRUE(home->headed());
+    atRest();
+    screenshot("plain_home_bar_after_news.png");
+}
+
+TEST_F(PlainHomeTest, EveryFailedOrRefusedPageOfTheNewsListAndTheSearchIsSaidAndAskedAgain)
+{
+    startPeers();
+    launchPlain();
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    tapGridCell(0);
+    ASSERT_TRUE(waitForRows());
+    const paged_list::List news{"getmessinfo", [&] { return home.get(); }, [&] { return home->kxTableView().get(); },
+                                [&] { return std::size_t(home->dataSourceForTable().size()); }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(news, fault, "recovery_plain_home_news_" + paged_list::nameOf(fault) + ".png");
+
+    // Back to the home item, and its search.
+    tapArrow(false);
+    driver.advance(1);
+    ASSERT_TRUE(home->headed());
+    auto field = home->searchBar()->searchField();
+    driver.tap(host::ScriptedDriver::centerOnScreen(*field));
+    // The search display comes in, and puts its one space into the field.
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.type("\b茶\n"));
+    ASSERT_TRUE(driver.waitFor([&] { return home->search()->dataSourceForSearching().size() == 10; }));
+    const paged_list::Search search{[&] { return home.get(); }, [&] { return home->search().get(); }, [&] {
+                                        driver.tap(host::ScriptedDriver::centerOnScreen(*field));
+                                        driver.advance(0.3);
+                                        driver.type("\n");
+                                    }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(search, fault, "recovery_plain_home_search_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // categories and adverts, the nearby-shop list sorted by distance with its pages and the shop page
 // a row opens, the city chooser, the cases where no city is known, the search, and deep links.
 #include "NearbyTabFixture.h"
+#include "tests/app/PagedListRecovery.h"
 #include "platform/uikit/UISearchBar.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
@@ -476,6 +477,51 @@ TEST_F(NearbyTabTest, AFailedFirstPageShowsTheOfflineCopyAndFlagZeroDoesNot)
     list()->kxTableViewWillRefresh(list()->tableView().get());
     ASSERT_TRUE(driver.waitFor([&] { return rows().front()["shopId"] == firstPage.front()["shopId"]; }));
     EXPECT_EQ(rows().size(), 10u);
+}
+
+TEST_F(NearbyTabTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchAt(kHangzhou);
+    ASSERT_TRUE(waitForCity("杭州市"));
+    settle();
+    ASSERT_TRUE(openCategory("茶叶店"));
+    const paged_list::List shops{"LbsInterval", [&] { return list().get(); }, [&] { return list()->tableView().get(); },
+                                 [&] { return rows().size(); }, [&] { return list()->page(); }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::everyFault())
+        walker.prove(shops, fault, "recovery_nearby_" + paged_list::nameOf(fault) + ".png");
+}
+
+TEST_F(NearbyTabTest, EveryFailedOrRefusedResultsPageOfBothSearchesIsSaidAndAskedAgainOnTheNextDrag)
+{
+    launchAt(kHangzhou);
+    ASSERT_TRUE(waitForCity("杭州市"));
+    settle();
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    auto searchIn = [&](const std::string& shotPrefix) {
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(1026)));
+        driver.advance(1);
+        ASSERT_TRUE(driver.tap(host::ViewQuery::ofClass("UISearchBarTextField")));
+        ASSERT_TRUE(driver.type("\b茶\n"));
+        auto screen = std::dynamic_pointer_cast<NearbySearchViewController>(top());
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(driver.waitFor([&] { return screen->search()->dataSourceForSearching().size() == 10; }));
+        const paged_list::Search search{[screen] { return screen.get(); }, [screen] { return screen->search().get(); },
+                                        [&] {
+                                            driver.tap(host::ViewQuery::ofClass("UISearchBarTextField"));
+                                            driver.advance(0.3);
+                                            driver.type("\n");
+                                        }};
+        for (auto fault : paged_list::everyFault())
+            walker.prove(search, fault, shotPrefix + paged_list::nameOf(fault) + ".png");
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
+        driver.advance(1);
+    };
+    // The tab's search, then the nearby-shop list's.
+    searchIn("recovery_nearby_search_");
+    ASSERT_TRUE(openCategory("茶叶店"));
+    settle();
+    searchIn("recovery_nearby_list_search_");
 }
 
 }  // namespace

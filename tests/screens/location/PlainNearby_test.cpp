@@ -3,6 +3,7 @@
 // with its search at its head (always shops, remembered as product keywords), the plain pages,
 // the first menus only, and the deep link landing on a category's first shop.
 #include "NearbyTabFixture.h"
+#include "tests/app/PagedListRecovery.h"
 #include "app/KeywordHistory.h"
 #include "screens/location/LBSShopViewController.h"
 #include "screens/location/LBSViewController.h"
@@ -265,6 +266,38 @@ TEST_F(PlainNearbyTest, ADeepLinkOpensTheCategorysPlainListAndItsFirstShop)
     auto page = std::dynamic_pointer_cast<ShopViewController_Shop>(top());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->shop()["shopId"], first["shopId"]);
+}
+
+TEST_F(PlainNearbyTest, EveryFailedOrRefusedPageOfTheListAndBothSearchesIsSaidAndAskedAgain)
+{
+    launchAt(kHangzhou);
+    ASSERT_TRUE(waitForCity("杭州市"));
+    settle();
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    auto searchIn = [&](NearbySearchViewController& screen, const std::string& keyword, const std::string& shots) {
+        ASSERT_TRUE(searchFor(screen, keyword));
+        ASSERT_EQ(screen.search()->dataSourceForSearching().size(), 10u);
+        const paged_list::Search search{[&screen] { return &screen; }, [&screen] { return screen.search().get(); }, [&] {
+                                            driver.tap(host::ScriptedDriver::centerOnScreen(*screen.search()->searchBar()));
+                                            driver.advance(0.5);
+                                            driver.type("\n");
+                                        }};
+        for (auto fault : paged_list::everyFault())
+            walker.prove(search, fault, shots + paged_list::nameOf(fault) + ".png");
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
+        driver.advance(1);
+    };
+    // The tab's search finds shops.
+    searchIn(*plainTab(), "茶", "recovery_plain_nearby_search_");
+
+    ASSERT_TRUE(openCategory("茶叶店"));
+    auto l = plainList();
+    ASSERT_TRUE(l);
+    const paged_list::List shops{"LbsInterval", [l] { return l.get(); }, [l] { return l->tableView().get(); },
+                                 [&] { return rows().size(); }, [l] { return l->page(); }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(shops, fault, "recovery_plain_nearby_" + paged_list::nameOf(fault) + ".png");
+    searchIn(*l, "茶", "recovery_plain_nearby_list_search_");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // message with an address opens it after reporting the opening; the last list is the offline
 // copy shown when the request fails; a pull refreshes.
 #include "MemberFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "platform/foundation/Plist.h"
 #include "peers/PortalStore.h"
@@ -42,7 +43,15 @@ protected:
         driver.advance(1);
         return inbox;
     }
-    static bool loading(Inbox& inbox) { return inbox.loadingView() && inbox.loadingView()->isShowing(); }
+    // The loading overlay waits for the answer; a failed one leaves the overlay saying so.
+    static bool loading(Inbox& inbox)
+    {
+        return inbox.loadingView() && inbox.loadingView()->isShowing() && inbox.loadingView()->labelText() != "加载失败";
+    }
+    static bool saysFailed(Inbox& inbox)
+    {
+        return inbox.loadingView() && inbox.loadingView()->isShowing() && inbox.loadingView()->labelText() == "加载失败";
+    }
     std::string token() const { return KXCache::sharedCache()->getValueForKeyInUserinfoFile("UUID"); }
     Value copy() const
     {
@@ -217,11 +226,14 @@ TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)
     ASSERT_FALSE(shown.empty());
     tapBack();
 
-    // The connection drops: the copy is shown.
-    addFault("msg_getmsg", peers::FaultKind::Drop);
+    // The connection drops (libcurl sends a request again once when a kept-alive connection
+    // drops it): the copy is shown, and the failure is said.
+    addFault("msg_getmsg", peers::FaultKind::Drop, 2);
     inbox = openInbox();
     EXPECT_EQ(inbox->messages(), shown);
+    EXPECT_TRUE(saysFailed(*inbox));
     tapBack();
+    server->faults().clear();
 
     // The portal says no: nothing is shown, the copy is not read, the count stays.
     app->setCountOfUnreadMessages(4);
@@ -230,6 +242,7 @@ TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)
     EXPECT_TRUE(inbox->messages().empty());
     EXPECT_EQ(app->countOfUnreadMessages(), 4);
     EXPECT_EQ(copy(), shown);
+    EXPECT_TRUE(saysFailed(*inbox));
 
     // A pull asks again and replaces the list; the count goes to 0.
     const auto before = requestsFor("msg_getmsg").size();
@@ -265,6 +278,20 @@ TEST_F(InboxTest, APhoneWithoutATokenAsksWithAnEmptyOneAndGetsNothing)
     EXPECT_EQ(requestsFor("msg_getmsg").back().args["UUID"], "");
     EXPECT_TRUE(inbox->messages().empty());
     EXPECT_EQ(copy(), Value::array());
+}
+
+// The inbox comes whole: it is pulled down only.
+TEST_F(InboxTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchByPush(0);
+    auto inbox = openInbox();
+    ASSERT_TRUE(inbox);
+    const paged_list::List messages{"msg_getmsg", [inbox] { return inbox.get(); },
+                                    [inbox] { return inbox->tableView().get(); },
+                                    [inbox] { return std::size_t(inbox->messages().size()); }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::firstPageFaults())
+        walker.prove(messages, fault, "recovery_inbox_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

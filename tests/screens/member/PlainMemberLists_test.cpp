@@ -4,6 +4,7 @@
 // portal, and every delete sent as "delcollection" (orders by their id, a cart row by its shop),
 // read where the portal received it.
 #include "PlainMemberFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "peers/PortalStore.h"
 #include "screens/commerce/AddressViewController.h"
@@ -268,6 +269,29 @@ TEST_F(PlainMemberListsTest, TheCartCountsItsRowsLeavesOutFeesAndDeletesAShopGro
     driver.tap({CGRectGetMidX(settle), CGRectGetMinY(settle) + 3});
     driver.advance(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<AddressViewController>(plainTop()));
+}
+
+// The favourites page on; the orders come whole (pulled down only); the cart is not pulled.
+TEST_F(PlainMemberListsTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    struct Case {
+        const char* caption;
+        const char* operate;
+        const char* shot;
+        bool pages;
+    } cases[] = {{"产品收藏", "showcollection", "recovery_plain_favourites_", true},
+                 {"我的订单", "OrderLists", "recovery_plain_orders_", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        auto list = openList(c.caption, c.operate);
+        ASSERT_TRUE(list);
+        const paged_list::List rowsOf{c.operate, [list] { return list.get(); }, [list] { return list->tableView().get(); },
+                                      [list] { return std::size_t(list->dataSource().size()); }};
+        for (auto fault : c.pages ? paged_list::everyFault() : paged_list::firstPageFaults())
+            walker.prove(rowsOf, fault, c.shot + paged_list::nameOf(fault) + ".png");
+        backTo(centre);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // area and the submit button), its four-key registration, its own failure texts, the plain home
 // told of log-in and log-out, and the one member record that both families read.
 #include "PlainMemberFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "platform/services/PushService.h"
 #include "screens/member/MessagesViewController.h"
@@ -193,6 +194,29 @@ TEST_F(PlainMemberTest, TheMessagesRowMarksUnreadMessagesUntilTheInboxHasAnswere
     ASSERT_TRUE(driver.back());
     driver.advance(1);
     EXPECT_THAT(marks(), ::testing::Each(false));
+}
+
+// The inbox comes whole: it is pulled down only.
+TEST_F(PlainMemberTest, EveryFailedOrRefusedInboxPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchPlainOnMore(3);
+    ASSERT_TRUE(driver.waitFor([&] { return !KXCache::sharedCache()->getValueForKeyInUserinfoFile("UUID").empty(); }));
+    while (plainTop() != list) {
+        ASSERT_TRUE(driver.back());
+        driver.advance(1);
+    }
+    const auto before = requestsFor("msg_getmsg").size();
+    tapRow("通知消息");
+    auto inbox = std::dynamic_pointer_cast<MessagesViewController>(plainTop());
+    ASSERT_TRUE(inbox);
+    ASSERT_TRUE(waitForRequests("msg_getmsg", before + 1));
+    ASSERT_TRUE(driver.waitFor([&] { return !inbox->messages().empty(); }, 30));
+    const paged_list::List messages{"msg_getmsg", [inbox] { return inbox.get(); },
+                                    [inbox] { return inbox->tableView().get(); },
+                                    [inbox] { return std::size_t(inbox->messages().size()); }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::firstPageFaults())
+        walker.prove(messages, fault, "recovery_plain_inbox_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

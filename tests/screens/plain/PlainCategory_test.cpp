@@ -3,6 +3,7 @@
 // demand list with its fixed product search, its offline copy under "求购", and a row's plain item
 // page.
 #include "PlainFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "screens/catalogue/CategoryViewController.h"
 #include "screens/catalogue/SupplyDemandViewController.h"
@@ -176,6 +177,32 @@ TEST_F(PlainCategoryTest, AFailedFirstPageShowsTheCopyUnderQiugou)
     ASSERT_TRUE(waitForReplies(*l));
     ASSERT_EQ(l->dataSourceForTable().size(), 1u);
     EXPECT_EQ(l->dataSourceForTable()[0]["name"], "求购的副本");
+}
+
+TEST_F(PlainCategoryTest, EveryFailedOrRefusedPageOfTheListAndItsSearchIsSaidAndAskedAgain)
+{
+    auto tab = openTab();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("普洱茶")));
+    driver.advance(1);
+    auto l = list();
+    ASSERT_TRUE(l);
+    ASSERT_TRUE(waitForReplies(*l));
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    const paged_list::List supply{"gqlist", [l] { return l.get(); }, [l] { return l->tableView().get(); },
+                                  [l] { return std::size_t(l->dataSourceForTable().size()); }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(supply, fault, "recovery_plain_supply_" + paged_list::nameOf(fault) + ".png");
+
+    auto field = l->search()->searchBar()->searchField();
+    searchFor(*field, "普洱");
+    ASSERT_TRUE(waitForReplies(*l));
+    const paged_list::Search search{[l] { return l.get(); }, [l] { return l->search().get(); }, [&] {
+                                        tapView(*field);
+                                        driver.type("\n");
+                                    }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(search, fault, "recovery_plain_supply_search_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and share sheet, its contact rows by type, the plain shop page's favourite, and the plain
 // comment list's failures.
 #include "PlainFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIKeyboard.h"
@@ -291,7 +292,7 @@ TEST_F(PlainPagesTest, ShopPageFavouriteSaysSubmittedAndAKeptShopSwitchesTheBarI
     EXPECT_FALSE(shop->rightItem()->isEnabled());
 }
 
-TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListWithoutOverlayOrMessage)
+TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListAndSaySo)
 {
     auto page = openProduct();
     ASSERT_TRUE(page);
@@ -302,9 +303,16 @@ TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListWithoutOverlayOrMessage)
     ASSERT_TRUE(comments);
     ASSERT_TRUE(waitForReplies(*comments));
     EXPECT_TRUE(comments->comments().empty());
-    EXPECT_FALSE(comments->loadingView() && comments->loadingView()->superview() && comments->loadingView()->alpha() > 0);
+    // A notice says so, without an alert, and goes by itself.
+    const auto shown = [&] {
+        return comments->loadingView() && comments->loadingView()->superview() && comments->loadingView()->alpha() > 0;
+    };
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(comments->loadingView()->labelText(), "加载失败");
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_FALSE(comments->tableView()->reloading());
+    driver.advance(2.5);
+    EXPECT_FALSE(shown());
 
     // A pull-down asks for page 1 again, which now fills the list.
     server->faults().clear();
@@ -334,6 +342,22 @@ TEST_F(PlainPagesTest, CommentListFailuresLeaveTheListWithoutOverlayOrMessage)
     ASSERT_EQ(more.size(), 1u);
     EXPECT_EQ(arg(more[0], "page"), "2");
     EXPECT_EQ(comments->page(), 2);
+}
+
+TEST_F(PlainPagesTest, EveryFailedOrRefusedPageOfTheCommentListIsSaidAndAskedAgainOnTheNextPull)
+{
+    auto page = openProduct();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(DetailViewController::kCommentsItemTag)));
+    auto comments = top<CommentsViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(comments);
+    ASSERT_TRUE(waitForReplies(*comments));
+    const paged_list::List list{"getcomments", [comments] { return comments.get(); },
+                                [comments] { return comments->tableView().get(); },
+                                [comments] { return std::size_t(comments->comments().size()); }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::everyFault())
+        walker.prove(list, fault, "recovery_plain_comments_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its arrows, the plain shop rows, a shop's plain page, one of its products on the plain item
 // page, that item's plain comment list, and back to the tab through the bar's back buttons.
 #include "PlainFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "screens/catalogue/ShopsViewController.h"
 #include "screens/pages/CommentsViewController.h"
@@ -220,6 +221,45 @@ TEST_F(PlainCatalogueTest, ShopSearchSendsTypeThreeShowsPlainRowsAndCancelBrings
     EXPECT_EQ(tab->horizontedMenu()->alpha(), 1);
     EXPECT_TRUE(tab->bRight()->isUserInteractionEnabled());
     EXPECT_EQ(tab->bRight()->alpha(), 1);
+}
+
+TEST_F(PlainCatalogueTest, EveryFailedOrRefusedPageOfTheShopsTabItsSearchAndAShopPageIsSaidAndAskedAgain)
+{
+    launchPlain();
+    selectTab(plain_tabs::kShopsTab);
+    auto tab = tabRoot<ShopsViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(waitForReplies(*tab));
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    const paged_list::List shops{"shopinfo", [tab] { return tab.get(); }, [tab] { return tab->tableView().get(); },
+                                 [tab] { return std::size_t(tab->dataSourceForShops().size()); }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(shops, fault, "recovery_plain_shops_" + paged_list::nameOf(fault) + ".png");
+
+    // A shop's page and its products (no sample shop has more than a page of them).
+    ASSERT_TRUE(tapRow(*tab->tableView(), 0));
+    auto shop = top<ShopViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(waitForReplies(*shop));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的产品")));
+    ASSERT_TRUE(waitForReplies(*shop));
+    paged_list::List products{"gqlist", [shop] { return shop.get(); }, [shop] { return shop->tableView().get(); },
+                              [shop] { return std::size_t(shop->dataSource().size()); }};
+    products.onePage = true;
+    for (auto fault : paged_list::everyFault())
+        walker.prove(products, fault, "recovery_plain_shop_products_" + paged_list::nameOf(fault) + ".png");
+    tapBack();
+
+    // The tab's search.
+    auto field = tab->search()->searchBar()->searchField();
+    searchFor(*field, "茶");
+    ASSERT_TRUE(waitForReplies(*tab));
+    const paged_list::Search search{[tab] { return tab.get(); }, [tab] { return tab->search().get(); }, [&] {
+                                        tapView(*field);
+                                        driver.type("\n");
+                                    }};
+    for (auto fault : paged_list::everyFault())
+        walker.prove(search, fault, "recovery_plain_shops_search_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // address look-up before each post (whose failure still posts), the text on the wire exactly as
 // typed, an empty comment, leaving during a look-up, and a failed first page.
 #include "ShopPageFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "peers/MapService.h"
 #include "platform/uikit/UIAlertView.h"
@@ -225,6 +226,10 @@ TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
     auto page = open();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->comments().empty());
+    // The refusal is said, and the notice goes by itself.
+    EXPECT_TRUE(overlayShown(*page));
+    EXPECT_EQ(page->loadingView()->labelText(), "加载失败");
+    driver.advance(2.5);
     EXPECT_FALSE(overlayShown(*page));
     // Pulling down asks for page 1 again.
     host::ScriptedDriver::DragOptions pull;
@@ -324,6 +329,18 @@ TEST_F(CommentsTest, RowsGrowWithTheirText)
     const double many = CommentsViewController_Shop::contentHeight(std::string(300, 'x') + " 很长的评论");
     EXPECT_LE(one, 18);
     EXPECT_GT(many, 40);
+}
+
+TEST_F(CommentsTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitForReplies(*page));
+    const paged_list::List comments{"getcomments", [page] { return page.get(); }, [page] { return page->tableView().get(); },
+                                    [page] { return std::size_t(page->comments().size()); }};
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::everyFault())
+        walker.prove(comments, fault, "recovery_comments_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

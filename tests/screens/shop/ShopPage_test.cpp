@@ -2,6 +2,7 @@
 // their wire form, the item page behind a row, the contact rows, favourite and share, and the
 // way back to the home tab with the navigation strip in place.
 #include "ShopPageFixture.h"
+#include "tests/app/PagedListRecovery.h"
 
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/UIActionSheet.h"
@@ -339,6 +340,21 @@ TEST_F(ShopRecordTest, ShareSendsTheShopsFieldsAndDescription)
     driver.advance(0.5);
     EXPECT_EQ(outbox::entries("appstore").size(), 1u);
     EXPECT_TRUE(outbox::entries("call").empty());
+}
+
+TEST_F(ShopPageTest, EveryFailedOrRefusedPageOfItsProductsIsSaidAndAskedAgainOnTheNextPull)
+{
+    launchHome();
+    auto page = openFirstShop();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(tapSegment("我的产品"));
+    // No sample shop has more than a page of products: its next page comes back empty.
+    paged_list::List products{"gqlist", [page] { return page.get(); }, [page] { return page->tableView().get(); },
+                              [page] { return std::size_t(page->dataSource().size()); }};
+    products.onePage = true;
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    for (auto fault : paged_list::everyFault())
+        walker.prove(products, fault, "recovery_shop_products_" + paged_list::nameOf(fault) + ".png");
 }
 
 }  // namespace

@@ -212,6 +212,44 @@ TEST_F(KXViewControllerTest, ANoticeOutlastsOtherRepliesAndGivesWayToANewLoading
     EXPECT_FALSE(s->loadingView()->isShowing());
 }
 
+TEST_F(KXViewControllerTest, AFailedPageIsSaidInFrontForTwoSecondsAndACancelledOneOnlyEndsTheWait)
+{
+    struct Case {
+        const char* name;
+        Value userInfo;
+        bool said;
+    } cases[] = {
+        {"refused", {{"operate", "gqlist"}}, true},
+        {"failed on its way", {{"operate", "gqlist"}, {"error", "连接服务器失败"}}, true},
+        {"cancelled", {{"operate", "gqlist"}, {"error", "请求被取消"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = pushedScreen();
+        s->showLoadingViewWithCenter_text_detailText(CGPointZero, "", "");
+        // A table laid over the view after the overlay was made.
+        auto table = make<UIView>(s->view()->bounds());
+        s->view()->addSubview(table);
+        s->showLoadingFailed(c.userInfo);
+        auto hud = s->loadingView();
+        EXPECT_EQ(hud->isShowing(), c.said);
+        if (!c.said)
+            continue;
+        EXPECT_EQ(hud->labelText(), "加载失败");
+        EXPECT_EQ(hud->detailsLabelText(), "");
+        EXPECT_EQ(s->view()->subviews().back(), hud);
+        // A notice, not a wait: touches go through it.
+        EXPECT_FALSE(hud->isUserInteractionEnabled());
+        advance(1.99);
+        EXPECT_TRUE(hud->isShowing());
+        advance(0.01);
+        EXPECT_FALSE(hud->isShowing());
+        // The next wait takes touches again.
+        s->showLoadingViewWithCenter_text_detailText(CGPointZero, "", "");
+        EXPECT_TRUE(hud->isUserInteractionEnabled());
+    }
+}
+
 TEST_F(KXViewControllerTest, BackClearsCallbacksThenTellsTheOpenerThenPops)
 {
     auto s = pushedScreen();
