@@ -75,12 +75,13 @@ void DataCenter::loadingFinished(const HttpRequestPtr& request)
     deliverReply(replyTextForAnswer(answer), request);
 }
 
-void DataCenter::sendOperation(const std::string& operate, const Value& args, Value userInfo)
+void DataCenter::sendOperation(const std::string& operate, const Value& args, Value userInfo, bool atMostOnce)
 {
     Value body = Value::object();
     body["args"] = json::write(args);
     body["operate"] = operate;
     setBodyInfo(std::move(body));
     setUserInfo(std::move(userInfo));
+    setSendsAtMostOnce(atMostOnce);
     readData();
 }

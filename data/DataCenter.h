@@ -24,8 +24,10 @@ public:
 
     // Sends one operation: bodyInfo {"args": the JSON text of `args`, "operate":
     // `operate`}, userInfo replaced by `userInfo` (an object; empty when the
-    // sender has no keys, so no key of an earlier request leaks into this one).
-    void sendOperation(const std::string& operate, const Value& args, Value userInfo = Value::object());
+    // sender has no keys, so no key of an earlier request leaks into this one);
+    // `atMostOnce` for an operation that changes something on the server.
+    void sendOperation(const std::string& operate, const Value& args, Value userInfo = Value::object(),
+                       bool atMostOnce = false);
 
     // The whole reply path on an answer text: cut, then clean. The text lives in the centre's
     // working buffers until the next call: they keep their memory from reply to reply, so a
