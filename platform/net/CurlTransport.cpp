@@ -158,10 +158,9 @@ struct Transfer {
         return 0;
     }
 
-    // Prepares the lent easy handle (fresh or reset); a failure means the request never goes out.
-    // `caFile`: one more authority to trust, "" for none.
+    // Prepares the lent easy handle (fresh or reset) for a URL checkURL has passed; a failure
+    // means the request never goes out. `caFile`: one more authority to trust, "" for none.
     std::optional<HttpFailure> setUp(const std::string& caFile) {
-        if (auto failure = checkURL(spec.url)) return failure;
         const std::string method = spec.effectiveMethod();
         if (!isToken(method)) {
             return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "invalid method"};
@@ -409,6 +408,14 @@ private:
     void add(std::unique_ptr<Transfer> transfer) {
         TransferId id = transfer->id;
         try {
+            // Nearly every request goes to the one portal address: it is parsed once.
+            if (transfer->spec.url != m_checkedURL) {
+                if (auto failure = checkURL(transfer->spec.url)) {
+                    deliver(id, HttpResult::failed(failure->kind, std::move(failure->detail)));
+                    return;
+                }
+                m_checkedURL = transfer->spec.url;
+            }
             transfer->easy = takeHandle();
             if (auto failure = transfer->setUp(m_caFile)) {
                 giveBack(*transfer);
@@ -485,6 +492,7 @@ private:
     // Owned by the worker thread.
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> m_active;
     std::vector<CURL*> m_idleHandles;
+    std::string m_checkedURL;  // the last URL that checkURL passed
     // Shared with the callers, under m_mutex.
     std::mutex m_mutex;
     bool m_stop = false;

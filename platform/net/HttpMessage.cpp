@@ -1,5 +1,7 @@
 #include "platform/net/HttpMessage.h"
 
+#include "platform/foundation/Text.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -58,7 +60,10 @@ HttpResult HttpResult::failed(HttpFailureKind kind, std::string detail) {
 
 std::string decodeHttpText(std::string_view body, const HttpHeaders& headers) {
     std::string charset = charsetOf(findHttpHeader(headers, "Content-Type").value_or(""));
-    if (charset.empty()) charset = "UTF-8";
+    // The usual case, UTF-8 declared or assumed, is only checked: opening a converter costs more
+    // than a small answer, and checking a large one is faster without it.
+    if (charset.empty() || httpNameEquals(charset, "UTF-8") || httpNameEquals(charset, "UTF8"))
+        return text::isValidUtf8(body) ? std::string(body) : std::string();
     // Converting UTF-8 to UTF-8 still makes iconv check every sequence, so one
     // path both converts declared sets and rejects invalid bytes.
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
