@@ -49,7 +49,11 @@ std::string DataCenter::getSoapReturnCode(const std::string& text)
 
 const std::string& DataCenter::replyTextForAnswer(std::string_view answer)
 {
-    server_reply::clean(cutReplyText(answer).value_or(std::string_view()), m_replyText, m_scratch, m_innerNulls);
+    const std::string_view cut = cutReplyText(answer).value_or(std::string_view());
+    // Room for the JSON reader behind the text (decoding entities only shortens it): the
+    // handler's decode reads it where it lies.
+    m_replyText.reserve(cut.size() + json::kReadPadding);
+    server_reply::decodeEntities(cut, m_replyText);
     return m_replyText;
 }
 
@@ -58,9 +62,9 @@ void DataCenter::loadingFinished(const HttpRequestPtr& request)
     const std::string answer = request->responseString();
     if (m_delivering) {
         // A reply that arrives while a handler of this centre still reads the last one (the
-        // handler runs the loop): it gets buffers of its own.
-        std::string text, scratch, inner;
-        server_reply::clean(cutReplyText(answer).value_or(std::string_view()), text, scratch, inner);
+        // handler runs the loop): it gets a buffer of its own.
+        std::string text;
+        server_reply::decodeEntities(cutReplyText(answer).value_or(std::string_view()), text);
         deliverReply(text, request);
         return;
     }
