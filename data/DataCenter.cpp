@@ -59,7 +59,13 @@ const std::string& DataCenter::replyTextForAnswer(std::string_view answer)
 
 void DataCenter::loadingFinished(const HttpRequestPtr& request)
 {
-    const std::string answer = request->responseString();
+    // The body as it came when it already is UTF-8 text: a large answer is not copied once more.
+    std::string converted;
+    std::string_view answer = request->responseData();
+    if (!isUtf8Text(answer, request->responseHeaders())) {
+        converted = request->responseString();
+        answer = converted;
+    }
     if (m_delivering) {
         // A reply that arrives while a handler of this centre still reads the last one (the
         // handler runs the loop): it gets a buffer of its own.

@@ -1,5 +1,6 @@
 #include "data/ServerReply.h"
 
+#include "data/InputLimits.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
@@ -56,10 +57,12 @@ namespace {
 
 // Both levels of a reply are read with every JSON null as the empty text: the handlers take a
 // null for "", and working on the parsed values leaves every text as it came ("Nullarbor",
-// "null id"). A text with room behind it (the centre's buffer, a long msg) is read in place.
-std::optional<Value> readReply(const std::string& text)
+// "null id"). A text with room behind it (the centre's buffer, a long msg) is read in place. No
+// list may hold more than `rows` elements.
+std::optional<Value> readReply(const std::string& text, std::size_t rows, json::ReadRefusal& refusal)
 {
-    return json::read(text, {.nullsAsEmptyTexts = true, .roomBehind = json::roomBehind(text)});
+    return json::read(text, {.nullsAsEmptyTexts = true, .roomBehind = json::roomBehind(text), .maxListLength = rows},
+                      &refusal);
 }
 
 // The merchant's payment account answer carries its private signing key under
@@ -79,25 +82,12 @@ Value maskedLeaves(const Value& v)
 
 const Value& ServerReply::decodedMsg() const&
 {
-    static const Value none;
-    if (msg.is_array() || msg.is_object())
-        return msg;
-    if (!msg.is_string())
-        return none;
-    if (!decodedMsgText)
-        decodedMsgText = readReply(msg.get_ref<const std::string&>()).value_or(Value());
-    return *decodedMsgText;
+    return msg.is_array() || msg.is_object() ? msg : decodedMsgText;
 }
 
 Value ServerReply::decodedMsg() &&
 {
-    if (msg.is_array() || msg.is_object())
-        return std::move(msg);
-    if (decodedMsgText)
-        return std::move(*decodedMsgText);
-    if (!msg.is_string())
-        return nullptr;
-    return readReply(msg.get_ref<const std::string&>()).value_or(Value());
+    return std::move(msg.is_array() || msg.is_object() ? msg : decodedMsgText);
 }
 
 ServerReply ServerReply::decode(const std::string& text, const Value& requestUserInfo,
@@ -109,7 +99,9 @@ ServerReply ServerReply::decode(const std::string& text, const Value& requestUse
         if (it != requestUserInfo.end() && it->is_string())
             result.operate = it->get<std::string>();
     }
-    if (auto parsed = readReply(text); parsed && parsed->is_object()) {
+    const std::size_t rows = input_limits::replyRows();
+    json::ReadRefusal refusal = json::ReadRefusal::None;
+    if (auto parsed = readReply(text, rows, refusal); parsed && parsed->is_object()) {
         result.reply = std::move(*parsed);
         auto flag = result.reply.find("flag");
         if (flag != result.reply.end())
@@ -119,6 +111,18 @@ ServerReply ServerReply::decode(const std::string& text, const Value& requestUse
             result.msg = std::move(*msg);
             *msg = nullptr;
         }
+        // A msg that holds JSON text is read with the reply, under the same bound.
+        if (result.msg.is_string())
+            result.decodedMsgText = readReply(result.msg.get_ref<const std::string&>(), rows, refusal).value_or(Value());
+    }
+    if (refusal == json::ReadRefusal::TooLong) {
+        // A list longer than any real portal sends: the reply counts as failed, and nothing of
+        // it (a tree of 100,000 rows, its copies) is built or kept.
+        logging::warning("[%@].请求[%@] a reply with a list past the limit (at most %@ rows) is refused",
+                         std::string(handlerClass), result.operate, rows);
+        ServerReply refused;
+        refused.operate = std::move(result.operate);
+        return refused;
     }
     // The line is only made when the debug log is on: the redacted copy of a
     // large msg costs more than handling the reply itself. The merchant's

@@ -22,22 +22,24 @@ struct ServerReply {
 
     bool succeeded() const { return flag == 1; }
     // msg decoded a second time with the JSON reader (an operation whose msg
-    // is JSON text; nulls as empty texts), on first use and then kept; msg
-    // itself when it already is an object or array; null when it is neither
-    // (or nests too deep). The reference lives as long as the reply; on a
-    // reply about to go the value is handed over instead.
+    // is JSON text; nulls as empty texts); msg itself when it already is an
+    // object or array; null when it is neither (or nests too deep). The
+    // reference lives as long as the reply; on a reply about to go the value
+    // is handed over instead.
     const Value& decodedMsg() const&;
     Value decodedMsg() &&;
 
     // The decode rule: operate from the RequestUserInfo, the text with the JSON
-    // reader (nulls as empty texts), flag and msg; logs "[%@].请求[%@].%@---->\n%@"
-    // with the handler's class name, the operation, "成功" or "失败", and msg
-    // with secrets removed.
+    // reader (nulls as empty texts), flag and msg, and a msg that is text read
+    // again at once; logs "[%@].请求[%@].%@---->\n%@" with the handler's class
+    // name, the operation, "成功" or "失败", and msg with secrets removed.
+    // A reply holding a list longer than the reply_row_limit setting
+    // (input_limits::replyRows) counts as failed: flag 0, no reply, no msg.
     static ServerReply decode(const std::string& text, const Value& requestUserInfo,
                               std::string_view handlerClass);
 
-    // The decoded msg text, made by the first decodedMsg().
-    mutable std::optional<Value> decodedMsgText;
+    // The msg text read again (null when it is no JSON, or msg is no text).
+    Value decodedMsgText;
 };
 
 namespace server_reply {

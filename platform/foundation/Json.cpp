@@ -159,118 +159,131 @@ namespace {
 // exponent a real; a key given twice keeps its first place and its last value. With EmptyNulls,
 // a null inside an array or object becomes the empty text as it is built.
 //
-// `level` is the nesting level of the value being built (the outermost container is level 1).
-// The SIMD reader counts only containers that hold something, so an empty one just past the
-// limit is refused here (thrown, and read() reports no value).
-struct NestedTooDeep {};
+// What is refused while building is thrown (read() reports it): an array longer than the
+// options allow, before any of its elements is built; and a container past kMaxDepth (the SIMD
+// reader counts only containers that hold something, so an empty one just past the limit is
+// caught here).
+struct Refused {
+    ReadRefusal why;
+};
 
 static_assert(kReadPadding >= simdjson::SIMDJSON_PADDING);
 constexpr std::size_t kLongText = 4096;
 
 template <bool EmptyNulls>
-void build(simdjson::dom::element e, Value& out, std::size_t level);
+class TreeBuilder {
+public:
+    explicit TreeBuilder(std::size_t maxListLength) : m_maxListLength(maxListLength) {}
 
-template <bool EmptyNulls>
-void buildObject(simdjson::dom::object object, Value& out, std::size_t level)
-{
-    out = Value::value_t::object;
-    auto& fields = out.get_ref<Value::object_t&>();
-    const std::size_t count = object.size();
-    fields.reserve(count);
-    // Keys given twice are rare and legal: a short record is searched in place, a long one
-    // through an index so that a hostile object of 100,000 keys does not cost n² comparisons.
-    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
-    if (count > 16)
-        index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>(count);
-    for (auto field : object) {
-        Value* slot = nullptr;
-        if (index) {
-            auto [it, fresh] = index->try_emplace(field.key, fields.size());
-            if (!fresh)
-                slot = &(fields.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
-        } else {
-            for (auto& existing : fields)
-                if (existing.first == field.key) {
-                    slot = &existing.second;
-                    break;
-                }
+    // `level`: the nesting level of the value (the outermost container is level 1).
+    void build(simdjson::dom::element e, Value& out, std::size_t level)
+    {
+        using Kind = simdjson::dom::element_type;
+        switch (e.type()) {
+        case Kind::OBJECT:
+            if (level > kMaxDepth)
+                throw Refused{ReadRefusal::TooDeep};
+            buildObject(e.get_object().value_unsafe(), out, level);
+            break;
+        case Kind::ARRAY: {
+            if (level > kMaxDepth)
+                throw Refused{ReadRefusal::TooDeep};
+            simdjson::dom::array array = e.get_array().value_unsafe();
+            const std::size_t count = array.size();
+            if (m_maxListLength && count > m_maxListLength)
+                throw Refused{ReadRefusal::TooLong};
+            out = Value::value_t::array;
+            auto& items = out.get_ref<Value::array_t&>();
+            items.reserve(count);
+            for (auto item : array) {
+                items.emplace_back();
+                build(item, items.back(), level + 1);
+            }
+            break;
         }
-        if (!slot) {
-            fields.emplace_back(std::string(field.key), Value());
-            slot = &fields.back().second;
+        case Kind::STRING: {
+            const std::string_view text = e.get_string().value_unsafe();
+            Value::string_t copy;
+            // A long text may be JSON to be read again (a reply's msg): it gets the room the
+            // reader needs behind it, so that it is read where it lies.
+            if (text.size() >= kLongText)
+                copy.reserve(text.size() + kReadPadding);
+            copy.assign(text);
+            out = std::move(copy);
+            break;
         }
-        build<EmptyNulls>(field.value, *slot, level + 1);
+        case Kind::INT64: {
+            const std::int64_t n = e.get_int64().value_unsafe();
+            if (n >= 0)
+                out = static_cast<std::uint64_t>(n);
+            else
+                out = n;
+            break;
+        }
+        case Kind::UINT64:
+            out = e.get_uint64().value_unsafe();
+            break;
+        case Kind::DOUBLE:
+            out = e.get_double().value_unsafe();
+            break;
+        case Kind::BOOL:
+            out = e.get_bool().value_unsafe();
+            break;
+        case Kind::NULL_VALUE:
+            if constexpr (EmptyNulls)
+                out = Value::string_t();
+            else
+                out = nullptr;
+            break;
+        }
     }
-}
 
-template <bool EmptyNulls>
-void build(simdjson::dom::element e, Value& out, std::size_t level)
-{
-    using Kind = simdjson::dom::element_type;
-    switch (e.type()) {
-    case Kind::OBJECT:
-        if (level > kMaxDepth)
-            throw NestedTooDeep{};
-        buildObject<EmptyNulls>(e.get_object().value_unsafe(), out, level);
-        break;
-    case Kind::ARRAY: {
-        if (level > kMaxDepth)
-            throw NestedTooDeep{};
-        out = Value::value_t::array;
-        auto& items = out.get_ref<Value::array_t&>();
-        simdjson::dom::array array = e.get_array().value_unsafe();
-        items.reserve(array.size());
-        for (auto item : array) {
-            items.emplace_back();
-            build<EmptyNulls>(item, items.back(), level + 1);
+private:
+    void buildObject(simdjson::dom::object object, Value& out, std::size_t level)
+    {
+        out = Value::value_t::object;
+        auto& fields = out.get_ref<Value::object_t&>();
+        const std::size_t count = object.size();
+        fields.reserve(count);
+        // Keys given twice are rare and legal: a short record is searched in place, a long one
+        // through an index so that a hostile object of 100,000 keys does not cost n² comparisons.
+        std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
+        if (count > 16)
+            index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>(count);
+        for (auto field : object) {
+            Value* slot = nullptr;
+            if (index) {
+                auto [it, fresh] = index->try_emplace(field.key, fields.size());
+                if (!fresh)
+                    slot = &(fields.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+            } else {
+                for (auto& existing : fields)
+                    if (existing.first == field.key) {
+                        slot = &existing.second;
+                        break;
+                    }
+            }
+            if (!slot) {
+                fields.emplace_back(std::string(field.key), Value());
+                slot = &fields.back().second;
+            }
+            build(field.value, *slot, level + 1);
         }
-        break;
     }
-    case Kind::STRING: {
-        const std::string_view text = e.get_string().value_unsafe();
-        Value::string_t copy;
-        // A long text may be JSON to be read again (a reply's msg): it gets the room the reader
-        // needs behind it, so that it is read where it lies.
-        if (text.size() >= kLongText)
-            copy.reserve(text.size() + kReadPadding);
-        copy.assign(text);
-        out = std::move(copy);
-        break;
-    }
-    case Kind::INT64: {
-        const std::int64_t n = e.get_int64().value_unsafe();
-        if (n >= 0)
-            out = static_cast<std::uint64_t>(n);
-        else
-            out = n;
-        break;
-    }
-    case Kind::UINT64:
-        out = e.get_uint64().value_unsafe();
-        break;
-    case Kind::DOUBLE:
-        out = e.get_double().value_unsafe();
-        break;
-    case Kind::BOOL:
-        out = e.get_bool().value_unsafe();
-        break;
-    case Kind::NULL_VALUE:
-        if constexpr (EmptyNulls)
-            out = Value::string_t();
-        else
-            out = nullptr;
-        break;
-    }
-}
 
-// The same on a tree the general reader made.
-void emptyNullsInside(Value& v)
+    std::size_t m_maxListLength;
+};
+
+// The same rules on a tree the general reader made.
+void applyToGeneralTree(Value& v, const ReadOptions& options)
 {
+    if (v.is_array() && options.maxListLength && v.size() > options.maxListLength)
+        throw Refused{ReadRefusal::TooLong};
     for (auto& element : v) {
-        if (element.is_null())
+        if (element.is_null() && options.nullsAsEmptyTexts)
             element = Value::string_t();
         else if (element.is_structured())
-            emptyNullsInside(element);
+            applyToGeneralTree(element, options);
     }
 }
 
@@ -294,6 +307,8 @@ struct SimdReader {
     std::string padded;
 };
 
+// Done, or why not; Refused when the SIMD reader has no tree for the text (the general reader
+// may have one).
 enum class FastRead { Done, TooDeep, Refused };
 
 FastRead fastRead(std::string_view text, const ReadOptions& options, Value& out)
@@ -326,9 +341,9 @@ FastRead fastRead(std::string_view text, const ReadOptions& options, Value& out)
     if (root.is_null())
         out = nullptr;  // a text that is just null stays null
     else if (options.nullsAsEmptyTexts)
-        build<true>(root, out, 1);
+        TreeBuilder<true>(options.maxListLength).build(root, out, 1);
     else
-        build<false>(root, out, 1);
+        TreeBuilder<false>(options.maxListLength).build(root, out, 1);
     return FastRead::Done;
 }
 
@@ -345,29 +360,39 @@ std::optional<Value> generalRead(std::string_view text)
 
 } // namespace
 
-std::optional<Value> read(std::string_view text, ReadOptions options)
+std::optional<Value> read(std::string_view text, ReadOptions options, ReadRefusal* refusal)
 {
+    auto refuse = [refusal](ReadRefusal why) -> std::optional<Value> {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
+    if (refusal)
+        *refusal = ReadRefusal::None;
     try {
         Value v;
         switch (fastRead(text, options, v)) {
         case FastRead::Done:
             return v;
         case FastRead::TooDeep:
-            return std::nullopt;
+            return refuse(ReadRefusal::TooDeep);
         case FastRead::Refused:
             break;
         }
         // The general reader recurses as deep as the text nests: its depth is checked first.
         if (nestsDeeperThan(text, kMaxDepth))
-            return std::nullopt;
+            return refuse(ReadRefusal::TooDeep);
         auto general = generalRead(text);
-        if (general && options.nullsAsEmptyTexts && general->is_structured())
-            emptyNullsInside(*general);
+        if (!general)
+            return refuse(ReadRefusal::NotJson);
+        applyToGeneralTree(*general, options);
         return general;
+    } catch (const Refused& refused) {
+        return refuse(refused.why);
     } catch (...) {
         // Both readers allocate; running out of memory on a hostile reply is reported as
         // "no value" too.
-        return std::nullopt;
+        return refuse(ReadRefusal::NotJson);
     }
 }
 

@@ -63,3 +63,6 @@ struct HttpResult {
 // character set (or a set we cannot convert) give the empty text, never a
 // half-decoded one.
 std::string decodeHttpText(std::string_view body, const HttpHeaders& headers);
+// True when the body already is the text decodeHttpText makes of it (UTF-8, declared or
+// assumed, and valid): a reader of a large answer can then take it as it is, without a copy.
+bool isUtf8Text(std::string_view body, const HttpHeaders& headers);

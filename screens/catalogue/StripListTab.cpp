@@ -65,30 +65,34 @@ void StripListTab::sendRequestThatIsMore(bool more)
                                                       more, m_selectedIndexForHorizontedMenu));
 }
 
-void StripListTab::takePage(const Value& msg, const Value& userInfo)
+void StripListTab::takePage(Value msg, const Value& userInfo)
 {
-    const Value records = recordsOf(msg);
     Value& list = rows();
     if (isNextPage(userInfo)) {
-        appendNextPage(list, m_page, records);
+        appendNextPage(list, m_page, recordsOf(msg));
+    } else if (msg.is_array()) {
+        list = std::move(msg);
+        writeCopy(list, offlineCopyPath());
     } else {
-        list = records;
         // A msg that is no list is no page: the last good copy stays.
-        if (msg.is_array())
-            writeCopy(msg, offlineCopyPath());
+        list = Value::array();
     }
     m_tableView->reloadData();
 }
 
 bool StripListTab::showCopyOfFailedFirstPage(const Value& userInfo)
 {
-    if (operateOf(userInfo) != m_listOperate || stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu ||
-        isNextPage(userInfo) || !isTransportFailure(userInfo))
+    if (operateOf(userInfo) != m_listOperate)
         return false;
-    if (auto copy = readCopy(offlineCopyPath()))
-        rows() = *copy;
+    const bool lostFirstPage = stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu && !isNextPage(userInfo) &&
+                               isTransportFailure(userInfo);
+    if (lostFirstPage)
+        if (auto copy = readCopy(offlineCopyPath()))
+            rows() = *copy;
+    // However the page failed (on its way, refused by the server or past a limit), the header or
+    // footer that asked for it closes, so that the next pull asks again.
     m_tableView->reloadData();
-    return true;
+    return lostFirstPage;
 }
 
 // ---- the deep link ------------------------------------------------------------------------------------

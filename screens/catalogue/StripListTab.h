@@ -97,10 +97,11 @@ protected:
     bool takeLinkerReply(KXDataCenter* center, const std::string& dataString, const Value& userInfo, const Value& msg);
     // A page of the selected category: a first page replaces the rows and, when it is a list,
     // becomes the offline copy; a next page adds its records (and counts only when it has some).
-    void takePage(const Value& msg, const Value& userInfo);
+    // The msg is taken over: a long first page is not held twice.
+    void takePage(Value msg, const Value& userInfo);
     // A first page of the selected category that failed on its way (not at the server) shows the
     // category's offline copy, or the rows as they were without one. True where the failure was
-    // such a page.
+    // such a page. Any failed page of the list closes the header or footer that asked for it.
     bool showCopyOfFailedFirstPage(const Value& userInfo);
     // Pushes `page` with this tab as its delegate.
     void pushPage(const std::shared_ptr<KXViewController>& page);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -163,6 +164,43 @@ TEST(ServerReplyDecode, NestingPastTheLimitAndTheMsgHandedOver)
     const Value* first = &r.decodedMsg();
     EXPECT_EQ(&r.decodedMsg(), first);
     EXPECT_EQ(std::move(r).decodedMsg(), Value::array({{{"a", 1}}}));
+}
+
+// A list longer than the reply_row_limit setting, at either level, refuses the whole reply before
+// its rows are built: it counts as failed, with nothing to show.
+TEST(ServerReplyDecode, AListPastTheRowLimitRefusesTheReply)
+{
+    ::setenv("TRADEPORTAL_REPLY_ROW_LIMIT", "3", 1);
+    const Value userInfo = {{"operate", "shopinfo"}};
+    auto rows = [](int n) {
+        Value list = Value::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back({{"shopId", std::to_string(i)}});
+        return list;
+    };
+    struct Case {
+        const char* name;
+        Value reply;
+        bool refused;
+    } cases[] = {
+        {"msg text at the limit", {{"flag", 1}, {"msg", rows(3).dump()}}, false},
+        {"msg text past it", {{"flag", 1}, {"msg", rows(4).dump()}}, true},
+        {"msg as received past it", {{"flag", 1}, {"msg", rows(4)}}, true},
+        {"a list inside a row", {{"flag", 1}, {"msg", Value::array({{{"sub", rows(4)}}}).dump()}}, true},
+        {"beside the msg", {{"flag", 1}, {"msg", "ok"}, {"info", rows(4)}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ServerReply r = ServerReply::decode(c.reply.dump(), userInfo, "X");
+        EXPECT_EQ(r.succeeded(), !c.refused);
+        EXPECT_EQ(r.operate, "shopinfo");
+        if (c.refused) {
+            EXPECT_TRUE(r.reply.is_null());
+            EXPECT_TRUE(r.msg.is_null());
+            EXPECT_TRUE(r.decodedMsg().is_null());
+        }
+    }
+    ::unsetenv("TRADEPORTAL_REPLY_ROW_LIMIT");
 }
 
 TEST(ServerReplyDecode, TheReplyLineIsOnlyMadeForTheDebugLog)
