@@ -422,14 +422,18 @@ private:
                 deliver(id, HttpResult::failed(failure->kind, std::move(failure->detail)));
                 return;
             }
-            if (CURLMcode rc = curl_multi_add_handle(m_multi, transfer->easy); rc != CURLM_OK) {
-                giveBack(*transfer);
+            // Filed before libcurl has it, so that nothing that throws leaves a handle in the
+            // multi handle without its transfer.
+            Transfer& added = *m_active.emplace(id, std::move(transfer)).first->second;
+            if (CURLMcode rc = curl_multi_add_handle(m_multi, added.easy); rc != CURLM_OK) {
+                giveBack(added);
+                m_active.erase(id);
                 deliver(id, HttpResult::failed(HttpFailureKind::InternalErrorWhileBuildingRequest, curl_multi_strerror(rc)));
-                return;
             }
-            m_active.emplace(id, std::move(transfer));
         } catch (const std::exception& error) {
-            giveBack(*transfer);
+            // Thrown while the transfer was still ours (not filed): its handle comes back.
+            if (transfer)
+                giveBack(*transfer);
             deliver(id, HttpResult::failed(HttpFailureKind::UnhandledException, error.what()));
         }
     }
