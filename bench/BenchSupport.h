@@ -3,7 +3,9 @@
 // benchmark runs once on tiny inputs, only to prove that it still builds and runs. Its figures
 // mean nothing; the full run (`scripts/bench`) measures.
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace benchsupport {
@@ -26,6 +28,23 @@ template <typename T>
 T size(T normal, T tiny)
 {
     return quick() ? tiny : normal;
+}
+
+// One figure of the printout, on a line of its own: "figure: <name> = <value> (goal <goal>)".
+// scripts/bench gathers these lines from every benchmark into one table at the end of its run.
+inline void figure(std::string_view name, std::string_view value, std::string_view goal)
+{
+    std::printf("figure: %.*s = %.*s (goal %.*s)\n", int(name.size()), name.data(), int(value.size()), value.data(),
+                int(goal.size()), goal.data());
+    std::fflush(stdout);
+}
+
+// A ratio as the figures show it: "0.93×".
+inline std::string times(double ratio)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f×", ratio);
+    return text;
 }
 
 }  // namespace benchsupport

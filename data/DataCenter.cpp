@@ -49,18 +49,28 @@ std::string DataCenter::getSoapReturnCode(const std::string& text)
 
 const std::string& DataCenter::replyTextForAnswer(std::string_view answer)
 {
-    server_reply::clean(cutReplyText(answer).value_or(std::string_view()), m_replyText, m_scratch, m_innerNulls);
+    const std::string_view cut = cutReplyText(answer).value_or(std::string_view());
+    // Room for the JSON reader behind the text (decoding entities only shortens it): the
+    // handler's decode reads it where it lies.
+    m_replyText.reserve(cut.size() + json::kReadPadding);
+    server_reply::decodeEntities(cut, m_replyText);
     return m_replyText;
 }
 
 void DataCenter::loadingFinished(const HttpRequestPtr& request)
 {
-    const std::string answer = request->responseString();
+    // The body as it came when it already is UTF-8 text: a large answer is not copied once more.
+    std::string converted;
+    std::string_view answer = request->responseData();
+    if (!isUtf8Text(answer, request->responseHeaders())) {
+        converted = request->responseString();
+        answer = converted;
+    }
     if (m_delivering) {
         // A reply that arrives while a handler of this centre still reads the last one (the
-        // handler runs the loop): it gets buffers of its own.
-        std::string text, scratch, inner;
-        server_reply::clean(cutReplyText(answer).value_or(std::string_view()), text, scratch, inner);
+        // handler runs the loop): it gets a buffer of its own.
+        std::string text;
+        server_reply::decodeEntities(cutReplyText(answer).value_or(std::string_view()), text);
         deliverReply(text, request);
         return;
     }
@@ -75,12 +85,13 @@ void DataCenter::loadingFinished(const HttpRequestPtr& request)
     deliverReply(replyTextForAnswer(answer), request);
 }
 
-void DataCenter::sendOperation(const std::string& operate, const Value& args, Value userInfo)
+void DataCenter::sendOperation(const std::string& operate, const Value& args, Value userInfo, bool atMostOnce)
 {
     Value body = Value::object();
     body["args"] = json::write(args);
     body["operate"] = operate;
     setBodyInfo(std::move(body));
     setUserInfo(std::move(userInfo));
+    setSendsAtMostOnce(atMostOnce);
     readData();
 }

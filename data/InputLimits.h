@@ -20,5 +20,10 @@ std::size_t picturePixels();
 // reply_folder_limit: the offline-copy folders made from one menu
 // configuration, 2,000.
 std::size_t foldersPerReply();
+// reply_row_limit: the elements of any one list in a portal reply (at either
+// level of a doubly encoded msg), 10,000. A list page holds 10 rows and the
+// largest whole list, the area tree's districts, a few thousand; a reply past
+// the limit is refused before its rows are built (ServerReply::decode).
+std::size_t replyRows();
 
 }  // namespace input_limits

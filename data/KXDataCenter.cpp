@@ -31,6 +31,7 @@ void KXDataCenter::init(std::shared_ptr<HttpTransport> transport)
     m_userInfo = Value::object();
     m_requestType = KXRequestTypePlainURL;
     m_debugging = false;
+    m_replyByteLimit = input_limits::replyBytes();
     m_networkQueue = HttpRequestQueue::queue(std::move(transport));
     m_networkQueue->setMaxConcurrent(4);
     m_networkQueue->setDelegate(
@@ -159,7 +160,8 @@ void KXDataCenter::readData()
     HttpRequestPtr request = HttpRequest::requestWithURL(url);
     request->setUserInfo(requestUserInfo());
     request->setTimeOutSeconds(kTimeOutSeconds);
-    request->setMaxBodyBytes(input_limits::replyBytes());
+    request->setMaxBodyBytes(m_replyByteLimit);
+    request->setSentAtMostOnce(m_sendsAtMostOnce);
     if (m_requestType == KXRequestTypeText || m_requestType == KXRequestTypeXML ||
         m_requestType == KXRequestTypeJSON) {
         request->addRequestHeader("Content-Type", "text/" + contentSubtype + "; charset=utf-8");

@@ -75,6 +75,9 @@ public:
     void setAssociationInfo(Value info) { m_associationInfo = std::move(info); }
     const std::string& jsonString() const { return m_jsonString; }
     void setJsonString(std::string json) { m_jsonString = std::move(json); }
+    // Whether the requests built from now on are sent at most once (HttpRequestSpec::atMostOnce).
+    bool sendsAtMostOnce() const { return m_sendsAtMostOnce; }
+    void setSendsAtMostOnce(bool once) { m_sendsAtMostOnce = once; }
 
     // ---- requests ----------------------------------------------------------------
     // Builds one request from the current settings and queues it; the outcome
@@ -142,4 +145,7 @@ private:
     Value m_mappingInfo = Value::object();
     Value m_associationInfo = Value::object();
     std::string m_jsonString;
+    bool m_sendsAtMostOnce = false;
+    // The reply_byte_limit setting, read once in init().
+    std::size_t m_replyByteLimit = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -69,7 +70,16 @@ std::string pageText(int page) { return intText(page); }
 
 void send(DataCenter& centre, const PortalRequest& request)
 {
-    centre.sendOperation(request.operate, request.args, request.userInfo);
+    centre.sendOperation(request.operate, request.args, request.userInfo, changesState(request.operate));
+}
+
+bool changesState(std::string_view operate)
+{
+    static constexpr std::string_view kChanging[] = {
+        "flowcount",  "devicebook", "Upgradeorders", "collection", "submitcomments", "register",  "delcollection",
+        "DelOrder",   "DelShopCar", "msg_clickurl",  "AddShopCar", "AddOrder",       "ShopCarOrder",
+    };
+    return std::find(std::begin(kChanging), std::end(kChanging), operate) != std::end(kChanging);
 }
 
 // ---- application shell -----------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 struct PortalRequest {
     std::string operate;
@@ -36,7 +37,14 @@ Value listUserInfo(bool more, int selectedIndexForHorizontedMenu);
 Value moreUserInfo(bool more);
 Value linkerUserInfo();
 
+// Sends the request on the centre; one that changes something on the server goes at most once.
 void send(DataCenter& centre, const PortalRequest& request);
+
+// True for the operations that change something the portal keeps (accounts, favourites,
+// comments, cart, orders, payments, device registrations, visit and click records): each is
+// sent at most once per user action (HttpRequestSpec::atMostOnce), since the portal cannot
+// tell a second arrival of one from a new one. Reads may be sent again.
+bool changesState(std::string_view operate);
 
 // A page number as the server reads it: the text of a decimal integer.
 std::string pageText(int page);

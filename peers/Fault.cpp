@@ -7,7 +7,7 @@
 namespace peers {
 namespace {
 
-constexpr std::array<std::pair<FaultKind, const char*>, 13> kNames{{
+constexpr std::array<std::pair<FaultKind, const char*>, 14> kNames{{
     {FaultKind::Normal, "normal"},
     {FaultKind::Normal, "delay"},
     {FaultKind::Stall, "stall"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<FaultKind, const char*>, 13> kNames{{
     {FaultKind::BadJson, "bad_json"},
     {FaultKind::WrongType, "wrong_type"},
     {FaultKind::Drop, "drop"},
+    {FaultKind::DropAfter, "drop_after"},
     {FaultKind::Html, "html"},
     {FaultKind::NotImage, "not_image"},
     {FaultKind::Reply, "reply"},

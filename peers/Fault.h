@@ -22,6 +22,9 @@ enum class FaultKind {
     BadJson,       // msg (or a JSON service's whole body) that is not JSON
     WrongType,     // msg of the wrong JSON type for the operation
     Drop,          // close the connection without any answer
+    DropAfter,     // a portal operation is done, then the connection closes without an answer
+                   // (elsewhere the same as Drop): a server or connection that fails between
+                   // doing the work and answering, which a client cannot tell from Drop
     Html,          // an HTML error page with `status` (default 500)
     NotImage,      // status 200 with an image content type and bytes that are no image
     Reply,         // exactly `status`, `contentType` and `body`

@@ -100,6 +100,7 @@ void PeersServer::startTls() {
     if (!server->is_valid()) throw std::runtime_error("peers: the TLS certificate cannot be used");
     server->new_task_queue = [] { return new httplib::ThreadPool(8); };
     server->set_keep_alive_timeout(2);
+    server->set_tcp_nodelay(true);  // as on the plain port (see start())
     tlsPort_ = options_.tlsPort == 0 ? server->bind_to_any_port("127.0.0.1")
                                      : (server->bind_to_port("127.0.0.1", options_.tlsPort) ? options_.tlsPort : -1);
     if (tlsPort_ <= 0) throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(options_.tlsPort));
@@ -150,6 +151,10 @@ int PeersServer::start() {
     // several centres.
     server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
     server_->set_keep_alive_timeout(2);
+    // An answer goes out in several writes (headers, then body): with Nagle's rule the last one
+    // waits for the client's delayed acknowledgement of the first, 40 ms on a kept-open
+    // connection, and every request of every test and tour would pay it.
+    server_->set_tcp_nodelay(true);
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
     } else {
@@ -303,7 +308,8 @@ bool PeersServer::waitInterruptibly(int ms) {
     return !stopping_;
 }
 
-PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const Fault& fault) {
+PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const Fault& fault,
+                                              const std::string& operate) {
     if (fault.kind == FaultKind::Stall) {
         // Held until released or stopped; `ms` bounds the hold when given.
         std::unique_lock lock(waitMutex_);
@@ -322,7 +328,8 @@ PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const
         dropConnection(req);
         return Outcome::Dropped;
     }
-    if (fault.kind == FaultKind::Drop) {
+    // A portal operation's drop_after acts once the operation is done (handlePortal).
+    if (fault.kind == FaultKind::Drop || (fault.kind == FaultKind::DropAfter && operate.empty())) {
         dropConnection(req);
         return Outcome::Dropped;
     }
@@ -335,7 +342,7 @@ PeersServer::Outcome PeersServer::takeFault(const httplib::Request& req, httplib
     fault = faults_.take(operate, req.path, args);
     if (!fault) return Outcome::Answer;
     detail += std::string(" [") + faultKindName(fault->kind) + "]";
-    if (delayOrDrop(req, *fault) == Outcome::Answer) return Outcome::Answer;
+    if (delayOrDrop(req, *fault, operate) == Outcome::Answer) return Outcome::Answer;
     res.status = 500;
     res.set_header("Connection", "close");
     logLine(req, 0, detail + " dropped", millisecondsSince(started));
@@ -393,6 +400,13 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
         // other fault kinds spoil the answer to an operation that did take place.
         reply = portal_->handle(soap.operate, soap.args);
 
+    if (kind == FaultKind::DropAfter) {
+        dropConnection(req);
+        res.status = 500;
+        res.set_header("Connection", "close");
+        logLine(req, 0, detail + " flag=" + std::to_string(reply.flag) + " dropped", millisecondsSince(started));
+        return;
+    }
     switch (kind) {
         case FaultKind::SoapFault:
             res.status = 500;

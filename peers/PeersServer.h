@@ -107,7 +107,8 @@ private:
                       std::optional<Fault>& fault, std::string& detail);
     RecordedRequest record(const httplib::Request& req, const std::string& service) const;
     // Applies the delay, stall and drop parts of a fault; Dropped means the connection is gone.
-    Outcome delayOrDrop(const httplib::Request& req, const Fault& fault);
+    // `operate` is empty for requests that are no portal operation.
+    Outcome delayOrDrop(const httplib::Request& req, const Fault& fault, const std::string& operate);
     bool waitInterruptibly(int ms);   // false when the server is stopping
     void dropConnection(const httplib::Request& req) const;
     void logLine(const httplib::Request& req, int status, const std::string& detail, long long ms);

@@ -151,86 +151,139 @@ namespace {
 // Replies of the portal reach a megabyte (a shop's whole catalogue in one msg) and every one
 // is read twice (the reply, then its msg). The general reader of the JSON library goes a byte at
 // a time through an input adapter; the SIMD reader finds the structure of a megabyte in half a
-// millisecond, and building the Value tree from its tape is then the only real cost.
+// millisecond, checks the nesting on the way (no pass of its own), and building the Value tree
+// from its tape is then the only real cost.
 //
 // The tree is built as the general reader would build it, so nothing downstream can tell them
 // apart: a non-negative integer is unsigned, a negative one signed, anything with a fraction or
-// exponent a real; a key given twice keeps its first place and its last value.
-void build(simdjson::dom::element e, Value& out);
+// exponent a real; a key given twice keeps its first place and its last value. With EmptyNulls,
+// a null inside an array or object becomes the empty text as it is built.
+//
+// What is refused while building is thrown (read() reports it): an array longer than the
+// options allow, before any of its elements is built; and a container past kMaxDepth (the SIMD
+// reader counts only containers that hold something, so an empty one just past the limit is
+// caught here).
+struct Refused {
+    ReadRefusal why;
+};
 
-void buildObject(simdjson::dom::object object, Value& out)
-{
-    out = Value::object();
-    auto& fields = out.get_ref<Value::object_t&>();
-    const std::size_t count = object.size();
-    fields.reserve(count);
-    // Keys given twice are rare and legal: a short record is searched in place, a long one
-    // through an index so that a hostile object of 100,000 keys does not cost n² comparisons.
-    std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
-    if (count > 16)
-        index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>(count);
-    for (auto field : object) {
-        Value* slot = nullptr;
-        if (index) {
-            auto [it, fresh] = index->try_emplace(field.key, fields.size());
-            if (!fresh)
-                slot = &(fields.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
-        } else {
-            for (auto& existing : fields)
-                if (existing.first == field.key) {
-                    slot = &existing.second;
-                    break;
-                }
-        }
-        if (!slot) {
-            fields.emplace_back(std::string(field.key), Value());
-            slot = &fields.back().second;
-        }
-        build(field.value, *slot);
-    }
-}
+static_assert(kReadPadding >= simdjson::SIMDJSON_PADDING);
+constexpr std::size_t kLongText = 4096;
 
-void build(simdjson::dom::element e, Value& out)
-{
-    using Kind = simdjson::dom::element_type;
-    switch (e.type()) {
-    case Kind::OBJECT:
-        buildObject(e.get_object().value_unsafe(), out);
-        break;
-    case Kind::ARRAY: {
-        out = Value::array();
-        auto& items = out.get_ref<Value::array_t&>();
-        simdjson::dom::array array = e.get_array().value_unsafe();
-        items.reserve(array.size());
-        for (auto item : array) {
-            items.emplace_back();
-            build(item, items.back());
+template <bool EmptyNulls>
+class TreeBuilder {
+public:
+    explicit TreeBuilder(std::size_t maxListLength) : m_maxListLength(maxListLength) {}
+
+    // `level`: the nesting level of the value (the outermost container is level 1).
+    void build(simdjson::dom::element e, Value& out, std::size_t level)
+    {
+        using Kind = simdjson::dom::element_type;
+        switch (e.type()) {
+        case Kind::OBJECT:
+            if (level > kMaxDepth)
+                throw Refused{ReadRefusal::TooDeep};
+            buildObject(e.get_object().value_unsafe(), out, level);
+            break;
+        case Kind::ARRAY: {
+            if (level > kMaxDepth)
+                throw Refused{ReadRefusal::TooDeep};
+            simdjson::dom::array array = e.get_array().value_unsafe();
+            const std::size_t count = array.size();
+            if (m_maxListLength && count > m_maxListLength)
+                throw Refused{ReadRefusal::TooLong};
+            out = Value::value_t::array;
+            auto& items = out.get_ref<Value::array_t&>();
+            items.reserve(count);
+            for (auto item : array) {
+                items.emplace_back();
+                build(item, items.back(), level + 1);
+            }
+            break;
         }
-        break;
+        case Kind::STRING: {
+            const std::string_view text = e.get_string().value_unsafe();
+            Value::string_t copy;
+            // A long text may be JSON to be read again (a reply's msg): it gets the room the
+            // reader needs behind it, so that it is read where it lies.
+            if (text.size() >= kLongText)
+                copy.reserve(text.size() + kReadPadding);
+            copy.assign(text);
+            out = std::move(copy);
+            break;
+        }
+        case Kind::INT64: {
+            const std::int64_t n = e.get_int64().value_unsafe();
+            if (n >= 0)
+                out = static_cast<std::uint64_t>(n);
+            else
+                out = n;
+            break;
+        }
+        case Kind::UINT64:
+            out = e.get_uint64().value_unsafe();
+            break;
+        case Kind::DOUBLE:
+            out = e.get_double().value_unsafe();
+            break;
+        case Kind::BOOL:
+            out = e.get_bool().value_unsafe();
+            break;
+        case Kind::NULL_VALUE:
+            if constexpr (EmptyNulls)
+                out = Value::string_t();
+            else
+                out = nullptr;
+            break;
+        }
     }
-    case Kind::STRING:
-        out = Value::string_t(e.get_string().value_unsafe());
-        break;
-    case Kind::INT64: {
-        const std::int64_t n = e.get_int64().value_unsafe();
-        if (n >= 0)
-            out = static_cast<std::uint64_t>(n);
-        else
-            out = n;
-        break;
+
+private:
+    void buildObject(simdjson::dom::object object, Value& out, std::size_t level)
+    {
+        out = Value::value_t::object;
+        auto& fields = out.get_ref<Value::object_t&>();
+        const std::size_t count = object.size();
+        fields.reserve(count);
+        // Keys given twice are rare and legal: a short record is searched in place, a long one
+        // through an index so that a hostile object of 100,000 keys does not cost n² comparisons.
+        std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
+        if (count > 16)
+            index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>(count);
+        for (auto field : object) {
+            Value* slot = nullptr;
+            if (index) {
+                auto [it, fresh] = index->try_emplace(field.key, fields.size());
+                if (!fresh)
+                    slot = &(fields.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+            } else {
+                for (auto& existing : fields)
+                    if (existing.first == field.key) {
+                        slot = &existing.second;
+                        break;
+                    }
+            }
+            if (!slot) {
+                fields.emplace_back(std::string(field.key), Value());
+                slot = &fields.back().second;
+            }
+            build(field.value, *slot, level + 1);
+        }
     }
-    case Kind::UINT64:
-        out = e.get_uint64().value_unsafe();
-        break;
-    case Kind::DOUBLE:
-        out = e.get_double().value_unsafe();
-        break;
-    case Kind::BOOL:
-        out = e.get_bool().value_unsafe();
-        break;
-    case Kind::NULL_VALUE:
-        out = nullptr;
-        break;
+
+    std::size_t m_maxListLength;
+};
+
+// The same rules on a tree the general reader made.
+void applyToGeneralTree(Value& v, const ReadOptions& options)
+{
+    if (v.is_array() && options.maxListLength && v.size() > options.maxListLength)
+        throw Refused{ReadRefusal::TooLong};
+    for (auto& element : v) {
+        if (element.is_null() && options.nullsAsEmptyTexts)
+            element = Value::string_t();
+        else if (element.is_structured())
+            applyToGeneralTree(element, options);
     }
 }
 
@@ -241,33 +294,57 @@ void build(simdjson::dom::element e, Value& out)
 // memory for the rest of the run.
 constexpr std::size_t kKeptReaderBytes = std::size_t(4) << 20;
 
-std::optional<Value> fastRead(std::string_view text)
+struct SimdReader {
+    // The reader refuses nesting past kMaxDepth itself (containers that hold something; see
+    // build). Allocating can only fail for want of memory; the first parse then allocates again,
+    // or fails and the text is refused.
+    SimdReader()
+    {
+        if (parser.allocate(std::size_t(64) << 10, kMaxDepth + 1) != simdjson::SUCCESS)
+            return;
+    }
+    simdjson::dom::parser parser;
+    std::string padded;
+};
+
+// Done, or why not; Refused when the SIMD reader has no tree for the text (the general reader
+// may have one).
+enum class FastRead { Done, TooDeep, Refused };
+
+FastRead fastRead(std::string_view text, const ReadOptions& options, Value& out)
 {
-    struct Kept {
-        simdjson::dom::parser parser;
-        std::string padded;
-    };
     // Far past any reply limit: such a text is left to the general reader.
     if (text.size() > (std::size_t(1) << 32))
-        return std::nullopt;
-    thread_local Kept kept;
-    std::unique_ptr<Kept> own;
-    Kept* reader = &kept;
+        return FastRead::Refused;
+    thread_local SimdReader kept;
+    std::unique_ptr<SimdReader> own;
+    SimdReader* reader = &kept;
     if (text.size() > kKeptReaderBytes) {
-        own = std::make_unique<Kept>();
+        own = std::make_unique<SimdReader>();
         reader = own.get();
     }
-    // The reader loads whole SIMD words and may look past the end of the text: it reads from a
-    // copy with room behind it (copying a megabyte costs less than its fresh allocation would).
-    reader->padded.resize(text.size() + simdjson::SIMDJSON_PADDING);
-    std::memcpy(reader->padded.data(), text.data(), text.size());
+    // The reader loads whole SIMD words and may look past the end of the text: without room
+    // behind it, it reads from a copy that has some (copying a megabyte costs less than its fresh
+    // allocation would).
+    const char* start = text.data();
+    if (options.roomBehind < kReadPadding) {
+        reader->padded.resize(text.size() + kReadPadding);
+        std::memcpy(reader->padded.data(), text.data(), text.size());
+        start = reader->padded.data();
+    }
     simdjson::dom::element root;
-    if (reader->parser.parse(reader->padded.data(), text.size(), /*realloc_if_needed=*/false).get(root) !=
-        simdjson::SUCCESS)
-        return std::nullopt;
-    Value v;
-    build(root, v);
-    return v;
+    const auto error = reader->parser.parse(start, text.size(), /*realloc_if_needed=*/false).get(root);
+    if (error == simdjson::DEPTH_ERROR)
+        return FastRead::TooDeep;
+    if (error != simdjson::SUCCESS)
+        return FastRead::Refused;
+    if (root.is_null())
+        out = nullptr;  // a text that is just null stays null
+    else if (options.nullsAsEmptyTexts)
+        TreeBuilder<true>(options.maxListLength).build(root, out, 1);
+    else
+        TreeBuilder<false>(options.maxListLength).build(root, out, 1);
+    return FastRead::Done;
 }
 
 // The general reader: every text the SIMD reader refuses comes here, so that the few forms it
@@ -283,18 +360,39 @@ std::optional<Value> generalRead(std::string_view text)
 
 } // namespace
 
-std::optional<Value> read(std::string_view text)
+std::optional<Value> read(std::string_view text, ReadOptions options, ReadRefusal* refusal)
 {
-    if (nestsDeeperThan(text, kMaxDepth))
+    auto refuse = [refusal](ReadRefusal why) -> std::optional<Value> {
+        if (refusal)
+            *refusal = why;
         return std::nullopt;
+    };
+    if (refusal)
+        *refusal = ReadRefusal::None;
     try {
-        if (auto v = fastRead(text))
+        Value v;
+        switch (fastRead(text, options, v)) {
+        case FastRead::Done:
             return v;
-        return generalRead(text);
+        case FastRead::TooDeep:
+            return refuse(ReadRefusal::TooDeep);
+        case FastRead::Refused:
+            break;
+        }
+        // The general reader recurses as deep as the text nests: its depth is checked first.
+        if (nestsDeeperThan(text, kMaxDepth))
+            return refuse(ReadRefusal::TooDeep);
+        auto general = generalRead(text);
+        if (!general)
+            return refuse(ReadRefusal::NotJson);
+        applyToGeneralTree(*general, options);
+        return general;
+    } catch (const Refused& refused) {
+        return refuse(refused.why);
     } catch (...) {
         // Both readers allocate; running out of memory on a hostile reply is reported as
         // "no value" too.
-        return std::nullopt;
+        return refuse(ReadRefusal::NotJson);
     }
 }
 

@@ -38,13 +38,38 @@ namespace json {
 
 std::string write(const Value& v);
 void appendEscapedText(std::string& out, std::string_view text); // the quoted text form
-std::optional<Value> read(std::string_view text);
+
+// How a text is read.
+struct ReadOptions {
+    // Every null inside an array or object reads as the empty text (a text that is just null
+    // still reads as null): the portal's replies, whose handlers take a null for "".
+    bool nullsAsEmptyTexts = false;
+    // Bytes behind the text that belong to its buffer and may be read (a std::string's spare
+    // capacity). With kReadPadding of them the text is read where it lies; otherwise it is
+    // copied first, since the reader loads whole SIMD words past its end.
+    std::size_t roomBehind = 0;
+    // An array with more elements gives no value, refused before any of them is built (0: no
+    // limit).
+    std::size_t maxListLength = 0;
+};
+constexpr std::size_t kReadPadding = 64;
+// The room behind a text held by a string (see ReadOptions::roomBehind).
+inline std::size_t roomBehind(const std::string& text) { return text.capacity() - text.size(); }
+
+// Why a text gave no value.
+enum class ReadRefusal { None, NotJson, TooDeep, TooLong };
+
+// The value of a JSON text; nothing, and the reason in `refusal` when one is asked for, when the
+// text is no JSON or is refused by the rules above and below.
+std::optional<Value> read(std::string_view text, ReadOptions options = {}, ReadRefusal* refusal = nullptr);
 
 // How deep arrays and objects may nest in a text the reader accepts (the
 // outermost container is level 1).
 constexpr std::size_t kMaxDepth = 256;
 // True when the arrays and objects of a JSON text nest deeper than `depth`
-// (brackets inside texts do not count). One pass, no allocation.
+// (brackets inside texts do not count). One pass, no allocation. (The reader
+// counts the nesting as it reads; this is for texts it hands to the library's
+// general reader.)
 bool nestsDeeperThan(std::string_view text, std::size_t depth);
 
 } // namespace json

@@ -1,6 +1,7 @@
 #include "platform/foundation/Text.h"
 
 #include <openssl/evp.h>
+#include <simdjson.h>
 
 namespace text {
 
@@ -48,13 +49,6 @@ std::size_t decodeAt(std::string_view s, std::size_t i, char32_t& out)
     }
     out = cp;
     return n;
-}
-
-bool isValidAt(std::string_view s, std::size_t i, std::size_t& len)
-{
-    char32_t cp;
-    len = decodeAt(s, i, cp);
-    return !(cp == kReplacement && len == 1 && static_cast<unsigned char>(s[i]) >= 0x80);
 }
 
 char32_t foldCase(char32_t c)
@@ -207,13 +201,10 @@ std::u32string toCodePoints(std::string_view s)
 
 bool isValidUtf8(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t len;
-        if (!isValidAt(bytes, i, len))
-            return false;
-        i += len;
-    }
-    return true;
+    // Whole answers of the portal pass here (a megabyte and more): the SIMD check reads them at
+    // memory speed, with the same rule as decodeAt (no overlong forms, surrogates or code points
+    // past U+10FFFF).
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 bool isWhitespaceOrNewline(char32_t c)

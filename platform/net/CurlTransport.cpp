@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,7 +93,8 @@ std::optional<HttpFailure> checkURL(const std::string& url) {
 
 }  // namespace
 
-// One transfer, owned by the worker thread from the moment it is set up.
+// One transfer, owned by the worker thread from the moment it is set up. Its easy handle is
+// lent by the worker for the transfer's time (see Worker::takeHandle).
 struct Transfer {
     HttpTransport::TransferId id = 0;
     HttpRequestSpec spec;
@@ -105,10 +107,7 @@ struct Transfer {
     curl_off_t lastUp = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    ~Transfer() {
-        curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
-    }
+    ~Transfer() { curl_slist_free_all(headerList); }
 
     SteadyClock::time_point deadline() const { return lastActivity + timeOut; }
 
@@ -159,9 +158,9 @@ struct Transfer {
         return 0;
     }
 
-    // Prepares the easy handle; a failure means the request never goes out.
-    std::optional<HttpFailure> setUp() {
-        if (auto failure = checkURL(spec.url)) return failure;
+    // Prepares the lent easy handle (fresh or reset) for a URL checkURL has passed; a failure
+    // means the request never goes out. `caFile`: one more authority to trust, "" for none.
+    std::optional<HttpFailure> setUp(const std::string& caFile) {
         const std::string method = spec.effectiveMethod();
         if (!isToken(method)) {
             return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "invalid method"};
@@ -191,7 +190,6 @@ struct Transfer {
             if (!headerList) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
         }
 
-        easy = curl_easy_init();
         if (!easy) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "cannot make a transfer"};
         CURLcode rc = CURLE_OK;
         auto set = [&](CURLoption option, auto value) {
@@ -209,7 +207,9 @@ struct Transfer {
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         // One more authority to trust (the local peers' own); the system's directory of
         // authorities stays in use beside it.
-        if (const std::string caFile = settings::caFile(); !caFile.empty()) set(CURLOPT_CAINFO, caFile.c_str());
+        if (!caFile.empty()) set(CURLOPT_CAINFO, caFile.c_str());
+        // Never on a kept connection: libcurl resends only what it sent on one (see atMostOnce).
+        if (spec.atMostOnce) set(CURLOPT_FRESH_CONNECT, 1L);
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ERRORBUFFER, errorBuffer);
         set(CURLOPT_PRIVATE, static_cast<void*>(this));
@@ -254,7 +254,8 @@ struct Transfer {
 
 class CurlTransport::Worker {
 public:
-    Worker() {
+    // The settings are read here, once: a transfer reads no environment.
+    Worker() : m_caFile(settings::caFile()) {
         initialiseCurlOnce();
         m_multi = curl_multi_init();
         m_thread = std::thread([this] { run(); });
@@ -372,23 +373,67 @@ private:
             expireIdleTransfers();
             curl_multi_poll(m_multi, nullptr, 0, pollTimeoutMs(), nullptr);
         }
-        for (auto& [id, transfer] : m_active) curl_multi_remove_handle(m_multi, transfer->easy);
+        for (auto& [id, transfer] : m_active) {
+            curl_multi_remove_handle(m_multi, transfer->easy);
+            curl_easy_cleanup(transfer->easy);
+        }
         m_active.clear();
+        for (CURL* easy : m_idleHandles) curl_easy_cleanup(easy);
+        m_idleHandles.clear();
+    }
+
+    // An easy handle for the next transfer: a kept one when there is one. Making a handle costs
+    // more than a small request on a kept connection (libcurl allocates and clears its buffers),
+    // and the connections themselves are the multi handle's, whichever handle uses them.
+    CURL* takeHandle() {
+        if (m_idleHandles.empty()) return curl_easy_init();
+        CURL* easy = m_idleHandles.back();
+        m_idleHandles.pop_back();
+        return easy;
+    }
+
+    // Takes back the handle of a transfer that has left the multi handle. It is reset at once:
+    // nothing of this transfer (its options, its callbacks' pointers to it) reaches the next.
+    void giveBack(Transfer& transfer) {
+        CURL* easy = std::exchange(transfer.easy, nullptr);
+        if (!easy) return;
+        if (m_idleHandles.size() >= kKeptHandles) {
+            curl_easy_cleanup(easy);
+            return;
+        }
+        curl_easy_reset(easy);
+        m_idleHandles.push_back(easy);
     }
 
     void add(std::unique_ptr<Transfer> transfer) {
         TransferId id = transfer->id;
         try {
-            if (auto failure = transfer->setUp()) {
+            // Nearly every request goes to the one portal address: it is parsed once.
+            if (transfer->spec.url != m_checkedURL) {
+                if (auto failure = checkURL(transfer->spec.url)) {
+                    deliver(id, HttpResult::failed(failure->kind, std::move(failure->detail)));
+                    return;
+                }
+                m_checkedURL = transfer->spec.url;
+            }
+            transfer->easy = takeHandle();
+            if (auto failure = transfer->setUp(m_caFile)) {
+                giveBack(*transfer);
                 deliver(id, HttpResult::failed(failure->kind, std::move(failure->detail)));
                 return;
             }
-            if (CURLMcode rc = curl_multi_add_handle(m_multi, transfer->easy); rc != CURLM_OK) {
+            // Filed before libcurl has it, so that nothing that throws leaves a handle in the
+            // multi handle without its transfer.
+            Transfer& added = *m_active.emplace(id, std::move(transfer)).first->second;
+            if (CURLMcode rc = curl_multi_add_handle(m_multi, added.easy); rc != CURLM_OK) {
+                giveBack(added);
+                m_active.erase(id);
                 deliver(id, HttpResult::failed(HttpFailureKind::InternalErrorWhileBuildingRequest, curl_multi_strerror(rc)));
-                return;
             }
-            m_active.emplace(id, std::move(transfer));
         } catch (const std::exception& error) {
+            // Thrown while the transfer was still ours (not filed): its handle comes back.
+            if (transfer)
+                giveBack(*transfer);
             deliver(id, HttpResult::failed(HttpFailureKind::UnhandledException, error.what()));
         }
     }
@@ -403,6 +448,7 @@ private:
         auto it = m_active.find(id);
         if (it == m_active.end()) return;
         curl_multi_remove_handle(m_multi, it->second->easy);
+        giveBack(*it->second);
         m_active.erase(it);
     }
 
@@ -441,10 +487,16 @@ private:
         return static_cast<int>(timeout);
     }
 
+    // Easy handles kept for reuse: enough for the transfers that usually run at once.
+    static constexpr std::size_t kKeptHandles = 8;
+
+    const std::string m_caFile;
     CURLM* m_multi = nullptr;
     std::thread m_thread;
     // Owned by the worker thread.
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> m_active;
+    std::vector<CURL*> m_idleHandles;
+    std::string m_checkedURL;  // the last URL that checkURL passed
     // Shared with the callers, under m_mutex.
     std::mutex m_mutex;
     bool m_stop = false;

@@ -7,7 +7,11 @@
 // What every transfer gets, whatever the caller asks: only http and https, also
 // on redirects; TLS peer and host checks on; gzip and deflate accepted and
 // decoded; redirects followed up to the request's limit; a time-out that counts
-// the time during which nothing moved.
+// the time during which nothing moved; a request sent at most once never rides
+// on a kept connection.
+//
+// The one setting it reads (ca_file, one more authority to trust) is read when
+// the transport is made; a transport made later sees a changed setting.
 
 #include "platform/net/HttpTransport.h"
 

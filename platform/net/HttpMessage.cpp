@@ -1,5 +1,7 @@
 #include "platform/net/HttpMessage.h"
 
+#include "platform/foundation/Text.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -56,9 +58,24 @@ HttpResult HttpResult::failed(HttpFailureKind kind, std::string detail) {
     return result;
 }
 
+namespace {
+
+bool declaresUtf8(const std::string& charset) {
+    return charset.empty() || httpNameEquals(charset, "UTF-8") || httpNameEquals(charset, "UTF8");
+}
+
+}  // namespace
+
+bool isUtf8Text(std::string_view body, const HttpHeaders& headers) {
+    return declaresUtf8(charsetOf(findHttpHeader(headers, "Content-Type").value_or(""))) && text::isValidUtf8(body);
+}
+
 std::string decodeHttpText(std::string_view body, const HttpHeaders& headers) {
     std::string charset = charsetOf(findHttpHeader(headers, "Content-Type").value_or(""));
-    if (charset.empty()) charset = "UTF-8";
+    // The usual case, UTF-8 declared or assumed, is only checked: opening a converter costs more
+    // than a small answer, and checking a large one is faster without it.
+    if (declaresUtf8(charset))
+        return text::isValidUtf8(body) ? std::string(body) : std::string();
     // Converting UTF-8 to UTF-8 still makes iconv check every sequence, so one
     // path both converts declared sets and rejects invalid bytes.
     iconv_t cd = iconv_open("UTF-8", charset.c_str());

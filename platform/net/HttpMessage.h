@@ -35,6 +35,13 @@ struct HttpRequestSpec {
     // it the transfer stops and the request fails (FileManagement), so a
     // hostile or broken server cannot fill the memory. 0: no limit.
     std::size_t maxBodyBytes = 0;
+    // Sent at most once. When a kept-open connection turns out closed before any byte of the
+    // answer came, libcurl sends the request again on a new connection unasked: harmless for a
+    // read, but the server may have done the work before the connection died, and a request
+    // that changes something would then do it twice. Such a request goes out on a connection
+    // of its own, which libcurl never retries; if that connection dies, the request fails
+    // (ConnectionFailure) and its sender decides whether to try again.
+    bool atMostOnce = false;
 
     std::string effectiveMethod() const;
 };
@@ -56,3 +63,6 @@ struct HttpResult {
 // character set (or a set we cannot convert) give the empty text, never a
 // half-decoded one.
 std::string decodeHttpText(std::string_view body, const HttpHeaders& headers);
+// True when the body already is the text decodeHttpText makes of it (UTF-8, declared or
+// assumed, and valid): a reader of a large answer can then take it as it is, without a copy.
+bool isUtf8Text(std::string_view body, const HttpHeaders& headers);

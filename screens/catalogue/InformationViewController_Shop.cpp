@@ -119,7 +119,7 @@ void InformationViewController_Shop::kxTableViewWillLoadMore(KXTableView* tableV
 void InformationViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(
     KXDataCenter* center, const std::string& dataString, const Value& userInfo)
 {
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
+    ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (!reply.succeeded()) {
         // A refused page is a failed one, without the copy (it carries no "error").
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
@@ -133,7 +133,7 @@ void InformationViewController_Shop::kxDataCenter_loadingFinishedWithDataString_
     // A page of a category the user has left changes nothing.
     if (stripIndexOf(userInfo) != m_selectedIndexForHorizontedMenu)
         return;
-    takePage(reply.decodedMsg(), userInfo);
+    takePage(std::move(reply).decodedMsg(), userInfo);
 }
 
 void InformationViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)

@@ -157,7 +157,7 @@ void ShopsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(
     KXDataCenter* center, const std::string& dataString, const Value& userInfo)
 {
-    const ServerReply reply = ServerReply::decode(dataString, userInfo, kShopsShopClassName);
+    ServerReply reply = ServerReply::decode(dataString, userInfo, kShopsShopClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
         return;
@@ -176,7 +176,7 @@ void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUs
     if (reply.operate != "shopinfo")
         return;
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
-    takePage(reply.decodedMsg(), userInfo);
+    takePage(std::move(reply).decodedMsg(), userInfo);
 }
 
 void ShopsViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)

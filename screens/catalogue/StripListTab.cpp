@@ -65,17 +65,17 @@ void StripListTab::sendRequestThatIsMore(bool more)
                                                       more, m_selectedIndexForHorizontedMenu));
 }
 
-void StripListTab::takePage(const Value& msg, const Value& userInfo)
+void StripListTab::takePage(Value msg, const Value& userInfo)
 {
-    const Value records = recordsOf(msg);
     Value& list = rows();
     if (isNextPage(userInfo)) {
-        appendNextPage(list, m_page, records);
+        appendNextPage(list, m_page, recordsOf(msg));
+    } else if (msg.is_array()) {
+        list = std::move(msg);
+        writeCopy(list, offlineCopyPath());
     } else {
-        list = records;
         // A msg that is no list is no page: the last good copy stays.
-        if (msg.is_array())
-            writeCopy(msg, offlineCopyPath());
+        list = Value::array();
     }
     m_tableView->reloadData();
 }

@@ -99,7 +99,8 @@ protected:
     bool takeLinkerReply(KXDataCenter* center, const std::string& dataString, const Value& userInfo, const Value& msg);
     // A page of the selected category: a first page replaces the rows and, when it is a list,
     // becomes the offline copy; a next page adds its records (and counts only when it has some).
-    void takePage(const Value& msg, const Value& userInfo);
+    // The msg is taken over: a long first page is not held twice.
+    void takePage(Value msg, const Value& userInfo);
     // A page of the selected category that failed, on its way or at the server: the table reloads,
     // which closes the header or footer that asked, so the next pull asks again; a first page that
     // failed on its way shows the category's offline copy (the rows stay as they were without

@@ -19,6 +19,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScriptedDriver.h"
+#include "platform/net/HttpTransport.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILabel.h"
@@ -46,6 +47,8 @@ protected:
         UIScreen::mainScreen().setSize({320, 480});
         UIView::setAnimationsEnabled(true);
         registerTabScreens();
+        // A transport of this test's own: it reads the authority of this test's peers.
+        HttpTransport::setShared(nullptr);
     }
     ~AppShellTest() override
     {

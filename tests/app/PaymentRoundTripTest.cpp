@@ -322,10 +322,15 @@ TEST_F(PaymentTest, AFailedReportIsSentAgainAfterAGrowingPauseUntilTheServerConf
     ASSERT_TRUE(waitForRequests("Upgradeorders", before + 2));
     driver.settle(1);
     EXPECT_EQ(app->unupdatedOrderIds().size(), 1u);
-    driver.advance(2 * AppDelegate::kReportRetryFirstPause - 0.1);
+    EXPECT_EQ(app->reportRetryPause(value::integerValue(app->order()["orderid"])),
+              2 * AppDelegate::kReportRetryFirstPause);
+    // The second refusal came in during the 0.2 seconds just moved on (a quick answer is handled
+    // while the clock still moves) or at their end: the next report is due between 0.1 before and
+    // 0.1 after twice the first pause from the middle of them.
+    driver.advance(2 * AppDelegate::kReportRetryFirstPause - 0.3);
     driver.settle(0.5);
     EXPECT_EQ(requestsFor("Upgradeorders").size(), before + 2);
-    driver.advance(0.2);
+    driver.advance(0.4);
     ASSERT_TRUE(waitForRequests("Upgradeorders", before + 3));
     ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
     EXPECT_EQ(storedPendingList(), Value::array());

@@ -7,6 +7,7 @@
 #include "data/ServerReply.h"
 
 #include "peers/PeersServer.h"
+#include "peers/PortalStore.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <random>
 
@@ -160,6 +163,134 @@ TEST_F(PortalLoopback, EveryOperationArrivesAsTheTableSays)
         expectedInfo["args"] = r.argsText;
         expectedInfo["operate"] = c.request.operate;
         EXPECT_EQ(recorder->replies[0].second, expectedInfo);
+    }
+}
+
+// What the portal keeps that the state-changing operations below touch, as counts.
+nlohmann::ordered_json storedState(peers::PortalStore& store)
+{
+    constexpr long long kDemoMember = 1;
+    nlohmann::ordered_json state;
+    std::size_t favourites = 0;
+    for (int type = 1; type <= 4; ++type)
+        favourites += store.favourites(kDemoMember, type).size();
+    state["favourites"] = favourites;
+    state["comments"] = store.comments("10101001", 1).size();
+    state["cart"] = store.cartRows(kDemoMember).size();
+    const auto open = store.orders(kDemoMember, false);
+    state["open orders"] = open.size();
+    state["paid"] = std::count_if(open.begin(), open.end(), [](const auto& o) { return o.paid; });
+    for (const char* kind : {"flowcount", "devicebook", "msg_clickurl", "feedback"})
+        state[kind] = store.events(kind).size();
+    state["registered"] = store.checkLogin("13912340000", "pw123456").has_value();
+    return state;
+}
+
+// A kept-open connection turns out closed after the server did the work: libcurl would send the
+// request again on a new connection unasked, and the portal would do it twice. Each operation
+// that changes something goes out once: the dropped attempt is the only one the server sees, it
+// leaves exactly what one answered attempt leaves, and the sender hears of a failure (its
+// screen's failure road; the user decides whether to try again). Reads keep libcurl's resend.
+TEST_F(PortalLoopback, AnOperationThatChangesSomethingReachesThePortalAtMostOnce)
+{
+    using namespace PortalOperations;
+    const std::time_t now = 1700000000;
+    auto& store = server->store();
+    auto awaitEnd = [&] {
+        return main.loop.runUntil([&] { return !recorder->replies.empty() || !recorder->failures.empty(); }, 20);
+    };
+    auto recordedCount = [&](const std::string& operate) {
+        auto all = server->requests().since(0);
+        return std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.operate == operate; });
+    };
+    // Sample state again, then one request answered: its connection is kept open.
+    auto freshStateAndKeptConnection = [&] {
+        server->reset();
+        recorder->replies.clear();
+        send(*centre, gettype());
+        ASSERT_TRUE(awaitEnd());
+        ASSERT_EQ(recorder->replies.size(), 1u);
+        recorder->replies.clear();
+    };
+    auto dropOnce = [&](const std::string& operate, peers::FaultKind kind) {
+        peers::Fault fault;
+        fault.target = operate;
+        fault.kind = kind;
+        fault.times = 1;
+        server->faults().add(fault);
+    };
+
+    // A read dropped on the kept connection is sent again and answered: the connection was
+    // reused, so what follows is no accident of a fresh one.
+    freshStateAndKeptConnection();
+    dropOnce("adinfo", peers::FaultKind::Drop);
+    send(*centre, adinfo());
+    ASSERT_TRUE(awaitEnd());
+    EXPECT_EQ(recorder->replies.size(), 1u);
+    EXPECT_EQ(recordedCount("adinfo"), 2);
+
+    struct Case {
+        const char* name;
+        std::function<PortalRequest()> make;  // built on the sample state
+    };
+    const Case cases[] = {
+        {"visit record", [&] { return flowcount("12", "茶叶", "0", "", now); }},
+        {"device registration", [&] { return devicebook("tok-once", now); }},
+        {"paid order report", [&] { return upgradeorders(store.orders(1, false).at(0).id); }},
+        {"favourite", [&] { return collection("10102003", 1, 1, "0", now); }},
+        {"comment", [&] { return submitcomments("10101001", 1, "13800138000", "好茶", 1, now); }},
+        {"feedback", [&] { return submitFeedback(1, "13800138000", "建议", now); }},
+        {"registration", [&] { return registerMember("13912340000", "pw123456"); }},
+        {"favourite deleted", [&] { return delcollection("10101001", 1, 1, 0); }},
+        {"order deleted", [&] { return delOrder(std::to_string(store.orders(1, false).at(0).id), 1, 0); }},
+        {"cart line deleted", [&] { return delShopCarLine(std::to_string(store.cartRows(1).at(0).id), 0); }},
+        {"cart row deleted", [&] { return delShopCarRow(std::to_string(store.cartRows(1).at(0).companyId), 1, 0); }},
+        {"message click", [&] { return msgClickurl("6"); }},
+        {"cart line added", [&] {
+             const auto row = store.cartRows(1).at(0);
+             return addShopCar(1, row.companyId, row.goodsId, row.goodsName, "12.50", 1, "");
+         }},
+        {"order placed", [&] {
+             const auto row = store.cartRows(1).at(0);
+             return addOrder(Value{{"userid", 1}, {"pay_way", "cash"}, {"consignee", "王小明"},
+                                   {"goods", Value::array({{{"goodsid", std::to_string(row.goodsId)}, {"counts", "1"}}})}});
+         }},
+        {"cart ordered", [&] {
+             Value order = commonArgs(CommonKeys::NumNoVersion);
+             order["userid"] = 1;
+             order["carid"] = Value::array({std::to_string(store.cartRows(1).at(0).id)});
+             order["consignee"] = "王小明";
+             return shopCarOrder(order, "货到付款");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStateAndKeptConnection();
+        const auto untouched = storedState(store);
+
+        // Answered: what one arrival leaves.
+        PortalRequest request = c.make();
+        ASSERT_TRUE(changesState(request.operate)) << request.operate;
+        send(*centre, request);
+        ASSERT_TRUE(awaitEnd());
+        ASSERT_EQ(recorder->replies.size(), 1u);
+        ASSERT_TRUE(ServerReply::decode(recorder->replies[0].first, recorder->replies[0].second, "X").succeeded())
+            << recorder->replies[0].first;
+        const auto once = storedState(store);
+        EXPECT_NE(once, untouched);
+
+        // Done, then dropped: the same, heard as a failure.
+        freshStateAndKeptConnection();
+        request = c.make();
+        dropOnce(request.operate, peers::FaultKind::DropAfter);
+        send(*centre, request);
+        ASSERT_TRUE(awaitEnd());
+        EXPECT_TRUE(recorder->replies.empty());
+        ASSERT_EQ(recorder->failures.size(), 1u);
+        EXPECT_EQ(recorder->failures[0]["error"], "连接服务器失败");
+        EXPECT_EQ(recordedCount(request.operate), 1);
+        EXPECT_EQ(storedState(store), once);
+        recorder->failures.clear();
     }
 }
 

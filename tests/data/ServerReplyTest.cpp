@@ -6,12 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
-using server_reply::clean;
-using server_reply::emptyNulls;
-
 namespace {
+
+// What the handlers see of a cut ServerReply text: the reply as decoded, its msg replaced by the
+// msg decoded again where that is an array or object; null when the text is no reply.
+Value seen(const std::string& cutText)
+{
+    ServerReply r = ServerReply::decode(server_reply::decodeEntities(cutText), Value::object(), "X");
+    if (!r.reply.is_object())
+        return nullptr;
+    Value v = r.reply;
+    const Value& decoded = r.decodedMsg();
+    v["msg"] = decoded.is_array() || decoded.is_object() ? decoded : r.msg;
+    return v;
+}
 
 // What the handlers must see: the reply parsed, every null made "", and the
 // same inside a msg that holds JSON text.
@@ -31,18 +42,7 @@ Value oracle(const std::string& json)
     if (v.is_object() && v.contains("msg") && v["msg"].is_string()) {
         Value inner = Value::parse(v["msg"].get<std::string>(), nullptr, false);
         if (!inner.is_discarded() && (inner.is_object() || inner.is_array()))
-            v["msg"] = emptied(inner).dump();
-    }
-    return v;
-}
-
-Value decodedBothLevels(const std::string& text)
-{
-    Value v = Value::parse(text);
-    if (v.is_object() && v.contains("msg") && v["msg"].is_string()) {
-        Value inner = Value::parse(v["msg"].get<std::string>(), nullptr, false);
-        if (!inner.is_discarded() && (inner.is_object() || inner.is_array()))
-            v["msg"] = inner.dump();
+            v["msg"] = emptied(inner);
     }
     return v;
 }
@@ -51,34 +51,33 @@ Value decodedBothLevels(const std::string& text)
 
 TEST(ReplyCleaning, Cases)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case { const char* in; const char* seen; };
     const Case cases[] = {
         // Nulls at both levels, before a comma and before a closing brace.
-        {R"({"flag":1,"msg":"[{\"id\":null,\"t\":null}]"})", R"({"flag":1,"msg":"[{\"id\":\"\",\"t\":\"\"}]"})"},
+        {R"({"flag":1,"msg":"[{\"id\":null,\"t\":null}]"})", R"({"flag":1,"msg":[{"id":"","t":""}]})"},
         {R"({"flag":0,"msg":null,"info":null})", R"({"flag":0,"msg":"","info":""})"},
         // Ordinary texts stay: words holding null, ":," inside a value, NULL inside msg text.
         {R"({"flag":1,"msg":"[{\"n\":\"Nullarbor nullable NULL\",\"c\":\"a:,b:}\"}]"})",
-         R"({"flag":1,"msg":"[{\"n\":\"Nullarbor nullable NULL\",\"c\":\"a:,b:}\"}]"})"},
+         R"({"flag":1,"msg":[{"n":"Nullarbor nullable NULL","c":"a:,b:}"}]})"},
         // A plain msg mentioning null is no JSON text: it stays.
         {R"({"flag":0,"msg":"null id"})", R"({"flag":0,"msg":"null id"})"},
         // Entities: the server's XML escaping, and the collapsing "&amp;amp;".
         {R"({"msg":"&lt;b&gt; &amp;amp; &amp;lt;"})", R"({"msg":"<b> & &lt;"})"},
-        {"null", ""},
-        {"", ""},
-        {"not json null", "not json \"\""},
+        {"null", "null"},
+        {"", "null"},
+        {"not json null", "null"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(clean(c.in), c.out) << c.in;
+        EXPECT_EQ(seen(c.in), Value::parse(c.seen)) << c.in;
 }
 
 TEST(ReplyCleaning, EscapedQuotesInsideInnerTextsAreNoStringEnds)
 {
     // Inner text: {"a":"say \"null\"","b":null}
     const std::string reply = R"({"flag":1,"msg":"{\"a\":\"say \\\"null\\\"\",\"b\":null}"})";
-    Value out = Value::parse(clean(reply));
-    Value inner = Value::parse(out["msg"].get<std::string>());
-    EXPECT_EQ(inner["a"], "say \"null\"");
-    EXPECT_EQ(inner["b"], "");
+    Value out = seen(reply);
+    EXPECT_EQ(out["msg"]["a"], "say \"null\"");
+    EXPECT_EQ(out["msg"]["b"], "");
 }
 
 TEST(ReplyCleaning, AgreesWithParsingOnRandomReplies)
@@ -109,7 +108,7 @@ TEST(ReplyCleaning, AgreesWithParsingOnRandomReplies)
         reply["msg"] = rng() % 2 ? Value(payload.dump()) : payload;
         reply["info"] = make(1);
         const std::string text = reply.dump();
-        ASSERT_EQ(decodedBothLevels(emptyNulls(text)), oracle(text)) << text;
+        ASSERT_EQ(seen(text), oracle(text)) << text;
     }
 }
 
@@ -165,6 +164,43 @@ TEST(ServerReplyDecode, NestingPastTheLimitAndTheMsgHandedOver)
     const Value* first = &r.decodedMsg();
     EXPECT_EQ(&r.decodedMsg(), first);
     EXPECT_EQ(std::move(r).decodedMsg(), Value::array({{{"a", 1}}}));
+}
+
+// A list longer than the reply_row_limit setting, at either level, refuses the whole reply before
+// its rows are built: it counts as failed, with nothing to show.
+TEST(ServerReplyDecode, AListPastTheRowLimitRefusesTheReply)
+{
+    ::setenv("TRADEPORTAL_REPLY_ROW_LIMIT", "3", 1);
+    const Value userInfo = {{"operate", "shopinfo"}};
+    auto rows = [](int n) {
+        Value list = Value::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back({{"shopId", std::to_string(i)}});
+        return list;
+    };
+    struct Case {
+        const char* name;
+        Value reply;
+        bool refused;
+    } cases[] = {
+        {"msg text at the limit", {{"flag", 1}, {"msg", rows(3).dump()}}, false},
+        {"msg text past it", {{"flag", 1}, {"msg", rows(4).dump()}}, true},
+        {"msg as received past it", {{"flag", 1}, {"msg", rows(4)}}, true},
+        {"a list inside a row", {{"flag", 1}, {"msg", Value::array({{{"sub", rows(4)}}}).dump()}}, true},
+        {"beside the msg", {{"flag", 1}, {"msg", "ok"}, {"info", rows(4)}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ServerReply r = ServerReply::decode(c.reply.dump(), userInfo, "X");
+        EXPECT_EQ(r.succeeded(), !c.refused);
+        EXPECT_EQ(r.operate, "shopinfo");
+        if (c.refused) {
+            EXPECT_TRUE(r.reply.is_null());
+            EXPECT_TRUE(r.msg.is_null());
+            EXPECT_TRUE(r.decodedMsg().is_null());
+        }
+    }
+    ::unsetenv("TRADEPORTAL_REPLY_ROW_LIMIT");
 }
 
 TEST(ServerReplyDecode, TheReplyLineIsOnlyMadeForTheDebugLog)

@@ -101,6 +101,21 @@ TEST_F(PeersFaultTest, DropClosesWithoutAnswer) {
     EXPECT_EQ(call("gettype", commonArgs()).reply["flag"], 1);
 }
 
+TEST_F(PeersFaultTest, DropAfterDoesTheOperationThenClosesWithoutAnswer) {
+    const OJson account = {{"username", "13912345600"}, {"userpass", "tea-pass"}};
+    fault({{"target", "register"}, {"kind", "drop_after"}, {"times", 1}});
+    auto res = http_->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("register", commonArgs(account).dump()),
+                           "text/json");
+    EXPECT_FALSE(res);
+    // The account was made before the connection went: the same registration is now a repeat.
+    EXPECT_EQ(call("register", commonArgs(account)).reply["flag"], 0);
+    EXPECT_EQ(server_->requests().since(0).size(), 2u);
+    // Elsewhere it is a plain drop.
+    fault({{"target", "/ip"}, {"kind", "drop_after"}, {"times", 1}});
+    EXPECT_FALSE(http_->Get("/ip"));
+    EXPECT_TRUE(http_->Get("/ip"));
+}
+
 TEST_F(PeersFaultTest, DelayHoldsTheAnswerBack) {
     fault({{"target", "shopinfo"}, {"kind", "delay"}, {"ms", 150}});
     auto started = std::chrono::steady_clock::now();

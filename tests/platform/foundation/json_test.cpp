@@ -144,6 +144,56 @@ TEST(JsonReader, NestingPastTheLimitGivesNoValue)
     EXPECT_TRUE(json::nestsDeeperThan("[[[]]]", 2));
 }
 
+// The portal's replies are read with every null inside them as the empty text, by the fast reader
+// and by the general one it hands the rest to (an integer past 64 bits).
+TEST(JsonReader, NullsInsideContainersCanReadAsEmptyTexts)
+{
+    const json::ReadOptions emptyNulls{.nullsAsEmptyTexts = true};
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {R"([null,{"a":null,"b":[null,"null"]}])", R"(["",{"a":"","b":["","null"]}])"},
+        {R"({"big":18446744073709551616,"n":null})", R"({"big":1.8446744073709552e+19,"n":""})"},
+        {"null", "null"},
+        {R"("null")", R"("null")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(json::read(c.text, emptyNulls).has_value());
+        EXPECT_EQ(json::read(c.text, emptyNulls)->dump(), c.expected);
+        EXPECT_EQ(json::read(c.text), Value::parse(c.text));  // without the option nulls stay
+    }
+}
+
+// A list past the limit is refused, at any level, by either reader, and the reason is told apart
+// from nesting and from texts that are no JSON.
+TEST(JsonReader, ListsPastTheLimitAreRefusedWithTheirReason)
+{
+    const json::ReadOptions three{.maxListLength = 3};
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    struct Case {
+        std::string text;
+        json::ReadRefusal why;
+    } cases[] = {
+        {"[1,2,3]", json::ReadRefusal::None},
+        {R"({"a":[{"b":[1,2,3]}],"c":{}})", json::ReadRefusal::None},
+        {"[1,2,3,4]", json::ReadRefusal::TooLong},
+        {R"({"a":[{"b":[1,2,3,[]]}]})", json::ReadRefusal::TooLong},
+        {"[18446744073709551616,2,3,4]", json::ReadRefusal::TooLong},  // the general reader's
+        {"[18446744073709551616,2,3]", json::ReadRefusal::None},
+        {deep, json::ReadRefusal::TooDeep},
+        {"nope", json::ReadRefusal::NotJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        json::ReadRefusal why = json::ReadRefusal::NotJson;
+        EXPECT_EQ(json::read(c.text, three, &why).has_value(), c.why == json::ReadRefusal::None);
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_TRUE(json::read("[1,2,3,4]").has_value());  // no limit unless asked
+}
+
 // The reader builds its tree from a fast structural scan; every text must read exactly as the
 // JSON library's own reader reads it (same kinds, same key order, same refusals), since code
 // everywhere tests is_number_unsigned, iterates keys in order and writes values back.

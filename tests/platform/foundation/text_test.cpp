@@ -143,6 +143,10 @@ TEST(TextEncoding, Utf8Validity)
     EXPECT_FALSE(text::isValidUtf8("\xC3"));
     EXPECT_FALSE(text::isValidUtf8("\xC0\xAF"));      // overlong "/"
     EXPECT_FALSE(text::isValidUtf8("\xED\xA0\x80"));  // encoded surrogate
+    EXPECT_FALSE(text::isValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
+    EXPECT_TRUE(text::isValidUtf8("\xF4\x8F\xBF\xBF"));   // U+10FFFF
+    EXPECT_TRUE(text::isValidUtf8(std::string("a\0b", 3)));
+    EXPECT_FALSE(text::isValidUtf8(std::string(100, 'a') + "\x80" + std::string(100, 'b')));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // received them.
 #include "CatalogueTabsFixture.h"
 #include "peers/SampleData.h"
+#include "peers/SoapEnvelope.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/ShopCell.h"
 
@@ -154,6 +155,48 @@ TEST_F(ShopsTabTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
     auto w = walker();
     for (auto fault : paged_list::everyFault())
         w.prove(list, fault, "recovery_shops_" + paged_list::nameOf(fault) + ".png");
+}
+
+// A page with more rows than the reply_row_limit setting counts as failed: the rows on screen and
+// the stored copy stay as they were, and the next pull takes a page within the limit.
+TEST_F(ShopsTabTest, APagePastTheRowLimitIsRefusedAndTheNextPullIsTaken)
+{
+    ::setenv("TRADEPORTAL_REPLY_ROW_LIMIT", "10", 1);
+    launchOnline();
+    showTab(3);
+    auto s = shops();
+    const Value firstPage = s->dataSourceForShops();
+    const auto copy = plist::readFile(copyPath("shop", "推荐商铺"));
+    ASSERT_TRUE(copy);
+    auto page = [](int rows) {
+        Value list = Value::array();
+        for (int i = 0; i < rows; ++i)
+            list.push_back({{"shopId", std::to_string(900 + i)}, {"name", "新商铺" + std::to_string(i)}, {"levelid", "1"}});
+        return list;
+    };
+    auto answerWith = [&](int rows) {
+        peers::Fault fault;
+        fault.target = "shopinfo";
+        fault.kind = peers::FaultKind::Reply;
+        fault.times = 1;
+        fault.contentType = "text/xml; charset=utf-8";
+        fault.body = peers::soapReplyEnvelope(nlohmann::ordered_json{{"flag", 1}, {"msg", page(rows).dump()}}.dump(),
+                                              server->baseUrl());
+        server->faults().add(fault);
+        const auto asked = argsOf("shopinfo").size();
+        pullDown(*s->tableView());
+        ASSERT_TRUE(driver.waitFor([&] { return argsOf("shopinfo").size() > asked; }));
+        ASSERT_TRUE(driver.settle(10, 0.3));
+    };
+    answerWith(11);
+    EXPECT_EQ(s->dataSourceForShops(), firstPage);
+    EXPECT_EQ(plist::readFile(copyPath("shop", "推荐商铺")), copy);
+    driver.advance(0.5);  // the header closes
+    screenshot("shops_tab_rows_past_the_limit.png");
+    answerWith(10);
+    EXPECT_EQ(s->dataSourceForShops(), page(10));
+    EXPECT_EQ(plist::readFile(copyPath("shop", "推荐商铺")), page(10));
+    ::unsetenv("TRADEPORTAL_REPLY_ROW_LIMIT");
 }
 
 TEST_F(ShopsTabTest, AReplyForACategoryNoLongerSelectedChangesNothing)

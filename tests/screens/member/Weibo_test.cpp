@@ -9,6 +9,7 @@
 #include "platform/foundation/Keychain.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Plist.h"
+#include "platform/net/HttpTransport.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UIKeyboard.h"
@@ -459,7 +460,9 @@ TEST_F(WeiboShareTest, APlatformUnderAnotherAuthorityIsRefusedAndSaidThenALaterT
     const std::string trusted = server->caFile();
     const auto foreign = peers::TlsAuthority::loadOrCreate((m_root / "foreign-ca").string());
     ASSERT_NE(foreign.caFile, trusted);
+    // The authority is a launch setting, read when the transport is made: a fresh one reads it.
     ::setenv("TRADEPORTAL_CA_FILE", foreign.caFile.c_str(), 1);
+    HttpTransport::setShared(nullptr);
     const auto before = weiboPaths(*server).size();
     for (const char* channel : {"分享到新浪微博", "分享到腾讯微博"}) {
         SCOPED_TRACE(channel);
@@ -483,6 +486,7 @@ TEST_F(WeiboShareTest, APlatformUnderAnotherAuthorityIsRefusedAndSaidThenALaterT
 
     // With the platforms' own authority trusted again, a later try binds.
     ::setenv("TRADEPORTAL_CA_FILE", trusted.c_str(), 1);
+    HttpTransport::setShared(nullptr);
     auto binding = openBindingForm("分享到新浪微博");
     ASSERT_TRUE(binding);
     auto composer = logInToComposer(*binding);

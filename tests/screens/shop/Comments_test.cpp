@@ -219,6 +219,40 @@ TEST_F(CommentsTest, AFailedPostKeepsTheText)
     EXPECT_EQ(page->growingTextView()->text(), "再试一次");
 }
 
+// The connection dies after the portal stored the comment, before its answer: the comment went out
+// once (libcurl does not send it again on a new connection), the member hears of a failure and
+// keeps the text, and the next tap on send is the member's own second post.
+TEST_F(CommentsTest, APostWhoseAnswerIsLostIsSentOnceAndTheMemberDecidesToSendAgain)
+{
+    auto page = open();
+    ASSERT_TRUE(page);
+    logInDemoMember();
+    auto stored = [&] { return server->store().comments("10101000", 1).size(); };
+    const std::size_t before = stored();
+    peers::Fault lost;
+    lost.target = "submitcomments";
+    lost.kind = peers::FaultKind::DropAfter;
+    lost.times = 1;
+    server->faults().add(lost);
+    typeComment(*page, "只发一次");
+    tapSend(*page);
+    ASSERT_TRUE(driver.waitFor([&] { return !requestsFor("submitcomments").empty() && !page->request(); }, 30));
+    ASSERT_TRUE(waitForReplies(*page));
+    EXPECT_EQ(requestsFor("submitcomments").size(), 1u);
+    EXPECT_EQ(stored(), before + 1);
+    EXPECT_EQ(page->loadingView()->labelText(), "评论失败");
+    EXPECT_EQ(page->growingTextView()->text(), "只发一次");
+    driver.advance(0.5);  // the notice has faded in
+    screenshot("comments_post_answer_lost.png");
+
+    driver.advance(2.5);
+    tapSend(*page);
+    ASSERT_TRUE(waitForPost(*page, 2));
+    EXPECT_EQ(requestsFor("submitcomments").size(), 2u);
+    EXPECT_EQ(stored(), before + 2);
+    EXPECT_EQ(page->growingTextView()->text(), "");
+}
+
 TEST_F(CommentsTest, PagesComeInTurnAndAFailedFirstPageCanBePulledAgain)
 {
     startPeers();
