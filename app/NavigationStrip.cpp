@@ -62,14 +62,10 @@ int indexOfItemWithId(const Value& items, long long key)
     return -1;
 }
 
-int firstLevelIndex(const Value& mapping, const Value& menus)
+int indexAtLevel(const Value& mapping, int level, const Value& items)
 {
-    if (!linkCanBeFollowed(mapping))
-        return -1;
     long long key = 0;
-    if (!keyAtLevel(mapping, 0, key))
-        return -1;
-    return indexOfItemWithId(menus, key);
+    return keyAtLevel(mapping, level, key) ? indexOfItemWithId(items, key) : -1;
 }
 
 Value* sectionMenus(const std::string& tabKey)

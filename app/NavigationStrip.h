@@ -26,9 +26,10 @@ bool keyAtLevel(const Value& mapping, int level, long long& key);
 // Index of the first entry of `items` whose "id" has the integer value `key`; -1 when none.
 int indexOfItemWithId(const Value& items, long long key);
 
-// The first step of every tab's walk of a LinkerMapping: checks the link can be followed (the
-// alert included) and finds its first-level key among `menus`. -1 when the walk stops here.
-int firstLevelIndex(const Value& mapping, const Value& menus);
+// One step of a tab's walk of a LinkerMapping: the index of the entry of `items` whose "id" is
+// the mapping's key at `level`; -1 when the key array is shorter or no entry carries that id (the
+// category the link names is gone from the menus).
+int indexAtLevel(const Value& mapping, int level, const Value& items);
 
 // The "menus" array of the MenuConfiguration section under `tabKey`, inside the application
 // delegate's own `menus` (so an edit reaches the delegate's copy); null when there is none.

@@ -14,6 +14,7 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UINavigationController.h"
 #include "ui/KXTableView.h"
+#include "ui/KXViewController.h"
 #include "ui/ThemedImage.h"
 
 namespace catalogue_lists {
@@ -83,11 +84,16 @@ void recordVisit(const std::string& tabKey, const Value& item)
         objectForKey_inDictionary("id", objectForKey_inDictionary(tabKey, app->menus())));
 }
 
-void followLink(const Value& mapping, const Value& menus, TitleStripMenu& strip, const std::function<void()>& requestItem)
+void followLink(const Value& mapping, const Value& menus, TitleStripMenu& strip, KXViewController& screen,
+                const std::function<void()>& requestItem)
 {
-    const int index = navigation_strip::firstLevelIndex(mapping, menus);
-    if (index < 0)
+    if (!navigation_strip::linkCanBeFollowed(mapping))
         return;
+    const int index = navigation_strip::indexAtLevel(mapping, 0, menus);
+    if (index < 0) {
+        screen.showNotice(linkedItemNotFound());
+        return;
+    }
     const int ceng = value::intValue(objectForKey_inDictionary("ceng", mapping));
     for (int level = 0; level < ceng && level < 2; ++level) {
         if (level == 0)

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+class KXViewController;
 class UIImage;
 class UIScrollView;
 class UIViewController;
@@ -72,11 +73,12 @@ void recordVisit(const std::string& tabKey, const Value& item);
 
 // The walk of a LinkerMapping over a tab's strip: the alert of a link without levels; level 0
 // selects the strip item whose "id" equals key[0] (as a tap on it would); level 1 asks for the
-// linked record; further levels do nothing. A key[0] that no item carries stops the walk, so the
-// tab keeps its category.
-void followLink(const Value& mapping, const Value& menus, TitleStripMenu& strip, const std::function<void()>& requestItem);
+// linked record; further levels do nothing. A key[0] that no item carries stops the walk: the tab
+// keeps its category and `screen` says that the linked item was not found.
+void followLink(const Value& mapping, const Value& menus, TitleStripMenu& strip, KXViewController& screen,
+                const std::function<void()>& requestItem);
 
-// The notice of a deep link whose item the portal no longer has.
+// The notice of a deep link whose item, or the category it lies in, the portal no longer has.
 std::string linkedItemNotFound();
 
 // The records of a deep-link reply go to `linked`, and half a second later `fire` opens the page

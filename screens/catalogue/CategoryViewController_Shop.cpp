@@ -12,6 +12,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "screens/catalogue/CatalogueLists.h"
 #include "screens/catalogue/CategoryCell.h"
 #include "screens/catalogue/SupplyViewController_Shop.h"
 #include "ui/ThemedImage.h"
@@ -373,15 +374,22 @@ void CategoryViewController_Shop::forgetLink()
     m_linkerDic = Value();
 }
 
+void CategoryViewController_Shop::linkedCategoryIsGone()
+{
+    forgetLink();
+    showNotice(catalogue_lists::linkedItemNotFound());
+}
+
 void CategoryViewController_Shop::loadLinkerView(const Value& mapping)
 {
     m_linkerDic = mapping;
     m_linkerRow = m_linkerEntry = -1;
     view();  // the strip and the table the walk taps
-    const int index = navigation_strip::firstLevelIndex(mapping, m_dataSourceForMenu);
+    if (!navigation_strip::linkCanBeFollowed(mapping))
+        return;
+    const int index = navigation_strip::indexAtLevel(mapping, 0, m_dataSourceForMenu);
     if (index < 0) {
-        if (value::intValue(objectForKey_inDictionary("ceng", mapping)) >= 1)
-            forgetLink();  // the first key matches no strip item
+        linkedCategoryIsGone();
         return;
     }
     const int ceng = value::intValue(mapping["ceng"]);
@@ -390,11 +398,10 @@ void CategoryViewController_Shop::loadLinkerView(const Value& mapping)
     if (ceng < 2)
         return;
 
-    long long key = 0;
     const Value& level1 = rows();
-    const int j = navigation_strip::keyAtLevel(mapping, 1, key) ? navigation_strip::indexOfItemWithId(level1, key) : -1;
+    const int j = navigation_strip::indexAtLevel(mapping, 1, level1);
     if (j < 0) {
-        forgetLink();
+        linkedCategoryIsGone();
         return;
     }
     m_linkerRow = j;
@@ -407,9 +414,9 @@ void CategoryViewController_Shop::loadLinkerView(const Value& mapping)
     if (!hasChildren(row) || ceng < 3)
         return;  // the tap pushed the row's list, or the link ends at the open row
 
-    const int l = navigation_strip::keyAtLevel(mapping, 2, key) ? navigation_strip::indexOfItemWithId(children(row), key) : -1;
+    const int l = navigation_strip::indexAtLevel(mapping, 2, children(row));
     if (l < 0) {
-        forgetLink();
+        linkedCategoryIsGone();
         return;
     }
     m_linkerEntry = l;

@@ -5,7 +5,7 @@
 // category has children of its own opens an inline grid of their titles under it (one row open at
 // a time). A row without children, or a grid entry, pushes the supply and demand list of that
 // category. The tab also walks a deep link of type "supply_demand" down these levels and has the
-// list it pushed fetch the linked item.
+// list it pushed fetch the linked item; a level whose category is gone says "没有找到该信息".
 //
 // The tab sends no request of its own; the one it causes, the linked item of a deep link, goes
 // out on the pushed list's request centre.
@@ -97,6 +97,9 @@ protected:
     const Value& rows() const;
     void pushList(const Value& category);
     void forgetLink();
+    // A level of the link names a category the menus no longer hold: the walk stops there and the
+    // tab says that the linked item was not found.
+    void linkedCategoryIsGone();
 
     Value m_dataSourceForMenu = Value::array();
     int m_selectedIndexForHorizontedMenu = 0;

@@ -98,7 +98,8 @@ void StripListTab::loadLinkerView(const Value& mapping)
 {
     m_linkerDic = mapping;
     view();  // the strip the walk selects on
-    followLink(mapping, m_dataSourceForMenu, *m_horizontedMenu, [this] { kxViewControllerWillLinkerNewViewData(this); });
+    followLink(mapping, m_dataSourceForMenu, *m_horizontedMenu, *this,
+               [this] { kxViewControllerWillLinkerNewViewData(this); });
 }
 
 void StripListTab::kxViewControllerWillLinkerNewViewData(KXViewController* requester)

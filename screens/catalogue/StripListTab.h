@@ -3,8 +3,9 @@
 // in the navigation bar over a paged list of the selected category. Both ask for a category's
 // pages with their own operation and keep its first page as an offline copy that is shown when
 // that page cannot be fetched; both follow a deep link by selecting its category on the strip,
-// asking for the linked record and, half a second after its reply, opening its page; both slide
-// the navigation strip out of sight while a page they pushed shows.
+// asking for the linked record and, half a second after its reply, opening its page (a link whose
+// category or record is gone says "没有找到该信息"); both slide the navigation strip out of sight
+// while a page they pushed shows.
 //
 // What differs stays with each tab: the operations, the rows and the pages they open, how a reply
 // is taken in (the shops tab also carries its search's replies) and how pulling starts a list

@@ -116,19 +116,6 @@ void FavorateViewController::kxDataCenter_loadingFinishedWithDataString_withUser
         tableView()->reloadData();
 }
 
-void FavorateViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
-{
-    if (entry("operate", userInfo) != Value("ShopCarList")) {
-        FavorateViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
-        return;
-    }
-    // A failed cart fetch says so and leaves the bar as it was.
-    KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
-    showLoadingFailed(userInfo);
-    if (tableView())
-        tableView()->reloadData();
-}
-
 // ---- rows --------------------------------------------------------------------------------------------------
 
 std::optional<double> FavorateViewController::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)

@@ -20,7 +20,6 @@ public:
 
     void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center, const std::string& dataString,
                                                                  const Value& userInfo) override;
-    void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo) override;
 
     std::optional<double> tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&) override;
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
@@ -34,4 +33,6 @@ protected:
     double tableOverlap() const override { return kTableOverlap; }
     double rowBackgroundHeight() const override { return 80; }
     std::string cartHeaderText(const Value& group) const override;
+    // The plain cart leaves its bar as it was.
+    void cartFetchFailed() override {}
 };

@@ -389,10 +389,10 @@ void FavorateViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXData
         hideLoadingViewAutomaticallyAfterDelay(2);
         return;
     }
-    if (operate == Value("ShopCarList")) {
-        setNavigationItem();
-        return;
-    }
+    if (operate == Value("ShopCarList"))
+        cartFetchFailed();
+    // Said over the list; the next pull asks again (the cart, which is not pulled: its next
+    // opening, or the fetch after a deleted row or a popped address form).
     showLoadingFailed(userInfo);
     if (operate == Value("OrderLists"))
         m_dataSource = Value::array();

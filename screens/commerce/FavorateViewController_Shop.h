@@ -5,7 +5,8 @@
 //   6 the cart ("ShopCarList"): rows grouped by shop with check marks, the total of the chosen
 //     rows in a bottom bar, and check-out through the delivery address form.
 // Favourites and orders are deleted by a swipe; a delete that fails leaves the row. Rows open
-// the item page, the shop page or the order detail. Nothing of these lists is stored offline.
+// the item page, the shop page or the order detail. A list or cart that cannot be had says
+// "加载失败" over what it shows. Nothing of these lists is stored offline.
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
@@ -105,6 +106,8 @@ protected:
     virtual double rowBackgroundHeight() const { return 57; }
     // The text of a cart group's header.
     virtual std::string cartHeaderText(const Value& group) const;
+    // A failed cart fetch recomputes the bar from the rows already shown, before the failure is said.
+    virtual void cartFetchFailed() { setNavigationItem(); }
 
     bool isCart() const { return m_type == kCart; }
     Value* cartRow(const NSIndexPath& indexPath);

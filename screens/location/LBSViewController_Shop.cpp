@@ -19,6 +19,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "platform/uikit/UIWindow.h"
+#include "screens/catalogue/CatalogueLists.h"
 #include "screens/location/LBSShopViewController_Shop.h"
 #include "ui/KXAlertView.h"
 #include "ui/KXImageView.h"
@@ -554,8 +555,12 @@ void LBSViewController_Shop::loadLinkerView(const Value& mapping)
     if (!navigation_strip::keyAtLevel(mapping, 0, key))
         return;  // no first key: the link waits for the next category opened
     const int row = navigation_strip::indexOfItemWithId(m_dataSourceForList, key);
-    if (row < 0)
+    if (row < 0) {
+        // The category the link names is gone from the menus: the list stays as it is, and says so.
+        m_linkerDic = Value();
+        showNotice(catalogue_lists::linkedItemNotFound());
         return;
+    }
     // The link lands on the category list, whatever the search was showing.
     if (searchState() == ListSearch::kHistory || searchState() == ListSearch::kResults)
         search()->searchBarCancelButtonClicked(search()->searchBar().get());

@@ -4,7 +4,8 @@
 // against the bundle's province and city list, pcd.xml) or lets the user choose one in the city
 // chooser; it shows the "lbs" section of the menus as an advert pager above the local categories,
 // and a category opens the list of that category's shops nearest to the user. It lands deep links
-// of type "lbs" and carries the list search over the whole portal (NearbySearchViewController).
+// of type "lbs" (one whose category is gone says "没有找到该信息") and carries the list search over
+// the whole portal (NearbySearchViewController).
 #include "app/TabRootScreen.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/NSXMLParser.h"

@@ -45,6 +45,12 @@ protected:
         settleAnimations();
         return top<DetailViewController_Shop>() != nullptr;
     }
+    // The tab's notice while it is shown.
+    std::string notice() const
+    {
+        auto hud = category()->loadingView();
+        return hud && hud->isShowing() ? hud->labelText() : "";
+    }
     std::optional<long> openRow() const
     {
         auto open = category()->lastSelect();
@@ -233,13 +239,17 @@ TEST_F(CategoryTabTest, AHomeTileLinkLandsOnTheLinkedItem)
 TEST_F(CategoryTabTest, LinksStopCleanlyWhereTheirKeysStopMatching)
 {
     auto strip = app->splashMenu();
-    // The third key names no grid entry: the row stays open, nothing is pushed, the link is forgotten.
+    // The third key names no grid entry: the row stays open, nothing is pushed, the link is
+    // forgotten, and the tab says that the item was not found.
     strip->LinkerToNewView({{"type", "supply_demand"}, {"ceng", 3}, {"key", Value::array({"1", "101", "99999"})},
                             {"title", "10101000"}});
+    EXPECT_EQ(notice(), "没有找到该信息");
     settleAnimations();
     EXPECT_EQ(stack().size(), 1u);
     EXPECT_EQ(openRow(), 0);
     EXPECT_TRUE(category()->linkerMapping().is_null());
+    driver.advance(2);
+    EXPECT_EQ(notice(), "");
     // So the next list the user opens asks for its own rows only.
     ASSERT_TRUE(tapText("碧螺春"));
     ASSERT_TRUE(waitForRows(10));
@@ -249,15 +259,27 @@ TEST_F(CategoryTabTest, LinksStopCleanlyWhereTheirKeysStopMatching)
     ASSERT_TRUE(driver.back());
     settleAnimations();
 
-    // A second key that matches no row leaves the strip item chosen and no row open.
+    // A second key that matches no row leaves the strip item chosen and no row open, and says so.
     strip->LinkerToNewView({{"type", "supply_demand"}, {"ceng", 2}, {"key", Value::array({"2", "999"})}, {"title", "1"}});
     EXPECT_EQ(category()->selectedIndex(), 1);
     EXPECT_EQ(openRow(), std::nullopt);
     EXPECT_EQ(stack().size(), 1u);
+    EXPECT_EQ(notice(), "没有找到该信息");
+    driver.advance(2.5);
+
+    // A first key that matches no strip item leaves the strip as it was, and says so.
+    strip->LinkerToNewView({{"type", "supply_demand"}, {"ceng", 3}, {"key", Value::array({"99", "101", "10101"})},
+                            {"title", "10101000"}});
+    EXPECT_EQ(category()->selectedIndex(), 1);
+    EXPECT_EQ(stack().size(), 1u);
+    EXPECT_TRUE(category()->linkerMapping().is_null());
+    EXPECT_EQ(notice(), "没有找到该信息");
+    driver.advance(2.5);
 
     // No levels at all: the alert, and nothing walked.
     strip->LinkerToNewView({{"type", "supply_demand"}, {"ceng", 0}, {"key", Value::array({"1"})}});
     EXPECT_THAT(alertMessages(), ::testing::ElementsAre("无法定位当前位置"));
+    EXPECT_EQ(notice(), "");
     dismissAlerts();
     EXPECT_EQ(category()->selectedIndex(), 1);
 }

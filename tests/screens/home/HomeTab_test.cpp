@@ -2,6 +2,7 @@
 // shops and the stored news; the offline copies shown on a transport failure and never on flag 0;
 // tile geometry by the number of entries; taps on tiles; pictures of the tab.
 #include "HomeTabFixture.h"
+#include "peers/SampleData.h"
 #include "peers/SoapEnvelope.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/KXImageView.h"
@@ -288,6 +289,88 @@ TEST_F(HomeTabTest, AShortcutToAnItemThatIsGoneSaysSoOnItsTab)
             driver.advance(1);
         }
     }
+}
+
+TEST_F(HomeTabTest, AShortcutWhoseCategoryIsGoneSaysSoOnItsTab)
+{
+    startPeers();
+    // The portal's menus, but every shortcut names a first-level category the menus no longer hold
+    // (the category was taken away after the shortcut was made).
+    Value menus = peers::SampleData(server->baseUrl()).menus();
+    for (auto& shortcut : menus["news"]["shortcuts"])
+        shortcut["mapping"]["key"][0] = "99";
+    peers::Fault changed;
+    changed.target = "gettype";
+    changed.kind = peers::FaultKind::Reply;
+    changed.contentType = "text/xml; charset=utf-8";
+    changed.body = peers::soapReplyEnvelope(nlohmann::ordered_json{{"flag", 1}, {"msg", menus.dump()}}.dump(), "urn:portal");
+    server->faults().add(changed);
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(waitForHome());
+    fadeCover();
+    ASSERT_EQ(app->menus()["news"]["shortcuts"].size(), 4u);
+
+    // The list each tab would ask for on the way to the item.
+    const struct {
+        const char* type;
+        int tab;
+        const char* operate;
+    } cases[] = {{"news", 4, "getmessinfo"}, {"supply_demand", 1, "gqlist"}, {"shop", 3, "shopinfo"}, {"lbs", 2, "LbsInterval"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(app->menus()["news"]["shortcuts"][i]["mapping"]["type"], c.type);
+        auto nav = app->splashMenu()->controllers()[std::size_t(c.tab)];
+        auto tab = std::dynamic_pointer_cast<KXViewController>(nav->viewControllers().front());
+        ASSERT_TRUE(tab);
+        // The tile twice: each tap says it again, and leaves nothing behind for the next.
+        for (int tap = 0; tap < 2; ++tap) {
+            tapTab(0);
+            ASSERT_TRUE(driver.settleWithRequests(10, 0.2));
+            driver.advance(1);
+            headless.renderFrame();
+            const auto all = server->requests().since(0);
+            const long long seq = all.empty() ? 0 : all.back().seq;
+            driver.tap(host::ScriptedDriver::centerOnScreen(*home()->shortcutTiles()[i]));
+            ASSERT_TRUE(driver.settleWithRequests(10, 0.2));
+            EXPECT_EQ(app->splashMenu()->frontTab(), c.tab);
+            // The tab says the item was not found, pushes nothing and asks for nothing.
+            ASSERT_TRUE(tab->loadingView());
+            EXPECT_TRUE(tab->loadingView()->isShowing());
+            EXPECT_EQ(tab->loadingView()->labelText(), "没有找到该信息");
+            EXPECT_EQ(tab->loadingView()->mode(), ProgressHUDMode::Text);
+            EXPECT_TRUE(alertMessages().empty());
+            EXPECT_EQ(nav->viewControllers().size(), 1u);
+            for (const auto& r : server->requests().since(seq))
+                EXPECT_NE(r.operate, c.operate) << r.argsText;
+            driver.advance(0.5);
+            if (tap == 0)
+                screenshot(std::string("link_category_gone_") + c.type + ".png");
+            driver.advance(2);
+            EXPECT_FALSE(tab->loadingView()->isShowing());
+        }
+    }
+
+    // The nearby tab forgot the link: the category the user opens next lists its own shops, and
+    // asks for no linked shop.
+    const auto all = server->requests().since(0);
+    const long long seq = all.back().seq;
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("茶馆")));
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            for (const auto& r : server->requests().since(seq))
+                if (r.operate == "LbsInterval")
+                    return true;
+            return false;
+        },
+        20));
+    ASSERT_TRUE(driver.settleWithRequests(10, 0.2));
+    driver.advance(1);
+    EXPECT_EQ(app->splashMenu()->controllers()[2]->viewControllers().size(), 2u);
+    for (const auto& r : server->requests().since(seq))
+        if (r.operate == "LbsInterval")
+            EXPECT_FALSE(r.args.contains("shopid")) << r.argsText;
 }
 
 TEST_F(HomeTabTest, ARecommendedShopOpensItsPageAndItsBackButtonBringsTheStripBack)

@@ -211,6 +211,100 @@ TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)
     EXPECT_EQ(cart->numberOfSectionsInTableView(cart->tableView().get()), groups - 1);
 }
 
+// The cart is not pulled: it is fetched when it opens, after a deleted row and when the address
+// form pushed from it goes back. Each of these fetches, failed on its way or refused by the
+// portal, is said over the rows already shown (the bar recomputed from them); nothing is asked
+// again by itself; the next opening brings the portal's cart.
+TEST_F(MemberListsTest, AFailedOrRefusedCartFetchIsSaidAndTheNextOpeningBringsTheCart)
+{
+    paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
+    std::shared_ptr<Lists> cart;
+    const auto lines = [&] {
+        long n = 0;
+        for (const auto& group : cart->dataSource())
+            n += long(group["shopItems"].size());
+        return n;
+    };
+    const auto chosen = [&] {
+        long n = 0;
+        for (const auto& group : cart->dataSource())
+            for (const auto& row : group["shopItems"])
+                n += row["selected"] == "1" ? 1 : 0;
+        return n;
+    };
+    const auto open = [&] {
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText("购物车")));
+        driver.advance(1);
+        cart = topAs<Lists>();
+        ASSERT_TRUE(cart);
+    };
+    const struct Road {
+        const char* name;
+        std::function<void()> fetch;
+        // Rows the screen shows afterwards: none on a new screen, else the rows before less one deleted.
+        bool opens;
+        long deleted;
+    } roads[] = {
+        {"opening", [&] { tapBack(); open(); }, true, 0},
+        {"address_form", [&] {
+             driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bCheckout()));
+             driver.advance(1);
+             ASSERT_TRUE(topAs<AddressViewController>());
+             tapBack();
+         }, false, 0},
+        {"deleted_row", [&] { deleteRow(*cart, 0, "删除", 0); }, false, 1},
+    };
+
+    open();
+    for (const auto kind : {peers::FaultKind::Drop, peers::FaultKind::Flag0}) {
+        const std::string kindName = kind == peers::FaultKind::Drop ? "failed" : "refused";
+        for (const auto& road : roads) {
+            SCOPED_TRACE(kindName + " " + road.name);
+            driver.settleWithRequests(20, 0.2);
+            driver.advance(2.5);
+            ASSERT_EQ(top(), cart);
+            const long before = lines();
+            ASSERT_GT(before, 0);
+            peers::Fault fault;
+            fault.target = "ShopCarList";
+            fault.kind = kind;
+            fault.times = 0;  // until cleared: libcurl sends a dropped request once more
+            server->faults().add(fault);
+            const long long asked = walker.lastSeq();
+            road.fetch();
+            ASSERT_TRUE(driver.waitFor([&] { return !walker.requests("ShopCarList", asked).empty(); }, 20));
+            ASSERT_TRUE(driver.waitFor([&] { return paged_list::Walker::saysFailed(cart.get()); }, 20))
+                << overlayText(*cart);
+            const long long failed = walker.lastSeq();
+            driver.advance(0.5);
+            EXPECT_EQ(cart->loadingView()->mode(), ProgressHUDMode::Text);
+            EXPECT_EQ(lines(), road.opens ? 0 : before - road.deleted);
+            // The bar tells the rows shown.
+            EXPECT_EQ(cart->bCheckout()->currentTitle(),
+                      chosen() == 0 ? std::string("结算") : "结算(" + std::to_string(chosen()) + ")");
+            EXPECT_EQ(cart->lPrice()->text(), "¥" + Money::textFromHundredths(cart->totalHundredths()));
+            screenshot("cart_" + kindName + "_" + road.name + ".png");
+            // The notice fades; nothing is asked meanwhile.
+            for (int i = 0; i < 30; ++i)
+                driver.advance(0.1);
+            EXPECT_TRUE(walker.requests("ShopCarList", failed).empty());
+            EXPECT_FALSE(paged_list::Walker::saysFailed(cart.get()));
+            EXPECT_EQ(top(), cart);
+
+            // The next opening brings the portal's cart, every row chosen.
+            server->faults().clear();
+            tapBack();
+            open();
+            ASSERT_TRUE(driver.waitFor([&] { return !walker.requests("ShopCarList", failed).empty(); }, 20));
+            driver.settleWithRequests(20, 0.2);
+            EXPECT_EQ(lines(), long(server->store().cartRows(member).size()));
+            EXPECT_GT(lines(), 0);
+            EXPECT_EQ(chosen(), lines());
+            EXPECT_FALSE(paged_list::Walker::saysFailed(cart.get()));
+        }
+    }
+}
+
 TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
 {
     auto list = openList("我的订单", "OrderLists");
