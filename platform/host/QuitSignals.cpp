@@ -3,7 +3,6 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
-#include <csignal>
 #include <pthread.h>
 
 namespace host {
@@ -30,7 +29,7 @@ struct QuitSignals::Shared {
 QuitSignals::QuitSignals() : m_shared(std::make_shared<Shared>())
 {
     const sigset_t set = quitSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    pthread_sigmask(SIG_BLOCK, &set, &m_previousMask);
     m_thread = std::thread([shared = m_shared, loop = RunLoop::mainPtr()] {
         const sigset_t waited = quitSignals();
         for (;;) {
@@ -53,6 +52,7 @@ QuitSignals::~QuitSignals()
     // Aimed at the waiting thread alone, which has it blocked: its sigwait returns with it.
     pthread_kill(m_thread.native_handle(), SIGTERM);
     m_thread.join();
+    pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
 }
 
 void QuitSignals::setQuit(std::function<void()> quit)

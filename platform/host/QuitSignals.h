@@ -7,6 +7,7 @@
 // calling thread, and so for every thread started after it, and waits for them on a thread of
 // its own. Each signal posts the action once more; the action is the caller's to make idempotent.
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -16,8 +17,8 @@ namespace host {
 class QuitSignals {
 public:
     QuitSignals();
-    // Stops waiting and joins its thread; the signals stay blocked (one that comes later, while
-    // the process ends, is not acted on).
+    // Stops waiting, joins its thread and gives the calling thread its earlier signal mask back
+    // (a process it starts afterwards must hear signals again).
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
@@ -29,6 +30,7 @@ private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;
+    sigset_t m_previousMask;
 };
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -15,17 +16,25 @@ namespace {
 TEST(QuitSignals, EachSignalRunsTheQuitActionOnTheMainLoop)
 {
     RunLoop::ScopedManualMain main;
-    host::QuitSignals signals;
-    int quits = 0;
-    signals.setQuit([&] {
-        EXPECT_TRUE(isMainThread());
-        ++quits;
-    });
-    // To the whole process, as a shell or a service manager sends them.
-    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
-    ASSERT_TRUE(main.loop.runUntil([&] { return quits == 1; }));
-    ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
-    ASSERT_TRUE(main.loop.runUntil([&] { return quits == 2; }));
+    {
+        host::QuitSignals signals;
+        int quits = 0;
+        signals.setQuit([&] {
+            EXPECT_TRUE(isMainThread());
+            ++quits;
+        });
+        // To the whole process, as a shell or a service manager sends them.
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        ASSERT_TRUE(main.loop.runUntil([&] { return quits == 1; }));
+        ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
+        ASSERT_TRUE(main.loop.runUntil([&] { return quits == 2; }));
+    }
+    // Gone, it leaves the signals as it found them: a process started later (which inherits the
+    // mask) still ends when asked to.
+    sigset_t blocked;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &blocked), 0);
+    EXPECT_FALSE(sigismember(&blocked, SIGTERM));
+    EXPECT_FALSE(sigismember(&blocked, SIGINT));
 }
 
 }  // namespace
