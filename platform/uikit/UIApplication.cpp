@@ -180,8 +180,8 @@ void UIApplication::tearDown()
     UIKeyboard::sharedKeyboard().tearDown();
     m_keyWindow.reset();
     m_touchWindow.reset();
-    auto delegate = std::move(m_delegate);
-    delegate.reset();
+    // Empty before the delegate goes: a screen that asks for it on its way out finds none.
+    m_delegate.reset();
     m_urlHandlers.clear();
     m_registrar = nullptr;
     // What the screens left behind (replies, delayed performs, pictures handed back by the
