@@ -46,9 +46,10 @@ public:
     // ---- life cycle ----------------------------------------------------------------------
     bool application_didFinishLaunchingWithOptions(UIApplication* application, const Value& launchOptions) override;
     void applicationWillResignActive(UIApplication*) override {}
-    // The exit, while the application object and the statics are still whole: the picture
-    // workers are stopped and joined, the request queues cancelled and the area-tree builds
-    // joined, so nothing runs or writes after this returns.
+    // The exit, while the application object and the statics are still whole: the picture loads
+    // and every transfer are cancelled, the picture workers stopped and joined, the request
+    // queues cancelled and the area-tree builds joined, so nothing runs or writes after this
+    // returns, and nothing in flight is waited for.
     void applicationWillTerminate(UIApplication* application) override;
     void application_didFailToRegisterForRemoteNotificationsWithError(UIApplication*, const std::string&) override {}
     unsigned application_supportedInterfaceOrientationsForWindow(UIApplication*, UIWindow*) const;

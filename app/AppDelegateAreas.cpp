@@ -5,8 +5,10 @@
 #include "app/AreaTree.h"
 #include "data/NSFileManagerAdditions.h"
 #include "data/PortalOperations.h"
+#include "platform/foundation/NSOperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Threads.h"
+#include "platform/net/HttpTransport.h"
 
 AppDelegate::~AppDelegate()
 {
@@ -17,6 +19,10 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationWillTerminate(UIApplication*)
 {
+    // Nothing in flight is awaited: picture loads still waiting never start, the download under
+    // way (and any a worker asks for after it) ends at once, so the workers are joined at once.
+    NSOperationQueue::cancelEveryQueue();
+    HttpTransport::shutDownShared();
     Executor::shutDownShared();
     if (m_menuRetryTimer)
         m_menuRetryTimer->invalidate();

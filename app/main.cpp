@@ -15,6 +15,7 @@
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/QuitSignals.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/host/ScriptedDriver.h"
 #include "platform/host/WindowHost.h"
@@ -156,6 +157,8 @@ int runScript(const Options& options, const std::vector<host::ScriptStep>& steps
         auto app = AppDelegate::shared();
         return app && app->shellShown();
     }, kLongestLaunch);
+    if (driver.stopped())
+        return 0;
     if (!shown) {
         std::fprintf(stderr, "tradeportal: %s: the client did not show its menus within %g seconds\n",
                      options.script.c_str(), kLongestLaunch);
@@ -220,6 +223,8 @@ void takeScreenshotsOnceShown(const std::string& folder, host::HeadlessHost& pai
 
 int main(int argc, char** argv)
 {
+    // Before any other thread starts (see QuitSignals.h).
+    host::QuitSignals signals;
     std::string error;
     auto launch = parseLaunchArguments(argc, argv, error);
     Options options;
@@ -259,12 +264,15 @@ int main(int argc, char** argv)
     LaunchingHost host(inner, launch->launchOptions());
     launch->applyToDevice();
 
+    // The one way a run ends before its script or its screenshots do: the --seconds timer, or
+    // SIGINT or SIGTERM. The window's close button ends the window host's loop the same way.
     auto quit = [&window, &headless] {
         if (window)
             window->quit(0);
         else
             headless.stop(0);
     };
+    signals.setQuit(quit);
     if (options.seconds >= 0)
         RunLoop::main().schedule(options.seconds, quit);
     if (steps) {
@@ -283,6 +291,5 @@ int main(int argc, char** argv)
     MPMoviePlayerController::setDecoderFactory([] {
         return std::make_unique<media::FFmpegMovieDecoder>(static_cast<long long>(input_limits::picturePixels()));
     });
-    auto delegate = alloc<AppDelegate>();
-    return UIApplicationMain(argc, argv, delegate, host);
+    return UIApplicationMain(argc, argv, alloc<AppDelegate>(), host);
 }

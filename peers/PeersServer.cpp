@@ -119,10 +119,10 @@ void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& re
     auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, "weibo");
     Json query = rec.query;
-    requests_.add(std::move(rec));
+    const long long arrival = logArrival(std::move(rec));
     std::string detail = "weibo";
     std::optional<Fault> fault;
-    if (takeFault(req, res, "", query, started, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, "", query, started, arrival, fault, detail) == Outcome::Dropped) return;
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     if (kind == FaultKind::Html) {
         res.status = fault->status ? fault->status : 500;
@@ -308,13 +308,23 @@ bool PeersServer::waitInterruptibly(int ms) {
     return !stopping_;
 }
 
+long long PeersServer::logArrival(RecordedRequest rec) {
+    long long generation = 0;
+    {
+        std::lock_guard lock(waitMutex_);
+        generation = releaseGeneration_;
+    }
+    requests_.add(std::move(rec));
+    return generation;
+}
+
 PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const Fault& fault,
-                                              const std::string& operate) {
+                                              const std::string& operate, long long arrival) {
     if (fault.kind == FaultKind::Stall) {
-        // Held until released or stopped; `ms` bounds the hold when given.
+        // Held until released or stopped; `ms` bounds the hold when given. A release since the
+        // request arrived counts, however late its stall began.
         std::unique_lock lock(waitMutex_);
-        long long generation = releaseGeneration_;
-        auto released = [&] { return stopping_ || releaseGeneration_ != generation; };
+        auto released = [&] { return stopping_ || releaseGeneration_ != arrival; };
         if (fault.delayMs > 0) waitCv_.wait_for(lock, std::chrono::milliseconds(fault.delayMs), released);
         else waitCv_.wait(lock, released);
         if (stopping_) {
@@ -338,11 +348,11 @@ PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const
 
 PeersServer::Outcome PeersServer::takeFault(const httplib::Request& req, httplib::Response& res,
                                             const std::string& operate, const Json& args, std::chrono::steady_clock::time_point started,
-                                            std::optional<Fault>& fault, std::string& detail) {
+                                            long long arrival, std::optional<Fault>& fault, std::string& detail) {
     fault = faults_.take(operate, req.path, args);
     if (!fault) return Outcome::Answer;
     detail += std::string(" [") + faultKindName(fault->kind) + "]";
-    if (delayOrDrop(req, *fault, operate) == Outcome::Answer) return Outcome::Answer;
+    if (delayOrDrop(req, *fault, operate, arrival) == Outcome::Answer) return Outcome::Answer;
     res.status = 500;
     res.set_header("Connection", "close");
     logLine(req, 0, detail + " dropped", millisecondsSince(started));
@@ -385,11 +395,11 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
     rec.args = Json::parse(soap.args, nullptr, false);
     if (rec.args.is_discarded()) rec.args = nullptr;
     Json args = rec.args;
-    requests_.add(std::move(rec));
+    const long long arrival = logArrival(std::move(rec));
 
     std::string detail = soap.operate.empty() ? "-" : soap.operate;
     std::optional<Fault> fault;
-    if (takeFault(req, res, soap.operate, args, started, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, soap.operate, args, started, arrival, fault, detail) == Outcome::Dropped) return;
 
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     PortalReply reply;
@@ -441,10 +451,10 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
     auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, service);
     Json query = rec.query;
-    requests_.add(std::move(rec));
+    const long long arrival = logArrival(std::move(rec));
     std::string detail = service;
     std::optional<Fault> fault;
-    if (takeFault(req, res, "", query, started, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, "", query, started, arrival, fault, detail) == Outcome::Dropped) return;
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     switch (kind) {
         case FaultKind::SoapFault:

@@ -87,6 +87,8 @@ public:
     RequestLog& requests() { return requests_; }
     // The members' state (accounts, device registrations, messages to phones ...).
     PortalStore& store() { return *store_; }
+    // Frees every stalled request that has arrived (is in the request log) by now; one arriving
+    // later stalls until the next release.
     void releaseStalled();
     void reset();
 
@@ -101,14 +103,20 @@ private:
     void startTls();
 
     // Takes the fault for this request and applies its delay, stall or drop; Dropped means the
-    // connection is gone and the request is logged.
+    // connection is gone and the request is logged. `arrival` is what logArrival returned.
     Outcome takeFault(const httplib::Request& req, httplib::Response& res, const std::string& operate,
                       const nlohmann::ordered_json& args, std::chrono::steady_clock::time_point started,
-                      std::optional<Fault>& fault, std::string& detail);
+                      long long arrival, std::optional<Fault>& fault, std::string& detail);
     RecordedRequest record(const httplib::Request& req, const std::string& service) const;
+    // Adds the request to the log and returns the release generation it arrived in: a release
+    // that comes after the log holds the request (what a test waits for before it releases) frees
+    // it, even if its stall has not begun yet.
+    long long logArrival(RecordedRequest rec);
     // Applies the delay, stall and drop parts of a fault; Dropped means the connection is gone.
-    // `operate` is empty for requests that are no portal operation.
-    Outcome delayOrDrop(const httplib::Request& req, const Fault& fault, const std::string& operate);
+    // `operate` is empty for requests that are no portal operation; `arrival` is what logArrival
+    // returned.
+    Outcome delayOrDrop(const httplib::Request& req, const Fault& fault, const std::string& operate,
+                        long long arrival);
     bool waitInterruptibly(int ms);   // false when the server is stopping
     void dropConnection(const httplib::Request& req) const;
     void logLine(const httplib::Request& req, int status, const std::string& detail, long long ms);

@@ -240,6 +240,10 @@ void KXImageLoadingOperation::load()
         bool decoded = false;
         if (!data) {
             reqLock.lock();
+            // Cancelled while it waited for its turn (its view has gone, or the application is
+            // ending): nothing is fetched for nobody.
+            if (isCancelled())
+                return;
             auto request = HttpRequest::requestWithURL(urlWithPercentEscapes(m_imageUrl));
             request->setRequestMethod("GET");
             request->setMaxBodyBytes(input_limits::pictureBytes());

@@ -1,5 +1,6 @@
 #include "ui/KXPickerView.h"
 
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIBarButtonItem.h"
@@ -24,6 +25,7 @@ std::shared_ptr<UIWindow> applicationWindow(const UIWindow* except)
 
 KXPickerView::~KXPickerView()
 {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
     m_delegate.reset();
     if (m_pickerView) {
         m_pickerView->setDataSource({});
@@ -82,6 +84,8 @@ double KXPickerView::rotationForOrientation(UIInterfaceOrientation orientation)
 void KXPickerView::show()
 {
     m_keepAlive = selfAs<KXPickerView>();
+    NSNotificationCenter::defaultCenter().addObserver_selector_name_object(
+        m_keepAlive, &KXPickerView::applicationWillTerminate, UIApplicationWillTerminateNotification);
     const double angle = rotationForOrientation(UIApplication::sharedApplication()->statusBarOrientation());
     setTransform(angle == 0 ? CGAffineTransformIdentity : CGAffineTransformMakeRotation(angle));
     makeKeyAndVisible();
@@ -110,6 +114,13 @@ void KXPickerView::done(UIBarButtonItem*)
     // Nobody else holds the sheet now (its creator let it go after show), so
     // it goes away with its window at once.
     setHidden(true);
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+    m_keepAlive.reset();
+}
+
+void KXPickerView::applicationWillTerminate()
+{
+    NSNotificationCenter::defaultCenter().removeObserver(this);
     m_keepAlive.reset();
 }
 

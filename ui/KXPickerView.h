@@ -10,7 +10,8 @@
 //   sheet->selectRow_inComponent_animated(row, 0, false);
 //
 // Done tells the delegate (which reads selectedRowInComponent then), gives the
-// key window back to the application's window and lets the sheet go.
+// key window back to the application's window and lets the sheet go. A sheet still
+// up when the application ends lets go of itself then, without a word to anyone.
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
@@ -60,6 +61,8 @@ public:
     void show();
     // The Done button's action.
     void done(UIBarButtonItem* sender);
+    // UIApplicationWillTerminateNotification.
+    void applicationWillTerminate();
 
     void reloadData();
     void reloadComponent(long component);

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 NSNotificationCenter& NSNotificationCenter::defaultCenter() {
-    static NSNotificationCenter center;
-    return center;
+    // Never destroyed: observers remove themselves in their destructors, and the centre must
+    // outlive every one of them, whenever and however late it goes.
+    static NSNotificationCenter* const center = new NSNotificationCenter;
+    return *center;
 }
 
 void NSNotificationCenter::add(const void* observer, std::string name, const void* object, Callback callback) {

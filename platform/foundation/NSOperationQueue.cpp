@@ -31,11 +31,24 @@ struct NSOperationQueue::State {
     int maxConcurrent = NSOperationQueueDefaultMaxConcurrentOperationCount;
 };
 
+namespace {
+std::mutex g_queuesMutex;
+}  // namespace
+
+// Never destroyed: a queue may be made as late as a static goes.
+std::vector<std::weak_ptr<NSOperationQueue::State>>& NSOperationQueue::everyQueue() {
+    static auto* const list = new std::vector<std::weak_ptr<State>>;
+    return *list;
+}
+
 NSOperationQueue::NSOperationQueue() : NSOperationQueue(Executor::shared()) {}
 
 NSOperationQueue::NSOperationQueue(std::shared_ptr<Executor> executor) : m_state(std::make_shared<State>()) {
     if (!executor) throw std::invalid_argument("NSOperationQueue needs an executor");
     m_state->executor = std::move(executor);
+    std::lock_guard lock(g_queuesMutex);
+    std::erase_if(everyQueue(), [](const auto& queue) { return queue.expired(); });
+    everyQueue().push_back(m_state);
 }
 
 NSOperationQueue::~NSOperationQueue() = default;
@@ -94,18 +107,31 @@ void NSOperationQueue::addOperationWithBlock(std::function<void()> block) {
     addOperation(NSBlockOperation::blockOperationWithBlock(std::move(block)));
 }
 
-void NSOperationQueue::cancelAllOperations() {
+void NSOperationQueue::cancelAllOperations() { cancelAll(m_state); }
+
+void NSOperationQueue::cancelAll(const std::shared_ptr<State>& state) {
     std::deque<std::shared_ptr<NSOperation>> dropped;
     {
-        std::lock_guard lock(m_state->mutex);
-        dropped.swap(m_state->waiting);
-        for (auto& operation : m_state->running) operation->cancel();
+        std::lock_guard lock(state->mutex);
+        dropped.swap(state->waiting);
+        for (auto& operation : state->running) operation->cancel();
     }
     // Waiting operations never start: they end cancelled and finished.
     for (auto& operation : dropped) {
         operation->cancel();
         operation->start();
     }
+}
+
+void NSOperationQueue::cancelEveryQueue() {
+    std::vector<std::shared_ptr<State>> all;
+    {
+        std::lock_guard lock(g_queuesMutex);
+        for (auto& queue : everyQueue())
+            if (auto state = queue.lock()) all.push_back(std::move(state));
+    }
+    // Outside the registry's lock: letting go of an operation may free its owner and its queue.
+    for (auto& state : all) cancelAll(state);
 }
 
 std::size_t NSOperationQueue::operationCount() const {

@@ -67,6 +67,9 @@ public:
     void addOperation(std::shared_ptr<NSOperation> operation);
     void addOperationWithBlock(std::function<void()> block);
     void cancelAllOperations();
+    // The application's end: cancelAllOperations() on every queue there is, so no waiting
+    // operation starts and each is let go (with what it holds) here, on the calling thread.
+    static void cancelEveryQueue();
     // Operations added and not yet finished (waiting or running).
     std::size_t operationCount() const;
     std::vector<std::shared_ptr<NSOperation>> operations() const;
@@ -77,6 +80,10 @@ private:
     struct State;
     static void pump(const std::shared_ptr<State>& state);
     static void runOne(const std::shared_ptr<State>& state);
+    static void cancelAll(const std::shared_ptr<State>& state);
+    // Every queue's state, for cancelEveryQueue(): a queue whose owner waits for an operation that
+    // holds the owner itself (a picture view and its load) is reachable from nowhere else.
+    static std::vector<std::weak_ptr<State>>& everyQueue();
 
     std::shared_ptr<State> m_state;
 };

@@ -21,16 +21,21 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     if (!m_clock) throw std::invalid_argument("RunLoop needs a clock");
 }
 
-RunLoop::~RunLoop() {
-    // Pending work is dropped. It is destroyed outside the lock because a task's
-    // captures may cancel timers of this very loop as they go.
-    std::vector<Task> posted;
-    std::map<TimerId, Timer> timers;
-    {
-        std::lock_guard lock(m_mutex);
-        posted.swap(m_posted);
-        timers.swap(m_timers);
-        m_queue.clear();
+RunLoop::~RunLoop() { discardPending(); }
+
+void RunLoop::discardPending() {
+    // Destroyed outside the lock because a task's captures may cancel timers of this very loop,
+    // or post, as they go; what they post is dropped in the next round.
+    for (;;) {
+        std::vector<Task> posted;
+        std::map<TimerId, Timer> timers;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_posted.empty() && m_timers.empty()) return;
+            posted.swap(m_posted);
+            timers.swap(m_timers);
+            m_queue.clear();
+        }
     }
 }
 

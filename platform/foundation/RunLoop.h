@@ -103,6 +103,10 @@ public:
     bool runOnce(double maxWaitSeconds = 0);
     // Runs posted tasks and timers already due until none is left (time does not move).
     void runUntilIdle();
+    // The application's end: drops every posted task and timer without running it. What they
+    // hold goes on the calling thread, outside the lock; work posted or scheduled while it goes
+    // is dropped too.
+    void discardPending();
     // Manual clock only: moves time forward by `seconds`, firing what falls due in
     // time order with the clock set to each fire time first, so work scheduled
     // during the advance fires in order too. Ends with the clock at now+seconds.

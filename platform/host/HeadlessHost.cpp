@@ -25,6 +25,7 @@ int HeadlessHost::run(UIApplication&)
 void HeadlessHost::stop(int status)
 {
     m_status = status;
+    m_stopRequested = true;
     RunLoop::main().stop();
 }
 

@@ -22,6 +22,9 @@ public:
     // Runs the main loop until stop() is called from a task on it; returns the status given.
     int run(UIApplication& application) override;
     void stop(int status = 0);
+    // stop() was called: a scripted walk, which turns the loop itself rather than through run(),
+    // ends then too.
+    bool stopRequested() const { return m_stopRequested; }
 
     // Lays out and draws every visible window as it looks at the main loop's current time.
     const gfx::BitmapContext& renderFrame();
@@ -34,6 +37,7 @@ private:
     gfx::BitmapContext m_frame;
     Value m_launchOptions = Value::object();
     int m_status = 0;
+    bool m_stopRequested = false;
 };
 
 }  // namespace host

@@ -314,8 +314,10 @@ ScriptRunner::Result ScriptRunner::run(const std::vector<ScriptStep>& steps)
     for (const auto& step : steps) {
         std::string why;
         const auto started = std::chrono::steady_clock::now();
+        if (m_driver.stopped())
+            break;
         if (!runStep(step, why))
-            return {false, step.line, why};
+            return m_driver.stopped() ? Result{} : Result{false, step.line, why};
         const auto acted = std::chrono::steady_clock::now();
         m_driver.drawFrame();
         if (m_options.quietSeconds > 0)

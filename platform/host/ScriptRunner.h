@@ -63,7 +63,8 @@ public:
     };
 
     ScriptRunner(ScriptedDriver& driver, Options options);
-    // Runs the steps in order and stops at the first that fails.
+    // Runs the steps in order and stops at the first that fails. A run ended from outside (the
+    // host was stopped) stops where it is, without failing.
     Result run(const std::vector<ScriptStep>& steps);
 
     // The texts shown on screen, front to back, each once (for failure messages).

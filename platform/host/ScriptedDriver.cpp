@@ -181,7 +181,7 @@ void ScriptedDriver::advance(double seconds)
     if (loop.clock().isManual())
         loop.advanceBy(seconds);
     else
-        loop.runUntil([] { return false; }, seconds);
+        loop.runUntil([this] { return stopped(); }, seconds);
 }
 
 bool ScriptedDriver::settleLoop(double realTimeout, double quietSeconds, bool untilRequestsEnd, double timerHorizon)
@@ -196,7 +196,7 @@ bool ScriptedDriver::settleLoop(double realTimeout, double quietSeconds, bool un
     };
     const bool drawing = untilRequestsEnd && m_backgroundWork;
     bool drawn = false;
-    while (realSeconds() - start < realTimeout) {
+    while (!stopped() && realSeconds() - start < realTimeout) {
         if (loop.runOnce(0.01)) {
             lastWork = realSeconds();
             drawn = false;
@@ -226,7 +226,7 @@ bool ScriptedDriver::settleWithRequests(double realTimeout, double quietSeconds,
 
 bool ScriptedDriver::waitFor(const std::function<bool()>& done, double realTimeout)
 {
-    return RunLoop::main().runUntil(done, realTimeout);
+    return RunLoop::main().runUntil([&] { return stopped() || done(); }, realTimeout) && !stopped();
 }
 
 void ScriptedDriver::drawFrame()

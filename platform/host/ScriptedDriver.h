@@ -91,6 +91,9 @@ public:
     void setBackgroundWork(std::function<long()> unfinished) { m_backgroundWork = std::move(unfinished); }
     // Runs the main loop until `done` is true; false after `realTimeout` seconds of real time.
     bool waitFor(const std::function<bool()>& done, double realTimeout = 10);
+    // The host was asked to stop (the run is being ended from outside, by a signal): every wait
+    // above then ends at once, unfinished, and moving time on does nothing.
+    bool stopped() const { return m_host.stopRequested(); }
 
     // --- pictures -----------------------------------------------------------------------------
     // Draws a frame and drops it, as a display would between steps: views that build their

@@ -276,6 +276,20 @@ public:
         m_completions.clear();
     }
 
+    // Ends the worker now, with its transfers: a synchronous caller's promise is dropped with
+    // its completion, which it reads as cancelled. Later submissions end at once (see submit).
+    void shutDown() {
+        {
+            std::lock_guard lock(s_workersMutex);
+            stop();
+        }
+        std::unordered_map<TransferId, RawCompletion> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped.swap(m_completions);
+        }
+    }
+
     TransferId submit(const HttpRequestSpec& spec, RawCompletion done) {
         auto transfer = std::make_unique<Transfer>();
         transfer->spec = spec;
@@ -532,10 +546,16 @@ void CurlTransport::cancel(TransferId id) {
     m_worker->cancel(id);
 }
 
+void CurlTransport::shutDown() {
+    m_worker->shutDown();
+}
+
 HttpResult CurlTransport::sendSynchronous(const HttpRequestSpec& spec) {
     auto promise = std::make_shared<std::promise<HttpResult>>();
     auto future = promise->get_future();
-    m_worker->submit(spec, [promise](HttpResult result) { promise->set_value(std::move(result)); });
+    // The completion holds the only reference: dropped without an answer (a shut-down worker), it
+    // breaks the promise and the wait below ends.
+    m_worker->submit(spec, [promise = std::move(promise)](HttpResult result) { promise->set_value(std::move(result)); });
     try {
         return future.get();
     } catch (const std::future_error&) {

@@ -28,6 +28,8 @@ public:
     TransferId start(const HttpRequestSpec& spec, Completion done) override;
     void cancel(TransferId id) override;
     HttpResult sendSynchronous(const HttpRequestSpec& spec) override;
+    // Wakes the worker out of its wait on the multi handle and ends it.
+    void shutDown() override;
 
 private:
     class Worker;

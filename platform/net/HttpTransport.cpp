@@ -24,3 +24,12 @@ void HttpTransport::setShared(std::shared_ptr<HttpTransport> transport) {
     }
     // `previous` goes here, outside the lock: a libcurl transport joins its worker.
 }
+
+void HttpTransport::shutDownShared() {
+    std::shared_ptr<HttpTransport> transport;
+    {
+        std::lock_guard lock(s_sharedMutex);
+        transport = s_shared;
+    }
+    if (transport) transport->shutDown();
+}

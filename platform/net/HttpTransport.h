@@ -27,8 +27,16 @@ public:
     // Blocks until the transfer ends; needs no run loop.
     virtual HttpResult sendSynchronous(const HttpRequestSpec& spec) = 0;
 
+    // The application's end, from any thread: every transfer ends now, without waiting for its
+    // server. Started ones never complete (their completions are dropped on the calling thread),
+    // synchronous callers return at once as cancelled, and so do transfers asked for later.
+    // The base does nothing.
+    virtual void shutDown() {}
+
     // The transport new requests and queues use: the process-wide libcurl one,
     // started on first use, unless a test installed another.
     static std::shared_ptr<HttpTransport> shared();
     static void setShared(std::shared_ptr<HttpTransport> transport);
+    // shutDown() of the shared transport, when there is one.
+    static void shutDownShared();
 };

@@ -634,6 +634,11 @@ void MPMoviePlayerController::finish(MPMovieFinishReason reason)
 
 // --- the player screen -------------------------------------------------------------------
 
+MPMoviePlayerViewController::~MPMoviePlayerViewController()
+{
+    NSNotificationCenter::defaultCenter().removeObserver(this);
+}
+
 void MPMoviePlayerViewController::initWithContentURL(const std::string& url)
 {
     init();

@@ -146,6 +146,8 @@ private:
 // A full-screen player screen with a Done button; it turns to landscape.
 class MPMoviePlayerViewController : public UIViewController {
 public:
+    // No longer hears its player's finish.
+    ~MPMoviePlayerViewController() override;
     void initWithContentURL(const std::string& url);
     std::shared_ptr<MPMoviePlayerController> moviePlayer() const { return m_player; }
     void loadView() override;

@@ -46,3 +46,14 @@ std::vector<std::shared_ptr<UIAlertWindow>> UIAlertWindow::presented()
 {
     return presentedList();
 }
+
+void UIAlertWindow::tearDownAll()
+{
+    auto windows = std::move(presentedList());
+    presentedList().clear();
+    for (auto& window : windows) {
+        window->setHidden(true);
+        for (auto& v : std::vector<std::shared_ptr<UIView>>(window->subviews()))
+            v->removeFromSuperview();
+    }
+}

@@ -17,6 +17,9 @@ public:
     void dismiss();
     // The windows presented now, oldest first.
     static std::vector<std::shared_ptr<UIAlertWindow>> presented();
+    // The application's end: every presented window goes without a word to anyone, and lets go of
+    // its content (an alert holds its window while shown, so each would keep the other).
+    static void tearDownAll();
     // The views of class T presented now (alerts, sheets), oldest first.
     template <class T>
     static std::vector<std::shared_ptr<T>> presentedContents()

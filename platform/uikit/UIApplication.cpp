@@ -1,5 +1,9 @@
 #include "platform/uikit/UIApplication.h"
 
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/UIAlertWindow.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -166,6 +170,24 @@ void UIApplication::terminate()
 {
     if (auto d = m_delegate)
         d->applicationWillTerminate(this);
+    NSNotificationCenter::defaultCenter().postNotificationName_object_userInfo(UIApplicationWillTerminateNotification,
+                                                                               this);
+}
+
+void UIApplication::tearDown()
+{
+    UIAlertWindow::tearDownAll();
+    UIKeyboard::sharedKeyboard().tearDown();
+    m_keyWindow.reset();
+    m_touchWindow.reset();
+    // Empty before the delegate goes: a screen that asks for it on its way out finds none.
+    m_delegate.reset();
+    m_urlHandlers.clear();
+    m_registrar = nullptr;
+    // What the screens left behind (replies, delayed performs, pictures handed back by the
+    // workers) goes now, while everything it may touch on its way out is still there.
+    RunLoop::main().discardPending();
+    m_windows.clear();
 }
 
 bool UIApplication::handleIncomingURL(const std::string& url, const std::string& sourceApplication)
@@ -267,5 +289,6 @@ int UIApplicationMain(int, char**, std::shared_ptr<UIApplicationDelegate> delega
     app->launchWithOptions(host.launchOptions());
     int status = host.run(*app);
     app->terminate();
+    app->tearDown();
     return status;
 }

@@ -24,6 +24,11 @@ inline const std::string UIApplicationLaunchOptionsURLKey = "UIApplicationLaunch
 inline const std::string UIApplicationLaunchOptionsSourceApplicationKey = "UIApplicationLaunchOptionsSourceApplicationKey";
 inline const std::string UIApplicationLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
+// Posted by terminate() once the delegate has heard will-terminate: what keeps itself alive while
+// it is shown (a sheet in a window of its own) lets go of itself, before the application is torn
+// down.
+inline constexpr const char* UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
 enum class UIApplicationState { Active, Inactive, Background };
 enum class UIStatusBarStyle { Default = 0, BlackTranslucent = 1, BlackOpaque = 2, LightContent = 1 };
 enum class UIInterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
@@ -148,7 +153,14 @@ public:
     void enterBackground();
     void enterForeground();
     void becomeActive();
+    // The delegate hears will-terminate, then everyone UIApplicationWillTerminateNotification.
     void terminate();
+    // The end of the run, after terminate() and before any static goes, so that nothing a
+    // destructor may still call has gone before the objects that call it. In this order: the
+    // presented alerts and sheets close without a word to their delegates, the keyboard goes
+    // down, the application lets go of its delegate (and with it the window and every screen),
+    // its handlers and windows, and the main loop drops what waits on it without running it.
+    void tearDown();
     // Another application (or the system) opens a URL of ours.
     bool handleIncomingURL(const std::string& url, const std::string& sourceApplication = "");
     void receiveRemoteNotification(const Value& payload);
@@ -191,6 +203,8 @@ struct UIApplicationHost {
     virtual int run(UIApplication& application) = 0;
 };
 
-// Sets the screen from the host, installs the delegate, launches, and runs the host's
-// loop; tells the delegate will-terminate when the host returns.
+// Sets the screen from the host, installs the delegate, launches, and runs the host's loop;
+// when the host returns (its loop ended, a script ended, the window was closed, a signal asked
+// for the end), tells the delegate will-terminate and tears the application down. Hand the
+// delegate over as the only reference to it, so that nothing of it outlives the end.
 int UIApplicationMain(int argc, char** argv, std::shared_ptr<UIApplicationDelegate> delegate, UIApplicationHost& host);

@@ -421,7 +421,7 @@ bool UIKeyboard::pressReturn()
     return false;
 }
 
-void UIKeyboard::resetForTesting()
+void UIKeyboard::tearDown()
 {
     m_visible = false;
     m_candidateBar = false;

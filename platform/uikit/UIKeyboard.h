@@ -110,8 +110,11 @@ public:
     // An input resigned: go down unless another input took over.
     void inputDidEndEditing();
 
-    // Down at once, without notifications (tests).
-    void resetForTesting();
+    // Down at once, without notifications, letting go of its window and of the input's accessory
+    // view: the application's end.
+    void tearDown();
+    // The same between tests.
+    void resetForTesting() { tearDown(); }
 
 private:
     UIKeyboard() = default;

@@ -107,6 +107,8 @@ void AddressViewController::init()
     m_productId = -1;
 }
 
+AddressViewController::~AddressViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
+
 void AddressViewController::setProductId(long long productId)
 {
     m_productId = productId;
@@ -165,7 +167,7 @@ void AddressViewController::viewDidLoad()
     m_tvAddress->setTableFooterView(footer);
     view()->addSubview(m_tvAddress);
 
-    // Held weakly: a freed form is told nothing more. A view loaded again registers once.
+    // A view loaded again registers once.
     auto& centre = NSNotificationCenter::defaultCenter();
     centre.removeObserver(this);
     centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillShow, UIKeyboardWillShowNotification);

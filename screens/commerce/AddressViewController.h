@@ -41,6 +41,7 @@ public:
 
     // Restores the last address from address.plist; a missing or damaged file gives an empty form.
     void init() override;
+    ~AddressViewController() override;
 
     // Documents/address.plist of the current application home.
     static std::string addressFilePath();

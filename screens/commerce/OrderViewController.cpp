@@ -51,6 +51,8 @@ void OrderViewController::initWithOrder_finshed(const Value& order, bool finishe
     m_finished = finished;
 }
 
+OrderViewController::~OrderViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
+
 Value OrderViewController::goods() const { return arrayOf("sub", m_order); }
 
 bool OrderViewController::isPaidHere() const
@@ -89,7 +91,7 @@ void OrderViewController::viewDidLoad()
     KXViewController::viewDidLoad();
     setNavigationItem();
     auto self = selfAs<OrderViewController>();
-    // Held weakly: a freed screen is told nothing more. A view loaded again registers once.
+    // A view loaded again registers once.
     auto& centre = NSNotificationCenter::defaultCenter();
     centre.removeObserver(this);
     centre.addObserver_selector_name_object(self, &OrderViewController::setNavigationItem, PayingOrder::kPaidNotification);

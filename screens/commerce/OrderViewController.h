@@ -25,6 +25,7 @@ public:
 
     // The OrderListItem shown; `finished` is the list's segment (kept).
     void initWithOrder_finshed(const Value& order, bool finished);
+    ~OrderViewController() override;
 
     const Value& order() const { return m_order; }
     bool finished() const { return m_finished; }

@@ -44,6 +44,8 @@ using RecordFields::entryText;
 
 void PaywayViewController::setOrderListMaker(OrderListMaker maker) { orderListMaker() = std::move(maker); }
 
+PaywayViewController::~PaywayViewController() { NSNotificationCenter::defaultCenter().removeObserver(this); }
+
 void PaywayViewController::setNavigationItem()
 {
     setTitle(localized("支付方式"));
@@ -104,7 +106,7 @@ void PaywayViewController::viewDidLoad()
     } else {
         makeButton(kCashButton, CGRectMake((320 - size.width) / 2, 100, size.width, size.height));
     }
-    // Held weakly: a freed screen is told nothing more. A view loaded again registers once.
+    // A view loaded again registers once.
     auto& centre = NSNotificationCenter::defaultCenter();
     centre.removeObserver(this);
     centre.addObserver_selector_name_object(self, &PaywayViewController::refreshPaidState, PayingOrder::kPaidNotification);

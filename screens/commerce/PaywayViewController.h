@@ -38,6 +38,7 @@ public:
     bool uploading() const { return m_uploading; }
 
     void setNavigationItem() override;
+    ~PaywayViewController() override;
     void viewDidLoad() override;
     // The PayingOrder is paid: the pay buttons go and the caption says so.
     void refreshPaidState();

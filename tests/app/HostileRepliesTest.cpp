@@ -7,6 +7,7 @@
 #include "AppShellFixture.h"
 #include "peers/SoapEnvelope.h"
 #include "platform/foundation/Threads.h"
+#include "platform/net/HttpTransport.h"
 
 #include <gmock/gmock.h>
 
@@ -295,8 +296,9 @@ TEST_F(HostileRepliesTest, TheExitStopsThePictureWorkersBeforeAnythingGoes)
     const auto written = files::walk(pictures);
     driver.settle(2, 0.5);
     EXPECT_EQ(files::walk(pictures), written);
-    // The next test of this process gets working picture workers again.
+    // The next test of this process gets working picture workers and transfers again.
     Executor::setShared(std::make_shared<ThreadPool>(4));
+    HttpTransport::setShared(nullptr);
 }
 
 }  // namespace

@@ -305,32 +305,34 @@ TEST_F(PaymentTest, AFailedReportIsSentAgainAfterAGrowingPauseUntilTheServerConf
     ASSERT_TRUE(waitForMenus());
     driver.settle(1);
     app->order() = placeOrder();
+    const long long orderId = value::integerValue(app->order()["orderid"]);
     addFault("Upgradeorders", peers::FaultKind::Flag0, 2);
     auto screen = handOver(app->order());
     ASSERT_TRUE(screen);
     const std::size_t before = requestsFor("Upgradeorders").size();
+    // A pause is counted from the moment a refusal is handled. The clock stands still until each
+    // refusal has been handled, and each advance that lets a report go ends on the very moment it
+    // is due, so that moment is the same whenever the answer comes in: it may come while the
+    // clock still stands on the report's due time, or only after the advance has ended.
+    const auto refusalHandled = [&] { return driver.settleWithRequests(10, 0.1); };
     screen->send();
     dismissAlerts();
     // First report: refused. The next one waits the first pause, the one after twice as long.
     ASSERT_TRUE(waitForRequests("Upgradeorders", before + 1));
-    driver.settle(1);
-    EXPECT_EQ(app->reportRetryPause(value::integerValue(app->order()["orderid"])), AppDelegate::kReportRetryFirstPause);
+    ASSERT_TRUE(refusalHandled());
+    EXPECT_EQ(app->reportRetryPause(orderId), AppDelegate::kReportRetryFirstPause);
     driver.advance(AppDelegate::kReportRetryFirstPause - 0.1);
     driver.settle(0.5);
     EXPECT_EQ(requestsFor("Upgradeorders").size(), before + 1);
-    driver.advance(0.2);
+    driver.advance(0.1);
     ASSERT_TRUE(waitForRequests("Upgradeorders", before + 2));
-    driver.settle(1);
+    ASSERT_TRUE(refusalHandled());
     EXPECT_EQ(app->unupdatedOrderIds().size(), 1u);
-    EXPECT_EQ(app->reportRetryPause(value::integerValue(app->order()["orderid"])),
-              2 * AppDelegate::kReportRetryFirstPause);
-    // The second refusal came in during the 0.2 seconds just moved on (a quick answer is handled
-    // while the clock still moves) or at their end: the next report is due between 0.1 before and
-    // 0.1 after twice the first pause from the middle of them.
-    driver.advance(2 * AppDelegate::kReportRetryFirstPause - 0.3);
+    EXPECT_EQ(app->reportRetryPause(orderId), 2 * AppDelegate::kReportRetryFirstPause);
+    driver.advance(2 * AppDelegate::kReportRetryFirstPause - 0.1);
     driver.settle(0.5);
     EXPECT_EQ(requestsFor("Upgradeorders").size(), before + 2);
-    driver.advance(0.4);
+    driver.advance(0.1);
     ASSERT_TRUE(waitForRequests("Upgradeorders", before + 3));
     ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
     EXPECT_EQ(storedPendingList(), Value::array());

@@ -175,6 +175,36 @@ TEST_F(ImageLoadingPeers, TwoSlowPicturesOnTwoQueuesDownloadOneAtATime)
     EXPECT_EQ(requester.use_count(), 1);
 }
 
+// A load cancelled while it waits for its turn (its view has gone, or the application is ending)
+// fetches nothing once the download before it is over.
+TEST_F(ImageLoadingPeers, ALoadCancelledWhileItWaitsForItsTurnFetchesNothing)
+{
+    peers::Fault hold;
+    hold.target = "/pictures/*";
+    hold.kind = peers::FaultKind::Stall;
+    hold.times = 1;
+    server->faults().add(hold);
+    const std::string first = logoUrl(1), second = photoUrl(2);
+    auto requester = std::make_shared<Requester>();
+    NSOperationQueue queueA, queueB;
+    queueA.addOperation(operation(requester, first));
+    ASSERT_TRUE(main.loop.runUntil([&] { return pictureRequests().size() == 1; }));
+    queueB.addOperation(operation(requester, second));
+    ASSERT_TRUE(main.loop.runUntil([&] {
+        auto waiting = queueB.operations();
+        return !waiting.empty() && waiting.front()->isExecuting();
+    }));
+    queueB.cancelAllOperations();
+    server->releaseStalled();
+    ASSERT_TRUE(main.loop.runUntil([&] { return queueA.operationCount() == 0 && queueB.operationCount() == 0; }));
+    main.loop.runUntilIdle();
+    EXPECT_EQ(pictureRequests().size(), 1u);
+    EXPECT_TRUE(cached(first));
+    EXPECT_FALSE(cached(second));
+    ASSERT_EQ(requester->heard.size(), 1u);
+    EXPECT_EQ(requester->heard[0].first, KXImageLoadingOperation::savingPathForImageUrl(first));
+}
+
 TEST_F(ImageLoadingPeers, ReusedViewShowsOnlyThePictureOfItsCurrentUrl)
 {
     ScopedManualExecutor executor;

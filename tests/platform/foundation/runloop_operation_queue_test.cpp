@@ -92,6 +92,31 @@ TEST_F(OperationQueueTest, AQueueFreedBeforeItsOperationsRunDoesNotCancelThem) {
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
 }
 
+// The application's end: every queue there is drops its waiting operations (with what they hold)
+// and flags the running one.
+TEST_F(OperationQueueTest, CancelEveryQueueDropsWaitingWorkOfAllQueuesAndFlagsTheRunning) {
+    NSOperationQueue first;
+    NSOperationQueue serial;
+    serial.setMaxConcurrentOperationCount(1);
+    auto witness = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = witness;
+    bool sawCancelled = false;
+    serial.addOperation(NSBlockOperation::blockOperationWithBlock([&] {
+        NSOperationQueue::cancelEveryQueue();
+        sawCancelled = serial.operations().front()->isCancelled();
+    }));
+    serial.addOperation(NSBlockOperation::blockOperationWithBlock([witness, this] { log.push_back("held"); }));
+    first.addOperation(op("a"));
+    witness.reset();
+    manual.executor().runNext();  // the running one ends the application
+    EXPECT_TRUE(sawCancelled);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(first.operationCount(), 0u);
+    EXPECT_EQ(serial.operationCount(), 0u);
+    manual.executor().runAll();
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(OperationQueueTest, AnOperationStartsOnlyOnce) {
     auto o = op("a");
     o->start();

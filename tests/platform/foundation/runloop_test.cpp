@@ -270,6 +270,33 @@ TEST(RunLoop, DroppedWorkIsFreedWhenTheLoopGoes) {
     EXPECT_TRUE(watch.expired());
 }
 
+// The application's end: nothing waiting runs, everything it held goes at once, and so does what
+// a task posts or schedules as it goes.
+TEST(RunLoop, DiscardPendingDropsWorkWithoutRunningItAndWhatItsGoingPosts) {
+    RunLoop::ScopedManualMain main;
+    struct PostsAsItGoes {
+        RunLoop* loop;
+        std::shared_ptr<int> witness;
+        ~PostsAsItGoes() {
+            if (witness) loop->post([witness = std::move(witness)] {});
+        }
+    };
+    auto witness = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = witness;
+    bool ran = false;
+    auto goingTimer = std::make_shared<PostsAsItGoes>(PostsAsItGoes{&main.loop, witness});
+    main.loop.schedule(10, [goingTimer, &ran] { ran = true; });
+    main.loop.post([witness, &ran] { ran = true; });
+    goingTimer.reset();
+    witness.reset();
+    main.loop.discardPending();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(main.loop.postedCount(), 0u);
+    EXPECT_EQ(main.loop.scheduledCount(), 0u);
+    main.loop.advanceBy(20);
+    EXPECT_FALSE(ran);
+}
+
 // NSTimer as a screen uses it: it keeps the current timer and ignores a tick
 // of one it has since replaced.
 struct Carousel : std::enable_shared_from_this<Carousel> {

@@ -294,6 +294,16 @@ TEST_F(ScriptRunTest, FailuresNameTheirLineAndWhatWasOnScreen)
     EXPECT_EQ(opened, 0);
 }
 
+// The run is ended from outside (a signal stops the host) while a step waits: the walk stops
+// there, without failing, and takes no further step.
+TEST_F(ScriptRunTest, AStoppedHostEndsTheWalkWhereItIs)
+{
+    main.loop.schedule(0.5, [this] { headless.stop(0); });
+    auto result = run("wait 5\nexpect 没有这种茶\ntap 详情\n");
+    EXPECT_TRUE(result.ok) << result.line << ": " << result.message;
+    EXPECT_EQ(opened, 0);
+}
+
 TEST_F(ScriptRunTest, AShotNeedsAFolder)
 {
     ScriptError error;

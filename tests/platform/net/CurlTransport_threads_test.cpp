@@ -383,6 +383,33 @@ TEST_F(CurlTransportTest, SynchronousGetReportsFailures) {
     EXPECT_EQ(request.error()->kind, HttpFailureKind::ConnectionFailure);
 }
 
+// The application's end: a synchronous download its server holds returns at once as cancelled, a
+// started transfer never completes, and a transfer asked for afterwards ends at once.
+TEST_F(CurlTransportTest, ShutDownEndsEveryTransferWithoutWaitingForItsServer) {
+    auto receiver = std::make_shared<Receiver>();
+    auto queue = HttpRequestQueue::queue(transport);
+    queue->setDelegate(HttpDelegate::of(receiver, &Receiver::didEnd, &Receiver::didEnd));
+    queue->go();
+    queue->addRequest(HttpRequest::requestWithURL(url("/held")));
+    HttpRequest download(url("/held"));
+    std::thread worker([&] { download.startSynchronous(transport); });
+    ASSERT_TRUE(main.loop.runUntil([&] { return heldCount() == 2; }));
+
+    transport->shutDown();
+    worker.join();  // nothing releases the server's hold
+    ASSERT_TRUE(download.error());
+    EXPECT_EQ(download.error()->kind, HttpFailureKind::RequestCancelled);
+    HttpRequest later(url("/echo"));
+    std::thread afterwards([&] { later.startSynchronous(transport); });
+    afterwards.join();
+    ASSERT_TRUE(later.error());
+    EXPECT_EQ(later.error()->kind, HttpFailureKind::RequestCancelled);
+    main.loop.runUntilIdle();
+    EXPECT_TRUE(receiver->ended.empty());
+    std::lock_guard lock(mutex);
+    for (const auto& s : seen) EXPECT_NE(s.path, "/echo");
+}
+
 // An HTTPS server whose certificate no authority signed, for 127.0.0.1.
 class SelfSignedServer {
 public:

@@ -1,5 +1,7 @@
 #include "UIKitTestSupport.h"
 
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIAlertWindow.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
 
@@ -191,6 +193,49 @@ TEST_F(ApplicationTest, EndEditingResignsTheFirstResponderInTheWindow)
     EXPECT_FALSE(window->endEditing(true));
 }
 
+// The end of a run: the delegate hears will-terminate while everything is whole; then the alerts
+// close without a word to their delegates, and the delegate with the window only it holds, the
+// alert and what waits on the main loop all go before the end returns.
+TEST_F(ApplicationTest, TheEndLetsGoOfEverythingWithoutAWordToAnyone)
+{
+    struct WindowOwner : AppLog {
+        std::shared_ptr<UIWindow> window;
+    };
+    struct AlertLog : UIAlertViewDelegate {
+        CallLog log;
+        void alertView_willDismissWithButtonIndex(UIAlertView*, long) override { log.add("willDismiss"); }
+        void alertView_didDismissWithButtonIndex(UIAlertView*, long) override { log.add("didDismiss"); }
+    };
+    auto owner = std::make_shared<WindowOwner>();
+    owner->window = makeWindow();
+    app->setDelegate(owner);
+    auto alertLog = std::make_shared<AlertLog>();
+    auto alert = alloc<UIAlertView>();
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "还在", alertLog, "好", {});
+    alert->show();
+    auto witness = std::make_shared<int>(0);
+    main.loop.post([witness] {});
+    main.loop.schedule(5, [witness] {});
+    const std::weak_ptr<UIApplicationDelegate> delegateGone = owner;
+    const std::weak_ptr<UIWindow> windowGone = owner->window;
+    const std::weak_ptr<UIAlertView> alertGone = alert;
+    const std::weak_ptr<int> workGone = witness;
+    owner.reset();
+    alert.reset();
+    witness.reset();
+
+    app->terminate();
+    EXPECT_FALSE(delegateGone.expired());
+    app->tearDown();
+    EXPECT_TRUE(delegateGone.expired());
+    EXPECT_TRUE(windowGone.expired());
+    EXPECT_TRUE(alertGone.expired());
+    EXPECT_TRUE(workGone.expired());
+    EXPECT_TRUE(app->windows().empty());
+    EXPECT_TRUE(UIAlertWindow::presented().empty());
+    EXPECT_EQ(alertLog->log.joined(), "");
+}
+
 TEST_F(ApplicationTest, ApplicationMainRunsTheHostsLoop)
 {
     struct Host : UIApplicationHost {
@@ -209,6 +254,8 @@ TEST_F(ApplicationTest, ApplicationMainRunsTheHostsLoop)
     EXPECT_EQ(UIApplicationMain(1, argv, delegate, host), 3);
     EXPECT_EQ(UIScreen::mainScreen().bounds(), CGRectMake(0, 0, 320, 568));
     EXPECT_EQ(delegate->log.joined(), "didFinishLaunching didBecomeActive run:1 willTerminate");
+    // Torn down at the end: the application holds the delegate no longer.
+    EXPECT_FALSE(app->delegate());
     UIScreen::mainScreen().setSize({320, 480});
 }
 

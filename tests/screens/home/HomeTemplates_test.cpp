@@ -421,6 +421,13 @@ TEST_F(ProfessionalTest, TheTopicCarouselTurnsByDragAndOpensTheCentredTopic)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->indicatorView()->alpha(), 1);
     EXPECT_TRUE(first->holdsDelegate());
+    // A release frees only the requests that have arrived: the picture's may still be on its way.
+    ASSERT_TRUE(driver.waitFor([&] {
+        for (const auto& r : server->requests().since(0))
+            if (r.path == "/pictures/topic/1.jpg")
+                return true;
+        return false;
+    }));
     server->releaseStalled();
     ASSERT_TRUE(waitForPictures(*carousel));
     auto rebuilt = pictureOf(carousel->itemViewAtIndex(0));

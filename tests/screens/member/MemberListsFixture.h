@@ -49,11 +49,13 @@ protected:
     void pullUp(const Lists&)
     {
         const auto before = requestsFor("showcollection").size();
+        // Each drag's request is let arrive before the log is read: a request still on its way
+        // would look like no request, and a second drag would ask for the page again.
         for (int i = 0; i < 6 && requestsFor("showcollection").size() == before; ++i) {
             driver.drag({160, 400}, 0, -300);
             driver.advance(0.5);
+            driver.settleWithRequests(20, 0.1);
         }
-        driver.settleWithRequests(20, 0.1);
     }
     // Swipes a row sideways and taps its delete button.
     void deleteRow(const Lists& list, long row, const std::string& title, long section = 0)

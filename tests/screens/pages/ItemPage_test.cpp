@@ -800,12 +800,16 @@ TEST_F(ItemPageTest, OnSystemSevenTheContentHeightsFollowTheNewerBars)
     EXPECT_NEAR(news->containerView()->contentSize().height, body.origin.y + body.size.height + 60, 0.01);
 
     addFault("ProductAttr", peers::FaultKind::Stall);
+    const std::size_t asked = requestsFor("ProductAttr").size();
     auto shown = open(DetailTypeProduct, product(false));
     const CGRect description = shown->lDescription()->frame();
     EXPECT_NEAR(shown->containerView()->contentSize().height, description.origin.y + description.size.height + 8 - 113,
                 0.01);
     // Both sit 113 points above the bottom of the view as it was when the page was built.
     EXPECT_NEAR(shown->bottomView()->frame().origin.y, shown->containerView()->frame().size.height, 0.01);
+    // A release frees only the requests that have arrived: the attributes' request may still be
+    // on its way.
+    ASSERT_TRUE(waitForRequests("ProductAttr", asked + 1));
     server->releaseStalled();
     ASSERT_TRUE(driver.waitFor([&] { return !shown->attributes().empty(); }));
     const CGRect rebuilt = shown->lDescription()->frame();
