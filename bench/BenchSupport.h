@@ -3,7 +3,9 @@
 // benchmark runs once on tiny inputs, only to prove that it still builds and runs. Its figures
 // mean nothing; the full run (`scripts/bench`) measures.
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace benchsupport {
@@ -26,6 +28,23 @@ template <typename T>
 T size(T normal, T tiny)
 {
     return quick() ? tiny : normal;
+}
+
+// One figure with its goal, as the line "figure: NAME: VALUE UNIT (goal < GOAL UNIT)" that
+// scripts/bench gathers into its summary; "over" ends the line when the goal is missed.
+inline void figure(std::string_view name, double value, std::string_view unit, double goal, int decimals = 2)
+{
+    const std::string u = unit.empty() || unit == "%" ? std::string(unit) : " " + std::string(unit);
+    std::printf("figure: %.*s: %.*f%s (goal < %g%s)%s\n", int(name.size()), name.data(), decimals, value, u.c_str(),
+                goal, u.c_str(), value < goal ? "" : " over");
+    std::fflush(stdout);
+}
+
+// A figure that could not be taken, and why.
+inline void missingFigure(std::string_view name, std::string_view why)
+{
+    std::printf("figure: %.*s: not measured: %.*s\n", int(name.size()), name.data(), int(why.size()), why.data());
+    std::fflush(stdout);
 }
 
 }  // namespace benchsupport

@@ -68,36 +68,29 @@ void blurMask(cairo_surface_t* mask, double blurPixels) {
   cairo_surface_mark_dirty(mask);
 }
 
-// A picture's patch [sx, sy, sw, sh] (pixels, rounded inwards) as a surface of its own. Not a
-// cairo sub-surface: making one flushes the picture's surface, which changes state that every
-// thread drawing the same shared picture (a cell frame, a placeholder) would then race on.
-cairo_surface_t* copyOfPatch(cairo_surface_t* surface, double sx, double sy, double sw, double sh) {
-  const int x0 = static_cast<int>(std::ceil(sx)), y0 = static_cast<int>(std::ceil(sy));
-  const int w = std::max(0, static_cast<int>(std::floor(sx + sw)) - x0);
-  const int h = std::max(0, static_cast<int>(std::floor(sy + sh)) - y0);
-  cairo_surface_t* patch = cairo_image_surface_create(cairo_image_surface_get_format(surface), w, h);
-  cairo_t* c = cairo_create(patch);
-  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(c, surface, -x0, -y0);
-  cairo_paint(c);
-  cairo_destroy(c);
-  return patch;
-}
-
-// Draws pixels [sx, sy, sw, sh] of `surface` into `dest` (points), stretched to fill it, or along an
-// axis that tiles, repeated at `tileScale` pixels per point.
-void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dest,
+// Draws pixels [sx, sy, sw, sh] of a picture into `dest` (points), stretched to fill it, or along an
+// axis that tiles, repeated at `tileScale` pixels per point. A part of the picture is drawn from a
+// patch of its own (rounded inwards), so that its edges pad rather than blend with the next part.
+void drawPatch(cairo_t* c, const Image::Pixels& pixels, double sx, double sy, double sw, double sh, const Rect& dest,
                double alpha, bool tileX = false, bool tileY = false, double tileScale = 1) {
   if (sw <= 0 || sh <= 0 || dest.isEmpty()) return;
-  const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
-                     sh == cairo_image_surface_get_height(surface);
-  cairo_surface_t* source = whole ? cairo_surface_reference(surface) : copyOfPatch(surface, sx, sy, sw, sh);
+  const bool whole = sx == 0 && sy == 0 && sw == pixels.width && sh == pixels.height;
+  SurfaceRef source;
+  if (whole) {
+    source = pixels.surface();
+  } else {
+    const int x0 = static_cast<int>(std::ceil(sx)), y0 = static_cast<int>(std::ceil(sy));
+    const int w = std::max(0, static_cast<int>(std::floor(sx + sw)) - x0);
+    const int h = std::max(0, static_cast<int>(std::floor(sy + sh)) - y0);
+    source = pixels.patch(x0, y0, w, h);
+  }
+  if (!source) return;
   cairo_save(c);
   cairo_translate(c, dest.origin.x, dest.origin.y);
   const double scaleX = tileX ? 1 / tileScale : dest.size.width / sw;
   const double scaleY = tileY ? 1 / tileScale : dest.size.height / sh;
   cairo_scale(c, scaleX, scaleY);
-  cairo_set_source_surface(c, source, 0, 0);
+  cairo_set_source_surface(c, source.get(), 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(c);
   // Pad keeps the edges of a stretched picture (and of each cap patch) from fading into nothing.
   cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
@@ -117,16 +110,15 @@ void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, doubl
     cairo_paint_with_alpha(c, alpha);
   }
   cairo_restore(c);
-  cairo_surface_destroy(source);
 }
 
 // A picture into a rect, its caps kept and its middle stretched or tiled.
 void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
-  cairo_surface_t* surface = ImageAccess::surface(image);
+  const Image::Pixels& pixels = *ImageAccess::pixels(image);
   const double pw = image.pixelWidth(), ph = image.pixelHeight();
   const EdgeInsets& caps = image.capInsets();
   if (caps.isZero() && image.resizingMode() == ResizingMode::Stretch) {
-    drawPatch(c, surface, 0, 0, pw, ph, r, alpha);
+    drawPatch(c, pixels, 0, 0, pw, ph, r, alpha);
     return;
   }
   const double s = image.scale();
@@ -146,7 +138,7 @@ void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       const Rect dest{{dstX[col], dstY[row]}, {dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}};
-      drawPatch(c, surface, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha,
+      drawPatch(c, pixels, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha,
                 tiles && col == 1, tiles && row == 1, s);
     }
   }
