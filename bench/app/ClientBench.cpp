@@ -419,18 +419,25 @@ int childFrames()
         return 1;
     table->setContentOffset({0, 0});
     client.driver().settleWithRequests(30, 0.2, 0.5);
-    // The list moves on 8 points a frame, cells leaving and coming in; the pictures of rows that
-    // come in arrive between frames, as they do on a screen, and are not timed.
-    const double end = table->maximumContentOffset().y;
-    double y = 0;
+    // Frames of the list as a finger flings it: each flick is let run out while the screen is
+    // drawn at 60 frames a second, cells leaving and coming in and their pictures arriving between
+    // frames, as on a screen; only the frames are timed. The next flick goes the other way once
+    // the list is near an end.
     std::vector<double> times;
-    for (int i = 0; i < frames; ++i) {
-        y = y + 8 > end ? 0 : y + 8;
-        const double start = monotonicSeconds();
-        table->setContentOffset({0, y});
-        client.headless().renderFrame();
-        times.push_back((monotonicSeconds() - start) * 1000);
-        RunLoop::main().runOnce(0);
+    double direction = -1;
+    while (int(times.size()) < frames) {
+        const double offset = table->contentOffset().y;
+        if (offset > table->maximumContentOffset().y - 1500)
+            direction = 1;
+        else if (offset < 1500)
+            direction = -1;
+        client.driver().drag(CGPoint{160, 300}, 0, direction * 150, {.steps = 6, .seconds = 0.06, .fling = true});
+        for (int i = 0; i < 240 && table->isDecelerating() && int(times.size()) < frames; ++i) {
+            RunLoop::main().runOnce(1.0 / 60);
+            const double start = monotonicSeconds();
+            client.headless().renderFrame();
+            times.push_back((monotonicSeconds() - start) * 1000);
+        }
     }
     std::printf("list %.4f\n", median(times));
     return 0;

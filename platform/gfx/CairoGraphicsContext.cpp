@@ -68,13 +68,54 @@ void blurMask(cairo_surface_t* mask, double blurPixels) {
   cairo_surface_mark_dirty(mask);
 }
 
+// Draws a whole picture scaled by the current transform through its scaled copy, copied pixel for
+// pixel onto the nearest whole device pixels (see GraphicsContext::setMoving). False where the
+// picture is turned or mirrored.
+bool drawScaledCopy(cairo_t* c, const Image::Pixels& pixels, cairo_filter_t filter, double alpha) {
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+  const double x = std::round(m.x0), y = std::round(m.y0);
+  const double w = std::round(m.xx * pixels.width), h = std::round(m.yy * pixels.height);
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  SurfaceRef copy = pixels.scaled(static_cast<int>(w), static_cast<int>(h), filter);
+  if (!copy) return true;  // nothing to draw, as from the picture itself
+  cairo_identity_matrix(c);
+  cairo_set_source_surface(c, copy.get(), x, y);
+  cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_FAST);
+  cairo_rectangle(c, x, y, w, h);
+  if (alpha >= 1) {
+    cairo_fill(c);
+  } else {
+    cairo_clip(c);
+    cairo_paint_with_alpha(c, alpha);
+  }
+  return true;
+}
+
 // Draws pixels [sx, sy, sw, sh] of a picture into `dest` (points), stretched to fill it, or along an
 // axis that tiles, repeated at `tileScale` pixels per point. A part of the picture is drawn from a
 // patch of its own (rounded inwards), so that its edges pad rather than blend with the next part.
 void drawPatch(cairo_t* c, const Image::Pixels& pixels, double sx, double sy, double sw, double sh, const Rect& dest,
-               double alpha, bool tileX = false, bool tileY = false, double tileScale = 1) {
+               double alpha, bool moving, bool tileX = false, bool tileY = false, double tileScale = 1) {
   if (sw <= 0 || sh <= 0 || dest.isEmpty()) return;
   const bool whole = sx == 0 && sy == 0 && sw == pixels.width && sh == pixels.height;
+  cairo_save(c);
+  cairo_translate(c, dest.origin.x, dest.origin.y);
+  const double scaleX = tileX ? 1 / tileScale : dest.size.width / sw;
+  const double scaleY = tileY ? 1 / tileScale : dest.size.height / sh;
+  cairo_scale(c, scaleX, scaleY);
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  const double rx = std::hypot(m.xx, m.yx), ry = std::hypot(m.xy, m.yy);
+  const bool axisAligned = m.xy == 0 && m.yx == 0;
+  cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
+  if (axisAligned && std::abs(rx - 1) < 1e-3 && std::abs(ry - 1) < 1e-3) filter = CAIRO_FILTER_FAST;
+  else if (rx < 0.5 || ry < 0.5) filter = CAIRO_FILTER_GOOD;
+  if (moving && whole && !tileX && !tileY && filter != CAIRO_FILTER_FAST && drawScaledCopy(c, pixels, filter, alpha)) {
+    cairo_restore(c);
+    return;
+  }
   SurfaceRef source;
   if (whole) {
     source = pixels.surface();
@@ -84,23 +125,14 @@ void drawPatch(cairo_t* c, const Image::Pixels& pixels, double sx, double sy, do
     const int h = std::max(0, static_cast<int>(std::floor(sy + sh)) - y0);
     source = pixels.patch(x0, y0, w, h);
   }
-  if (!source) return;
-  cairo_save(c);
-  cairo_translate(c, dest.origin.x, dest.origin.y);
-  const double scaleX = tileX ? 1 / tileScale : dest.size.width / sw;
-  const double scaleY = tileY ? 1 / tileScale : dest.size.height / sh;
-  cairo_scale(c, scaleX, scaleY);
+  if (!source) {
+    cairo_restore(c);
+    return;
+  }
   cairo_set_source_surface(c, source.get(), 0, 0);
   cairo_pattern_t* pattern = cairo_get_source(c);
   // Pad keeps the edges of a stretched picture (and of each cap patch) from fading into nothing.
   cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-  cairo_matrix_t m;
-  cairo_get_matrix(c, &m);
-  const double rx = std::hypot(m.xx, m.yx), ry = std::hypot(m.xy, m.yy);
-  const bool axisAligned = m.xy == 0 && m.yx == 0;
-  cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
-  if (axisAligned && std::abs(rx - 1) < 1e-3 && std::abs(ry - 1) < 1e-3) filter = CAIRO_FILTER_FAST;
-  else if (rx < 0.5 || ry < 0.5) filter = CAIRO_FILTER_GOOD;
   cairo_pattern_set_filter(pattern, filter);
   cairo_rectangle(c, 0, 0, dest.size.width / scaleX, dest.size.height / scaleY);
   if (alpha >= 1) {
@@ -113,12 +145,12 @@ void drawPatch(cairo_t* c, const Image::Pixels& pixels, double sx, double sy, do
 }
 
 // A picture into a rect, its caps kept and its middle stretched or tiled.
-void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
+void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha, bool moving) {
   const Image::Pixels& pixels = *ImageAccess::pixels(image);
   const double pw = image.pixelWidth(), ph = image.pixelHeight();
   const EdgeInsets& caps = image.capInsets();
   if (caps.isZero() && image.resizingMode() == ResizingMode::Stretch) {
-    drawPatch(c, pixels, 0, 0, pw, ph, r, alpha);
+    drawPatch(c, pixels, 0, 0, pw, ph, r, alpha, moving);
     return;
   }
   const double s = image.scale();
@@ -139,7 +171,7 @@ void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
     for (int col = 0; col < 3; ++col) {
       const Rect dest{{dstX[col], dstY[row]}, {dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}};
       drawPatch(c, pixels, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha,
-                tiles && col == 1, tiles && row == 1, s);
+                moving, tiles && col == 1, tiles && row == 1, s);
     }
   }
 }
@@ -254,12 +286,43 @@ Rect CairoGraphicsContext::clipBounds() const {
   return {{x1, y1}, {x2 - x1, y2 - y1}};
 }
 
+bool CairoGraphicsContext::fillHidesAllBeneath(const Rect& r) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0 || r.isEmpty()) return false;
+  // The fill in device pixels.
+  double fx0 = r.minX(), fy0 = r.minY(), fx1 = r.maxX(), fy1 = r.maxY();
+  cairo_user_to_device(cr_, &fx0, &fy0);
+  cairo_user_to_device(cr_, &fx1, &fy1);
+  if (fx0 > fx1) std::swap(fx0, fx1);
+  if (fy0 > fy1) std::swap(fy0, fy1);
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+  bool hides = clip->status == CAIRO_STATUS_SUCCESS;
+  constexpr double kSlack = 1e-6;
+  auto whole = [](double v) { return std::abs(v - std::round(v)) < kSlack; };
+  for (int i = 0; hides && i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    // A clip edge inside a pixel lets the pixel keep part of what lay beneath.
+    hides = whole(x0) && whole(y0) && whole(x1) && whole(y1) && x0 >= fx0 - kSlack && y0 >= fy0 - kSlack &&
+            x1 <= fx1 + kSlack && y1 <= fy1 + kSlack;
+  }
+  cairo_rectangle_list_destroy(clip);
+  return hides;
+}
+
 void CairoGraphicsContext::setAlpha(double alpha) { state_.alpha = std::clamp(alpha, 0.0, 1.0); }
 
 void CairoGraphicsContext::beginTransparencyLayer(double alpha) {
   layers_.push_back({std::clamp(alpha, 0.0, 1.0), state_, saved_.size()});
   // Inside the layer everything starts opaque and unshadowed; both apply to the layer as a whole.
+  const bool moving = state_.moving;
   state_ = State{};
+  state_.moving = moving;
   cairo_push_group(cr_);
 }
 
@@ -412,7 +475,8 @@ void CairoGraphicsContext::drawImage(const Image& image, const Rect& r) {
   if (image.isNull() || r.isEmpty() || state_.alpha <= 0) return;
   cairo_new_path(cr_);
   const double alpha = state_.alpha;
-  paint(r, [&](cairo_t* t) { drawImageOn(t, image, r, alpha); });
+  const bool moving = state_.moving;
+  paint(r, [&](cairo_t* t) { drawImageOn(t, image, r, alpha, moving); });
 }
 
 Size CairoGraphicsContext::drawText(std::string_view text, const Rect& r, const TextStyle& style) {

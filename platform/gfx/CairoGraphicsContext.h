@@ -31,7 +31,10 @@ class CairoGraphicsContext final : public GraphicsContext {
   void clipToRect(const Rect& r) override;
   void clipToRoundedRect(const Rect& r, double radius) override;
   Rect clipBounds() const override;
+  bool fillHidesAllBeneath(const Rect& r) const override;
   void setAlpha(double alpha) override;
+  void setMoving(bool moving) override { state_.moving = moving; }
+  bool moving() const override { return state_.moving; }
   double alpha() const override { return state_.alpha; }
   void beginTransparencyLayer(double alpha) override;
   void endTransparencyLayer() override;
@@ -63,6 +66,7 @@ class CairoGraphicsContext final : public GraphicsContext {
   struct State {
     double alpha = 1;
     Shadow shadow;
+    bool moving = false;
   };
   struct Layer {
     double alpha;

@@ -58,6 +58,10 @@ struct Image::Pixels {
   // Not a cairo sub-surface: making one flushes the picture's surface, which changes state that
   // every thread drawing the same shared picture (a cell frame, a placeholder) would race on.
   SurfaceRef patch(int x, int y, int w, int h) const;
+  // The whole picture scaled to `scaledW` × `scaledH` pixels with `filter` (the one such a
+  // scale always draws with), made once and then kept in the picture cache: a list draws its
+  // 600 × 600 pictures as thumbnails frame after frame, and scaling costs far more than copying.
+  SurfaceRef scaled(int scaledW, int scaledH, cairo_filter_t filter) const;
 
   const std::uint64_t id;  // the picture's key in the picture cache
   const int width, height;
@@ -77,10 +81,12 @@ struct ImageAccess {
   static SurfaceRef surface(const Image& image) { return image.pixels_ ? image.pixels_->surface() : SurfaceRef(); }
 };
 
-// The picture cache's entries: a picture's whole pixels or one of its patches.
+// The picture cache's entries: a picture's whole pixels or one of its patches [x, y, w, h], or
+// such pixels scaled to `scaledW` × `scaledH`.
 struct PictureKey {
   std::uint64_t picture = 0;
   int x = 0, y = 0, w = 0, h = 0;
+  int scaledW = 0, scaledH = 0;
   auto operator<=>(const PictureKey&) const = default;
 };
 namespace picture_cache {

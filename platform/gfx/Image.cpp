@@ -59,6 +59,23 @@ SurfaceRef Image::Pixels::patch(int x, int y, int w, int h) const {
   });
 }
 
+SurfaceRef Image::Pixels::scaled(int scaledW, int scaledH, cairo_filter_t filter) const {
+  return picture_cache::find({id, 0, 0, width, height, scaledW, scaledH}, [&]() -> cairo_surface_t* {
+    SurfaceRef source = surface();
+    if (!source || width <= 0 || height <= 0) return nullptr;
+    cairo_surface_t* out = cairo_image_surface_create(cairo_image_surface_get_format(source.get()), scaledW, scaledH);
+    cairo_t* c = cairo_create(out);
+    cairo_scale(c, double(scaledW) / width, double(scaledH) / height);
+    cairo_set_source_surface(c, source.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(c), filter);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c);
+    cairo_destroy(c);
+    return out;
+  });
+}
+
 Image ImageAccess::make(cairo_surface_t* surface, double scale, EdgeInsets caps) {
   return Image(std::make_shared<const Image::Pixels>(surface), scale > 0 ? scale : 1, caps);
 }

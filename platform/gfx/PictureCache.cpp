@@ -109,7 +109,7 @@ void forget(std::uint64_t picture) {
   std::vector<cairo_surface_t*> dropped;
   {
     std::lock_guard lock(c.mutex);
-    auto it = c.entries.lower_bound(PictureKey{picture, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+    auto it = c.entries.lower_bound(PictureKey{picture, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
     while (it != c.entries.end() && it->first.picture == picture) c.erase(it++, dropped);
   }
   destroyAll(dropped);

@@ -101,6 +101,19 @@ void drawScrollIndicators(UIScrollView& scroll, gfx::GraphicsContext& ctx, CGRec
     }
 }
 
+// A view whose own background covers everything of its superview that can be seen: opaque,
+// square, unturned and unmoved by a transition, its frame over the whole clip.
+bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx)
+{
+    if (view.isHidden() || view.presentationAlpha() < 1 || ctx.alpha() < 1 || view.layer().cornerRadius() > 0 ||
+        !CGAffineTransformIsIdentity(view.presentationTransform()) || view.layer().activeTransition())
+        return false;
+    const UIColor background = view.presentationBackgroundColor();
+    if (background.patternImage() || background.alpha() < 1)
+        return false;
+    return ctx.fillHidesAllBeneath(toGfx(view.presentationFrame()));
+}
+
 }  // namespace
 
 void Renderer::drawFrame(gfx::BitmapContext& frame)
@@ -175,6 +188,9 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
     // Content and subviews live in bounds coordinates (a scroll view's offset moves them).
     ctx.save();
     ctx.translate(-bounds.origin.x, -bounds.origin.y);
+    auto* scroll = dynamic_cast<UIScrollView*>(&view);
+    if (scroll && (scroll->isDragging() || scroll->isDecelerating()))
+        ctx.setMoving(true);
     UIGraphicsPushContext(&ctx);
     view.drawRect(bounds);
     UIGraphicsPopContext();
@@ -184,7 +200,15 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
         gfx::Rect visible = ctx.clipBounds();
         // Copied: a drawRect or layout must not invalidate the walk.
         auto subviews = view.subviews();
-        for (auto& sub : subviews) {
+        // Siblings lying wholly beneath an opaque one are not drawn at all: the tab screens
+        // stacked in the window, a page over the one it was pushed from.
+        std::size_t first = subviews.size();
+        while (first > 0 && !hidesAllBeneath(*subviews[first - 1], ctx))
+            --first;
+        if (first > 0)
+            --first;
+        for (std::size_t i = first; i < subviews.size(); ++i) {
+            auto& sub = subviews[i];
             if (sub->isHidden())
                 continue;
             // Only a view that keeps its drawing inside its frame can be skipped by its frame: one
@@ -195,7 +219,7 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
             drawView(*sub, ctx);
         }
     }
-    if (auto* scroll = dynamic_cast<UIScrollView*>(&view))
+    if (scroll)
         drawScrollIndicators(*scroll, ctx, bounds);
     ctx.restore();
 

@@ -2,7 +2,9 @@
 // Draws the view tree. Views hold state only; this walks a window's tree and draws each view's
 // presentation values (what is on screen at the main loop's current time, animations included):
 // background, layer shadow, corner radius, clipping, the view's own drawRect, subviews, border,
-// and the scroll indicators of a scroll view that is moving.
+// and the scroll indicators of a scroll view that is moving. The content of a moving scroll view is
+// drawn as moving content (GraphicsContext::setMoving). Siblings behind an opaque view that hides
+// all of them are not drawn.
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
