@@ -63,6 +63,19 @@ void BitmapContext::clear() {
   impl_->start(scale_);
 }
 
+void BitmapContext::clear(const Rect& area) {
+  const double x0 = std::floor(area.minX() * scale_), y0 = std::floor(area.minY() * scale_);
+  const double x1 = std::ceil(area.maxX() * scale_), y1 = std::ceil(area.maxY() * scale_);
+  if (x1 <= x0 || y1 <= y0) return;
+  cairo_surface_flush(impl_->surface);
+  cairo_t* cr = cairo_create(impl_->surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 0, 0, impl_->opaque ? 1 : 0);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+}
+
 Rgba8 BitmapContext::pixelAt(int x, int y) const {
   cairo_surface_flush(impl_->surface);
   return surfacePixel(impl_->surface, x, y);

@@ -38,6 +38,8 @@ class BitmapContext {
 
   // Resets every pixel to transparent (black when opaque) and the drawing state to its start.
   void clear();
+  // Resets the pixels of `area` (points, widened to whole pixels) only; the drawing state stays.
+  void clear(const Rect& area);
 
   Rgba8 pixelAt(int x, int y) const;  // device pixels; transparent outside
 

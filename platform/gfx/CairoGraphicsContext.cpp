@@ -70,7 +70,8 @@ void blurMask(cairo_surface_t* mask, double blurPixels) {
 
 // Draws a whole picture scaled by the current transform through its scaled copy, copied pixel for
 // pixel onto the nearest whole device pixels (see GraphicsContext::setMoving). False where the
-// picture is turned or mirrored.
+// picture is turned or mirrored, or drawn at another size than the last time (a page of a pager
+// growing as it comes to the middle).
 bool drawScaledCopy(cairo_t* c, const Image::Pixels& pixels, cairo_filter_t filter, double alpha) {
   cairo_matrix_t m;
   cairo_get_matrix(c, &m);
@@ -78,6 +79,7 @@ bool drawScaledCopy(cairo_t* c, const Image::Pixels& pixels, cairo_filter_t filt
   const double x = std::round(m.x0), y = std::round(m.y0);
   const double w = std::round(m.xx * pixels.width), h = std::round(m.yy * pixels.height);
   if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  if (!pixels.scaledToTheSameSizeAgain(static_cast<int>(w), static_cast<int>(h))) return false;
   SurfaceRef copy = pixels.scaled(static_cast<int>(w), static_cast<int>(h), filter);
   if (!copy) return true;  // nothing to draw, as from the picture itself
   cairo_identity_matrix(c);

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -62,6 +63,9 @@ struct Image::Pixels {
   // scale always draws with), made once and then kept in the picture cache: a list draws its
   // 600 × 600 pictures as thumbnails frame after frame, and scaling costs far more than copying.
   SurfaceRef scaled(int scaledW, int scaledH, cairo_filter_t filter) const;
+  // Whether the picture was last drawn scaled to this size too (and remembers it): a copy pays
+  // once a picture keeps its size from frame to frame, not while it grows or shrinks.
+  bool scaledToTheSameSizeAgain(int scaledW, int scaledH) const;
 
   const std::uint64_t id;  // the picture's key in the picture cache
   const int width, height;
@@ -69,6 +73,7 @@ struct Image::Pixels {
  private:
   cairo_surface_t* const owned_ = nullptr;
   const std::vector<std::uint8_t> encoded_;
+  mutable std::atomic<std::uint64_t> lastScaledSize_{0};
 };
 
 struct ImageAccess {

@@ -76,6 +76,11 @@ SurfaceRef Image::Pixels::scaled(int scaledW, int scaledH, cairo_filter_t filter
   });
 }
 
+bool Image::Pixels::scaledToTheSameSizeAgain(int scaledW, int scaledH) const {
+  const std::uint64_t size = std::uint64_t(std::uint32_t(scaledW)) << 32 | std::uint32_t(scaledH);
+  return lastScaledSize_.exchange(size) == size;
+}
+
 Image ImageAccess::make(cairo_surface_t* surface, double scale, EdgeInsets caps) {
   return Image(std::make_shared<const Image::Pixels>(surface), scale > 0 ? scale : 1, caps);
 }

@@ -8,6 +8,9 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/uikit/Geometry.h"
+
+#include <optional>
 
 class UIView;
 class UIWindow;
@@ -18,6 +21,15 @@ class Renderer {
 public:
     // A whole frame: clears the picture and draws the screen into it (the hosts' frame buffer).
     static void drawFrame(gfx::BitmapContext& frame);
+    // Part of a frame: clears and draws only `area` (screen points, widened to whole pixels) of a
+    // frame that shows the screen as it was, everything else left as it is.
+    static void drawFrame(gfx::BitmapContext& frame, CGRect area);
+    // The part of the screen (points) that running animations change from one frame to the next,
+    // where nothing else changes: the frames, before and now, of the shown views they move or
+    // fade, and the views a transition runs in. Empty when every running animation is out of
+    // sight (CGRectNull); none when an animated view may draw where that cannot be told (draw
+    // everything).
+    static std::optional<CGRect> animatedArea();
     // Lays out and draws every visible window of the application, back to front, in screen
     // coordinates.
     static void drawScreen(gfx::GraphicsContext& ctx);

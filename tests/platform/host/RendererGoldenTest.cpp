@@ -235,8 +235,8 @@ TEST_F(RendererTest, ViewsBeneathAnOpaqueSiblingAreNotDrawn)
     }
 }
 
-// While a list is dragged, a picture it shows scaled is drawn from a scaled copy, made once; a
-// still frame scales the picture itself.
+// While a list is dragged, a picture it shows scaled is drawn from a scaled copy, made once it
+// keeps its size; a still frame scales the picture itself.
 TEST_F(RendererTest, AMovingListDrawsScaledPicturesFromCopies)
 {
     gfx::BitmapContext art({600, 600}, 1, true);
@@ -264,6 +264,9 @@ TEST_F(RendererTest, AMovingListDrawsScaledPicturesFromCopies)
         app->sendTouch(UITouchPhase::Moved, {160, 400 - 10.0 * i}, main.loop.now());
     }
     ASSERT_TRUE(list->isDragging());
+    // The first frame of the move scales the picture itself; from the second, it keeps its size.
+    host::Renderer::drawFrame(screen);
+    EXPECT_EQ(gfx::PictureCache::bytesHeld(), still);
     host::Renderer::drawFrame(screen);
     EXPECT_EQ(gfx::PictureCache::bytesHeld(), still + 154u * 114 * 4);
     const CGPoint shown = thumbnail->convertPoint_toView({38, 28}, nullptr);

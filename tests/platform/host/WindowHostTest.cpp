@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -118,6 +119,84 @@ TEST_F(WindowHostTest, StartsUnderXvfbDrawsAndAnswersAClick)
         SDL_PushEvent(&quit);
         EXPECT_FALSE(host.pumpOnce(0));
     }
+}
+
+// Between turns the window sleeps as long as nothing is due: until the next timer, a frame's time
+// while an animation runs, not at all with work waiting.
+TEST_F(WindowHostTest, SleepsUntilTheNextTimerOrAnimationFrame)
+{
+    EXPECT_EQ(host::WindowHost::sleepBeforeNextTurn(10), 10);
+    main.loop.schedule(3, [] {});
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(10), 3);
+    main.loop.advanceBy(1);
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(10), 2);
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(1.5), 1.5);
+
+    auto window = makeWindow();
+    auto square = make<UIView>(CGRectMake(0, 0, 10, 10), UIColor::redColor());
+    window->addSubview(square);
+    UIView::animateWithDuration_animations(1, [&] { square->setAlpha(0.5); });
+    main.loop.runUntilIdle();  // the animation's start is told at once
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(10), host::WindowHost::kFrameSeconds);
+    main.loop.post([] {});
+    EXPECT_EQ(host::WindowHost::sleepBeforeNextTurn(10), 0);
+    main.loop.advanceBy(3);
+}
+
+// Work handed over from another thread wakes the window's event wait; frames of the loop's work
+// come at most a frame's time apart; a frame of nothing but running animations draws only what
+// they change.
+TEST_F(WindowHostTest, WakesForWorkAndDrawsOnlyWhatAnimationsChange)
+{
+    if (!Xvfb::available())
+        GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    ScopedEnv display("DISPLAY", server.display());
+    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+
+    auto window = makeWindow();
+    auto fading = make<UIView>(CGRectMake(10, 10, 20, 20), UIColor::redColor());
+    window->addSubview(fading);
+    auto still = make<UIView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
+    window->addSubview(still);
+    OverlookSdlAllocations overlook;
+    host::WindowHost host;
+    ASSERT_TRUE(host.open(&error)) << error;
+    host.pumpOnce(0);
+    const long first = host.framesDrawn();
+
+    bool ran = false;
+    std::thread([&] { main.loop.post([&] { ran = true; }); }).join();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
+    host.pumpOnce(0);
+    EXPECT_TRUE(ran);
+    // The work ran at the time of the last frame: its frame follows a frame's time later.
+    EXPECT_EQ(host.framesDrawn(), first);
+    main.loop.advanceBy(host::WindowHost::kFrameSeconds);
+    host.pumpOnce(0);
+    EXPECT_EQ(host.framesDrawn(), first + 1);
+
+    UIView::animateWithDuration_animations(1, [&] { fading->setAlpha(0); });
+    main.loop.advanceBy(0.1);
+    host.pumpOnce(0);  // the animation's start is work: a whole frame
+    const long whole = host.framesDrawn();
+    // Changed behind the host's back: no work ran, so only the animated square is drawn anew.
+    still->setBackgroundColor(UIColor::greenColor());
+    main.loop.advanceBy(0.4);
+    host.pumpOnce(0);
+    EXPECT_EQ(host.framesDrawn(), whole + 1);
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 120), (gfx::Rgba8{0, 0, 255, 255}));
+    const gfx::Rgba8 faded = host.frame().pixelAt(2 * 20, 2 * 20);
+    EXPECT_EQ(faded.r, 255);
+    EXPECT_GT(faded.g, 100);
+    EXPECT_LT(faded.g, 200);
+    host.setNeedsFrame();
+    host.pumpOnce(0);
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 120), (gfx::Rgba8{0, 255, 0, 255}));
+    main.loop.advanceBy(1);
+    host.pumpOnce(0);
 }
 
 }  // namespace
