@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -153,7 +154,7 @@ int WindowHost::run(UIApplication&)
 {
     std::string error;
     if (!open(&error)) {
-        SDL_Log("cannot open the window: %s", error.c_str());
+        std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
         return 1;
     }
     m_quit = false;
