@@ -21,6 +21,7 @@
 #include "app/TabScreens.h"
 #include "bench/BenchSupport.h"
 #include "platform/foundation/Log.h"
+#include "platform/gfx/PictureCache.h"  // TEMP
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Threads.h"
 #include "platform/host/HeadlessHost.h"
@@ -68,6 +69,15 @@ double monotonicSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Processor seconds this thread has used: a frame's cost, whatever else the machine is doing
+// (the figures are taken on machines that build and test at the same time).
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
@@ -391,20 +401,21 @@ private:
     std::shared_ptr<AppDelegate> m_app;
 };
 
-// Milliseconds `frame` takes, the median of `count` runs.
+// Milliseconds of processor time `frame` takes, the median of `count` runs.
 double medianMilliseconds(int count, const std::function<void()>& frame)
 {
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
-        const double start = monotonicSeconds();
+        const double start = threadSeconds();
         frame();
-        times.push_back((monotonicSeconds() - start) * 1000);
+        times.push_back((threadSeconds() - start) * 1000);
     }
     return median(times);
 }
 
 int childFrames()
 {
+    if (getenv("CACHE_MB")) gfx::PictureCache::setByteLimit(std::size_t(atof(getenv("CACHE_MB")) * 1024 * 1024));  // TEMP
     Client client;
     client.launch();
     if (!client.waitUntilShown())
@@ -434,9 +445,9 @@ int childFrames()
         client.driver().drag(CGPoint{160, 300}, 0, direction * 150, {.steps = 6, .seconds = 0.06, .fling = true});
         for (int i = 0; i < 240 && table->isDecelerating() && int(times.size()) < frames; ++i) {
             RunLoop::main().runOnce(1.0 / 60);
-            const double start = monotonicSeconds();
+            const double start = threadSeconds();
             client.headless().renderFrame();
-            times.push_back((monotonicSeconds() - start) * 1000);
+            times.push_back((threadSeconds() - start) * 1000);
         }
     }
     std::printf("list %.4f\n", median(times));
@@ -454,6 +465,7 @@ int childMemory(bool window)
             return 1;
         }
     }
+    if (getenv("CACHE_MB")) gfx::PictureCache::setByteLimit(std::size_t(atof(getenv("CACHE_MB")) * 1024 * 1024));  // TEMP
     Client client(host.get());
     client.launch();
     if (!client.waitUntilShown() || !client.lap())
@@ -461,6 +473,7 @@ int childMemory(bool window)
     const double first = residentMegabytes();
     std::printf("after %.1f\n", first);
     std::fflush(stdout);
+    if (getenv("CLIENT_BENCH_PAUSE")) { std::fprintf(stderr, "cache %zu\n", gfx::PictureCache::bytesHeld()); sleep(30); }  // TEMP
     if (window)
         return 0;
     const int laps = benchsupport::iterations(20);

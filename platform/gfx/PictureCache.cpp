@@ -1,5 +1,7 @@
 #include "platform/gfx/PictureCache.h"
 
+#include <malloc.h>
+
 #include <climits>
 #include <list>
 #include <map>
@@ -11,29 +13,40 @@
 namespace gfx {
 namespace {
 
+// Scaled copies have a pool of their own: a list's thumbnails, drawn every frame while it moves,
+// outlast the big pictures they were made from, which come and go as rows come in.
+struct Pool {
+  std::list<PictureKey> uses;  // most recently drawn first
+  std::size_t bytes = 0;
+  std::size_t limit = 0;
+};
+
 struct Entry {
   cairo_surface_t* surface;
   std::size_t bytes;
+  Pool* pool;
   std::list<PictureKey>::iterator use;
 };
 
 struct Cache {
   std::mutex mutex;
   std::map<PictureKey, Entry> entries;
-  std::list<PictureKey> uses;  // most recently drawn first
-  std::size_t bytes = 0;
-  std::size_t limit = PictureCache::kDefaultByteLimit;
+  Pool pictures{{}, 0, PictureCache::kDefaultByteLimit};
+  Pool copies{{}, 0, PictureCache::kScaledCopyByteLimit};
 
+  Pool& poolFor(const PictureKey& key) { return key.scaledW > 0 ? copies : pictures; }
   // Under the lock; the surfaces let go of are handed back, to be destroyed after it.
   void erase(std::map<PictureKey, Entry>::iterator it, std::vector<cairo_surface_t*>& dropped) {
-    bytes -= it->second.bytes;
-    uses.erase(it->second.use);
+    Pool& pool = *it->second.pool;
+    pool.bytes -= it->second.bytes;
+    pool.uses.erase(it->second.use);
     dropped.push_back(it->second.surface);
     entries.erase(it);
   }
-  void trim(std::vector<cairo_surface_t*>& dropped) {
-    while (bytes > limit && !uses.empty()) erase(entries.find(uses.back()), dropped);
+  void trim(Pool& pool, std::vector<cairo_surface_t*>& dropped) {
+    while (pool.bytes > pool.limit && !pool.uses.empty()) erase(entries.find(pool.uses.back()), dropped);
   }
+  void touch(Entry& entry) { entry.pool->uses.splice(entry.pool->uses.begin(), entry.pool->uses, entry.use); }
   // Keeps `surface` (adopted) unless the key is held already; answers what is held.
   cairo_surface_t* insert(const PictureKey& key, cairo_surface_t* surface, std::vector<cairo_surface_t*>& dropped) {
     auto found = entries.find(key);
@@ -43,19 +56,27 @@ struct Cache {
     }
     const std::size_t size =
         std::size_t(cairo_image_surface_get_stride(surface)) * std::size_t(cairo_image_surface_get_height(surface));
-    uses.push_front(key);
-    entries.emplace(key, Entry{surface, size, uses.begin()});
-    bytes += size;
+    Pool& pool = poolFor(key);
+    pool.uses.push_front(key);
+    entries.emplace(key, Entry{surface, size, &pool, pool.uses.begin()});
+    pool.bytes += size;
     // Taken before trimming: a picture larger than the whole cache is still drawn once.
     cairo_surface_reference(surface);
-    trim(dropped);
+    trim(pool, dropped);
     return surface;
   }
 };
 
 // Never destroyed: pictures let go of during the program's exit still reach it.
 Cache& cache() {
-  static Cache* instance = new Cache;
+  static Cache* instance = [] {
+    // Decoded pictures are large and come and go (a 600 × 600 one is 1.4 MB): each is handed
+    // back to the system when let go of. Left to itself, glibc raises its threshold for that after
+    // the first such block freed, and every later picture stays in the free lists of whichever
+    // thread decoded it, for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return new Cache;
+  }();
   return *instance;
 }
 
@@ -73,7 +94,7 @@ SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& 
     std::lock_guard lock(c.mutex);
     auto found = c.entries.find(key);
     if (found != c.entries.end()) {
-      c.uses.splice(c.uses.begin(), c.uses, found->second.use);
+      c.touch(found->second);
       return SurfaceRef::share(found->second.surface);
     }
   }
@@ -119,22 +140,22 @@ void forget(std::uint64_t picture) {
 
 std::size_t PictureCache::byteLimit() {
   std::lock_guard lock(cache().mutex);
-  return cache().limit;
+  return cache().pictures.limit;
 }
 
 void PictureCache::setByteLimit(std::size_t bytes) {
   std::vector<cairo_surface_t*> dropped;
   {
     std::lock_guard lock(cache().mutex);
-    cache().limit = bytes;
-    cache().trim(dropped);
+    cache().pictures.limit = bytes;
+    cache().trim(cache().pictures, dropped);
   }
   destroyAll(dropped);
 }
 
 std::size_t PictureCache::bytesHeld() {
   std::lock_guard lock(cache().mutex);
-  return cache().bytes;
+  return cache().pictures.bytes + cache().copies.bytes;
 }
 
 bool PictureCache::holds(const Image& image) {

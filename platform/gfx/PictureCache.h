@@ -13,13 +13,19 @@ class Image;
 
 class PictureCache {
  public:
-  // Enough for every picture of a busy screen and the screen before it (a list of 600 × 600
-  // pictures, the adverts of the home tab), so that drawing does not decode again frame after frame.
-  static constexpr std::size_t kDefaultByteLimit = 24u * 1024 * 1024;
+  // For decoded pictures and their cap patches: the pictures of a screen (the adverts and tiles of
+  // the home tab, the three pictures of an item page), so that a still screen drawn again decodes
+  // nothing. A list of 600 × 600 pictures shown as thumbnails needs them only to make its scaled
+  // copies, and while it moves draws from those.
+  static constexpr std::size_t kDefaultByteLimit = 6u * 1024 * 1024;
+  // For scaled copies (GraphicsContext::setMoving), apart: a screenful of thumbnails many times.
+  static constexpr std::size_t kScaledCopyByteLimit = 2u * 1024 * 1024;
 
+  // The limit for decoded pictures and patches.
   static std::size_t byteLimit();
-  // Lets go of the least recently drawn entries until the rest fit.
+  // Lets go of the least recently drawn pictures and patches until the rest fit.
   static void setByteLimit(std::size_t bytes);
+  // Everything held, scaled copies too.
   static std::size_t bytesHeld();
   // Whether the whole decoded pixels of a picture of encoded bytes are held now.
   static bool holds(const Image& image);

@@ -120,7 +120,16 @@ bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx)
 
 void Renderer::drawFrame(gfx::BitmapContext& frame)
 {
-    frame.clear();
+    // An opaque window over the whole screen paints every pixel first: nothing to clear.
+    frame.restart();
+    std::shared_ptr<UIWindow> bottom;
+    for (auto& window : UIApplication::sharedApplication()->windows())
+        if (!window->isHidden()) {
+            bottom = window;
+            break;
+        }
+    if (!bottom || !hidesAllBeneath(*bottom, frame.context()))
+        frame.clear();
     drawScreen(frame.context());
 }
 
