@@ -21,7 +21,6 @@
 #include "app/TabScreens.h"
 #include "bench/BenchSupport.h"
 #include "platform/foundation/Log.h"
-#include "platform/gfx/PictureCache.h"  // TEMP
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Threads.h"
 #include "platform/host/HeadlessHost.h"
@@ -415,7 +414,6 @@ double medianMilliseconds(int count, const std::function<void()>& frame)
 
 int childFrames()
 {
-    if (getenv("CACHE_MB")) gfx::PictureCache::setByteLimit(std::size_t(atof(getenv("CACHE_MB")) * 1024 * 1024));  // TEMP
     Client client;
     client.launch();
     if (!client.waitUntilShown())
@@ -465,7 +463,6 @@ int childMemory(bool window)
             return 1;
         }
     }
-    if (getenv("CACHE_MB")) gfx::PictureCache::setByteLimit(std::size_t(atof(getenv("CACHE_MB")) * 1024 * 1024));  // TEMP
     Client client(host.get());
     client.launch();
     if (!client.waitUntilShown() || !client.lap())
@@ -473,7 +470,6 @@ int childMemory(bool window)
     const double first = residentMegabytes();
     std::printf("after %.1f\n", first);
     std::fflush(stdout);
-    if (getenv("CLIENT_BENCH_PAUSE")) { std::fprintf(stderr, "cache %zu\n", gfx::PictureCache::bytesHeld()); sleep(30); }  // TEMP
     if (window)
         return 0;
     const int laps = benchsupport::iterations(20);
