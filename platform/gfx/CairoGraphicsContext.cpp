@@ -1,8 +1,12 @@
 #include "platform/gfx/CairoGraphicsContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 #include "platform/gfx/CairoImage.h"
@@ -194,13 +198,60 @@ void CairoGraphicsContext::setSource(cairo_t* c, const Color& color) const {
 }
 
 template <class Op>
-void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op) {
+void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op, FilledRect filled) {
   if (state_.shadow.isVisible())
-    paintShadow(userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op);
+    paintShadow(userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op, filled);
   op(cr_);
 }
 
-void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op) {
+namespace {
+
+// Blurred masks of shadowed rects, by everything that makes them: the device transform's scale,
+// where the rect lies in device space, its size, corner radius and alpha, and the blur. A view's shadow is
+// drawn the same way frame after frame; blurring it anew each time was most of its cost.
+class ShadowMasks {
+ public:
+  using Key = std::array<double, 9>;
+  static constexpr size_t kKept = 64;
+
+  SurfaceRef find(const Key& key) {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(key);
+    if (it == index_.end()) return {};
+    masks_.splice(masks_.begin(), masks_, it->second);
+    return SurfaceRef::share(it->second->second);
+  }
+  void keep(const Key& key, cairo_surface_t* mask) {
+    cairo_surface_t* dropped = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (index_.count(key)) return;
+      masks_.emplace_front(key, cairo_surface_reference(mask));
+      index_[key] = masks_.begin();
+      if (masks_.size() > kKept) {
+        dropped = masks_.back().second;
+        index_.erase(masks_.back().first);
+        masks_.pop_back();
+      }
+    }
+    if (dropped) cairo_surface_destroy(dropped);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<std::pair<Key, cairo_surface_t*>> masks_;  // most recently drawn first
+  std::map<Key, std::list<std::pair<Key, cairo_surface_t*>>::iterator> index_;
+};
+
+ShadowMasks& shadowMasks() {
+  static ShadowMasks* masks = new ShadowMasks;
+  return *masks;
+}
+
+}  // namespace
+
+void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op,
+                                       FilledRect filled) {
   const Shadow& shadow = state_.shadow;
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
@@ -220,17 +271,23 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
   // A shadow bigger than any screen is a caller's mistake; skip it rather than allocate gigabytes.
   if (!(w > 0 && h > 0) || w * h > 16.0 * 1024 * 1024) return;
 
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
-  cairo_t* mc = cairo_create(mask);
-  cairo_translate(mc, -x0, -y0);
-  cairo_transform(mc, &m);
-  // A path being filled was built on cr_ (shape calls start from an empty one); the mask gets a copy.
-  cairo_path_t* path = cairo_copy_path(cr_);
-  cairo_append_path(mc, path);
-  cairo_path_destroy(path);
-  run(mc, op);
-  cairo_destroy(mc);
-  if (blurPixels > 0.5) blurMask(mask, blurPixels);
+  const bool keepable = filled.radius >= 0 && blurPixels > 0.5 && m.xy == 0 && m.yx == 0;
+  const ShadowMasks::Key key{m.xx, m.yy, minX, minY, maxX - minX, maxY - minY, filled.radius, filled.alpha, blurPixels};
+  SurfaceRef mask = keepable ? shadowMasks().find(key) : SurfaceRef();
+  if (!mask) {
+    mask = SurfaceRef::adopt(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h)));
+    cairo_t* mc = cairo_create(mask.get());
+    cairo_translate(mc, -x0, -y0);
+    cairo_transform(mc, &m);
+    // A path being filled was built on cr_ (shape calls start from an empty one); the mask gets a copy.
+    cairo_path_t* path = cairo_copy_path(cr_);
+    cairo_append_path(mc, path);
+    cairo_path_destroy(path);
+    run(mc, op);
+    cairo_destroy(mc);
+    if (blurPixels > 0.5) blurMask(mask.get(), blurPixels);
+    if (keepable) shadowMasks().keep(key, mask.get());
+  }
 
   const double dx = m.xx * shadow.offset.width + m.xy * shadow.offset.height;
   const double dy = m.yx * shadow.offset.width + m.yy * shadow.offset.height;
@@ -238,9 +295,8 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   setSource(cr_, shadow.color);
-  cairo_mask_surface(cr_, mask, x0 + dx, y0 + dy);
+  cairo_mask_surface(cr_, mask.get(), x0 + dx, y0 + dy);
   cairo_restore(cr_);
-  cairo_surface_destroy(mask);
 }
 
 void CairoGraphicsContext::save() {
@@ -349,11 +405,14 @@ void CairoGraphicsContext::clearShadow() { state_.shadow = Shadow{}; }
 void CairoGraphicsContext::fillRect(const Rect& r, const Color& c) {
   if (r.isEmpty() || c.isClear()) return;
   cairo_new_path(cr_);
-  paint(r, [&](cairo_t* t) {
-    setSource(t, c);
-    cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
-    cairo_fill(t);
-  });
+  paint(
+      r,
+      [&](cairo_t* t) {
+        setSource(t, c);
+        cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        cairo_fill(t);
+      },
+      {0, c.alpha * state_.alpha});
 }
 
 void CairoGraphicsContext::strokeRect(const Rect& r, const Color& c, double lineWidth) {
@@ -370,11 +429,14 @@ void CairoGraphicsContext::strokeRect(const Rect& r, const Color& c, double line
 void CairoGraphicsContext::fillRoundedRect(const Rect& r, double radius, const Color& c) {
   if (r.isEmpty() || c.isClear()) return;
   cairo_new_path(cr_);
-  paint(r, [&](cairo_t* t) {
-    setSource(t, c);
-    roundedRectPath(t, r, radius);
-    cairo_fill(t);
-  });
+  paint(
+      r,
+      [&](cairo_t* t) {
+        setSource(t, c);
+        roundedRectPath(t, r, radius);
+        cairo_fill(t);
+      },
+      {std::max(0.0, radius), c.alpha * state_.alpha});
 }
 
 void CairoGraphicsContext::strokeRoundedRect(const Rect& r, double radius, const Color& c, double lineWidth) {
