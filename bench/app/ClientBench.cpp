@@ -515,6 +515,9 @@ struct Peers {
     int port = 0;
 };
 
+// Set when a figure could not be taken: the run then fails (in CI too).
+bool g_failed = false;
+
 // This program again, in a child mode; its output lines split into name and value.
 std::map<std::string, double> runChild(const std::string& self, const std::string& mode,
                                        std::map<std::string, std::string> env, double* started = nullptr)
@@ -529,8 +532,10 @@ std::map<std::string, double> runChild(const std::string& self, const std::strin
     if (started)
         *started = child.started;
     const int status = child.wait();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "client_bench: --child %s failed\n", mode.c_str());
+        g_failed = true;
+    }
     return values;
 }
 
@@ -581,7 +586,7 @@ int measure(const std::string& self)
     if (!host_testing::Xvfb::available()) {
         benchsupport::missingFigure("the same lap in a window", "Xvfb is not installed");
         benchsupport::missingFigure("idle processor time, window open on the home tab", "Xvfb is not installed");
-        return 0;
+        return g_failed ? 1 : 0;
     }
     host_testing::Xvfb xserver;
     std::string error;
@@ -613,7 +618,7 @@ int measure(const std::string& self)
     std::printf("  (%.0f context switches a second)\n", idle.count("switches") ? idle["switches"] : 0.0);
     std::error_code ec;
     fs::remove_all(home, ec);
-    return 0;
+    return g_failed || idle.empty() ? 1 : 0;
 }
 
 }  // namespace
