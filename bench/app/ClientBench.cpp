@@ -261,7 +261,8 @@ constexpr std::string_view kLapEnd = R"(
 tap 取消
 expect 今日热门
 )";
-constexpr long kListRows = 120;
+// The search list's rows (a quick run pages it to two pages only).
+long listRows() { return benchsupport::size(120L, 20L); }
 
 // The client launched as its executable launches it, headless, in a fresh application home; when
 // a window host is given, it shows every settled step too.
@@ -375,7 +376,7 @@ public:
     {
         if (!run(kLap))
             return false;
-        auto list = pageListTo(kListRows);
+        auto list = pageListTo(listRows());
         if (!list)
             return false;
         // Back at the top, as a person would flick there: the next search opens where this left it.
@@ -423,7 +424,7 @@ int childFrames()
                 medianMilliseconds(frames, [&] { client.headless().renderFrame(); }));
     if (!client.run(kLap))
         return 1;
-    auto table = client.pageListTo(kListRows);
+    auto table = client.pageListTo(listRows());
     if (!table)
         return 1;
     table->setContentOffset({0, 0});

@@ -75,17 +75,24 @@ void pushMouseButton(Uint32 type, int x, int y)
 
 class WindowHostTest : public HostTest {};
 
-TEST_F(WindowHostTest, StartsUnderXvfbDrawsAndAnswersAClick)
-{
-    if (!Xvfb::available())
-        GTEST_SKIP() << "Xvfb is not installed";
+// The window host on an X server of the test's own.
+class WindowOnXvfbTest : public WindowHostTest {
+protected:
+    void SetUp() override
+    {
+        if (!Xvfb::available())
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server.start(&error)) << error;
+        display.emplace("DISPLAY", server.display());
+        driver.emplace("SDL_VIDEODRIVER", "x11");
+    }
     Xvfb server;
     std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    ScopedEnv display("DISPLAY", server.display());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
+    std::optional<ScopedEnv> display, driver;
+};
 
+TEST_F(WindowOnXvfbTest, StartsUnderXvfbDrawsAndAnswersAClick)
+{
     auto window = makeWindow();
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(CGRectMake(40, 100, 160, 44));
@@ -146,16 +153,8 @@ TEST_F(WindowHostTest, SleepsUntilTheNextTimerOrAnimationFrame)
 // Work handed over from another thread wakes the window's event wait; frames of the loop's work
 // come at most a frame's time apart; a frame of nothing but running animations draws only what
 // they change.
-TEST_F(WindowHostTest, WakesForWorkAndDrawsOnlyWhatAnimationsChange)
+TEST_F(WindowOnXvfbTest, WakesForWorkAndDrawsOnlyWhatAnimationsChange)
 {
-    if (!Xvfb::available())
-        GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    ScopedEnv display("DISPLAY", server.display());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-
     auto window = makeWindow();
     auto fading = make<UIView>(CGRectMake(10, 10, 20, 20), UIColor::redColor());
     window->addSubview(fading);
