@@ -104,8 +104,9 @@ void drawScrollIndicators(UIScrollView& scroll, gfx::GraphicsContext& ctx, CGRec
 }
 
 // A view whose own background covers everything of its superview that can be seen: opaque,
-// square, unturned and unmoved by a transition, its frame over the whole clip.
-bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx)
+// square, unturned and unmoved by a transition, its frame over the whole clip (`visible`, the
+// clip's bounds, tells at once of most views that they are not).
+bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx, const gfx::Rect& visible)
 {
     if (view.isHidden() || view.presentationAlpha() < 1 || ctx.alpha() < 1 || view.layer().cornerRadius() > 0 ||
         !CGAffineTransformIsIdentity(view.presentationTransform()) || view.layer().activeTransition())
@@ -113,7 +114,11 @@ bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx)
     const UIColor background = view.presentationBackgroundColor();
     if (background.patternImage() || background.alpha() < 1)
         return false;
-    return ctx.fillHidesAllBeneath(toGfx(view.presentationFrame()));
+    const gfx::Rect frame = toGfx(view.presentationFrame());
+    if (frame.minX() > visible.minX() || frame.minY() > visible.minY() || frame.maxX() < visible.maxX() ||
+        frame.maxY() < visible.maxY())
+        return false;
+    return ctx.fillHidesAllBeneath(frame);
 }
 
 }  // namespace
@@ -128,7 +133,7 @@ void Renderer::drawFrame(gfx::BitmapContext& frame)
             bottom = window;
             break;
         }
-    if (!bottom || !hidesAllBeneath(*bottom, frame.context()))
+    if (!bottom || !hidesAllBeneath(*bottom, frame.context(), frame.context().clipBounds()))
         frame.clear();
     drawScreen(frame.context());
 }
@@ -302,10 +307,10 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
         gfx::Rect visible = ctx.clipBounds();
         // Copied: a drawRect or layout must not invalidate the walk.
         auto subviews = view.subviews();
-        // Siblings lying wholly beneath an opaque one are not drawn at all: the tab screens
-        // stacked in the window, a page over the one it was pushed from.
+        // Siblings lying wholly beneath an opaque one are not drawn at all (the screens under
+        // the launch cover).
         std::size_t first = subviews.size();
-        while (first > 0 && !hidesAllBeneath(*subviews[first - 1], ctx))
+        while (first > 0 && !hidesAllBeneath(*subviews[first - 1], ctx, visible))
             --first;
         if (first > 0)
             --first;
