@@ -129,6 +129,7 @@ void SplashView::ChangeViewController(UIButton* sender)
         m_vIndex[kTabCount - 1] = 0;
         m_vLastView = m_controllers[0]->view();
         m_setUp = true;
+        hideTabsBehind();
         return;
     }
 
@@ -150,6 +151,14 @@ void SplashView::ChangeViewController(UIButton* sender)
     const int front = frontTab();
     m_vIndex[front] = m_vIndex[k];
     m_vIndex[k] = kFrontPosition;
+    hideTabsBehind();
+}
+
+void SplashView::hideTabsBehind()
+{
+    const int front = frontTab();
+    for (int t = 0; t < kTabCount; ++t)
+        m_controllers[t]->view()->setHidden(t != front);
 }
 
 void SplashView::reloadMenu()

@@ -53,6 +53,11 @@ public:
     int frontTab() const;
 
 private:
+    // The tabs behind the front one stay in the window (their screens load, lay out, ask the
+    // server and run their timers as before) but are hidden, as a phone's tab containers keep
+    // what is out of sight: nothing draws or answers a finger there.
+    void hideTabsBehind();
+
     std::shared_ptr<UIImageView> m_vImageview;
     std::vector<std::shared_ptr<UINavigationController>> m_controllers;
     std::array<long, kTabCount> m_vIndex{};

@@ -30,21 +30,24 @@ T size(T normal, T tiny)
     return quick() ? tiny : normal;
 }
 
-// One figure of the printout, on a line of its own: "figure: <name> = <value> (goal <goal>)".
-// scripts/bench gathers these lines from every benchmark into one table at the end of its run.
-inline void figure(std::string_view name, std::string_view value, std::string_view goal)
+// One figure with its goal, as the line "figure: NAME: VALUE UNIT (goal < GOAL UNIT)" that
+// scripts/bench gathers into its summary; "over" ends the line when the goal is missed. A ratio's
+// unit is "×", and its goal is met when it is at most the goal ("goal ≤ G×").
+inline void figure(std::string_view name, double value, std::string_view unit, double goal, int decimals = 2)
 {
-    std::printf("figure: %.*s = %.*s (goal %.*s)\n", int(name.size()), name.data(), int(value.size()), value.data(),
-                int(goal.size()), goal.data());
+    const bool ratio = unit == "×";
+    const std::string u = unit.empty() || unit == "%" || ratio ? std::string(unit) : " " + std::string(unit);
+    const bool met = ratio ? value <= goal : value < goal;
+    std::printf("figure: %.*s: %.*f%s (goal %s %g%s)%s\n", int(name.size()), name.data(), decimals, value, u.c_str(),
+                ratio ? "≤" : "<", goal, u.c_str(), met ? "" : " over");
     std::fflush(stdout);
 }
 
-// A ratio as the figures show it: "0.93×".
-inline std::string times(double ratio)
+// A figure that could not be taken, and why.
+inline void missingFigure(std::string_view name, std::string_view why)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f×", ratio);
-    return text;
+    std::printf("figure: %.*s: not measured: %.*s\n", int(name.size()), name.data(), int(why.size()), why.data());
+    std::fflush(stdout);
 }
 
 }  // namespace benchsupport

@@ -13,6 +13,8 @@ std::shared_ptr<UIImage> themedImageNamed(std::string_view name)
         const std::string folder = KXCache::sharedCache()->pathFor(KXCacheFolderCacheImages);
         return UIImage::imageWithContentsOfFile(folder + "/" + KXCache::fileNameFor(name));
     }
+    // A skin picture of the bundle: many are looked up while screens are built and never drawn
+    // (the tabs behind the front one), so each is decoded when first drawn.
     const auto path = NSBundle::mainBundle()->pathForResource_ofType(name, "png");
-    return path ? UIImage::imageWithContentsOfFile(*path) : nullptr;
+    return path ? UIImage::imageWithImage(gfx::Image::fromFileDecodedWhenDrawn(*path)) : nullptr;
 }

@@ -183,8 +183,8 @@ void BM_PeakMemoryForAHundredThousandShops(benchmark::State& state)
     state.counters["before_MB"] = before / (1 << 20);
     state.counters["peak_MB"] = peak / (1 << 20);
     if (before > 0)
-        benchsupport::figure("peak memory for a 4.9 MB reply of 100,000 shops ÷ memory before it",
-                             benchsupport::times(peak / before), "< 2×");
+        benchsupport::figure("peak memory for a 4.9 MB reply of 100,000 shops ÷ memory before it", peak / before,
+                             "×", 2);
 }
 BENCHMARK(BM_PeakMemoryForAHundredThousandShops)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

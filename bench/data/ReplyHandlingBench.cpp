@@ -181,8 +181,7 @@ void BM_OneMegabyteReplyBesidePlainParse(benchmark::State& state)
     state.counters["plain_ms"] = median(plain) * 1e3;
     state.counters["reply_ms"] = median(reply) * 1e3;
     state.counters["ratio"] = median(ratios);
-    benchsupport::figure("1 MB reply: cut + clean + JSON decode ÷ libxml2 + JSON parse", benchsupport::times(median(ratios)),
-                         "≤ 0.6×");
+    benchsupport::figure("1 MB reply: cut + clean + JSON decode ÷ libxml2 + JSON parse", median(ratios), "×", 0.6);
 }
 BENCHMARK(BM_OneMegabyteReplyBesidePlainParse)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -197,7 +197,7 @@ void BM_ClientRequestBesideBareLibcurl(benchmark::State& state)
     state.counters["bare_us"] = median(bareTimes) * 1e6;
     state.counters["client_us"] = median(clientTimes) * 1e6;
     state.counters["ratio"] = median(ratios);
-    benchsupport::figure("request queue ÷ raw libcurl", benchsupport::times(median(ratios)), "≤ 1.1×");
+    benchsupport::figure("request queue ÷ raw libcurl", median(ratios), "×", 1.1);
 }
 BENCHMARK(BM_ClientRequestBesideBareLibcurl)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -75,6 +75,12 @@ void RunLoop::post(Task task) {
     std::lock_guard lock(m_mutex);
     m_posted.push_back(std::move(task));
     m_wake.notify_all();
+    if (m_wakeHandler && !isLoopThread()) m_wakeHandler();
+}
+
+void RunLoop::setWakeHandler(std::function<void()> handler) {
+    std::lock_guard lock(m_mutex);
+    m_wakeHandler = std::move(handler);
 }
 
 RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
@@ -91,6 +97,7 @@ RunLoop::TimerId RunLoop::scheduleFor(const void* owner, std::string key, double
     m_queue.emplace(std::make_pair(due, id), id);
     // A loop sleeping on another thread recomputes how long to sleep.
     m_wake.notify_all();
+    if (m_wakeHandler && !isLoopThread()) m_wakeHandler();
     return id;
 }
 

@@ -67,6 +67,10 @@ public:
 
     // Any thread. The task runs on a later turn of the loop, in posting order.
     void post(Task task);
+    // Called (on the posting thread) whenever another thread posts work or schedules a timer, for
+    // a host that sleeps in a wait of its own (the window's event wait) rather than in run().
+    // It must not call back into the loop. Empty: none.
+    void setWakeHandler(std::function<void()> handler);
 
     // Runs `task` once `delay` seconds from now (a delay of 0 or less still runs
     // on a later turn, never inline). Timers due at the same moment fire in
@@ -133,6 +137,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Task> m_posted;
+    std::function<void()> m_wakeHandler;
     std::map<std::pair<double, std::uint64_t>, TimerId> m_queue;  // (due, seq) -> id
     std::map<TimerId, Timer> m_timers;
     std::uint64_t m_nextId = 1;

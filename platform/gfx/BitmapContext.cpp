@@ -20,12 +20,14 @@ struct BitmapContext::Impl {
     cairo_surface_destroy(surface);
   }
 
-  void start(double scale) {
+  void start(double scale, bool clear = true) {
     cairo_t* cr = cairo_create(surface);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, opaque ? 1 : 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (clear) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgba(cr, 0, 0, 0, opaque ? 1 : 0);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     cairo_scale(cr, scale, scale);
     context = std::make_unique<CairoGraphicsContext>(cr, scale);
     cairo_destroy(cr);
@@ -61,6 +63,24 @@ int BitmapContext::stride() const { return cairo_image_surface_get_stride(impl_-
 void BitmapContext::clear() {
   impl_->context.reset();
   impl_->start(scale_);
+}
+
+void BitmapContext::restart() {
+  impl_->context.reset();
+  impl_->start(scale_, false);
+}
+
+void BitmapContext::clear(const Rect& area) {
+  const double x0 = std::floor(area.minX() * scale_), y0 = std::floor(area.minY() * scale_);
+  const double x1 = std::ceil(area.maxX() * scale_), y1 = std::ceil(area.maxY() * scale_);
+  if (x1 <= x0 || y1 <= y0) return;
+  cairo_surface_flush(impl_->surface);
+  cairo_t* cr = cairo_create(impl_->surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 0, 0, impl_->opaque ? 1 : 0);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(cr);
+  cairo_destroy(cr);
 }
 
 Rgba8 BitmapContext::pixelAt(int x, int y) const {

@@ -38,6 +38,11 @@ class BitmapContext {
 
   // Resets every pixel to transparent (black when opaque) and the drawing state to its start.
   void clear();
+  // Resets the pixels of `area` (points, widened to whole pixels) only; the drawing state stays.
+  void clear(const Rect& area);
+  // Resets the drawing state to its start and keeps every pixel (for a frame about to be painted
+  // over whole).
+  void restart();
 
   Rgba8 pixelAt(int x, int y) const;  // device pixels; transparent outside
 

@@ -1,8 +1,12 @@
 #include "platform/gfx/CairoGraphicsContext.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 #include "platform/gfx/CairoImage.h"
@@ -68,39 +72,45 @@ void blurMask(cairo_surface_t* mask, double blurPixels) {
   cairo_surface_mark_dirty(mask);
 }
 
-// A picture's patch [sx, sy, sw, sh] (pixels, rounded inwards) as a surface of its own. Not a
-// cairo sub-surface: making one flushes the picture's surface, which changes state that every
-// thread drawing the same shared picture (a cell frame, a placeholder) would then race on.
-cairo_surface_t* copyOfPatch(cairo_surface_t* surface, double sx, double sy, double sw, double sh) {
-  const int x0 = static_cast<int>(std::ceil(sx)), y0 = static_cast<int>(std::ceil(sy));
-  const int w = std::max(0, static_cast<int>(std::floor(sx + sw)) - x0);
-  const int h = std::max(0, static_cast<int>(std::floor(sy + sh)) - y0);
-  cairo_surface_t* patch = cairo_image_surface_create(cairo_image_surface_get_format(surface), w, h);
-  cairo_t* c = cairo_create(patch);
-  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(c, surface, -x0, -y0);
-  cairo_paint(c);
-  cairo_destroy(c);
-  return patch;
+// Draws a whole picture scaled by the current transform through its scaled copy, copied pixel for
+// pixel onto the nearest whole device pixels (see GraphicsContext::setMoving). False where the
+// picture is turned or mirrored, or drawn at another size than the last time (a page of a pager
+// growing as it comes to the middle).
+bool drawScaledCopy(cairo_t* c, const Image::Pixels& pixels, cairo_filter_t filter, double alpha) {
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+  const double x = std::round(m.x0), y = std::round(m.y0);
+  const double w = std::round(m.xx * pixels.width), h = std::round(m.yy * pixels.height);
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  if (!pixels.scaledToTheSameSizeAgain(static_cast<int>(w), static_cast<int>(h))) return false;
+  SurfaceRef copy = pixels.scaled(static_cast<int>(w), static_cast<int>(h), filter);
+  if (!copy) return true;  // nothing to draw, as from the picture itself
+  cairo_identity_matrix(c);
+  cairo_set_source_surface(c, copy.get(), x, y);
+  cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_FAST);
+  cairo_rectangle(c, x, y, w, h);
+  if (alpha >= 1) {
+    cairo_fill(c);
+  } else {
+    cairo_clip(c);
+    cairo_paint_with_alpha(c, alpha);
+  }
+  return true;
 }
 
-// Draws pixels [sx, sy, sw, sh] of `surface` into `dest` (points), stretched to fill it, or along an
-// axis that tiles, repeated at `tileScale` pixels per point.
-void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dest,
-               double alpha, bool tileX = false, bool tileY = false, double tileScale = 1) {
+// Draws pixels [sx, sy, sw, sh] of a picture into `dest` (points), stretched to fill it, or along an
+// axis that tiles, repeated at `tileScale` pixels per point. A part of the picture is drawn from a
+// patch of its own (rounded inwards), so that its edges pad rather than blend with the next part.
+void drawPatch(cairo_t* c, const Image::Pixels& pixels, double sx, double sy, double sw, double sh, const Rect& dest,
+               double alpha, bool moving, bool tileX = false, bool tileY = false, double tileScale = 1) {
   if (sw <= 0 || sh <= 0 || dest.isEmpty()) return;
-  const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
-                     sh == cairo_image_surface_get_height(surface);
-  cairo_surface_t* source = whole ? cairo_surface_reference(surface) : copyOfPatch(surface, sx, sy, sw, sh);
+  const bool whole = sx == 0 && sy == 0 && sw == pixels.width && sh == pixels.height;
   cairo_save(c);
   cairo_translate(c, dest.origin.x, dest.origin.y);
   const double scaleX = tileX ? 1 / tileScale : dest.size.width / sw;
   const double scaleY = tileY ? 1 / tileScale : dest.size.height / sh;
   cairo_scale(c, scaleX, scaleY);
-  cairo_set_source_surface(c, source, 0, 0);
-  cairo_pattern_t* pattern = cairo_get_source(c);
-  // Pad keeps the edges of a stretched picture (and of each cap patch) from fading into nothing.
-  cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
   cairo_matrix_t m;
   cairo_get_matrix(c, &m);
   const double rx = std::hypot(m.xx, m.yx), ry = std::hypot(m.xy, m.yy);
@@ -108,6 +118,27 @@ void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, doubl
   cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
   if (axisAligned && std::abs(rx - 1) < 1e-3 && std::abs(ry - 1) < 1e-3) filter = CAIRO_FILTER_FAST;
   else if (rx < 0.5 || ry < 0.5) filter = CAIRO_FILTER_GOOD;
+  if (moving && whole && !tileX && !tileY && filter != CAIRO_FILTER_FAST && drawScaledCopy(c, pixels, filter, alpha)) {
+    cairo_restore(c);
+    return;
+  }
+  SurfaceRef source;
+  if (whole) {
+    source = pixels.surface();
+  } else {
+    const int x0 = static_cast<int>(std::ceil(sx)), y0 = static_cast<int>(std::ceil(sy));
+    const int w = std::max(0, static_cast<int>(std::floor(sx + sw)) - x0);
+    const int h = std::max(0, static_cast<int>(std::floor(sy + sh)) - y0);
+    source = pixels.patch(x0, y0, w, h);
+  }
+  if (!source) {
+    cairo_restore(c);
+    return;
+  }
+  cairo_set_source_surface(c, source.get(), 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(c);
+  // Pad keeps the edges of a stretched picture (and of each cap patch) from fading into nothing.
+  cairo_pattern_set_extend(pattern, tileX || tileY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(pattern, filter);
   cairo_rectangle(c, 0, 0, dest.size.width / scaleX, dest.size.height / scaleY);
   if (alpha >= 1) {
@@ -117,16 +148,15 @@ void drawPatch(cairo_t* c, cairo_surface_t* surface, double sx, double sy, doubl
     cairo_paint_with_alpha(c, alpha);
   }
   cairo_restore(c);
-  cairo_surface_destroy(source);
 }
 
 // A picture into a rect, its caps kept and its middle stretched or tiled.
-void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
-  cairo_surface_t* surface = ImageAccess::surface(image);
+void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha, bool moving) {
+  const Image::Pixels& pixels = *ImageAccess::pixels(image);
   const double pw = image.pixelWidth(), ph = image.pixelHeight();
   const EdgeInsets& caps = image.capInsets();
   if (caps.isZero() && image.resizingMode() == ResizingMode::Stretch) {
-    drawPatch(c, surface, 0, 0, pw, ph, r, alpha);
+    drawPatch(c, pixels, 0, 0, pw, ph, r, alpha, moving);
     return;
   }
   const double s = image.scale();
@@ -146,8 +176,8 @@ void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha) {
   for (int row = 0; row < 3; ++row) {
     for (int col = 0; col < 3; ++col) {
       const Rect dest{{dstX[col], dstY[row]}, {dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]}};
-      drawPatch(c, surface, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha,
-                tiles && col == 1, tiles && row == 1, s);
+      drawPatch(c, pixels, srcX[col], srcY[row], srcX[col + 1] - srcX[col], srcY[row + 1] - srcY[row], dest, alpha,
+                moving, tiles && col == 1, tiles && row == 1, s);
     }
   }
 }
@@ -168,13 +198,60 @@ void CairoGraphicsContext::setSource(cairo_t* c, const Color& color) const {
 }
 
 template <class Op>
-void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op) {
+void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op, FilledRect filled) {
   if (state_.shadow.isVisible())
-    paintShadow(userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op);
+    paintShadow(userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op, filled);
   op(cr_);
 }
 
-void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op) {
+namespace {
+
+// Blurred masks of shadowed rects, by everything that makes them: the device transform's scale,
+// where the rect lies in device space, its size, corner radius and alpha, and the blur. A view's shadow is
+// drawn the same way frame after frame; blurring it anew each time was most of its cost.
+class ShadowMasks {
+ public:
+  using Key = std::array<double, 9>;
+  static constexpr size_t kKept = 64;
+
+  SurfaceRef find(const Key& key) {
+    std::lock_guard lock(mutex_);
+    auto it = index_.find(key);
+    if (it == index_.end()) return {};
+    masks_.splice(masks_.begin(), masks_, it->second);
+    return SurfaceRef::share(it->second->second);
+  }
+  void keep(const Key& key, cairo_surface_t* mask) {
+    cairo_surface_t* dropped = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (index_.count(key)) return;
+      masks_.emplace_front(key, cairo_surface_reference(mask));
+      index_[key] = masks_.begin();
+      if (masks_.size() > kKept) {
+        dropped = masks_.back().second;
+        index_.erase(masks_.back().first);
+        masks_.pop_back();
+      }
+    }
+    if (dropped) cairo_surface_destroy(dropped);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<std::pair<Key, cairo_surface_t*>> masks_;  // most recently drawn first
+  std::map<Key, std::list<std::pair<Key, cairo_surface_t*>>::iterator> index_;
+};
+
+ShadowMasks& shadowMasks() {
+  static ShadowMasks* masks = new ShadowMasks;
+  return *masks;
+}
+
+}  // namespace
+
+void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op,
+                                       FilledRect filled) {
   const Shadow& shadow = state_.shadow;
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
@@ -194,17 +271,23 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
   // A shadow bigger than any screen is a caller's mistake; skip it rather than allocate gigabytes.
   if (!(w > 0 && h > 0) || w * h > 16.0 * 1024 * 1024) return;
 
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
-  cairo_t* mc = cairo_create(mask);
-  cairo_translate(mc, -x0, -y0);
-  cairo_transform(mc, &m);
-  // A path being filled was built on cr_ (shape calls start from an empty one); the mask gets a copy.
-  cairo_path_t* path = cairo_copy_path(cr_);
-  cairo_append_path(mc, path);
-  cairo_path_destroy(path);
-  run(mc, op);
-  cairo_destroy(mc);
-  if (blurPixels > 0.5) blurMask(mask, blurPixels);
+  const bool keepable = filled.radius >= 0 && blurPixels > 0.5 && m.xy == 0 && m.yx == 0;
+  const ShadowMasks::Key key{m.xx, m.yy, minX, minY, maxX - minX, maxY - minY, filled.radius, filled.alpha, blurPixels};
+  SurfaceRef mask = keepable ? shadowMasks().find(key) : SurfaceRef();
+  if (!mask) {
+    mask = SurfaceRef::adopt(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h)));
+    cairo_t* mc = cairo_create(mask.get());
+    cairo_translate(mc, -x0, -y0);
+    cairo_transform(mc, &m);
+    // A path being filled was built on cr_ (shape calls start from an empty one); the mask gets a copy.
+    cairo_path_t* path = cairo_copy_path(cr_);
+    cairo_append_path(mc, path);
+    cairo_path_destroy(path);
+    run(mc, op);
+    cairo_destroy(mc);
+    if (blurPixels > 0.5) blurMask(mask.get(), blurPixels);
+    if (keepable) shadowMasks().keep(key, mask.get());
+  }
 
   const double dx = m.xx * shadow.offset.width + m.xy * shadow.offset.height;
   const double dy = m.yx * shadow.offset.width + m.yy * shadow.offset.height;
@@ -212,9 +295,8 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
   cairo_save(cr_);
   cairo_identity_matrix(cr_);
   setSource(cr_, shadow.color);
-  cairo_mask_surface(cr_, mask, x0 + dx, y0 + dy);
+  cairo_mask_surface(cr_, mask.get(), x0 + dx, y0 + dy);
   cairo_restore(cr_);
-  cairo_surface_destroy(mask);
 }
 
 void CairoGraphicsContext::save() {
@@ -262,12 +344,43 @@ Rect CairoGraphicsContext::clipBounds() const {
   return {{x1, y1}, {x2 - x1, y2 - y1}};
 }
 
+bool CairoGraphicsContext::fillHidesAllBeneath(const Rect& r) const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0 || r.isEmpty()) return false;
+  // The fill in device pixels.
+  double fx0 = r.minX(), fy0 = r.minY(), fx1 = r.maxX(), fy1 = r.maxY();
+  cairo_user_to_device(cr_, &fx0, &fy0);
+  cairo_user_to_device(cr_, &fx1, &fy1);
+  if (fx0 > fx1) std::swap(fx0, fx1);
+  if (fy0 > fy1) std::swap(fy0, fy1);
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+  bool hides = clip->status == CAIRO_STATUS_SUCCESS;
+  constexpr double kSlack = 1e-6;
+  auto whole = [](double v) { return std::abs(v - std::round(v)) < kSlack; };
+  for (int i = 0; hides && i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& c = clip->rectangles[i];
+    double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    // A clip edge inside a pixel lets the pixel keep part of what lay beneath.
+    hides = whole(x0) && whole(y0) && whole(x1) && whole(y1) && x0 >= fx0 - kSlack && y0 >= fy0 - kSlack &&
+            x1 <= fx1 + kSlack && y1 <= fy1 + kSlack;
+  }
+  cairo_rectangle_list_destroy(clip);
+  return hides;
+}
+
 void CairoGraphicsContext::setAlpha(double alpha) { state_.alpha = std::clamp(alpha, 0.0, 1.0); }
 
 void CairoGraphicsContext::beginTransparencyLayer(double alpha) {
   layers_.push_back({std::clamp(alpha, 0.0, 1.0), state_, saved_.size()});
   // Inside the layer everything starts opaque and unshadowed; both apply to the layer as a whole.
+  const bool moving = state_.moving;
   state_ = State{};
+  state_.moving = moving;
   cairo_push_group(cr_);
 }
 
@@ -292,11 +405,14 @@ void CairoGraphicsContext::clearShadow() { state_.shadow = Shadow{}; }
 void CairoGraphicsContext::fillRect(const Rect& r, const Color& c) {
   if (r.isEmpty() || c.isClear()) return;
   cairo_new_path(cr_);
-  paint(r, [&](cairo_t* t) {
-    setSource(t, c);
-    cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
-    cairo_fill(t);
-  });
+  paint(
+      r,
+      [&](cairo_t* t) {
+        setSource(t, c);
+        cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        cairo_fill(t);
+      },
+      {0, c.alpha * state_.alpha});
 }
 
 void CairoGraphicsContext::strokeRect(const Rect& r, const Color& c, double lineWidth) {
@@ -313,11 +429,14 @@ void CairoGraphicsContext::strokeRect(const Rect& r, const Color& c, double line
 void CairoGraphicsContext::fillRoundedRect(const Rect& r, double radius, const Color& c) {
   if (r.isEmpty() || c.isClear()) return;
   cairo_new_path(cr_);
-  paint(r, [&](cairo_t* t) {
-    setSource(t, c);
-    roundedRectPath(t, r, radius);
-    cairo_fill(t);
-  });
+  paint(
+      r,
+      [&](cairo_t* t) {
+        setSource(t, c);
+        roundedRectPath(t, r, radius);
+        cairo_fill(t);
+      },
+      {std::max(0.0, radius), c.alpha * state_.alpha});
 }
 
 void CairoGraphicsContext::strokeRoundedRect(const Rect& r, double radius, const Color& c, double lineWidth) {
@@ -420,7 +539,8 @@ void CairoGraphicsContext::drawImage(const Image& image, const Rect& r) {
   if (image.isNull() || r.isEmpty() || state_.alpha <= 0) return;
   cairo_new_path(cr_);
   const double alpha = state_.alpha;
-  paint(r, [&](cairo_t* t) { drawImageOn(t, image, r, alpha); });
+  const bool moving = state_.moving;
+  paint(r, [&](cairo_t* t) { drawImageOn(t, image, r, alpha, moving); });
 }
 
 Size CairoGraphicsContext::drawText(std::string_view text, const Rect& r, const TextStyle& style) {

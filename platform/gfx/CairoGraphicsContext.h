@@ -31,7 +31,10 @@ class CairoGraphicsContext final : public GraphicsContext {
   void clipToRect(const Rect& r) override;
   void clipToRoundedRect(const Rect& r, double radius) override;
   Rect clipBounds() const override;
+  bool fillHidesAllBeneath(const Rect& r) const override;
   void setAlpha(double alpha) override;
+  void setMoving(bool moving) override { state_.moving = moving; }
+  bool moving() const override { return state_.moving; }
   double alpha() const override { return state_.alpha; }
   void beginTransparencyLayer(double alpha) override;
   void endTransparencyLayer() override;
@@ -63,6 +66,7 @@ class CairoGraphicsContext final : public GraphicsContext {
   struct State {
     double alpha = 1;
     Shadow shadow;
+    bool moving = false;
   };
   struct Layer {
     double alpha;
@@ -70,10 +74,17 @@ class CairoGraphicsContext final : public GraphicsContext {
     size_t depth;
   };
 
-  // Runs `op` on the context, first on a blurred mask for the shadow when one is set.
+  // What `op` paints, where the shadow's mask can be told from it: `userBounds` filled as a rect
+  // with that corner radius, in a colour of that alpha.
+  struct FilledRect {
+    double radius = -1;  // none below 0
+    double alpha = 1;
+  };
+  // Runs `op` on the context, first on a blurred mask for the shadow when one is set. The blurred
+  // mask of a filled rect, drawn again where it was, is kept rather than blurred again.
   template <class Op>
-  void paint(const Rect& userBounds, const Op& op);
-  void paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op);
+  void paint(const Rect& userBounds, const Op& op, FilledRect filled = {});
+  void paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op, FilledRect filled);
   void setSource(cairo_t* c, const Color& color) const;
 
   cairo_t* cr_;

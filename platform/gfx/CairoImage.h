@@ -1,10 +1,16 @@
 #pragma once
-// How an Image holds its pixels inside the drawing layer: one immutable cairo image surface
-// (ARGB32 premultiplied, or RGB24 for opaque pictures). Shared read-only between threads.
+// How an Image holds its pixels inside the drawing layer. A picture made by drawing (a bitmap's
+// snapshot, a scaled or grey copy) owns one immutable cairo image surface (ARGB32 premultiplied,
+// or RGB24 for opaque pictures). A picture that came as encoded bytes (a file, a download) keeps
+// its bytes, and its decoded pixels live in the picture cache (PictureCache.h): decoded when
+// drawn, let go when the cache needs the room, decoded again when next drawn. Shared read-only
+// between threads.
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,19 +19,89 @@
 
 namespace gfx {
 
+// One counted reference to a cairo surface (or none), let go when it ends.
+class SurfaceRef {
+ public:
+  SurfaceRef() = default;
+  // Takes over a reference the caller holds.
+  static SurfaceRef adopt(cairo_surface_t* surface) { return SurfaceRef(surface); }
+  static SurfaceRef share(cairo_surface_t* surface) { return SurfaceRef(surface ? cairo_surface_reference(surface) : nullptr); }
+  SurfaceRef(SurfaceRef&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
+  SurfaceRef& operator=(SurfaceRef&& other) noexcept {
+    std::swap(surface_, other.surface_);
+    return *this;
+  }
+  SurfaceRef(const SurfaceRef&) = delete;
+  SurfaceRef& operator=(const SurfaceRef&) = delete;
+  ~SurfaceRef() {
+    if (surface_) cairo_surface_destroy(surface_);
+  }
+  cairo_surface_t* get() const { return surface_; }
+  explicit operator bool() const { return surface_ != nullptr; }
+
+ private:
+  explicit SurfaceRef(cairo_surface_t* surface) : surface_(surface) {}
+  cairo_surface_t* surface_ = nullptr;
+};
+
 struct Image::Pixels {
-  explicit Pixels(cairo_surface_t* s) : surface(s) {}
-  ~Pixels() { cairo_surface_destroy(surface); }
+  // Pixels drawn or made in memory; takes over the reference to `surface`.
+  explicit Pixels(cairo_surface_t* surface);
+  // A picture's encoded bytes, `width` × `height` pixels once decoded.
+  Pixels(std::vector<std::uint8_t> encoded, int width, int height);
+  ~Pixels();
   Pixels(const Pixels&) = delete;
   Pixels& operator=(const Pixels&) = delete;
-  cairo_surface_t* surface;
+
+  // The whole picture; none when its bytes no longer decode.
+  SurfaceRef surface() const;
+  // Pixels [x, y, w, h] as a surface of their own, cut once and then kept in the picture cache.
+  // Not a cairo sub-surface: making one flushes the picture's surface, which changes state that
+  // every thread drawing the same shared picture (a cell frame, a placeholder) would race on.
+  SurfaceRef patch(int x, int y, int w, int h) const;
+  // The whole picture scaled to `scaledW` × `scaledH` pixels with `filter` (the one such a
+  // scale always draws with), made once and then kept in the picture cache: a list draws its
+  // 600 × 600 pictures as thumbnails frame after frame, and scaling costs far more than copying.
+  SurfaceRef scaled(int scaledW, int scaledH, cairo_filter_t filter) const;
+  // Whether the picture was last drawn scaled to this size too (and remembers it): a copy pays
+  // once a picture keeps its size from frame to frame, not while it grows or shrinks.
+  bool scaledToTheSameSizeAgain(int scaledW, int scaledH) const;
+
+  const std::uint64_t id;  // the picture's key in the picture cache
+  const int width, height;
+
+ private:
+  cairo_surface_t* const owned_ = nullptr;
+  const std::vector<std::uint8_t> encoded_;
+  mutable std::atomic<std::uint64_t> lastScaledSize_{0};
 };
 
 struct ImageAccess {
   // Takes over the reference to `surface`.
   static Image make(cairo_surface_t* surface, double scale, EdgeInsets caps = {});
-  static cairo_surface_t* surface(const Image& image) { return image.pixels_ ? image.pixels_->surface : nullptr; }
+  // A picture of encoded bytes whose decoded pixels (`decoded`, adopted) go into the picture cache
+  // now, since they were decoded anyway.
+  static Image makeEncoded(std::vector<std::uint8_t> encoded, cairo_surface_t* decoded, double scale);
+  static const Image::Pixels* pixels(const Image& image) { return image.pixels_.get(); }
+  static SurfaceRef surface(const Image& image) { return image.pixels_ ? image.pixels_->surface() : SurfaceRef(); }
 };
+
+// The picture cache's entries: a picture's whole pixels or one of its patches [x, y, w, h], or
+// such pixels scaled to `scaledW` × `scaledH`.
+struct PictureKey {
+  std::uint64_t picture = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  int scaledW = 0, scaledH = 0;
+  auto operator<=>(const PictureKey&) const = default;
+};
+namespace picture_cache {
+// The surface under `key`, made by `make` (a new reference, or nullptr) and kept when not held.
+SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& make);
+// Keeps `surface` (adopted) under `key`.
+void keep(const PictureKey& key, cairo_surface_t* surface);
+// Lets go of every entry of a picture.
+void forget(std::uint64_t picture);
+}  // namespace picture_cache
 
 // Loaders report why a picture could not be made through an optional out-parameter.
 inline void setError(std::string* error, std::string message) {

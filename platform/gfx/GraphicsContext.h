@@ -33,10 +33,21 @@ class GraphicsContext {
   virtual void clipToRoundedRect(const Rect& r, double radius) = 0;
   // The current clip's bounds in user space; drawing outside them can be skipped.
   virtual Rect clipBounds() const = 0;
+  // Whether filling `r` with an opaque colour would leave no trace of anything drawn before it:
+  // the clip is rectangles on whole device pixels, all inside `r`, and `r` is not turned. Drawing
+  // that the fill would cover can then be skipped without changing a pixel.
+  virtual bool fillHidesAllBeneath(const Rect& r) const = 0;
 
   // Multiplies the alpha of everything drawn after it (CGContextSetAlpha); saved and restored.
   virtual void setAlpha(double alpha) = 0;
   virtual double alpha() const = 0;
+
+  // Drawing content that is moving (a list being dragged or flung); saved and restored. Pictures
+  // scaled on the way are then drawn from a scaled copy kept in the picture cache, on the nearest
+  // device pixel: scaling a 600-pixel picture into a thumbnail anew each frame costs more than
+  // the rest of the frame. A still frame scales every picture exactly where it lies.
+  virtual void setMoving(bool moving) = 0;
+  virtual bool moving() const = 0;
 
   // Draws everything until the matching endTransparencyLayer() as one group, then composites it
   // with `alpha` (a view with alpha < 1 fades as a whole, not each subview on its own).

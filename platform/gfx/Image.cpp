@@ -1,12 +1,14 @@
 #include "platform/gfx/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/gfx/CairoImage.h"
 #include "platform/gfx/ImageDecoder.h"
@@ -20,10 +22,74 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
+std::atomic<std::uint64_t> g_nextPictureId{1};
+
 }  // namespace
+
+Image::Pixels::Pixels(cairo_surface_t* surface)
+    : id(g_nextPictureId++),
+      width(cairo_image_surface_get_width(surface)),
+      height(cairo_image_surface_get_height(surface)),
+      owned_(surface) {}
+
+Image::Pixels::Pixels(std::vector<std::uint8_t> encoded, int w, int h)
+    : id(g_nextPictureId++), width(w), height(h), encoded_(std::move(encoded)) {}
+
+Image::Pixels::~Pixels() {
+  picture_cache::forget(id);
+  if (owned_) cairo_surface_destroy(owned_);
+}
+
+SurfaceRef Image::Pixels::surface() const {
+  if (owned_) return SurfaceRef::share(owned_);
+  return picture_cache::find({id, 0, 0, width, height}, [this] { return decodeImageBytes(encoded_, nullptr); });
+}
+
+SurfaceRef Image::Pixels::patch(int x, int y, int w, int h) const {
+  return picture_cache::find({id, x, y, w, h}, [&]() -> cairo_surface_t* {
+    SurfaceRef whole = surface();
+    if (!whole) return nullptr;
+    cairo_surface_t* patch = cairo_image_surface_create(cairo_image_surface_get_format(whole.get()), w, h);
+    cairo_t* c = cairo_create(patch);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(c, whole.get(), -x, -y);
+    cairo_paint(c);
+    cairo_destroy(c);
+    return patch;
+  });
+}
+
+SurfaceRef Image::Pixels::scaled(int scaledW, int scaledH, cairo_filter_t filter) const {
+  return picture_cache::find({id, 0, 0, width, height, scaledW, scaledH}, [&]() -> cairo_surface_t* {
+    SurfaceRef source = surface();
+    if (!source || width <= 0 || height <= 0) return nullptr;
+    cairo_surface_t* out = cairo_image_surface_create(cairo_image_surface_get_format(source.get()), scaledW, scaledH);
+    cairo_t* c = cairo_create(out);
+    cairo_scale(c, double(scaledW) / width, double(scaledH) / height);
+    cairo_set_source_surface(c, source.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(c), filter);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(c);
+    cairo_destroy(c);
+    return out;
+  });
+}
+
+bool Image::Pixels::scaledToTheSameSizeAgain(int scaledW, int scaledH) const {
+  const std::uint64_t size = std::uint64_t(std::uint32_t(scaledW)) << 32 | std::uint32_t(scaledH);
+  return lastScaledSize_.exchange(size) == size;
+}
 
 Image ImageAccess::make(cairo_surface_t* surface, double scale, EdgeInsets caps) {
   return Image(std::make_shared<const Image::Pixels>(surface), scale > 0 ? scale : 1, caps);
+}
+
+Image ImageAccess::makeEncoded(std::vector<std::uint8_t> encoded, cairo_surface_t* decoded, double scale) {
+  auto pixels = std::make_shared<const Image::Pixels>(std::move(encoded), cairo_image_surface_get_width(decoded),
+                                                      cairo_image_surface_get_height(decoded));
+  picture_cache::keep({pixels->id, 0, 0, pixels->width, pixels->height}, decoded);
+  return Image(std::move(pixels), scale > 0 ? scale : 1, {});
 }
 
 std::vector<std::uint8_t> encodeSurfacePNG(cairo_surface_t* surface) {
@@ -120,17 +186,34 @@ Rect contentRect(Size content, Rect bounds, ContentMode mode) {
 Image Image::fromData(std::span<const std::uint8_t> bytes, double scale, std::string* error) {
   cairo_surface_t* surface = decodeImageBytes(bytes, error);
   if (!surface) return {};
-  return ImageAccess::make(surface, scale);
+  return ImageAccess::makeEncoded(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), surface, scale);
 }
 
-Image Image::fromFile(const std::string& path, std::string* error) {
+namespace {
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     setError(error, "cannot open " + path);
-    return {};
+    return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return fromData(bytes, scaleForName(path), error);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+Image Image::fromFile(const std::string& path, std::string* error) {
+  auto bytes = readFile(path, error);
+  return bytes ? fromData(*bytes, scaleForName(path), error) : Image();
+}
+
+Image Image::fromFileDecodedWhenDrawn(const std::string& path, std::string* error) {
+  auto bytes = readFile(path, error);
+  if (!bytes) return {};
+  // Only a PNG tells its size in a header this reads without a decoder; others decode now.
+  const auto size = pngSize(*bytes);
+  if (!size) return fromData(*bytes, scaleForName(path), error);
+  return Image(std::make_shared<const Pixels>(std::move(*bytes), size->first, size->second), scaleForName(path), {});
 }
 
 Image Image::fromPremultipliedPixels(int pixelWidth, int pixelHeight, const std::uint8_t* data, int stride,
@@ -159,8 +242,8 @@ double Image::scaleForName(std::string_view name) {
   return name.ends_with("@2x") ? 2 : 1;
 }
 
-int Image::pixelWidth() const { return pixels_ ? cairo_image_surface_get_width(pixels_->surface) : 0; }
-int Image::pixelHeight() const { return pixels_ ? cairo_image_surface_get_height(pixels_->surface) : 0; }
+int Image::pixelWidth() const { return pixels_ ? pixels_->width : 0; }
+int Image::pixelHeight() const { return pixels_ ? pixels_->height : 0; }
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
 
 Image Image::withCapInsets(EdgeInsets insets, ResizingMode mode) const {
@@ -189,10 +272,12 @@ Image Image::scaledToSize(Size points, double scale) const {
   if (isNull() || points.width <= 0 || points.height <= 0 || scale <= 0) return {};
   const int w = std::max(1, static_cast<int>(std::ceil(points.width * scale - 1e-9)));
   const int h = std::max(1, static_cast<int>(std::ceil(points.height * scale - 1e-9)));
+  const SurfaceRef source = pixels_->surface();
+  if (!source) return {};
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, static_cast<double>(w) / pixelWidth(), static_cast<double>(h) / pixelHeight());
-  cairo_set_source_surface(cr, pixels_->surface, 0, 0);
+  cairo_set_source_surface(cr, source.get(), 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);
@@ -202,10 +287,12 @@ Image Image::scaledToSize(Size points, double scale) const {
 
 Image Image::grayscale() const {
   if (isNull()) return {};
-  const int w = pixelWidth(), h = pixelHeight();
+  const SurfaceRef source = pixels_->surface();
+  if (!source) return {};
+  const int w = cairo_image_surface_get_width(source.get()), h = cairo_image_surface_get_height(source.get());
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  const unsigned char* src = cairo_image_surface_get_data(pixels_->surface);
-  const int srcStride = cairo_image_surface_get_stride(pixels_->surface);
+  const unsigned char* src = cairo_image_surface_get_data(source.get());
+  const int srcStride = cairo_image_surface_get_stride(source.get());
   unsigned char* dst = cairo_image_surface_get_data(surface);
   const int dstStride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < h; ++y) {
@@ -223,11 +310,9 @@ Image Image::grayscale() const {
   return ImageAccess::make(surface, scale_, capInsets_);
 }
 
-Rgba8 Image::pixelAt(int x, int y) const { return surfacePixel(pixels_ ? pixels_->surface : nullptr, x, y); }
+Rgba8 Image::pixelAt(int x, int y) const { return surfacePixel(ImageAccess::surface(*this).get(), x, y); }
 
-std::vector<std::uint8_t> Image::encodePNG() const {
-  return pixels_ ? encodeSurfacePNG(pixels_->surface) : std::vector<std::uint8_t>{};
-}
+std::vector<std::uint8_t> Image::encodePNG() const { return encodeSurfacePNG(ImageAccess::surface(*this).get()); }
 
 bool Image::writePNG(const std::string& path, std::string* error) const {
   if (isNull()) {

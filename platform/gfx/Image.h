@@ -1,7 +1,9 @@
 #pragma once
 // Decoded pictures. An Image is a cheap value: copies share the same immutable pixels, so images
 // decoded on a worker thread can be handed to the main thread and drawn there. A default-constructed
-// Image is null (decoding failed, or no picture).
+// Image is null (decoding failed, or no picture). A picture made from encoded bytes keeps them, and
+// its decoded pixels live in the picture cache (PictureCache.h), which may let go of them and
+// decode them again when they are next needed.
 //
 // Sizes: pixels are what the file holds; the natural size in points is pixels / scale, where a file
 // named "…@2x.png" has scale 2.
@@ -59,6 +61,10 @@ class Image {
   static Image fromData(std::span<const std::uint8_t> bytes, double scale = 1, std::string* error = nullptr);
   // A file; its scale comes from the name ("@2x" before the extension gives 2). Thread-safe.
   static Image fromFile(const std::string& path, std::string* error = nullptr);
+  // The same, for pictures that may never be drawn (the bundle's): a PNG is only read, and decoded
+  // when first drawn, so a picture nobody draws costs its file's bytes. Broken pixels after a
+  // sound header then draw nothing instead of making a null image.
+  static Image fromFileDecodedWhenDrawn(const std::string& path, std::string* error = nullptr);
   // Premultiplied 32-bit pixels in the drawing surface's native layout (0xAARRGGBB words), copied.
   static Image fromPremultipliedPixels(int pixelWidth, int pixelHeight, const std::uint8_t* data, int stride,
                                        double scale);

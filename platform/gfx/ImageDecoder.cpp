@@ -38,12 +38,14 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
   return CAIRO_STATUS_SUCCESS;
 }
 
+constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool isPNG(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0;
+}
+
 cairo_surface_t* decodePNG(std::span<const std::uint8_t> bytes, std::string* error) {
-  // The header chunk comes first: width and height are big-endian words at bytes 16 and 20.
-  auto word = [&](size_t at) {
-    return (std::int64_t(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
-  };
-  if (bytes.size() < 24 || tooLarge(word(16), word(20))) {
+  if (!pngSize(bytes)) {
     setError(error, "cannot decode PNG: bad or too large header");
     return nullptr;
   }
@@ -194,10 +196,18 @@ cairo_surface_t* decodeImageBytes(std::span<const std::uint8_t> bytes, std::stri
     setError(error, "no image data");
     return nullptr;
   }
-  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0) return decodePNG(bytes, error);
+  if (isPNG(bytes)) return decodePNG(bytes, error);
   if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) return decodeJPEG(bytes, error);
   return decodeWithPixbuf(bytes, error);
+}
+
+std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> bytes) {
+  // The header chunk comes first: width and height are big-endian words at bytes 16 and 20.
+  auto word = [&](size_t at) {
+    return (std::int64_t(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+  };
+  if (!isPNG(bytes) || bytes.size() < 24 || tooLarge(word(16), word(20))) return std::nullopt;
+  return std::pair{int(word(16)), int(word(20))};
 }
 
 }  // namespace gfx

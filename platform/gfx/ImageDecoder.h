@@ -7,12 +7,18 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace gfx {
 
 // A new surface (ARGB32, or RGB24 when the picture has no alpha), or nullptr with a reason.
 cairo_surface_t* decodeImageBytes(std::span<const std::uint8_t> bytes, std::string* error);
+
+// Width and height of a PNG picture from its header, without decoding it; none for other bytes
+// or a picture too large to decode.
+std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> bytes);
 
 }  // namespace gfx

@@ -16,14 +16,7 @@ class MeasureCache {
   static constexpr size_t kCapacity = 2048;
 
   std::string key(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode, int lines) const {
-    std::string k;
-    k.reserve(text.size() + font.name.size() + 48);
-    auto put = [&k](const auto& v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    put(font.size), put(font.bold), put(constraint.width), put(constraint.height), put(mode), put(lines);
-    put(font.name.size());
-    k += font.name;
-    k += text;
-    return k;
+    return TextEngine::layoutKey(text, font, constraint, mode, lines);
   }
 
   bool find(const std::string& k, Size& out) {

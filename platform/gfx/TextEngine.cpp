@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -45,6 +47,45 @@ struct LayoutDeleter {
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
 }  // namespace
+
+// The last texts laid out, most recently used first.
+struct TextEngine::KeptLayouts {
+  struct Entry {
+    std::string key;
+    LayoutPtr body, tail;
+    LaidOutText text;
+  };
+  std::list<Entry> entries;
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index;  // keys live in the entries
+
+  const LaidOutText* find(const std::string& key) {
+    auto it = index.find(key);
+    if (it == index.end()) return nullptr;
+    entries.splice(entries.begin(), entries, it->second);
+    return &it->second->text;
+  }
+  const LaidOutText& keep(std::string key, LayoutPtr body, LayoutPtr tail, LaidOutText text) {
+    entries.push_front({std::move(key), std::move(body), std::move(tail), std::move(text)});
+    index[entries.front().key] = entries.begin();
+    if (entries.size() > kKeptLayouts) {
+      index.erase(entries.back().key);
+      entries.pop_back();
+    }
+    return entries.front().text;
+  }
+};
+
+std::string TextEngine::layoutKey(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
+                                  int numberOfLines) {
+  std::string k;
+  k.reserve(text.size() + font.name.size() + 48);
+  auto put = [&k](const auto& v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(font.size), put(font.bold), put(constraint.width), put(constraint.height), put(mode), put(numberOfLines);
+  put(font.name.size());
+  k += font.name;
+  k += text;
+  return k;
+}
 
 TextEngine& TextEngine::shared() {
   // NOTE: Intentionally never destroyed: fonts stay loaded for the life of the process.
@@ -120,6 +161,15 @@ std::vector<std::string> TextEngine::drawnFamilies(std::string_view text, const 
 
 void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
                             int numberOfLines, const std::function<void(const LaidOutText&)>& use) {
+  std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
+  {
+    std::lock_guard lock(engineMutex());
+    if (!kept_) kept_ = new KeptLayouts;
+    if (const LaidOutText* kept = kept_->find(key)) {
+      use(*kept);
+      return;
+    }
+  }
   LaidOutText out;
   out.metrics = fontMetrics(font);
   if (text.empty()) {
@@ -204,7 +254,7 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     width = std::max(0.0, constraint.width);
   }
   out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
-  use(out);
+  use(kept_->find(key) ? out : kept_->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
 }
 
 void TextEngine::noteDrawn(const LaidOutText& text) {

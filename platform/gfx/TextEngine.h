@@ -34,8 +34,16 @@ class TextEngine {
  public:
   static TextEngine& shared();
 
+  // Lays the text out (or takes the same text laid out by an earlier call) and hands it to `use`
+  // under the engine's lock. The last texts laid out are kept, so that a label drawn frame after
+  // frame is shaped once.
   void withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
                   int numberOfLines, const std::function<void(const LaidOutText&)>& use);
+  // Everything a layout depends on, as one key (for caches of laid-out text and its sizes).
+  static std::string layoutKey(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
+                               int numberOfLines);
+  // How many laid-out texts are kept: a screen's labels, with room to spare.
+  static constexpr size_t kKeptLayouts = 160;
 
   // Draws laid-out lines into `cr` (current source) inside `r` with the alignment; the caller holds
   // the layout's callback, so the engine lock is held.
@@ -52,9 +60,12 @@ class TextEngine {
   TextEngine();
   PangoFontDescription* describe(const FontSpec& font) const;
 
+  struct KeptLayouts;
+
   PangoFontMap* fontMap_ = nullptr;
   PangoContext* context_ = nullptr;
   bool configured_ = false;
+  KeptLayouts* kept_ = nullptr;  // under the engine's lock
 };
 
 }  // namespace gfx

@@ -63,6 +63,8 @@ void applyTransition(UIView& view, gfx::GraphicsContext& ctx, CGSize size, doubl
     }
     if (t.type() != kCATransitionPush && t.type() != kCATransitionMoveIn)
         return;
+    // Content sliding in is moving content.
+    ctx.setMoving(true);
     const std::string& side = t.subtype();
     if (side == kCATransitionFromLeft)
         ctx.translate(-rest * size.width, 0);
@@ -103,11 +105,38 @@ void drawScrollIndicators(UIScrollView& scroll, gfx::GraphicsContext& ctx, CGRec
     }
 }
 
+// A view whose own background covers everything of its superview that can be seen: opaque,
+// square, unturned and unmoved by a transition, its frame over the whole clip (`visible`, the
+// clip's bounds, tells at once of most views that they are not).
+bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx, const gfx::Rect& visible)
+{
+    if (view.isHidden() || view.presentationAlpha() < 1 || ctx.alpha() < 1 || view.layer().cornerRadius() > 0 ||
+        !CGAffineTransformIsIdentity(view.presentationTransform()) || view.layer().activeTransition())
+        return false;
+    const UIColor background = view.presentationBackgroundColor();
+    if (background.patternImage() || background.alpha() < 1)
+        return false;
+    const gfx::Rect frame = toGfx(view.presentationFrame());
+    if (frame.minX() > visible.minX() || frame.minY() > visible.minY() || frame.maxX() < visible.maxX() ||
+        frame.maxY() < visible.maxY())
+        return false;
+    return ctx.fillHidesAllBeneath(frame);
+}
+
 }  // namespace
 
 void Renderer::drawFrame(gfx::BitmapContext& frame)
 {
-    frame.clear();
+    // An opaque window over the whole screen paints every pixel first: nothing to clear.
+    frame.restart();
+    std::shared_ptr<UIWindow> bottom;
+    for (auto& window : UIApplication::sharedApplication()->windows())
+        if (!window->isHidden()) {
+            bottom = window;
+            break;
+        }
+    if (!bottom || !hidesAllBeneath(*bottom, frame.context(), frame.context().clipBounds()))
+        frame.clear();
     drawScreen(frame.context());
     // A character no font has is drawn as a box: said once, as a warning, so that a walk through
     // the screens (the tours) fails on it. The text itself is not logged: it may be private.
@@ -116,6 +145,97 @@ void Renderer::drawFrame(gfx::BitmapContext& frame)
         told = true;
         logging::warning("a drawn text holds characters that no font has: they show as boxes");
     }
+}
+
+void Renderer::drawFrame(gfx::BitmapContext& frame, CGRect area)
+{
+    if (CGRectIsNull(area) || CGRectIsEmpty(area))
+        return;
+    const double scale = frame.scale();
+    const double x0 = std::floor(CGRectGetMinX(area) * scale), y0 = std::floor(CGRectGetMinY(area) * scale);
+    const double x1 = std::ceil(CGRectGetMaxX(area) * scale), y1 = std::ceil(CGRectGetMaxY(area) * scale);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const gfx::Rect pixels{{x0 / scale, y0 / scale}, {(x1 - x0) / scale, (y1 - y0) / scale}};
+    frame.clear(pixels);
+    gfx::GraphicsContext& ctx = frame.context();
+    ctx.save();
+    ctx.clipToRect(pixels);
+    drawScreen(ctx);
+    ctx.restore();
+}
+
+namespace {
+
+// Where `view`'s tree draws, in its bounds coordinates; none where a turned view makes that hard
+// to tell.
+std::optional<CGRect> drawnExtent(const UIView& view)
+{
+    CGRect extent = view.bounds();
+    if (view.clipsToBounds())
+        return extent;
+    for (auto& sub : view.subviews()) {
+        if (sub->isHidden())
+            continue;
+        if (!CGAffineTransformIsIdentity(sub->transform()))
+            return std::nullopt;
+        auto inner = drawnExtent(*sub);
+        if (!inner)
+            return std::nullopt;
+        const CGRect frame = sub->frame(), bounds = sub->bounds();
+        extent = CGRectUnion(extent, CGRectOffset(*inner, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y));
+    }
+    return extent;
+}
+
+// Adds to `area` what the animations of `view`'s tree change; false when that cannot be told.
+bool addAnimatedArea(UIView& view, CGRect& area)
+{
+    if (view.isHidden())
+        return true;
+    const CALayer& layer = view.layer();
+    if (layer.isAnimating()) {
+        if (!CGAffineTransformIsIdentity(view.transform()) || !CGAffineTransformIsIdentity(view.presentationTransform()))
+            return false;
+        auto extent = drawnExtent(view);
+        if (!extent)
+            return false;
+        // The tree where the model puts it and where the animation shows it now.
+        const CGRect frame = view.frame(), bounds = view.bounds();
+        const CGRect shownFrame = view.presentationFrame(), shownBounds = view.presentationBounds();
+        CGRect moved = CGRectUnion(
+            CGRectOffset(*extent, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y),
+            CGRectOffset(*extent, shownFrame.origin.x - shownBounds.origin.x, shownFrame.origin.y - shownBounds.origin.y));
+        // A shadow reaches past the frame by its blur and offset.
+        if (layer.shadowOpacity() > 0) {
+            const double reach = 2 * std::max(0.0, layer.shadowRadius()) + 1;
+            moved = CGRectUnion(moved, CGRectOffset(CGRectInset(moved, -reach, -reach), layer.shadowOffset().width,
+                                                    layer.shadowOffset().height));
+        }
+        auto super = view.superview();
+        CGRect onScreen = super ? super->convertRect_toView(moved, nullptr) : moved;
+        if (auto window = view.window())
+            onScreen = CGRectOffset(onScreen, window->frame().origin.x, window->frame().origin.y);
+        area = CGRectUnion(area, onScreen);
+        // Everything below is drawn within it.
+        return true;
+    }
+    for (auto& sub : view.subviews())
+        if (!addAnimatedArea(*sub, area))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<CGRect> Renderer::animatedArea()
+{
+    CGRect area = CGRectNull;
+    for (auto& window : UIApplication::sharedApplication()->windows()) {
+        if (!window->isHidden() && !addAnimatedArea(*window, area))
+            return std::nullopt;
+    }
+    return area;
 }
 
 void Renderer::drawScreen(gfx::GraphicsContext& ctx)
@@ -184,6 +304,9 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
     // Content and subviews live in bounds coordinates (a scroll view's offset moves them).
     ctx.save();
     ctx.translate(-bounds.origin.x, -bounds.origin.y);
+    auto* scroll = dynamic_cast<UIScrollView*>(&view);
+    if (scroll && scroll->isScrolling())
+        ctx.setMoving(true);
     UIGraphicsPushContext(&ctx);
     view.drawRect(bounds);
     UIGraphicsPopContext();
@@ -193,7 +316,15 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
         gfx::Rect visible = ctx.clipBounds();
         // Copied: a drawRect or layout must not invalidate the walk.
         auto subviews = view.subviews();
-        for (auto& sub : subviews) {
+        // Siblings lying wholly beneath an opaque one are not drawn at all (the screens under
+        // the launch cover).
+        std::size_t first = subviews.size();
+        while (first > 0 && !hidesAllBeneath(*subviews[first - 1], ctx, visible))
+            --first;
+        if (first > 0)
+            --first;
+        for (std::size_t i = first; i < subviews.size(); ++i) {
+            auto& sub = subviews[i];
             if (sub->isHidden())
                 continue;
             // Only a view that keeps its drawing inside its frame can be skipped by its frame: one
@@ -204,7 +335,7 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
             drawView(*sub, ctx);
         }
     }
-    if (auto* scroll = dynamic_cast<UIScrollView*>(&view))
+    if (scroll)
         drawScrollIndicators(*scroll, ctx, bounds);
     ctx.restore();
 

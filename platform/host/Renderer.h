@@ -2,10 +2,15 @@
 // Draws the view tree. Views hold state only; this walks a window's tree and draws each view's
 // presentation values (what is on screen at the main loop's current time, animations included):
 // background, layer shadow, corner radius, clipping, the view's own drawRect, subviews, border,
-// and the scroll indicators of a scroll view that is moving.
+// and the scroll indicators of a scroll view that is moving. The content of a moving scroll view is
+// drawn as moving content (GraphicsContext::setMoving). Siblings behind an opaque view that hides
+// all of them are not drawn.
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/uikit/Geometry.h"
+
+#include <optional>
 
 class UIView;
 class UIWindow;
@@ -16,6 +21,15 @@ class Renderer {
 public:
     // A whole frame: clears the picture and draws the screen into it (the hosts' frame buffer).
     static void drawFrame(gfx::BitmapContext& frame);
+    // Part of a frame: clears and draws only `area` (screen points, widened to whole pixels) of a
+    // frame that shows the screen as it was, everything else left as it is.
+    static void drawFrame(gfx::BitmapContext& frame, CGRect area);
+    // The part of the screen (points) that running animations change from one frame to the next,
+    // where nothing else changes: the frames, before and now, of the shown views they move or
+    // fade, and the views a transition runs in. Empty when every running animation is out of
+    // sight (CGRectNull); none when an animated view may draw where that cannot be told (draw
+    // everything).
+    static std::optional<CGRect> animatedArea();
     // Lays out and draws every visible window of the application, back to front, in screen
     // coordinates.
     static void drawScreen(gfx::GraphicsContext& ctx);

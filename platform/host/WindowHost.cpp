@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace host {
@@ -22,9 +24,30 @@ struct WindowHost::Sdl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    // The event that wakes the event wait when another thread hands the main loop work, and the
+    // loop that sends it.
+    Uint32 wakeEvent = 0;
+    std::shared_ptr<RunLoop> wakingLoop;
+
+    // Work posted to `loop` from another thread wakes the host's event wait.
+    void wakeOn(std::shared_ptr<RunLoop> loop)
+    {
+        if (loop == wakingLoop || wakeEvent == Uint32(-1))
+            return;
+        if (wakingLoop)
+            wakingLoop->setWakeHandler({});
+        wakingLoop = std::move(loop);
+        wakingLoop->setWakeHandler([type = wakeEvent] {
+            SDL_Event event{};
+            event.type = type;
+            SDL_PushEvent(&event);
+        });
+    }
 
     ~Sdl()
     {
+        if (wakingLoop)
+            wakingLoop->setWakeHandler({});
         if (texture)
             SDL_DestroyTexture(texture);
         if (renderer)
@@ -108,9 +131,11 @@ bool WindowHost::open(std::string* error)
     m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     if (!m_sdl->window)
         return fail("window");
-    m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_sdl->renderer)
-        m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    // The software renderer on the window's own frame buffer: copying one picture into the window
+    // a frame needs no graphics driver, whose libraries and threads alone would take more memory
+    // than the rest of the client (SDL would otherwise back even this with a driver's texture).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_sdl->renderer)
         return fail("renderer");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -119,6 +144,8 @@ bool WindowHost::open(std::string* error)
     if (!m_sdl->texture)
         return fail("texture");
     SDL_StartTextInput();
+    m_sdl->wakeEvent = SDL_RegisterEvents(1);
+    m_sdl->wakeOn(RunLoop::mainPtr());
     m_dirty = true;
     return true;
 }
@@ -127,7 +154,7 @@ int WindowHost::run(UIApplication&)
 {
     std::string error;
     if (!open(&error)) {
-        SDL_Log("cannot open the window: %s", error.c_str());
+        std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
         return 1;
     }
     m_quit = false;
@@ -147,18 +174,35 @@ CGPoint WindowHost::toPoints(int x, int y) const
     return {x / m_options.windowScale, y / m_options.windowScale};
 }
 
+double WindowHost::sleepBeforeNextTurn(double maxWaitSeconds)
+{
+    RunLoop& loop = RunLoop::main();
+    double wait = std::max(0.0, maxWaitSeconds);
+    if (loop.postedCount() > 0)
+        return 0;
+    if (CALayer::runningAnimationCount() > 0)
+        wait = std::min(wait, kFrameSeconds);
+    if (auto timer = loop.secondsUntilNextTimer())
+        wait = std::min(wait, *timer);
+    return wait;
+}
+
 bool WindowHost::pumpOnce(double maxWaitSeconds)
 {
     if (m_quit)
         return false;
     RunLoop& loop = RunLoop::main();
-    // With work waiting (a timer, an animation, a posted task) the host turns at frame rate;
-    // otherwise it sleeps in SDL's event wait until input arrives or the idle wait ends.
-    bool busy = loop.postedCount() > 0 || loop.scheduledCount() > 0 || CALayer::runningAnimationCount() > 0;
-    double wait = busy ? std::min(maxWaitSeconds, 1.0 / 120) : maxWaitSeconds;
+    if (isOpen())
+        m_sdl->wakeOn(RunLoop::mainPtr());
+    // The host sleeps in SDL's event wait until input arrives, another thread hands the loop
+    // work, the next timer falls due or, while an animation runs, the next frame is due.
+    double wait = sleepBeforeNextTurn(maxWaitSeconds);
+    if (m_frameDue)
+        wait = std::min(wait, std::max(0.0, m_lastFrame + kFrameSeconds - loop.now()));
 
     SDL_Event event;
-    if (isOpen() && SDL_WaitEventTimeout(&event, std::max(0, int(wait * 1000)))) {
+    // Rounded up: waking a moment early would only turn the loop for nothing until it is due.
+    if (isOpen() && SDL_WaitEventTimeout(&event, int(std::ceil(wait * 1000)))) {
         m_dirty |= handle(&event);
         while (!m_quit && SDL_PollEvent(&event))
             m_dirty |= handle(&event);
@@ -167,10 +211,21 @@ bool WindowHost::pumpOnce(double maxWaitSeconds)
     }
     if (m_quit)
         return false;
-    m_dirty |= loop.runOnce(0);
-    m_dirty |= CALayer::runningAnimationCount() > 0;
-    if (m_dirty && isOpen())
-        drawFrame();
+    // What the loop's work changed is drawn at most a frame's time after the last frame: several
+    // timers stepping their animations apart share one frame. Input is drawn at once.
+    m_frameDue |= loop.runOnce(0);
+    if (m_frameDue && loop.now() - m_lastFrame >= kFrameSeconds - 1e-3)
+        m_dirty = true;
+    if (isOpen()) {
+        if (m_dirty) {
+            drawFrame(std::nullopt);
+        } else if (!m_frameDue && CALayer::runningAnimationCount() > 0) {
+            // Only animations move: what they change, and what they changed in the frame before.
+            auto area = Renderer::animatedArea();
+            drawFrame(area && m_animatedArea ? std::optional(CGRectUnion(*area, *m_animatedArea)) : area);
+            m_animatedArea = area;
+        }
+    }
     return !m_quit;
 }
 
@@ -236,13 +291,43 @@ bool WindowHost::handle(const void* raw)
     }
 }
 
-void WindowHost::drawFrame()
+void WindowHost::drawFrame(std::optional<CGRect> area)
 {
-    m_dirty = false;
-    Renderer::drawFrame(m_frame);
-    SDL_UpdateTexture(m_sdl->texture, nullptr, m_frame.pixelData(), m_frame.stride());
-    SDL_RenderClear(m_sdl->renderer);
-    SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, nullptr);
+    if (!area) {
+        m_dirty = m_frameDue = false;
+        m_lastFrame = RunLoop::main().now();
+        m_animatedArea.reset();
+        Renderer::drawFrame(m_frame);
+        SDL_UpdateTexture(m_sdl->texture, nullptr, m_frame.pixelData(), m_frame.stride());
+        SDL_RenderClear(m_sdl->renderer);
+        SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, nullptr);
+        SDL_RenderPresent(m_sdl->renderer);
+        ++m_frames;
+        return;
+    }
+    // Whole pixels of the frame buffer; nothing to do when the animations are out of sight.
+    if (CGRectIsNull(*area) || CGRectIsEmpty(*area))
+        return;
+    const double scale = m_frame.scale();
+    SDL_Rect pixels;
+    pixels.x = std::max(0, int(std::floor(CGRectGetMinX(*area) * scale)));
+    pixels.y = std::max(0, int(std::floor(CGRectGetMinY(*area) * scale)));
+    pixels.w = std::min(m_frame.pixelWidth(), int(std::ceil(CGRectGetMaxX(*area) * scale))) - pixels.x;
+    pixels.h = std::min(m_frame.pixelHeight(), int(std::ceil(CGRectGetMaxY(*area) * scale))) - pixels.y;
+    if (pixels.w <= 0 || pixels.h <= 0)
+        return;
+    Renderer::drawFrame(m_frame, {{pixels.x / scale, pixels.y / scale}, {pixels.w / scale, pixels.h / scale}});
+    SDL_UpdateTexture(m_sdl->texture, &pixels, m_frame.pixelData() + std::size_t(pixels.y) * std::size_t(m_frame.stride()) +
+                                                    std::size_t(pixels.x) * 4,
+                      m_frame.stride());
+    // The window keeps what it showed; only the part drawn anew is copied into it (at the
+    // window's own scale, the whole picture: scaling a part would seam its edges).
+    if (m_options.windowScale == scale) {
+        SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, &pixels, &pixels);
+    } else {
+        SDL_RenderClear(m_sdl->renderer);
+        SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(m_sdl->renderer);
     ++m_frames;
 }

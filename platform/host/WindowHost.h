@@ -3,13 +3,16 @@
 // run loop driven by SDL's event wait. The mouse is the finger (press, move and release become a
 // touch, so taps, drags that scroll and fling, and long presses all work), the wheel scrolls the
 // scroll view under the pointer, typed text goes to the first responder and Escape presses the
-// back button where one is shown. A frame is drawn only when something ran, input arrived or an
+// back button where one is shown. Between turns the host sleeps in SDL's event wait until input
+// arrives, another thread hands the main loop work, the next timer falls due or the next frame of
+// a running animation is due; a frame is drawn only when something ran, input arrived or an
 // animation is running.
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -51,16 +54,23 @@ public:
     // Asks for a frame at the next turn (the window was uncovered, a test changed a view).
     void setNeedsFrame() { m_dirty = true; }
 
-    // How long the host sleeps between turns when the loop has nothing waiting; work posted from
-    // another thread is picked up within this time.
-    static constexpr double kIdleWait = 0.05;
+    // How long a turn may sleep: not at all with work posted, until the next frame while an
+    // animation runs, until the next timer falls due, and at most `maxWaitSeconds`.
+    static double sleepBeforeNextTurn(double maxWaitSeconds);
+
+    // The longest sleep of run() when nothing at all is due (work posted from another thread
+    // wakes it at once).
+    static constexpr double kIdleWait = 1.0;
+    // A frame's time while an animation runs.
+    static constexpr double kFrameSeconds = 1.0 / 60;
     // Points the wheel moves per notch.
     static constexpr double kWheelStep = 40;
 
 private:
     struct Sdl;
     bool handle(const void* event);
-    void drawFrame();
+    // The whole frame, or only `area` (screen points) of it.
+    void drawFrame(std::optional<CGRect> area);
     CGPoint toPoints(int x, int y) const;
 
     Options m_options;
@@ -69,6 +79,11 @@ private:
     bool m_mouseDown = false;
     CGPoint m_pointer;
     bool m_dirty = true;
+    // The loop ran work since the last frame; when the last frame was drawn (loop time).
+    bool m_frameDue = false;
+    double m_lastFrame = -1e9;
+    // What animations changed in the last frame drawn for them alone.
+    std::optional<CGRect> m_animatedArea;
     bool m_quit = false;
     int m_status = 0;
     long m_frames = 0;

@@ -71,6 +71,11 @@ int CALayer::runningAnimationCount()
     return g_running;
 }
 
+bool CALayer::isAnimating() const
+{
+    return std::any_of(m_animations.begin(), m_animations.end(), [](const Entry& e) { return !e.done; });
+}
+
 void CALayer::addAnimation_forKey(std::shared_ptr<CAAnimation> animation, const std::string& key)
 {
     if (!animation)

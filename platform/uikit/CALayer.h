@@ -69,6 +69,8 @@ public:
     // The transition running on this layer, if any.
     std::optional<TransitionState> activeTransition() const;
 
+    // Whether an animation or transition of this layer is running.
+    bool isAnimating() const;
     // How many animations are running in the whole program; hosts keep drawing frames while any are.
     static int runningAnimationCount();
 

@@ -4,6 +4,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/UIAlertWindow.h"
 #include "platform/uikit/UIKeyboard.h"
+#include "platform/gfx/PictureCache.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
@@ -222,6 +224,10 @@ void UIApplication::receiveMemoryWarning()
 {
     if (auto d = m_delegate)
         d->applicationDidReceiveMemoryWarning(this);
+    // Decoded pictures are decoded again from their bytes when next drawn, and named pictures
+    // read again when next asked for.
+    gfx::PictureCache::clear();
+    UIImage::clearImageNamedCache();
     std::vector<std::shared_ptr<UIViewController>> controllers;
     for (auto& w : windows()) {
         if (auto root = w->rootViewController())

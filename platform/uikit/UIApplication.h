@@ -165,7 +165,8 @@ public:
     bool handleIncomingURL(const std::string& url, const std::string& sourceApplication = "");
     void receiveRemoteNotification(const Value& payload);
     // Tells the delegate and every controller reachable from the windows; controllers
-    // whose views are off screen unload them.
+    // whose views are off screen unload them. Decoded pictures and pictures looked up by name
+    // are let go of.
     void receiveMemoryWarning();
     // A finger in screen coordinates: goes to the topmost visible window under it. `timestamp`
     // is when the finger was there on the main loop's clock (an input device's own time, which

@@ -32,7 +32,9 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name)
     if (it != g_named.end())
         return it->second;
     std::string path = g_resolver(name);
-    auto image = path.empty() ? nullptr : imageWithContentsOfFile(path);
+    // Most of the bundle's pictures are not on the first screen, many never drawn at all: each
+    // is decoded when first drawn.
+    auto image = path.empty() ? nullptr : imageWithImage(gfx::Image::fromFileDecodedWhenDrawn(path));
     if (image)
         g_named[name] = image;
     return image;

@@ -21,10 +21,12 @@ public:
     static std::shared_ptr<UIImage> imageWithData(const std::vector<std::uint8_t>& bytes);
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
     // A picture of the bundle by name ("返回2.0@2x", "info_bkg.png"): the resolver turns
-    // the name into a file path (the bundle installs it); decoded once, then shared.
+    // the name into a file path (the bundle installs it); read once, then shared, and decoded
+    // when first drawn (its pixels then live in the picture cache, gfx/PictureCache.h).
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     using NameResolver = std::function<std::string(const std::string& name)>;
     static void setImageNamedResolver(NameResolver resolver);
+    // Forgets the pictures looked up by name (a memory warning does).
     static void clearImageNamedCache();
 
     CGSize size() const;

@@ -66,6 +66,8 @@ public:
 
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_decelerating; }
+    // Dragged, decelerating or moving to an offset set with animation: the content is in motion.
+    bool isScrolling() const { return m_dragging || m_decelerating || m_motion != Motion::None; }
     bool isTracking() const { return m_dragging; }
 
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return m_delegate.lock(); }

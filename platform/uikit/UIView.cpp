@@ -387,6 +387,10 @@ void UIView::insertSubview_atIndex(std::shared_ptr<UIView> view, long index)
     index = std::clamp(index, 0L, long(m_subviews.size()));
     m_subviews.insert(m_subviews.begin() + index, view);
     view->m_superview = selfAs<UIView>();
+    if (view->m_layoutPending) {
+        view->m_layoutPending = false;
+        view->markLayoutPending();
+    }
     view->didMoveToSuperview();
     didAddSubview(view.get());
     view->moveToWindow(oldWindow, newWindow, false);
@@ -479,10 +483,25 @@ std::shared_ptr<UIView> UIView::viewWithTag(int tag)
 void UIView::setNeedsLayout()
 {
     m_needsLayout = true;
+    markLayoutPending();
+}
+
+void UIView::markLayoutPending()
+{
+    // Every view above one with layout pending has it marked too, so a walk stops at the first.
+    for (UIView* v = this; v && !v->m_layoutPending;) {
+        v->m_layoutPending = true;
+        auto parent = v->m_superview.lock();
+        v = parent.get();
+    }
 }
 
 void UIView::layoutIfNeeded()
 {
+    // A tree with nothing to lay out is not walked: the host asks before every frame.
+    if (!m_layoutPending)
+        return;
+    m_layoutPending = false;
     auto self = selfAs<UIView>();
     if (m_needsLayout) {
         m_needsLayout = false;

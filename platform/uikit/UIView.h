@@ -228,6 +228,7 @@ protected:
     virtual void boundsOriginDidChange() {}
 
 private:
+    void markLayoutPending();
     void setBoundsInternal(CGRect bounds);
     void autoresizeSubviews(CGSize oldSize);
     void applyAutoresizing(CGSize oldSuperSize, CGSize newSuperSize);
@@ -252,6 +253,8 @@ private:
     unsigned m_autoresizingMask = UIViewAutoresizingNone;
     bool m_autoresizesSubviews = true;
     bool m_needsLayout = true;
+    // This view or one below it needs layout.
+    bool m_layoutPending = true;
     bool m_needsDisplay = true;
 
     std::weak_ptr<UIView> m_superview;

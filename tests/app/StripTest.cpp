@@ -26,8 +26,11 @@ protected:
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(sorted, (std::array<long, 6>{0, 1, 2, 3, 4, 5}));
         EXPECT_EQ(vIndex[expected], 5);
-        for (int t = 0; t < 6; ++t)
+        for (int t = 0; t < 6; ++t) {
             EXPECT_EQ(window->subviews()[vIndex[t]], strip->controllers()[t]->view()) << "tab " << t;
+            // The tabs behind stay in the window, hidden.
+            EXPECT_EQ(strip->controllers()[t]->view()->isHidden(), t != expected) << "tab " << t;
+        }
         EXPECT_EQ(window->subviews().back(), strip);
         for (int t = 0; t < 6; ++t) {
             auto button = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(10 + t));
@@ -45,6 +48,20 @@ TEST_F(StripTest, TappingThreeOneThreeKeepsOneTabInFront)
         tapTab(tab);
         expectFront(tab);
     }
+}
+
+// A tab out of sight is hidden, not gone: its screen asks the server and fills its list as
+// before, and nothing of it can be seen or tapped until it comes to the front.
+TEST_F(StripTest, TabsBehindTheFrontOneFillInUnseen)
+{
+    ASSERT_TRUE(waitForRequests("getmessinfo", 1));
+    ASSERT_TRUE(driver.waitFor([&] { return root<InformationViewController_Shop>(4)->tableView()->numberOfRowsInSection(0) > 0; }));
+    EXPECT_FALSE(driver.find(host::ViewQuery::withText("最新资讯 · 第1期")));
+    const auto asked = requestsFor("getmessinfo").size();
+    tapTab(4);
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("最新资讯 · 第1期")));
+    EXPECT_FALSE(driver.find(host::ViewQuery::withText("今日热门")));
+    EXPECT_EQ(requestsFor("getmessinfo").size(), asked);
 }
 
 TEST_F(StripTest, DeepLinksSwitchTabsAndWalkTheLevels)

@@ -113,3 +113,27 @@ TEST(RunLoopThreads, WaitingPerformIsReleasedWhenTheMainLoopIsFreedUnrun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that sleeps in a wait of its own hears of work handed over from other threads, and of
+// timers they set, and not of what the loop's own thread does (it is awake then).
+TEST(RunLoopThreads, WorkFromAnotherThreadCallsTheWakeHandler) {
+    RunLoop::ScopedManualMain main;
+    std::atomic<int> wakes{0};
+    main.loop.setWakeHandler([&] { ++wakes; });
+    main.loop.post([] {});
+    main.loop.schedule(1, [] {});
+    EXPECT_EQ(wakes.load(), 0);
+    std::thread([&] {
+        main.loop.post([] {});
+        main.loop.schedule(2, [] {});
+    }).join();
+    EXPECT_EQ(wakes.load(), 2);
+    main.loop.setWakeHandler({});
+    std::thread([&] { main.loop.post([] {}); }).join();
+    EXPECT_EQ(wakes.load(), 2);
+    main.loop.runUntilIdle();
+}
+
+}  // namespace

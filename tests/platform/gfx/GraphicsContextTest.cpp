@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <numbers>
 
 #include "platform/gfx/BitmapContext.h"
@@ -104,6 +106,60 @@ TEST(GraphicsContextTest, ShadowFallsAtTheOffsetAndIsBlurred) {
   EXPECT_GT(near, 10);
   EXPECT_LT(near, 255);
   EXPECT_LT(far, near);
+}
+
+// A blurred shadow drawn again where it was is not blurred again; a rect of another size, corner,
+// colour or place drawn there after it still casts its own shadow, the one its outline drawn as a
+// path casts (a path's shadow is blurred every time).
+TEST(GraphicsContextTest, KeptShadowsMatchTheirOwnRectOnly) {
+  struct Shadowed {
+    Rect rect;
+    double radius;
+    Color color;
+  };
+  const Shadowed first{{{20, 20}, {20, 12}}, 0, kRed};
+  const std::vector<Shadowed> others = {
+      first,
+      {{{20, 20}, {24, 12}}, 0, kRed},
+      {{{20, 20}, {20, 12}}, 4, kRed},
+      {{{20, 20}, {20, 12}}, 0, Color::rgb(1, 0, 0, 0.5)},
+      {{{20.25, 20}, {20, 12}}, 0, kRed},
+  };
+  const Shadow shadow{{0, 3}, 3, Color::rgb(0, 0, 0, 0.8)};
+  auto draw = [&](BitmapContext& bitmap, const Shadowed& s) {
+    bitmap.context().setShadow(shadow);
+    if (s.radius > 0)
+      bitmap.context().fillRoundedRect(s.rect, s.radius, s.color);
+    else
+      bitmap.context().fillRect(s.rect, s.color);
+  };
+  for (size_t i = 0; i < others.size(); ++i) {
+    const Shadowed& s = others[i];
+    BitmapContext outline({60, 50}, 2), kept({60, 50}, 2);
+    GraphicsContext& g = outline.context();
+    g.setShadow(shadow);
+    const double x0 = s.rect.minX(), y0 = s.rect.minY(), x1 = s.rect.maxX(), y1 = s.rect.maxY(), r = s.radius;
+    constexpr double pi = 3.14159265358979323846;
+    g.beginPath();
+    if (r > 0) {
+      g.addArc({x1 - r, y0 + r}, r, -pi / 2, 0, true);
+      g.addArc({x1 - r, y1 - r}, r, 0, pi / 2, true);
+      g.addArc({x0 + r, y1 - r}, r, pi / 2, pi, true);
+      g.addArc({x0 + r, y0 + r}, r, pi, 3 * pi / 2, true);
+    } else {
+      g.moveTo({x0, y0});
+      g.lineTo({x1, y0});
+      g.lineTo({x1, y1});
+      g.lineTo({x0, y1});
+    }
+    g.closePath();
+    g.fillPath(s.color);
+    draw(kept, first);
+    draw(kept, first);
+    kept.clear();
+    draw(kept, s);
+    EXPECT_EQ(outline.encodePNG(), kept.encodePNG()) << "case " << i;
+  }
 }
 
 TEST(GraphicsContextTest, LinesPathsEllipsesAndGradients) {

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/gfx/Text.h"
 
 namespace gfx {
@@ -57,6 +58,34 @@ TEST(ImageThreadTest, DecodesOnManyThreadsAtOnce) {
   BitmapContext target({30, 20}, 2);
   target.context().drawImage(results[0], {{0, 0}, {30, 20}});
   EXPECT_EQ((Rgba8{0, 255, 0, 255}), target.pixelAt(5, 5));
+}
+
+// The picture cache lets go of pixels while other threads draw them: a picture in use stays whole
+// until its drawing ends, and is decoded again by whoever needs it next.
+TEST(ImageThreadTest, DrawsWhileTheCacheLetsGo) {
+  std::vector<Image> pictures;
+  for (int i = 0; i < 6; ++i) {
+    BitmapContext bitmap({32, 32}, 1);
+    bitmap.context().fillRect({{0, 0}, {32, 32}}, Color::rgb(0, 1, 0));
+    pictures.push_back(Image::fromData(bitmap.encodePNG()).withCapInsets({4, 4, 4, 4}));
+  }
+  // Room for about one picture: nearly every draw decodes, and ousts another thread's.
+  PictureCache::setByteLimit(32 * 32 * 4 + 100);
+  std::vector<int> good(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < good.size(); ++t) {
+    threads.emplace_back([&, t] {
+      BitmapContext target({48, 48}, 1);
+      for (int i = 0; i < 60; ++i) {
+        target.context().drawImage(pictures[(t + size_t(i)) % pictures.size()], {{0, 0}, {48, 48}});
+        if (target.pixelAt(24, 24) == (Rgba8{0, 255, 0, 255})) ++good[t];
+        if (i % 20 == 0) PictureCache::clear();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
+  for (int g : good) EXPECT_EQ(60, g);
 }
 
 // Text can be measured off the main thread too (a table computing row heights in the background);

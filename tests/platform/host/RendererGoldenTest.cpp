@@ -5,14 +5,19 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/ImageCompare.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/host/Renderer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,6 +189,96 @@ TEST_F(RendererTest, ClippingBordersAndContainers)
     EXPECT_EQ(frame.pixelAt(2 * 80 + 1, 2 * 25), (gfx::Rgba8{0, 0, 0, 255}));
     EXPECT_EQ(frame.pixelAt(2 * 95, 2 * 25), (gfx::Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(frame.pixelAt(2 * 10, 2 * 50), white);
+}
+
+// A view wholly beneath an opaque sibling that covers everything it could show is not drawn at
+// all; anything that lets a pixel of it through (translucency, round corners, a gap, a turn, a
+// clear background, an edge inside a pixel) has it drawn as before.
+TEST_F(RendererTest, ViewsBeneathAnOpaqueSiblingAreNotDrawn)
+{
+    struct Counting : UIView {
+        int draws = 0;
+        void drawRect(CGRect) override { ++draws; }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(UIView&)> change;
+        bool hides;
+    };
+    const std::vector<Case> cases = {
+        {"opaque, covering", [](UIView&) {}, true},
+        {"larger than the clip", [](UIView& v) { v.setFrame(CGRectMake(-10, -10, 120, 80)); }, true},
+        {"translucent", [](UIView& v) { v.setAlpha(0.5); }, false},
+        {"translucent colour", [](UIView& v) { v.setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0, 0, 1, 0.5)); }, false},
+        {"clear with an opaque child", [](UIView& v) {
+             v.setBackgroundColor(UIColor::clearColor());
+             v.addSubview(make<UIView>(CGRectMake(0, 0, 100, 60), UIColor::blueColor()));
+         }, false},
+        {"round corners", [](UIView& v) { v.layer().setCornerRadius(4); }, false},
+        {"a gap", [](UIView& v) { v.setFrame(CGRectMake(0, 0, 100, 59)); }, false},
+        {"an edge inside a pixel", [](UIView& v) { v.setFrame(CGRectMake(0.25, 0, 100, 60)); }, false},
+        {"turned", [](UIView& v) { v.setTransform(CGAffineTransformMakeRotation(0.1)); }, false},
+        {"hidden", [](UIView& v) { v.setHidden(true); }, false},
+    };
+    for (const auto& c : cases) {
+        auto root = make<UIView>(CGRectMake(0, 0, 100, 60), UIColor::whiteColor());
+        auto beneath = make<Counting>(CGRectMake(10, 10, 80, 40), UIColor::redColor());
+        root->addSubview(beneath);
+        auto cover = make<UIView>(CGRectMake(0, 0, 100, 60), UIColor::blueColor());
+        c.change(*cover);
+        root->addSubview(cover);
+        gfx::Image frame = render(*root);
+        EXPECT_EQ(beneath->draws, c.hides ? 0 : 1) << c.name;
+        if (c.hides) {
+            EXPECT_EQ(frame.pixelAt(2 * 50, 2 * 30), (gfx::Rgba8{0, 0, 255, 255})) << c.name;
+        }
+    }
+}
+
+// While a list is dragged, a picture it shows scaled is drawn from a scaled copy, made once it
+// keeps its size; a still frame scales the picture itself.
+TEST_F(RendererTest, AMovingListDrawsScaledPicturesFromCopies)
+{
+    gfx::BitmapContext art({600, 600}, 1, true);
+    art.context().fillRect({{0, 0}, {600, 600}}, gfx::Color::rgb(0, 1, 0));
+    auto picture = UIImage::imageWithData(art.encodePNG());
+    ASSERT_TRUE(picture);
+    auto window = makeWindow();
+    auto list = make<UIScrollView>(CGRectMake(0, 0, 320, 480), UIColor::whiteColor());
+    list->setContentSize({320, 2000});
+    window->addSubview(list);
+    auto thumbnail = make<UIImageView>(CGRectMake(10, 100, 77, 57));
+    thumbnail->setImage(picture);
+    list->addSubview(thumbnail);
+
+    gfx::PictureCache::clear();
+    gfx::BitmapContext screen({320, 480}, 2, true);
+    host::Renderer::drawFrame(screen);
+    const std::size_t still = gfx::PictureCache::bytesHeld();
+    EXPECT_EQ(still, 600u * 600 * 4);
+
+    auto app = UIApplication::sharedApplication();
+    app->sendTouch(UITouchPhase::Began, {160, 400}, main.loop.now());
+    for (int i = 1; i <= 4; ++i) {
+        main.loop.advanceBy(0.02);
+        app->sendTouch(UITouchPhase::Moved, {160, 400 - 10.0 * i}, main.loop.now());
+    }
+    ASSERT_TRUE(list->isDragging());
+    // The first frame of the move scales the picture itself; from the second, it keeps its size.
+    host::Renderer::drawFrame(screen);
+    EXPECT_EQ(gfx::PictureCache::bytesHeld(), still);
+    host::Renderer::drawFrame(screen);
+    EXPECT_EQ(gfx::PictureCache::bytesHeld(), still + 154u * 114 * 4);
+    const CGPoint shown = thumbnail->convertPoint_toView({38, 28}, nullptr);
+    EXPECT_EQ(screen.pixelAt(int(2 * shown.x), int(2 * shown.y)), (gfx::Rgba8{0, 255, 0, 255}));
+    host::Renderer::drawFrame(screen);
+    EXPECT_EQ(gfx::PictureCache::bytesHeld(), still + 154u * 114 * 4);
+    app->sendTouch(UITouchPhase::Ended, {160, 360}, main.loop.now() + 0.5);
+    main.loop.advanceBy(5);
+    ASSERT_FALSE(list->isDragging() || list->isDecelerating());
+    gfx::PictureCache::clear();
+    host::Renderer::drawFrame(screen);
+    EXPECT_EQ(gfx::PictureCache::bytesHeld(), still);
 }
 
 }  // namespace

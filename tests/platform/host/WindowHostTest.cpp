@@ -2,96 +2,21 @@
 // mouse click into a tap.
 
 #include "HostTestSupport.h"
+#include "Xvfb.h"
 
 #include "platform/host/WindowHost.h"
 #include "platform/uikit/UIButton.h"
 
 #include <SDL.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <optional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <thread>
 
 namespace {
 
-// An X server of our own on a display number it picks itself (-displayfd), so tests never collide
-// with another server; it reports the number once it accepts connections.
-class Xvfb {
-public:
-    static bool available()
-    {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "/usr/bin:/bin";
-        size_t start = 0;
-        while (start <= dirs.size()) {
-            size_t end = dirs.find(':', start);
-            std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0)
-                return true;
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        return false;
-    }
-
-    bool start(std::string* error)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *error = "pipe";
-            return false;
-        }
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1200x24", "-nolisten", "tcp",
-                              nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            m_pid = 0;
-            *error = "cannot start Xvfb";
-            return false;
-        }
-        // Blocks until the server is ready (it writes its number) or has exited (end of file).
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            *error = "Xvfb did not start";
-            return false;
-        }
-        m_display = ":" + number;
-        return true;
-    }
-
-    const std::string& display() const { return m_display; }
-
-    ~Xvfb()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_display;
-};
+using host_testing::Xvfb;
 
 // Sets an environment variable for the test's duration.
 class ScopedEnv {
@@ -150,17 +75,24 @@ void pushMouseButton(Uint32 type, int x, int y)
 
 class WindowHostTest : public HostTest {};
 
-TEST_F(WindowHostTest, StartsUnderXvfbDrawsAndAnswersAClick)
-{
-    if (!Xvfb::available())
-        GTEST_SKIP() << "Xvfb is not installed";
+// The window host on an X server of the test's own.
+class WindowOnXvfbTest : public WindowHostTest {
+protected:
+    void SetUp() override
+    {
+        if (!Xvfb::available())
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server.start(&error)) << error;
+        display.emplace("DISPLAY", server.display());
+        driver.emplace("SDL_VIDEODRIVER", "x11");
+    }
     Xvfb server;
     std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    ScopedEnv display("DISPLAY", server.display());
-    ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
+    std::optional<ScopedEnv> display, driver;
+};
 
+TEST_F(WindowOnXvfbTest, StartsUnderXvfbDrawsAndAnswersAClick)
+{
     auto window = makeWindow();
     auto button = UIButton::buttonWithType(UIButtonType::Custom);
     button->setFrame(CGRectMake(40, 100, 160, 44));
@@ -194,6 +126,76 @@ TEST_F(WindowHostTest, StartsUnderXvfbDrawsAndAnswersAClick)
         SDL_PushEvent(&quit);
         EXPECT_FALSE(host.pumpOnce(0));
     }
+}
+
+// Between turns the window sleeps as long as nothing is due: until the next timer, a frame's time
+// while an animation runs, not at all with work waiting.
+TEST_F(WindowHostTest, SleepsUntilTheNextTimerOrAnimationFrame)
+{
+    EXPECT_EQ(host::WindowHost::sleepBeforeNextTurn(10), 10);
+    main.loop.schedule(3, [] {});
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(10), 3);
+    main.loop.advanceBy(1);
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(10), 2);
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(1.5), 1.5);
+
+    auto window = makeWindow();
+    auto square = make<UIView>(CGRectMake(0, 0, 10, 10), UIColor::redColor());
+    window->addSubview(square);
+    UIView::animateWithDuration_animations(1, [&] { square->setAlpha(0.5); });
+    main.loop.runUntilIdle();  // the animation's start is told at once
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(10), host::WindowHost::kFrameSeconds);
+    main.loop.post([] {});
+    EXPECT_EQ(host::WindowHost::sleepBeforeNextTurn(10), 0);
+    main.loop.advanceBy(3);
+}
+
+// Work handed over from another thread wakes the window's event wait; frames of the loop's work
+// come at most a frame's time apart; a frame of nothing but running animations draws only what
+// they change.
+TEST_F(WindowOnXvfbTest, WakesForWorkAndDrawsOnlyWhatAnimationsChange)
+{
+    auto window = makeWindow();
+    auto fading = make<UIView>(CGRectMake(10, 10, 20, 20), UIColor::redColor());
+    window->addSubview(fading);
+    auto still = make<UIView>(CGRectMake(100, 100, 40, 40), UIColor::blueColor());
+    window->addSubview(still);
+    OverlookSdlAllocations overlook;
+    host::WindowHost host;
+    ASSERT_TRUE(host.open(&error)) << error;
+    host.pumpOnce(0);
+    const long first = host.framesDrawn();
+
+    bool ran = false;
+    std::thread([&] { main.loop.post([&] { ran = true; }); }).join();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT), 1);
+    host.pumpOnce(0);
+    EXPECT_TRUE(ran);
+    // The work ran at the time of the last frame: its frame follows a frame's time later.
+    EXPECT_EQ(host.framesDrawn(), first);
+    main.loop.advanceBy(host::WindowHost::kFrameSeconds);
+    host.pumpOnce(0);
+    EXPECT_EQ(host.framesDrawn(), first + 1);
+
+    UIView::animateWithDuration_animations(1, [&] { fading->setAlpha(0); });
+    main.loop.advanceBy(0.1);
+    host.pumpOnce(0);  // the animation's start is work: a whole frame
+    const long whole = host.framesDrawn();
+    // Changed behind the host's back: no work ran, so only the animated square is drawn anew.
+    still->setBackgroundColor(UIColor::greenColor());
+    main.loop.advanceBy(0.4);
+    host.pumpOnce(0);
+    EXPECT_EQ(host.framesDrawn(), whole + 1);
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 120), (gfx::Rgba8{0, 0, 255, 255}));
+    const gfx::Rgba8 faded = host.frame().pixelAt(2 * 20, 2 * 20);
+    EXPECT_EQ(faded.r, 255);
+    EXPECT_GT(faded.g, 100);
+    EXPECT_LT(faded.g, 200);
+    host.setNeedsFrame();
+    host.pumpOnce(0);
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 120), (gfx::Rgba8{0, 255, 0, 255}));
+    main.loop.advanceBy(1);
+    host.pumpOnce(0);
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 #include "UIKitTestSupport.h"
 
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIAlertWindow.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIImage.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -257,6 +263,45 @@ TEST_F(ApplicationTest, ApplicationMainRunsTheHostsLoop)
     // Torn down at the end: the application holds the delegate no longer.
     EXPECT_FALSE(app->delegate());
     UIScreen::mainScreen().setSize({320, 480});
+}
+
+}  // namespace
+
+namespace {
+
+// A memory warning lets go of what can be had again: decoded pictures (decoded again from their
+// bytes when next drawn) and the pictures looked up by name (read again when next asked for).
+TEST_F(ApplicationTest, MemoryWarningLetsGoOfDecodedAndNamedPictures)
+{
+    char folder[] = "/tmp/memory-warning-test-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    gfx::BitmapContext bitmap({8, 8}, 1);
+    bitmap.context().fillRect({{0, 0}, {8, 8}}, gfx::Color::rgb(1, 0, 0));
+    const std::string path = std::string(folder) + "/red.png";
+    ASSERT_TRUE(bitmap.writePNG(path));
+    UIImage::setImageNamedResolver([&](const std::string& name) { return name == "red" ? path : std::string(); });
+
+    auto named = UIImage::imageNamed("red");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named, UIImage::imageNamed("red"));
+    auto downloaded = UIImage::imageWithData(bitmap.encodePNG());
+    ASSERT_TRUE(downloaded);
+    gfx::BitmapContext screen({8, 8}, 1);
+    screen.context().drawImage(named->image(), {{0, 0}, {8, 8}});
+    EXPECT_TRUE(gfx::PictureCache::holds(named->image()));
+    EXPECT_TRUE(gfx::PictureCache::holds(downloaded->image()));
+
+    app->receiveMemoryWarning();
+    EXPECT_EQ(0u, gfx::PictureCache::bytesHeld());
+    auto again = UIImage::imageNamed("red");
+    ASSERT_TRUE(again);
+    EXPECT_NE(named, again);
+    // Pictures still held by views draw as before.
+    EXPECT_EQ((gfx::Rgba8{255, 0, 0, 255}), downloaded->image().pixelAt(4, 4));
+    EXPECT_EQ((gfx::Rgba8{255, 0, 0, 255}), named->image().pixelAt(4, 4));
+
+    UIImage::setImageNamedResolver({});
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

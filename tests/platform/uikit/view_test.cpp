@@ -1,5 +1,9 @@
 #include "UIKitTestSupport.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/uikit/UILabel.h"
 
 #include <numbers>
@@ -220,6 +224,56 @@ TEST_F(ViewGeometryTest, LayoutRunsOnlyOnRequestOrSizeChange)
     v->setNeedsLayout();
     v->layoutIfNeeded();
     EXPECT_EQ(v->layouts, 3);
+}
+
+// Laying out the window reaches every view that asked for layout however deep, and views added
+// with layout pending; a request made while the tree is being laid out is kept for the next pass.
+TEST_F(ViewGeometryTest, LayoutFromTheTopReachesEveryRequestBelow)
+{
+    struct Counting : UIView {
+        int layouts = 0;
+        std::function<void()> during;
+        void layoutSubviews() override
+        {
+            ++layouts;
+            if (during)
+                std::exchange(during, nullptr)();
+        }
+    };
+    auto root = make<Counting>(CGRectMake(0, 0, 100, 100));
+    auto middle = make<Counting>(CGRectMake(0, 0, 100, 100));
+    auto deep = make<Counting>(CGRectMake(0, 0, 10, 10));
+    auto sibling = make<Counting>(CGRectMake(0, 0, 10, 10));
+    root->addSubview(middle);
+    middle->addSubview(deep);
+    root->addSubview(sibling);
+    root->layoutIfNeeded();
+    EXPECT_EQ((std::vector<int>{root->layouts, middle->layouts, deep->layouts, sibling->layouts}),
+              (std::vector<int>{1, 1, 1, 1}));
+
+    deep->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ((std::vector<int>{root->layouts, middle->layouts, deep->layouts, sibling->layouts}),
+              (std::vector<int>{1, 1, 2, 1}));
+
+    // Built apart, then added under a tree that is laid out.
+    auto added = make<Counting>(CGRectMake(0, 0, 10, 10));
+    auto inner = make<Counting>(CGRectMake(0, 0, 5, 5));
+    added->addSubview(inner);
+    deep->addSubview(added);
+    root->layoutIfNeeded();
+    EXPECT_EQ(added->layouts, 1);
+    EXPECT_EQ(inner->layouts, 1);
+
+    // Asked again by a view laid out earlier in the same pass: done at the next one.
+    sibling->setNeedsLayout();
+    sibling->during = [&] { deep->setNeedsLayout(); };
+    root->layoutIfNeeded();
+    EXPECT_EQ(deep->layouts, 2);
+    root->layoutIfNeeded();
+    EXPECT_EQ(deep->layouts, 3);
+    root->layoutIfNeeded();
+    EXPECT_EQ(deep->layouts, 3);
 }
 
 // --- hit testing ---------------------------------------------------------------------------------

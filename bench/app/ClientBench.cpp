@@ -1,0 +1,646 @@
+// The whole client as a person runs it: every tab present, against peers/ in a process of its
+// own on loopback. Each figure is taken in a fresh process (this program started again with
+// --child), so that no figure inherits another's pictures, libraries or heap:
+//
+//   frames         one frame of the home tab at 640×960, and one scrolled frame of a search list
+//                  of 120 rows (the list moves on by 8 points a frame, a brisk scroll);
+//   memory         resident memory after a lap of every tab, a shop page, an item page and the
+//                  120-row list, headless; then the growth over 20 more laps;
+//   memory-window  the same lap with the window open (on an X server of our own, Xvfb);
+//   launch         launch to the first frame and to the server's captions, whole process: from
+//                  starting the process until the frame is drawn;
+//   idle           (the client executable itself) the processor time the window takes while it
+//                  shows the home tab and nobody touches it.
+//
+// Each figure is printed as a line "figure: NAME: VALUE (goal GOAL)", which scripts/bench
+// collects. In quick mode (TRADEPORTAL_BENCH_QUICK, CI) every figure is taken once, on one lap and
+// a second of idling: the figures mean nothing, the run only proves that every part still works.
+#include "app/AppDelegate.h"
+#include "app/ClientServices.h"
+#include "app/SplashView.h"
+#include "app/TabScreens.h"
+#include "bench/BenchSupport.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Threads.h"
+#include "platform/host/HeadlessHost.h"
+#include "platform/host/ScriptRunner.h"
+#include "platform/host/ScriptedDriver.h"
+#include "platform/host/WindowHost.h"
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
+#include "tests/platform/host/Xvfb.h"
+#include "ui/KXImageLoadingOperation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double monotonicSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Processor seconds this thread has used: a frame's cost, whatever else the machine is doing
+// (the figures are taken on machines that build and test at the same time).
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// --- processes -----------------------------------------------------------------------------------
+
+// A program started with extra environment entries, its standard output read line by line.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, bool quietStderr = true)
+    {
+        std::vector<std::string> entries;
+        for (char** e = environ; *e; ++e) {
+            std::string_view entry = *e;
+            const auto name = entry.substr(0, entry.find('='));
+            if (!env.count(std::string(name)))
+                entries.emplace_back(entry);
+        }
+        for (const auto& [name, value] : env)
+            entries.push_back(name + "=" + value);
+        std::vector<char*> envp, args;
+        for (auto& e : entries)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> argCopy = argv;
+        for (auto& a : argCopy)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        if (quietStderr)
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        started = monotonicSeconds();
+        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        m_out = fdopen(fds[0], "r");
+    }
+    ~Child()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            wait();
+        }
+        if (m_out)
+            fclose(m_out);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // The next line of its output, without the line feed; nothing at the end of its output.
+    std::optional<std::string> readLine()
+    {
+        if (!m_out)
+            return std::nullopt;
+        char* line = nullptr;
+        size_t capacity = 0;
+        const ssize_t n = getline(&line, &capacity, m_out);
+        std::optional<std::string> out;
+        if (n >= 0)
+            out = std::string(line, size_t(n) - (n > 0 && line[n - 1] == '\n' ? 1 : 0));
+        free(line);
+        return out;
+    }
+    int wait()
+    {
+        int status = 0;
+        if (m_pid > 0 && waitpid(m_pid, &status, 0) == m_pid)
+            m_pid = 0;
+        return status;
+    }
+
+    double started = 0;  // monotonic seconds just before the process was started
+
+private:
+    pid_t m_pid = 0;
+    FILE* m_out = nullptr;
+};
+
+// Processor seconds a process has used so far (user and system, all its threads).
+double processorSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    // Fields after the name: state is the 3rd of the line, utime the 14th and stime the 15th.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::atof(field.c_str());
+        if (i == 15)
+            stime = std::atof(field.c_str());
+    }
+    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Context switches of all of a process's threads so far.
+long contextSwitches(pid_t pid)
+{
+    long total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+                total += std::atol(line.substr(line.find(':') + 1).c_str());
+    }
+    return total;
+}
+
+// Resident memory of this process now, in MB.
+double residentMegabytes()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("VmRSS:"))
+            return std::atof(line.substr(6).c_str()) / 1024;
+    return 0;
+}
+
+fs::path freshFolder(const std::string& stem)
+{
+    std::random_device rd;
+    fs::path folder = fs::temp_directory_path() / (stem + "-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+// --- the client in this process ------------------------------------------------------------------
+
+// The lap of the memory figures, up to the search list (then the list is paged to 120 rows).
+constexpr std::string_view kLap = R"(
+expect 今日热门
+tap 供求
+expect 醇厚甘甜
+tap 周边
+expect 品茶休闲好去处
+tap 商铺
+expect 上海雅集茶庄
+tap 上海雅集茶庄
+expect 上海市黄浦区人民路16号
+back
+expect 上海雅集茶庄
+tap 资讯
+expect 最新资讯 · 第1期
+tap 更多
+expect version:2.0.2
+tap 首页
+expect 今日热门
+drag 292,42 292,42
+tap .UISearchBarTextField
+type \b\b\b克\n
+expect 西湖龙井 特级 250克
+tap 西湖龙井 特级 250克
+expect 价格：
+back
+expect 取消
+)";
+constexpr std::string_view kLapEnd = R"(
+tap 取消
+expect 今日热门
+)";
+// The search list's rows (a quick run pages it to two pages only).
+long listRows() { return benchsupport::size(120L, 20L); }
+
+// The client launched as its executable launches it, headless, in a fresh application home; when
+// a window host is given, it shows every settled step too.
+class Client {
+public:
+    explicit Client(host::WindowHost* window = nullptr) : m_window(window)
+    {
+        if (!std::getenv("TRADEPORTAL_LOG_LEVEL"))
+            logging::setMinimumLevel(LogLevel::Warning);
+        m_home = freshFolder("client-bench-home");
+        ::setenv("TRADEPORTAL_HOME", m_home.c_str(), 1);
+        registerTabScreens();
+        m_headless = std::make_unique<host::HeadlessHost>(CGSize{320, 480});
+        m_driver = std::make_unique<host::ScriptedDriver>(*m_headless);
+        m_driver->setBackgroundWork([] { return KXImageLoadingOperation::loadsInFlight(); });
+        ClientServices::install(*UIApplication::sharedApplication());
+    }
+    ~Client()
+    {
+        m_driver->waitFor([] { return KXImageLoadingOperation::loadsInFlight() == 0; }, 10);
+        UIApplication::sharedApplication()->resetForTesting();
+        m_app.reset();
+        RunLoop::main().runUntilIdle();
+        Executor::shutDownShared();
+        std::error_code ec;
+        fs::remove_all(m_home, ec);
+    }
+
+    void launch()
+    {
+        m_app = alloc<AppDelegate>();
+        UIApplication::sharedApplication()->setDelegate(m_app);
+        UIApplication::sharedApplication()->launchWithOptions(Value::object());
+    }
+    AppDelegate& app() { return *m_app; }
+    host::HeadlessHost& headless() { return *m_headless; }
+    host::ScriptedDriver& driver() { return *m_driver; }
+
+    // True once every tab whose menu section has a title shows that title.
+    bool captionsShown() const
+    {
+        if (!m_app || m_app->menus().empty() || !m_app->menus().is_object() || !m_app->splashMenu())
+            return false;
+        for (int i = 0; i < SplashView::kTabCount; ++i) {
+            auto section = m_app->menus().find(SplashView::tabKeys()[i]);
+            if (section == m_app->menus().end() || !section->is_object() || !section->contains("title") ||
+                !(*section)["title"].is_string())
+                continue;
+            auto label = std::dynamic_pointer_cast<UILabel>(m_app->splashMenu()->viewWithTag(SplashView::kLabelTagBase + i));
+            if (!label || label->text() != (*section)["title"].get<std::string>())
+                return false;
+        }
+        return true;
+    }
+    // The menus shown, the launch cover gone and every picture in.
+    bool waitUntilShown()
+    {
+        if (!m_driver->waitFor([this] { return m_app->shellShown(); }, 30))
+            return false;
+        return m_driver->settleWithRequests(30, 0.2, 0.5);
+    }
+
+    // Runs script lines; false with the failing line on standard error.
+    bool run(std::string_view script)
+    {
+        host::ScriptError error;
+        auto steps = host::parseScript(script, error);
+        if (!steps) {
+            std::fprintf(stderr, "client_bench: script line %d: %s\n", error.line, error.reason.c_str());
+            return false;
+        }
+        host::ScriptRunner runner(*m_driver, {});
+        for (const auto& step : *steps) {
+            auto result = runner.run({step});
+            if (!result.ok) {
+                std::fprintf(stderr, "client_bench: step at line %d: %s\n", result.line, result.message.c_str());
+                return false;
+            }
+            show();
+        }
+        return true;
+    }
+
+    // The search list in front, paged on by flicks until it holds `rows` rows.
+    std::shared_ptr<UITableView> pageListTo(long rows)
+    {
+        for (int flick = 0; flick < 60; ++flick) {
+            auto table = frontTable();
+            if (!table)
+                return nullptr;
+            if (table->numberOfRowsInSection(0) >= rows)
+                return table;
+            m_driver->drag(CGPoint{160, 400}, 0, -300);
+            m_driver->settleWithRequests(30, 0.1, 0.5);
+            show();
+        }
+        return nullptr;
+    }
+
+    // The frontmost list on screen.
+    std::shared_ptr<UITableView> frontTable() const
+    {
+        for (auto& view : m_driver->findAll({}))
+            if (auto table = std::dynamic_pointer_cast<UITableView>(view))
+                return table;
+        return nullptr;
+    }
+
+    // One lap; false when a step failed.
+    bool lap()
+    {
+        if (!run(kLap))
+            return false;
+        auto list = pageListTo(listRows());
+        if (!list)
+            return false;
+        // Back at the top, as a person would flick there: the next search opens where this left it.
+        list->setContentOffset({0, 0});
+        return run(kLapEnd) && m_driver->settleWithRequests(30, 0.2, 0.5);
+    }
+
+private:
+    // A window shows what the step left on screen, as it would for a person.
+    void show()
+    {
+        if (!m_window)
+            return;
+        m_window->setNeedsFrame();
+        m_window->pumpOnce(0);
+    }
+
+    host::WindowHost* m_window;
+    fs::path m_home;
+    std::unique_ptr<host::HeadlessHost> m_headless;
+    std::unique_ptr<host::ScriptedDriver> m_driver;
+    std::shared_ptr<AppDelegate> m_app;
+};
+
+// Milliseconds of processor time `frame` takes, the median of `count` runs.
+double medianMilliseconds(int count, const std::function<void()>& frame)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        const double start = threadSeconds();
+        frame();
+        times.push_back((threadSeconds() - start) * 1000);
+    }
+    return median(times);
+}
+
+int childFrames()
+{
+    Client client;
+    client.launch();
+    if (!client.waitUntilShown())
+        return 1;
+    const int frames = benchsupport::iterations(300);
+    std::printf("home %.4f\n",
+                medianMilliseconds(frames, [&] { client.headless().renderFrame(); }));
+    if (!client.run(kLap))
+        return 1;
+    auto table = client.pageListTo(listRows());
+    if (!table)
+        return 1;
+    table->setContentOffset({0, 0});
+    client.driver().settleWithRequests(30, 0.2, 0.5);
+    // Frames of the list as a finger flings it: each flick is let run out while the screen is
+    // drawn at 60 frames a second, cells leaving and coming in and their pictures arriving between
+    // frames, as on a screen; only the frames are timed. The next flick goes the other way once
+    // the list is near an end.
+    std::vector<double> times;
+    double direction = -1;
+    while (int(times.size()) < frames) {
+        const double offset = table->contentOffset().y;
+        if (offset > table->maximumContentOffset().y - 1500)
+            direction = 1;
+        else if (offset < 1500)
+            direction = -1;
+        client.driver().drag(CGPoint{160, 300}, 0, direction * 150, {.steps = 6, .seconds = 0.06, .fling = true});
+        for (int i = 0; i < 240 && table->isDecelerating() && int(times.size()) < frames; ++i) {
+            RunLoop::main().runOnce(1.0 / 60);
+            const double start = threadSeconds();
+            client.headless().renderFrame();
+            times.push_back((threadSeconds() - start) * 1000);
+        }
+    }
+    std::printf("list %.4f\n", median(times));
+    return 0;
+}
+
+int childMemory(bool window)
+{
+    std::unique_ptr<host::WindowHost> host;
+    if (window) {
+        host = std::make_unique<host::WindowHost>();
+        std::string error;
+        if (!host->open(&error)) {
+            std::fprintf(stderr, "client_bench: no window: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    Client client(host.get());
+    client.launch();
+    if (!client.waitUntilShown() || !client.lap())
+        return 1;
+    const double first = residentMegabytes();
+    std::printf("after %.1f\n", first);
+    std::fflush(stdout);
+    if (window)
+        return 0;
+    const int laps = benchsupport::iterations(20);
+    for (int i = 0; i < laps; ++i)
+        if (!client.lap())
+            return 1;
+    std::printf("growth %.1f\n", residentMegabytes() - first);
+    return 0;
+}
+
+int childLaunch()
+{
+    Client client;
+    client.launch();
+    client.headless().renderFrame();
+    std::printf("first-frame %.6f\n", monotonicSeconds());
+    std::fflush(stdout);
+    if (!client.driver().waitFor([&] { return client.captionsShown(); }, 10))
+        return 1;
+    client.headless().renderFrame();
+    std::printf("captions %.6f\n", monotonicSeconds());
+    std::fflush(stdout);
+    return 0;
+}
+
+// --- the figures ---------------------------------------------------------------------------------
+
+struct Peers {
+    Peers(const std::string& program) : data(freshFolder("client-bench-peers")), process({program, "--port", "0", "--data", data.string(), "--quiet"}, {})
+    {
+        if (auto line = process.readLine())
+            port = std::atoi(line->c_str());
+    }
+    ~Peers()
+    {
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    fs::path data;
+    Child process;
+    int port = 0;
+};
+
+// Set when a figure could not be taken: the run then fails (in CI too).
+bool g_failed = false;
+
+// This program again, in a child mode; its output lines split into name and value.
+std::map<std::string, double> runChild(const std::string& self, const std::string& mode,
+                                       std::map<std::string, std::string> env, double* started = nullptr)
+{
+    Child child({self, "--child", mode}, env, false);
+    std::map<std::string, double> values;
+    while (auto line = child.readLine()) {
+        const auto space = line->find(' ');
+        if (space != std::string::npos)
+            values[line->substr(0, space)] = std::atof(line->c_str() + space + 1);
+    }
+    if (started)
+        *started = child.started;
+    const int status = child.wait();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "client_bench: --child %s failed\n", mode.c_str());
+        g_failed = true;
+    }
+    return values;
+}
+
+void figure(std::string_view name, const std::map<std::string, double>& values, const std::string& key,
+            std::string_view unit, double goal, int decimals = 2)
+{
+    auto it = values.find(key);
+    if (it == values.end())
+        benchsupport::missingFigure(name, "could not be measured");
+    else
+        benchsupport::figure(name, it->second, unit, goal, decimals);
+}
+
+int measure(const std::string& self)
+{
+    Peers peers(TP_PEERS_PROGRAM);
+    if (peers.port <= 0) {
+        std::fprintf(stderr, "client_bench: peers did not start\n");
+        return 1;
+    }
+    const std::map<std::string, std::string> env{{"TRADEPORTAL_ROOT_URL", peers.url()}};
+
+    auto frames = runChild(self, "frames", env);
+    figure("one frame of the home tab, 640×960", frames, "home", "ms", 1, 3);
+    figure("one scrolled frame of a 120-row search list", frames, "list", "ms", 1.5, 3);
+
+    // The launch: from starting the process to its first frame and to the server's captions.
+    std::vector<double> first, captions;
+    for (int i = 0; i < benchsupport::iterations(20); ++i) {
+        double started = 0;
+        auto times = runChild(self, "launch", env, &started);
+        if (times.count("first-frame") && times.count("captions")) {
+            first.push_back((times["first-frame"] - started) * 1000);
+            captions.push_back((times["captions"] - started) * 1000);
+        }
+    }
+    std::map<std::string, double> launch;
+    if (!first.empty())
+        launch = {{"first", median(first)}, {"captions", median(captions)}};
+    figure("launch to first frame, whole process", launch, "first", "ms", 30, 1);
+    figure("launch to captions, whole process", launch, "captions", "ms", 50, 1);
+
+    auto memory = runChild(self, "memory", env);
+    figure("resident memory after a lap of every tab, an item page, a shop page and a 120-row list, headless",
+           memory, "after", "MB", 60, 1);
+    figure("growth of resident memory over 20 more laps", memory, "growth", "MB", 5, 1);
+
+    if (!host_testing::Xvfb::available()) {
+        benchsupport::missingFigure("the same lap in a window", "Xvfb is not installed");
+        benchsupport::missingFigure("idle processor time, window open on the home tab", "Xvfb is not installed");
+        return g_failed ? 1 : 0;
+    }
+    host_testing::Xvfb xserver;
+    std::string error;
+    if (!xserver.start(&error)) {
+        std::fprintf(stderr, "client_bench: %s\n", error.c_str());
+        return 1;
+    }
+    auto windowEnv = env;
+    windowEnv["DISPLAY"] = xserver.display();
+    auto window = runChild(self, "memory-window", windowEnv);
+    figure("the same lap in a window", window, "after", "MB", 100, 1);
+
+    // The client executable itself in its window, left alone on the home tab once it is shown.
+    const fs::path home = freshFolder("client-bench-idle");
+    windowEnv["TRADEPORTAL_HOME"] = home.string();
+    const double settle = benchsupport::quick() ? 3 : 8, span = benchsupport::quick() ? 1 : 30;
+    Child client({TP_CLIENT_PROGRAM}, windowEnv);
+    std::map<std::string, double> idle;
+    if (client.pid() > 0) {
+        ::usleep(useconds_t(settle * 1e6));
+        const double cpu = processorSeconds(client.pid()), wall = monotonicSeconds();
+        const long switches = contextSwitches(client.pid());
+        ::usleep(useconds_t(span * 1e6));
+        const double elapsed = monotonicSeconds() - wall;
+        idle["cpu"] = (processorSeconds(client.pid()) - cpu) / elapsed * 100;
+        idle["switches"] = double(contextSwitches(client.pid()) - switches) / elapsed;
+    }
+    figure("idle processor time, window open on the home tab", idle, "cpu", "%", 0.5, 2);
+    std::printf("  (%.0f context switches a second)\n", idle.count("switches") ? idle["switches"] : 0.0);
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    return g_failed || idle.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // scripts/bench hands every benchmark the same arguments (--benchmark_…); only --child counts.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--child") != 0)
+            continue;
+        const std::string mode = argv[i + 1];
+        if (mode == "frames")
+            return childFrames();
+        if (mode == "memory")
+            return childMemory(false);
+        if (mode == "memory-window")
+            return childMemory(true);
+        if (mode == "launch")
+            return childLaunch();
+        std::fprintf(stderr, "client_bench: unknown child mode %s\n", mode.c_str());
+        return 2;
+    }
+    return measure(fs::read_symlink("/proc/self/exe").string());
+}

@@ -1,0 +1,178 @@
+#include "platform/gfx/PictureCache.h"
+
+#include <malloc.h>
+
+#include <climits>
+#include <list>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/gfx/CairoImage.h"
+
+namespace gfx {
+namespace {
+
+// Scaled copies have a pool of their own: a list's thumbnails, drawn every frame while it moves,
+// outlast the big pictures they were made from, which come and go as rows come in.
+struct Pool {
+  std::list<PictureKey> uses;  // most recently drawn first
+  std::size_t bytes = 0;
+  std::size_t limit = 0;
+};
+
+struct Entry {
+  cairo_surface_t* surface;
+  std::size_t bytes;
+  Pool* pool;
+  std::list<PictureKey>::iterator use;
+};
+
+struct Cache {
+  std::mutex mutex;
+  std::map<PictureKey, Entry> entries;
+  Pool pictures{{}, 0, PictureCache::kDefaultByteLimit};
+  Pool copies{{}, 0, PictureCache::kScaledCopyByteLimit};
+
+  Pool& poolFor(const PictureKey& key) { return key.scaledW > 0 ? copies : pictures; }
+  // Under the lock; the surfaces let go of are handed back, to be destroyed after it.
+  void erase(std::map<PictureKey, Entry>::iterator it, std::vector<cairo_surface_t*>& dropped) {
+    Pool& pool = *it->second.pool;
+    pool.bytes -= it->second.bytes;
+    pool.uses.erase(it->second.use);
+    dropped.push_back(it->second.surface);
+    entries.erase(it);
+  }
+  void trim(Pool& pool, std::vector<cairo_surface_t*>& dropped) {
+    while (pool.bytes > pool.limit && !pool.uses.empty()) erase(entries.find(pool.uses.back()), dropped);
+  }
+  void touch(Entry& entry) { entry.pool->uses.splice(entry.pool->uses.begin(), entry.pool->uses, entry.use); }
+  // Keeps `surface` (adopted) unless the key is held already; answers what is held.
+  cairo_surface_t* insert(const PictureKey& key, cairo_surface_t* surface, std::vector<cairo_surface_t*>& dropped) {
+    auto found = entries.find(key);
+    if (found != entries.end()) {
+      dropped.push_back(surface);
+      return found->second.surface;
+    }
+    const std::size_t size =
+        std::size_t(cairo_image_surface_get_stride(surface)) * std::size_t(cairo_image_surface_get_height(surface));
+    Pool& pool = poolFor(key);
+    pool.uses.push_front(key);
+    entries.emplace(key, Entry{surface, size, &pool, pool.uses.begin()});
+    pool.bytes += size;
+    // Taken before trimming: a picture larger than the whole cache is still drawn once.
+    cairo_surface_reference(surface);
+    trim(pool, dropped);
+    return surface;
+  }
+};
+
+// Never destroyed: pictures let go of during the program's exit still reach it.
+Cache& cache() {
+  static Cache* instance = [] {
+    // Decoded pictures are large and come and go (a 600 × 600 one is 1.4 MB): each is handed
+    // back to the system when let go of. Left to itself, glibc raises its threshold for that after
+    // the first such block freed, and every later picture stays in the free lists of whichever
+    // thread decoded it, for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return new Cache;
+  }();
+  return *instance;
+}
+
+void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
+  for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+}
+
+}  // namespace
+
+namespace picture_cache {
+
+SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& make) {
+  Cache& c = cache();
+  {
+    std::lock_guard lock(c.mutex);
+    auto found = c.entries.find(key);
+    if (found != c.entries.end()) {
+      c.touch(found->second);
+      return SurfaceRef::share(found->second.surface);
+    }
+  }
+  // Decoding takes a while: others draw meanwhile, and whoever finishes second uses the first's.
+  cairo_surface_t* made = make();
+  if (!made) return {};
+  std::vector<cairo_surface_t*> dropped;
+  SurfaceRef out;
+  {
+    std::lock_guard lock(c.mutex);
+    cairo_surface_t* held = c.insert(key, made, dropped);
+    out = held == made ? SurfaceRef::adopt(made) : SurfaceRef::share(held);
+  }
+  destroyAll(dropped);
+  return out;
+}
+
+void keep(const PictureKey& key, cairo_surface_t* surface) {
+  if (!surface) return;
+  std::vector<cairo_surface_t*> dropped;
+  cairo_surface_t* held;
+  {
+    std::lock_guard lock(cache().mutex);
+    held = cache().insert(key, surface, dropped);
+  }
+  destroyAll(dropped);
+  // insert took a reference for the caller, who has none to keep.
+  if (held == surface) cairo_surface_destroy(surface);
+}
+
+void forget(std::uint64_t picture) {
+  Cache& c = cache();
+  std::vector<cairo_surface_t*> dropped;
+  {
+    std::lock_guard lock(c.mutex);
+    auto it = c.entries.lower_bound(PictureKey{picture, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+    while (it != c.entries.end() && it->first.picture == picture) c.erase(it++, dropped);
+  }
+  destroyAll(dropped);
+}
+
+}  // namespace picture_cache
+
+std::size_t PictureCache::byteLimit() {
+  std::lock_guard lock(cache().mutex);
+  return cache().pictures.limit;
+}
+
+void PictureCache::setByteLimit(std::size_t bytes) {
+  std::vector<cairo_surface_t*> dropped;
+  {
+    std::lock_guard lock(cache().mutex);
+    cache().pictures.limit = bytes;
+    cache().trim(cache().pictures, dropped);
+  }
+  destroyAll(dropped);
+}
+
+std::size_t PictureCache::bytesHeld() {
+  std::lock_guard lock(cache().mutex);
+  return cache().pictures.bytes + cache().copies.bytes;
+}
+
+bool PictureCache::holds(const Image& image) {
+  const Image::Pixels* pixels = ImageAccess::pixels(image);
+  if (!pixels) return false;
+  std::lock_guard lock(cache().mutex);
+  return cache().entries.count({pixels->id, 0, 0, pixels->width, pixels->height}) != 0;
+}
+
+void PictureCache::clear() {
+  Cache& c = cache();
+  std::vector<cairo_surface_t*> dropped;
+  {
+    std::lock_guard lock(c.mutex);
+    while (!c.entries.empty()) c.erase(c.entries.begin(), dropped);
+  }
+  destroyAll(dropped);
+}
+
+}  // namespace gfx

@@ -1,0 +1,36 @@
+#pragma once
+// The picture cache: the decoded pixels of pictures that came as encoded bytes (files, downloads),
+// and the patches cut out of pictures for their caps. It is bounded by bytes and lets go of what
+// was drawn least recently first; a picture it let go of is decoded again from its bytes when next
+// drawn, so a screen holding many pictures costs their bytes, not their pixels. A memory warning
+// empties it.
+
+#include <cstddef>
+
+namespace gfx {
+
+class Image;
+
+class PictureCache {
+ public:
+  // For decoded pictures and their cap patches: the pictures of a screen (the adverts and tiles of
+  // the home tab, the three pictures of an item page), so that a still screen drawn again decodes
+  // nothing. A list of 600 × 600 pictures shown as thumbnails needs them only to make its scaled
+  // copies, and while it moves draws from those.
+  static constexpr std::size_t kDefaultByteLimit = 6u * 1024 * 1024;
+  // For scaled copies (GraphicsContext::setMoving), apart: a screenful of thumbnails many times.
+  static constexpr std::size_t kScaledCopyByteLimit = 2u * 1024 * 1024;
+
+  // The limit for decoded pictures and patches.
+  static std::size_t byteLimit();
+  // Lets go of the least recently drawn pictures and patches until the rest fit.
+  static void setByteLimit(std::size_t bytes);
+  // Everything held, scaled copies too.
+  static std::size_t bytesHeld();
+  // Whether the whole decoded pixels of a picture of encoded bytes are held now.
+  static bool holds(const Image& image);
+  // Lets go of everything.
+  static void clear();
+};
+
+}  // namespace gfx

@@ -1,0 +1,98 @@
+// SDL, loaded when the window host first calls it. The client links no SDL, so a headless run
+// (the tests, the tours, CI, a screenshot run) never maps SDL and the display, sound and input
+// libraries it brings along: some forty of them, a tenth of a launch spent loading them. Each SDL
+// function the window host (and its test) uses is defined here, under SDL's own declaration from
+// SDL.h, and hands the call to the library's function; without the library it fails as SDL does
+// when a subsystem cannot start, and SDL_GetError says why.
+#include <SDL.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+
+struct Library {
+    Library()
+    {
+        // Never closed: SDL keeps threads and handlers of its own until the process ends.
+        handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            error = std::string("cannot load ") + kLibrary + ": " + (why ? why : "unknown reason");
+        }
+    }
+    void* handle = nullptr;
+    std::string error;
+};
+
+const Library& library()
+{
+    static const Library loaded;
+    return loaded;
+}
+
+template <class Function>
+Function symbol(const char* name)
+{
+    const Library& l = library();
+    return l.handle ? reinterpret_cast<Function>(dlsym(l.handle, name)) : nullptr;
+}
+
+}  // namespace
+
+// A function of SDL with a result, and what it answers without the library.
+#define TP_SDL_FORWARD(result, name, parameters, arguments, failed)                        \
+    extern "C" result name parameters                                                     \
+    {                                                                                      \
+        static const auto forward = symbol<decltype(&name)>(#name);                        \
+        return forward ? forward arguments : failed;                                       \
+    }
+// One without a result.
+#define TP_SDL_FORWARD_VOID(name, parameters, arguments)                                   \
+    extern "C" void name parameters                                                       \
+    {                                                                                      \
+        static const auto forward = symbol<decltype(&name)>(#name);                        \
+        if (forward)                                                                       \
+            forward arguments;                                                             \
+    }
+
+extern "C" const char* SDL_GetError(void)
+{
+    static const auto forward = symbol<decltype(&SDL_GetError)>("SDL_GetError");
+    return forward ? forward() : library().error.c_str();
+}
+
+TP_SDL_FORWARD(int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)
+TP_SDL_FORWARD_VOID(SDL_QuitSubSystem, (Uint32 flags), (flags))
+TP_SDL_FORWARD(Uint32, SDL_WasInit, (Uint32 flags), (flags), 0)
+TP_SDL_FORWARD_VOID(SDL_Quit, (void), ())
+TP_SDL_FORWARD(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value), SDL_FALSE)
+TP_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),
+               (title, x, y, w, h, flags), nullptr)
+TP_SDL_FORWARD_VOID(SDL_DestroyWindow, (SDL_Window * window), (window))
+TP_SDL_FORWARD(SDL_Renderer*, SDL_CreateRenderer, (SDL_Window * window, int index, Uint32 flags),
+               (window, index, flags), nullptr)
+TP_SDL_FORWARD_VOID(SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer))
+TP_SDL_FORWARD(SDL_Texture*, SDL_CreateTexture, (SDL_Renderer * renderer, Uint32 format, int access, int w, int h),
+               (renderer, format, access, w, h), nullptr)
+TP_SDL_FORWARD_VOID(SDL_DestroyTexture, (SDL_Texture * texture), (texture))
+TP_SDL_FORWARD(int, SDL_UpdateTexture, (SDL_Texture * texture, const SDL_Rect* rect, const void* pixels, int pitch),
+               (texture, rect, pixels, pitch), -1)
+TP_SDL_FORWARD(int, SDL_RenderClear, (SDL_Renderer * renderer), (renderer), -1)
+TP_SDL_FORWARD(int, SDL_RenderCopy,
+               (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* destination),
+               (renderer, texture, source, destination), -1)
+TP_SDL_FORWARD_VOID(SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
+TP_SDL_FORWARD_VOID(SDL_StartTextInput, (void), ())
+TP_SDL_FORWARD(Uint32, SDL_RegisterEvents, (int count), (count), Uint32(-1))
+TP_SDL_FORWARD(int, SDL_PushEvent, (SDL_Event * event), (event), -1)
+TP_SDL_FORWARD(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
+TP_SDL_FORWARD(int, SDL_WaitEventTimeout, (SDL_Event * event, int timeout), (event, timeout), 0)
+TP_SDL_FORWARD(int, SDL_PeepEvents,
+               (SDL_Event * events, int count, SDL_eventaction action, Uint32 minType, Uint32 maxType),
+               (events, count, action, minType, maxType), -1)
+TP_SDL_FORWARD(Uint32, SDL_GetTicks, (void), (), 0)

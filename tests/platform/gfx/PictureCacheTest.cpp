@@ -1,0 +1,130 @@
+// The picture cache: decoded pixels of pictures made from encoded bytes are held up to a number of
+// bytes, the least recently drawn let go of first, and decoded again from the bytes when drawn.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
+#include "platform/gfx/PictureCache.h"
+
+namespace gfx {
+namespace {
+
+// A PNG of 40 × 40 pixels in one colour with a white 10-pixel frame: 6,400 bytes once decoded.
+std::vector<std::uint8_t> framedPng(Color middle) {
+  BitmapContext bitmap({40, 40}, 1);
+  bitmap.context().fillRect({{0, 0}, {40, 40}}, Color::white(1));
+  bitmap.context().fillRect({{10, 10}, {20, 20}}, middle);
+  return bitmap.encodePNG();
+}
+constexpr std::size_t kDecodedBytes = 40 * 40 * 4;
+
+Rgba8 drawnMiddle(const Image& image) {
+  BitmapContext target({40, 40}, 1);
+  target.context().drawImage(image, {{0, 0}, {40, 40}});
+  return target.pixelAt(20, 20);
+}
+
+class PictureCacheTest : public ::testing::Test {
+ protected:
+  PictureCacheTest() { PictureCache::clear(); }
+  ~PictureCacheTest() override {
+    PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
+    PictureCache::clear();
+  }
+};
+
+TEST_F(PictureCacheTest, LetsGoOfTheLeastRecentlyDrawnBeyondItsBytesAndDecodesThemAgain) {
+  PictureCache::setByteLimit(2 * kDecodedBytes);
+  const Image red = Image::fromData(framedPng(Color::rgb(1, 0, 0)));
+  Image green = Image::fromData(framedPng(Color::rgb(0, 1, 0)));
+  ASSERT_FALSE(red.isNull());
+  ASSERT_FALSE(green.isNull());
+  // Decoded to tell a picture from broken bytes, and kept: it is about to be drawn.
+  EXPECT_TRUE(PictureCache::holds(red));
+  EXPECT_TRUE(PictureCache::holds(green));
+  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+
+  // Red is drawn again, so green is now the least recently drawn and the third picture ousts it.
+  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(red));
+  const Image blue = Image::fromData(framedPng(Color::rgb(0, 0, 1)));
+  EXPECT_TRUE(PictureCache::holds(red));
+  EXPECT_FALSE(PictureCache::holds(green));
+  EXPECT_TRUE(PictureCache::holds(blue));
+  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+
+  // Green still draws, decoded again from its bytes, and now red is the one let go of.
+  EXPECT_EQ((Rgba8{0, 255, 0, 255}), drawnMiddle(green));
+  EXPECT_EQ(40, green.pixelWidth());
+  EXPECT_TRUE(PictureCache::holds(green));
+  EXPECT_FALSE(PictureCache::holds(red));
+
+  // A picture that no longer exists takes its pixels along.
+  green = Image();
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+
+  // Emptied (as a memory warning does), everything still draws as before.
+  PictureCache::clear();
+  EXPECT_EQ(0u, PictureCache::bytesHeld());
+  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(red));
+  EXPECT_EQ((Rgba8{255, 0, 0, 255}), red.pixelAt(20, 20));
+  EXPECT_EQ((Rgba8{0, 0, 255, 255}), blue.pixelAt(20, 20));
+  EXPECT_FALSE(red.encodePNG().empty());
+}
+
+TEST_F(PictureCacheTest, CapPatchesAreCutOnceAndCountedLikePictures) {
+  const Image capped = Image::fromData(framedPng(Color::rgb(1, 0, 0))).withCapInsets({10, 10, 10, 10}, ResizingMode::Stretch);
+  BitmapContext first({100, 60}, 1);
+  first.context().drawImage(capped, {{0, 0}, {100, 60}});
+  // The whole picture and its nine parts, which together are as large as it.
+  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+  first.context().drawImage(capped, {{0, 0}, {100, 60}});
+  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+
+  // Cut again after the cache let go, the parts draw the same pixels.
+  PictureCache::clear();
+  BitmapContext again({100, 60}, 1);
+  again.context().drawImage(capped, {{0, 0}, {100, 60}});
+  EXPECT_EQ(first.encodePNG(), again.encodePNG());
+  EXPECT_EQ((Rgba8{255, 255, 255, 255}), again.pixelAt(5, 30));
+  EXPECT_EQ((Rgba8{255, 0, 0, 255}), again.pixelAt(50, 30));
+}
+
+TEST_F(PictureCacheTest, APictureThatMayNeverBeDrawnIsDecodedWhenFirstDrawn) {
+  char folder[] = "/tmp/picture-cache-test-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string png = std::string(folder) + "/framed@2x.png";
+  const std::vector<std::uint8_t> bytes = framedPng(Color::rgb(0, 0, 1));
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  const Image lazy = Image::fromFileDecodedWhenDrawn(png);
+  ASSERT_FALSE(lazy.isNull());
+  // Its size comes from the header; nothing is decoded yet.
+  EXPECT_EQ((Size{20, 20}), lazy.size());
+  EXPECT_EQ(2, lazy.scale());
+  EXPECT_FALSE(PictureCache::holds(lazy));
+  EXPECT_EQ(0u, PictureCache::bytesHeld());
+  EXPECT_EQ((Rgba8{0, 0, 255, 255}), drawnMiddle(lazy));
+  EXPECT_TRUE(PictureCache::holds(lazy));
+
+  // Pixels broken behind a sound header draw nothing; a missing file or no PNG header still
+  // tells at once.
+  std::vector<std::uint8_t> broken(bytes.begin(), bytes.begin() + 40);
+  const std::string brokenPath = std::string(folder) + "/broken.png";
+  std::ofstream(brokenPath, std::ios::binary).write(reinterpret_cast<const char*>(broken.data()), 40);
+  const Image unreadable = Image::fromFileDecodedWhenDrawn(brokenPath);
+  ASSERT_FALSE(unreadable.isNull());
+  EXPECT_EQ((Rgba8{0, 0, 0, 0}), drawnMiddle(unreadable));
+  EXPECT_EQ((Rgba8{0, 0, 0, 0}), unreadable.pixelAt(20, 20));
+  EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(std::string(folder) + "/missing.png").isNull());
+  const std::string text = std::string(folder) + "/text.png";
+  std::ofstream(text) << "not a picture";
+  EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(text).isNull());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace gfx

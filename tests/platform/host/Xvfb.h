@@ -1,0 +1,89 @@
+#pragma once
+// An X server of our own for what needs a real window without a desktop (the window host's
+// tests, the window figures of bench/): Xvfb on a display number it picks itself.
+
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace host_testing {
+
+// An X server of our own on a display number it picks itself (-displayfd), so tests never collide
+// with another server; it reports the number once it accepts connections.
+class Xvfb {
+public:
+    static bool available()
+    {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "/usr/bin:/bin";
+        size_t start = 0;
+        while (start <= dirs.size()) {
+            size_t end = dirs.find(':', start);
+            std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!dir.empty() && access((dir + "/Xvfb").c_str(), X_OK) == 0)
+                return true;
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return false;
+    }
+
+    bool start(std::string* error)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *error = "pipe";
+            return false;
+        }
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1200x24", "-nolisten", "tcp",
+                              nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            m_pid = 0;
+            *error = "cannot start Xvfb";
+            return false;
+        }
+        // Blocks until the server is ready (it writes its number) or has exited (end of file).
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            *error = "Xvfb did not start";
+            return false;
+        }
+        m_display = ":" + number;
+        return true;
+    }
+
+    const std::string& display() const { return m_display; }
+
+    ~Xvfb()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+}  // namespace host_testing
