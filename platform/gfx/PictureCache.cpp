@@ -68,7 +68,7 @@ struct Cache {
 };
 
 // Never destroyed: pictures let go of during the program's exit still reach it.
-Cache& cache() {
+Cache& pictureCache() {
   static Cache* instance = [] {
     // Decoded pictures are large and come and go (a 600 × 600 one is 1.4 MB): each is handed
     // back to the system when let go of. Left to itself, glibc raises its threshold for that after
@@ -89,7 +89,7 @@ void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
 namespace picture_cache {
 
 SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& make) {
-  Cache& c = cache();
+  Cache& c = pictureCache();
   {
     std::lock_guard lock(c.mutex);
     auto found = c.entries.find(key);
@@ -117,8 +117,8 @@ void keep(const PictureKey& key, cairo_surface_t* surface) {
   std::vector<cairo_surface_t*> dropped;
   cairo_surface_t* held;
   {
-    std::lock_guard lock(cache().mutex);
-    held = cache().insert(key, surface, dropped);
+    std::lock_guard lock(pictureCache().mutex);
+    held = pictureCache().insert(key, surface, dropped);
   }
   destroyAll(dropped);
   // insert took a reference for the caller, who has none to keep.
@@ -126,7 +126,7 @@ void keep(const PictureKey& key, cairo_surface_t* surface) {
 }
 
 void forget(std::uint64_t picture) {
-  Cache& c = cache();
+  Cache& c = pictureCache();
   std::vector<cairo_surface_t*> dropped;
   {
     std::lock_guard lock(c.mutex);
@@ -139,34 +139,34 @@ void forget(std::uint64_t picture) {
 }  // namespace picture_cache
 
 std::size_t PictureCache::byteLimit() {
-  std::lock_guard lock(cache().mutex);
-  return cache().pictures.limit;
+  std::lock_guard lock(pictureCache().mutex);
+  return pictureCache().pictures.limit;
 }
 
 void PictureCache::setByteLimit(std::size_t bytes) {
   std::vector<cairo_surface_t*> dropped;
   {
-    std::lock_guard lock(cache().mutex);
-    cache().pictures.limit = bytes;
-    cache().trim(cache().pictures, dropped);
+    std::lock_guard lock(pictureCache().mutex);
+    pictureCache().pictures.limit = bytes;
+    pictureCache().trim(pictureCache().pictures, dropped);
   }
   destroyAll(dropped);
 }
 
 std::size_t PictureCache::bytesHeld() {
-  std::lock_guard lock(cache().mutex);
-  return cache().pictures.bytes + cache().copies.bytes;
+  std::lock_guard lock(pictureCache().mutex);
+  return pictureCache().pictures.bytes + pictureCache().copies.bytes;
 }
 
 bool PictureCache::holds(const Image& image) {
   const Image::Pixels* pixels = ImageAccess::pixels(image);
   if (!pixels) return false;
-  std::lock_guard lock(cache().mutex);
-  return cache().entries.count({pixels->id, 0, 0, pixels->width, pixels->height}) != 0;
+  std::lock_guard lock(pictureCache().mutex);
+  return pictureCache().entries.count({pixels->id, 0, 0, pixels->width, pixels->height}) != 0;
 }
 
 void PictureCache::clear() {
-  Cache& c = cache();
+  Cache& c = pictureCache();
   std::vector<cairo_surface_t*> dropped;
   {
     std::lock_guard lock(c.mutex);

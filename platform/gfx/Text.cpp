@@ -40,7 +40,7 @@ class MeasureCache {
   std::unordered_map<std::string, Size> entries_;
 };
 
-MeasureCache& cache() {
+MeasureCache& measureCache() {
   static MeasureCache* c = new MeasureCache();
   return *c;
 }
@@ -50,12 +50,12 @@ MeasureCache& cache() {
 Size measureText(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
                  int numberOfLines) {
   if (text.empty()) return {};
-  std::string k = cache().key(text, font, constraint, mode, numberOfLines);
+  std::string k = measureCache().key(text, font, constraint, mode, numberOfLines);
   Size result;
-  if (cache().find(k, result)) return result;
+  if (measureCache().find(k, result)) return result;
   TextEngine::shared().withLayout(text, font, constraint, mode, numberOfLines,
                                   [&](const LaidOutText& laid) { result = laid.size; });
-  cache().store(std::move(k), result);
+  measureCache().store(std::move(k), result);
   return result;
 }
 

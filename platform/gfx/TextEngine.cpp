@@ -41,15 +41,14 @@ int missingGlyphs(PangoLayoutLine* line) {
   return missing;
 }
 
-struct LayoutDeleter {
-  void operator()(PangoLayout* l) const { g_object_unref(l); }
-};
-using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
-
 }  // namespace
 
 // The last texts laid out, most recently used first.
 struct TextEngine::KeptLayouts {
+  struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+  };
+  using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
   struct Entry {
     std::string key;
     LayoutPtr body, tail;
@@ -198,14 +197,14 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
   auto makeLayout = [&](std::string_view t) {
-    LayoutPtr layout(pango_layout_new(context_));
+    KeptLayouts::LayoutPtr layout(pango_layout_new(context_));
     pango_layout_set_font_description(layout.get(), desc);
     pango_layout_set_attributes(layout.get(), attributes);
     pango_layout_set_text(layout.get(), t.data(), static_cast<int>(t.size()));
     return layout;
   };
-  LayoutPtr body = makeLayout(text);
-  LayoutPtr tail;
+  KeptLayouts::LayoutPtr body = makeLayout(text);
+  KeptLayouts::LayoutPtr tail;
   const int pangoWidth = std::max(1, static_cast<int>(std::floor(std::max(0.0, constraint.width) * PANGO_SCALE)));
 
   const bool truncates = mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateMiddle ||

@@ -60,7 +60,7 @@ struct List {
     std::function<KXTableView*()> table;
     std::function<std::size_t()> rows;
     // The list's page number, where a next page replaces the rows rather than adding to them.
-    std::function<int()> page;
+    std::function<int()> page = {};
     // The list has one page only: a next page is asked for and comes back empty.
     bool onePage = false;
 };
@@ -139,10 +139,12 @@ public:
         m_driver.advance(0.5);
         auto* table = list.table();
         EXPECT_FALSE(table->reloading());
-        if (auto header = table->refreshHeaderView())
+        if (auto header = table->refreshHeaderView()) {
             EXPECT_EQ(header->state(), PullState::Normal);
-        if (auto footer = table->loadMoreFooterView())
+        }
+        if (auto footer = table->loadMoreFooterView()) {
             EXPECT_EQ(footer->state(), PullState::Normal);
+        }
         m_shot(shotName);
         // The list springs back and the notice fades, frame by frame: nothing is asked meanwhile.
         for (int i = 0; i < 30; ++i)
@@ -156,12 +158,13 @@ public:
         pull(list, fault);
         ASSERT_TRUE(untilAsked(list.operate, failed)) << "no second request";
         settle();
-        if (isNextPage(fault) && list.onePage)
+        if (isNextPage(fault) && list.onePage) {
             EXPECT_EQ(list.rows(), kept);
-        else if (isNextPage(fault) && list.page)
+        } else if (isNextPage(fault) && list.page) {
             EXPECT_EQ(list.page(), keptPage + 1);
-        else if (isNextPage(fault))
+        } else if (isNextPage(fault)) {
             EXPECT_GT(list.rows(), kept);
+        }
         EXPECT_GT(list.rows(), 0u);
         EXPECT_FALSE(list.table()->reloading());
     }

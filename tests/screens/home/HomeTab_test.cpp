@@ -368,9 +368,11 @@ TEST_F(HomeTabTest, AShortcutWhoseCategoryIsGoneSaysSoOnItsTab)
     ASSERT_TRUE(driver.settleWithRequests(10, 0.2));
     driver.advance(1);
     EXPECT_EQ(app->splashMenu()->controllers()[2]->viewControllers().size(), 2u);
-    for (const auto& r : server->requests().since(seq))
-        if (r.operate == "LbsInterval")
+    for (const auto& r : server->requests().since(seq)) {
+        if (r.operate == "LbsInterval") {
             EXPECT_FALSE(r.args.contains("shopid")) << r.argsText;
+        }
+    }
 }
 
 TEST_F(HomeTabTest, ARecommendedShopOpensItsPageAndItsBackButtonBringsTheStripBack)
