@@ -182,6 +182,7 @@ bool RunLoop::runTurn() {
         try {
             Task task = std::move(batch[i]);
             ran = true;
+            ++m_tasksRun;
             task();
         } catch (...) {
             // Keep the rest of the turn's posted work in order for the next turn.
@@ -207,6 +208,7 @@ bool RunLoop::runTurn() {
             m_queue.erase(first);
         }
         ran = true;
+        ++m_tasksRun;
         task();
     }
     return ran;

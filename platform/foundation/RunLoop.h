@@ -93,6 +93,10 @@ public:
     // without timers.
     std::optional<double> secondsUntilNextTimer() const;
 
+    // How many posted tasks and timers have run so far (loop thread only): a host tells by it
+    // whether a turn ran only work whose effect it knows.
+    std::uint64_t tasksRun() const { return m_tasksRun; }
+
     // The thread that runs the loop (the one that created it, until run() is
     // called from another).
     bool isLoopThread() const;
@@ -142,5 +146,6 @@ private:
     std::map<TimerId, Timer> m_timers;
     std::uint64_t m_nextId = 1;
     bool m_stop = false;
+    std::uint64_t m_tasksRun = 0;
     std::atomic<std::thread::id> m_thread;
 };

@@ -238,6 +238,40 @@ std::optional<CGRect> Renderer::animatedArea()
     return area;
 }
 
+std::optional<CGRect> Renderer::areaOf(const std::vector<std::weak_ptr<UIView>>& views)
+{
+    CGRect area = CGRectNull;
+    for (const auto& weak : views) {
+        auto view = weak.lock();
+        if (!view)
+            continue;
+        auto window = view->window();
+        if (!window)
+            continue;
+        bool shown = true;
+        for (std::shared_ptr<UIView> v = view; v; v = v->superview()) {
+            if (v->isHidden()) {
+                shown = false;
+                break;
+            }
+            if (!CGAffineTransformIsIdentity(v->transform()) || !CGAffineTransformIsIdentity(v->presentationTransform()))
+                return std::nullopt;
+        }
+        if (!shown)
+            continue;
+        auto extent = drawnExtent(*view);
+        if (!extent)
+            return std::nullopt;
+        const CGRect frame = view->frame(), bounds = view->bounds();
+        const CGRect inSuper = CGRectOffset(*extent, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y);
+        auto super = view->superview();
+        CGRect onScreen = super ? super->convertRect_toView(inSuper, nullptr) : inSuper;
+        onScreen = CGRectOffset(onScreen, window->frame().origin.x, window->frame().origin.y);
+        area = CGRectUnion(area, onScreen);
+    }
+    return area;
+}
+
 void Renderer::drawScreen(gfx::GraphicsContext& ctx)
 {
     for (auto& window : UIApplication::sharedApplication()->windows()) {

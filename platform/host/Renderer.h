@@ -10,7 +10,9 @@
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/uikit/Geometry.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class UIView;
 class UIWindow;
@@ -30,6 +32,9 @@ public:
     // sight (CGRectNull); none when an animated view may draw where that cannot be told (draw
     // everything).
     static std::optional<CGRect> animatedArea();
+    // Where `views` draw on the screen (points): empty for views out of sight (CGRectNull); none
+    // where a turned view makes that hard to tell.
+    static std::optional<CGRect> areaOf(const std::vector<std::weak_ptr<UIView>>& views);
     // Lays out and draws every visible window of the application, back to front, in screen
     // coordinates.
     static void drawScreen(gfx::GraphicsContext& ctx);

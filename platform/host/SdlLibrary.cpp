@@ -74,19 +74,26 @@ TP_SDL_FORWARD(SDL_bool, SDL_SetHint, (const char* name, const char* value), (na
 TP_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),
                (title, x, y, w, h, flags), nullptr)
 TP_SDL_FORWARD_VOID(SDL_DestroyWindow, (SDL_Window * window), (window))
-TP_SDL_FORWARD(SDL_Renderer*, SDL_CreateRenderer, (SDL_Window * window, int index, Uint32 flags),
-               (window, index, flags), nullptr)
-TP_SDL_FORWARD_VOID(SDL_DestroyRenderer, (SDL_Renderer * renderer), (renderer))
-TP_SDL_FORWARD(SDL_Texture*, SDL_CreateTexture, (SDL_Renderer * renderer, Uint32 format, int access, int w, int h),
-               (renderer, format, access, w, h), nullptr)
-TP_SDL_FORWARD_VOID(SDL_DestroyTexture, (SDL_Texture * texture), (texture))
-TP_SDL_FORWARD(int, SDL_UpdateTexture, (SDL_Texture * texture, const SDL_Rect* rect, const void* pixels, int pitch),
-               (texture, rect, pixels, pitch), -1)
-TP_SDL_FORWARD(int, SDL_RenderClear, (SDL_Renderer * renderer), (renderer), -1)
-TP_SDL_FORWARD(int, SDL_RenderCopy,
-               (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* destination),
-               (renderer, texture, source, destination), -1)
-TP_SDL_FORWARD_VOID(SDL_RenderPresent, (SDL_Renderer * renderer), (renderer))
+TP_SDL_FORWARD(SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window), nullptr)
+TP_SDL_FORWARD(int, SDL_UpdateWindowSurfaceRects, (SDL_Window * window, const SDL_Rect* rects, int count),
+               (window, rects, count), -1)
+TP_SDL_FORWARD(int, SDL_LockSurface, (SDL_Surface * surface), (surface), -1)
+TP_SDL_FORWARD_VOID(SDL_UnlockSurface, (SDL_Surface * surface), (surface))
+TP_SDL_FORWARD(int, SDL_ConvertPixels,
+               (int width, int height, Uint32 srcFormat, const void* src, int srcPitch, Uint32 dstFormat, void* dst,
+                int dstPitch),
+               (width, height, srcFormat, src, srcPitch, dstFormat, dst, dstPitch), -1)
+TP_SDL_FORWARD(SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,
+               (void* pixels, int width, int height, int depth, int pitch, Uint32 format),
+               (pixels, width, height, depth, pitch, format), nullptr)
+TP_SDL_FORWARD_VOID(SDL_FreeSurface, (SDL_Surface * surface), (surface))
+TP_SDL_FORWARD(int, SDL_SetSurfaceBlendMode, (SDL_Surface * surface, SDL_BlendMode mode), (surface, mode), -1)
+TP_SDL_FORWARD(int, SDL_SoftStretchLinear,
+               (SDL_Surface * src, const SDL_Rect* srcRect, SDL_Surface* dst, const SDL_Rect* dstRect),
+               (src, srcRect, dst, dstRect), -1)
+TP_SDL_FORWARD(int, SDL_UpperBlitScaled,
+               (SDL_Surface * src, const SDL_Rect* srcRect, SDL_Surface* dst, SDL_Rect* dstRect),
+               (src, srcRect, dst, dstRect), -1)
 TP_SDL_FORWARD_VOID(SDL_StartTextInput, (void), ())
 TP_SDL_FORWARD(Uint32, SDL_RegisterEvents, (int count), (count), Uint32(-1))
 TP_SDL_FORWARD(int, SDL_PushEvent, (SDL_Event * event), (event), -1)

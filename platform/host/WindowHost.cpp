@@ -5,6 +5,7 @@
 #include "platform/host/HostInput.h"
 #include "platform/host/Renderer.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIScreen.h"
 
 #include <SDL.h>
@@ -22,8 +23,6 @@ namespace host {
 struct WindowHost::Sdl {
     bool videoStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     // The event that wakes the event wait when another thread hands the main loop work, and the
     // loop that sends it.
     Uint32 wakeEvent = 0;
@@ -48,10 +47,6 @@ struct WindowHost::Sdl {
     {
         if (wakingLoop)
             wakingLoop->setWakeHandler({});
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
         if (videoStarted) {
@@ -131,18 +126,13 @@ bool WindowHost::open(std::string* error)
     m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     if (!m_sdl->window)
         return fail("window");
-    // The software renderer on the window's own frame buffer: copying one picture into the window
-    // a frame needs no graphics driver, whose libraries and threads alone would take more memory
-    // than the rest of the client (SDL would otherwise back even this with a driver's texture).
+    // Frames are copied straight into the window's own frame buffer (shared memory with the X
+    // server): copying one picture into the window needs no graphics driver, whose libraries and
+    // threads alone would take more memory than the rest of the client, and no renderer, whose
+    // texture would be a third copy of the frame blended into the window pixel by pixel.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    m_sdl->renderer = SDL_CreateRenderer(m_sdl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_sdl->renderer)
-        return fail("renderer");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    m_sdl->texture = SDL_CreateTexture(m_sdl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       m_frame.pixelWidth(), m_frame.pixelHeight());
-    if (!m_sdl->texture)
-        return fail("texture");
+    if (!SDL_GetWindowSurface(m_sdl->window))
+        return fail("window surface");
     SDL_StartTextInput();
     m_sdl->wakeEvent = SDL_RegisterEvents(1);
     m_sdl->wakeOn(RunLoop::mainPtr());
@@ -212,17 +202,43 @@ bool WindowHost::pumpOnce(double maxWaitSeconds)
     if (m_quit)
         return false;
     // What the loop's work changed is drawn at most a frame's time after the last frame: several
-    // timers stepping their animations apart share one frame. Input is drawn at once.
-    m_frameDue |= loop.runOnce(0);
+    // timers stepping their animations apart share one frame. Input is drawn at once. A turn that
+    // only stepped scroll views whose steps stay within a known view (a pager sliding to its next
+    // page) changed only those views: they are drawn as the animations are.
+    const std::uint64_t tasksBefore = loop.tasksRun(), confinedBefore = UIScrollView::confinedStepsRun();
+    const bool ran = loop.runOnce(0);
+    auto moved = UIScrollView::takeViewsMovedByConfinedSteps();
+    if (ran) {
+        if (loop.tasksRun() - tasksBefore == UIScrollView::confinedStepsRun() - confinedBefore)
+            m_movedViews.insert(m_movedViews.end(), moved.begin(), moved.end());
+        else
+            m_frameDue = true;
+    }
     if (m_frameDue && loop.now() - m_lastFrame >= kFrameSeconds - 1e-3)
         m_dirty = true;
     if (isOpen()) {
         if (m_dirty) {
-            drawFrame(std::nullopt);
-        } else if (!m_frameDue && CALayer::runningAnimationCount() > 0) {
-            // Only animations move: what they change, and what they changed in the frame before.
-            auto area = Renderer::animatedArea();
-            drawFrame(area && m_animatedArea ? std::optional(CGRectUnion(*area, *m_animatedArea)) : area);
+            drawFrame();
+        } else if (!m_frameDue && (CALayer::runningAnimationCount() > 0 || !m_movedViews.empty())) {
+            // Only animations move: what they change, and what they changed in the frame before;
+            // and each view a scroll step moved.
+            auto area = CALayer::runningAnimationCount() > 0 ? Renderer::animatedArea() : std::optional(CGRectNull);
+            std::vector<CGRect> parts;
+            if (area)
+                parts.push_back(m_animatedArea ? CGRectUnion(*area, *m_animatedArea) : *area);
+            for (const auto& view : m_movedViews) {
+                auto moved = area ? Renderer::areaOf({view}) : std::nullopt;
+                if (!moved) {
+                    area.reset();
+                    break;
+                }
+                parts.push_back(*moved);
+            }
+            m_movedViews.clear();
+            if (area)
+                drawParts(parts);
+            else
+                drawFrame();
             m_animatedArea = area;
         }
     }
@@ -291,44 +307,91 @@ bool WindowHost::handle(const void* raw)
     }
 }
 
-void WindowHost::drawFrame(std::optional<CGRect> area)
+void WindowHost::drawFrame()
 {
-    if (!area) {
-        m_dirty = m_frameDue = false;
-        m_lastFrame = RunLoop::main().now();
-        m_animatedArea.reset();
-        Renderer::drawFrame(m_frame);
-        SDL_UpdateTexture(m_sdl->texture, nullptr, m_frame.pixelData(), m_frame.stride());
-        SDL_RenderClear(m_sdl->renderer);
-        SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, nullptr);
-        SDL_RenderPresent(m_sdl->renderer);
-        ++m_frames;
-        return;
-    }
-    // Whole pixels of the frame buffer; nothing to do when the animations are out of sight.
-    if (CGRectIsNull(*area) || CGRectIsEmpty(*area))
-        return;
+    m_dirty = m_frameDue = false;
+    m_lastFrame = RunLoop::main().now();
+    m_animatedArea.reset();
+    m_movedViews.clear();
+    Renderer::drawFrame(m_frame);
+    present({{0, 0, m_frame.pixelWidth(), m_frame.pixelHeight()}});
+}
+
+void WindowHost::drawParts(const std::vector<CGRect>& areas)
+{
     const double scale = m_frame.scale();
-    SDL_Rect pixels;
-    pixels.x = std::max(0, int(std::floor(CGRectGetMinX(*area) * scale)));
-    pixels.y = std::max(0, int(std::floor(CGRectGetMinY(*area) * scale)));
-    pixels.w = std::min(m_frame.pixelWidth(), int(std::ceil(CGRectGetMaxX(*area) * scale))) - pixels.x;
-    pixels.h = std::min(m_frame.pixelHeight(), int(std::ceil(CGRectGetMaxY(*area) * scale))) - pixels.y;
-    if (pixels.w <= 0 || pixels.h <= 0)
-        return;
-    Renderer::drawFrame(m_frame, {{pixels.x / scale, pixels.y / scale}, {pixels.w / scale, pixels.h / scale}});
-    SDL_UpdateTexture(m_sdl->texture, &pixels, m_frame.pixelData() + std::size_t(pixels.y) * std::size_t(m_frame.stride()) +
-                                                    std::size_t(pixels.x) * 4,
-                      m_frame.stride());
-    // The window keeps what it showed; only the part drawn anew is copied into it (at the
-    // window's own scale, the whole picture: scaling a part would seam its edges).
-    if (m_options.windowScale == scale) {
-        SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, &pixels, &pixels);
-    } else {
-        SDL_RenderClear(m_sdl->renderer);
-        SDL_RenderCopy(m_sdl->renderer, m_sdl->texture, nullptr, nullptr);
+    std::vector<PixelRect> drawn;
+    for (const CGRect& area : areas) {
+        // Whole pixels of the frame buffer; nothing to do for what is out of sight.
+        if (CGRectIsNull(area) || CGRectIsEmpty(area))
+            continue;
+        PixelRect pixels;
+        pixels.x = std::max(0, int(std::floor(CGRectGetMinX(area) * scale)));
+        pixels.y = std::max(0, int(std::floor(CGRectGetMinY(area) * scale)));
+        pixels.w = std::min(m_frame.pixelWidth(), int(std::ceil(CGRectGetMaxX(area) * scale))) - pixels.x;
+        pixels.h = std::min(m_frame.pixelHeight(), int(std::ceil(CGRectGetMaxY(area) * scale))) - pixels.y;
+        if (pixels.w <= 0 || pixels.h <= 0)
+            continue;
+        Renderer::drawFrame(m_frame, {{pixels.x / scale, pixels.y / scale}, {pixels.w / scale, pixels.h / scale}});
+        drawn.push_back(pixels);
     }
-    SDL_RenderPresent(m_sdl->renderer);
+    if (!drawn.empty())
+        present(drawn);
+}
+
+void WindowHost::present(std::vector<PixelRect> parts)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(m_sdl->window);
+    if (!surface)
+        return;
+    const int width = m_frame.pixelWidth(), height = m_frame.pixelHeight();
+    const SDL_PixelFormat* format = surface->format;
+    // The frame is opaque 32-bit pixels (alpha, red, green, blue from the top byte down); a window
+    // buffer laid out the same, with or without its alpha byte, takes its rows as they are.
+    const bool sameLayout = format->BytesPerPixel == 4 && format->Rmask == 0x00ff0000 && format->Gmask == 0x0000ff00 &&
+                            format->Bmask == 0x000000ff;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    const auto stride = std::size_t(m_frame.stride()), pitch = std::size_t(surface->pitch);
+    if (surface->w == width && surface->h == height) {
+        // The window keeps what it showed: only the parts drawn anew go into it.
+        for (const PixelRect& part : parts) {
+            const auto* from = m_frame.pixelData() + std::size_t(part.y) * stride + std::size_t(part.x) * 4;
+            auto* to = static_cast<unsigned char*>(surface->pixels) + std::size_t(part.y) * pitch +
+                       std::size_t(part.x) * format->BytesPerPixel;
+            if (sameLayout) {
+                for (int row = 0; row < part.h; ++row)
+                    std::memcpy(to + std::size_t(row) * pitch, from + std::size_t(row) * stride, std::size_t(part.w) * 4);
+            } else {
+                SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888, from, int(stride), format->format, to,
+                                  int(pitch));
+            }
+        }
+    } else {
+        // At another scale the whole picture is stretched into the window (stretching a part would
+        // seam its edges).
+        parts = {{0, 0, surface->w, surface->h}};
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(m_frame.pixelData()), width, height, 32, int(stride),
+            sameLayout ? format->format : Uint32(SDL_PIXELFORMAT_ARGB8888));
+        if (picture) {
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+            if (!sameLayout || SDL_SoftStretchLinear(picture, nullptr, surface, nullptr) != 0)
+                SDL_BlitScaled(picture, nullptr, surface, nullptr);
+            SDL_FreeSurface(picture);
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    std::vector<SDL_Rect> rects;
+    rects.reserve(parts.size());
+    for (const PixelRect& part : parts)
+        rects.push_back({part.x, part.y, part.w, part.h});
+    SDL_UpdateWindowSurfaceRects(m_sdl->window, rects.data(), int(rects.size()));
     ++m_frames;
 }
 

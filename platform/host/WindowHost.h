@@ -13,7 +13,10 @@
 
 #include <memory>
 #include <optional>
+
+class UIView;
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -70,7 +73,16 @@ private:
     struct Sdl;
     bool handle(const void* event);
     // The whole frame, or only `area` (screen points) of it.
-    void drawFrame(std::optional<CGRect> area);
+    // Draws the whole frame and shows it.
+    void drawFrame();
+    // Draws only `areas` (screen points) of the frame shown, and shows them.
+    void drawParts(const std::vector<CGRect>& areas);
+    // A part of the frame buffer in its pixels.
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    // Copies `parts` of the frame into the window and shows them.
+    void present(std::vector<PixelRect> parts);
     CGPoint toPoints(int x, int y) const;
 
     Options m_options;
@@ -84,6 +96,8 @@ private:
     double m_lastFrame = -1e9;
     // What animations changed in the last frame drawn for them alone.
     std::optional<CGRect> m_animatedArea;
+    // Views moved by scroll steps since the last frame, to be drawn anew (UIScrollView).
+    std::vector<std::weak_ptr<UIView>> m_movedViews;
     bool m_quit = false;
     int m_status = 0;
     long m_frames = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The scroll view's drag recogniser: a new touch stops a running deceleration, and a
 // drag across the only scrollable axis is left to other recognisers (a sideways swipe
@@ -222,8 +223,10 @@ void UIScrollView::scheduleStep()
             return;
         self->m_timer = 0;
         self->step();
-        if (self->m_motion != Motion::None)
+        if (self->m_motion != Motion::None) {
+            self->noteConfinedStep();
             self->scheduleStep();
+        }
     });
 }
 
@@ -278,6 +281,49 @@ void UIScrollView::step()
     setContentOffset(off);
     if (!moving)
         endMotion();
+}
+
+namespace {
+
+struct ConfinedSteps {
+    std::uint64_t run = 0;
+    std::vector<std::weak_ptr<UIView>> moved;
+};
+
+ConfinedSteps& confinedSteps()
+{
+    static ConfinedSteps steps;
+    return steps;
+}
+
+}  // namespace
+
+std::uint64_t UIScrollView::confinedStepsRun() { return confinedSteps().run; }
+
+std::vector<std::weak_ptr<UIView>> UIScrollView::takeViewsMovedByConfinedSteps()
+{
+    return std::exchange(confinedSteps().moved, {});
+}
+
+void UIScrollView::noteConfinedStep()
+{
+    std::shared_ptr<UIView> confinedTo = selfAs<UIView>();
+    if (auto d = delegate()) {
+        auto enclosing = std::dynamic_pointer_cast<UIView>(d);
+        if (!enclosing || !isDescendantOfView(enclosing.get()))
+            return;
+        confinedTo = enclosing;
+    }
+    auto& steps = confinedSteps();
+    ++steps.run;
+    for (const auto& w : steps.moved)
+        if (w.lock() == confinedTo)
+            return;
+    // Bounded by the scroll views moving at once; taken every frame by a host that asks.
+    if (steps.moved.size() < 64)
+        steps.moved.push_back(confinedTo);
+    else
+        --steps.run;
 }
 
 void UIScrollView::endMotion()

@@ -11,7 +11,9 @@
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIView.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class UIScrollView;
 
@@ -81,6 +83,15 @@ public:
     // Stops a deceleration or scrolling animation where it is (a new touch does this).
     void stopScrolling();
 
+    // Steps of the scroll views' own animations and decelerations whose whole effect lies within a
+    // known view, for a host that redraws only what such a step moved: how many have run (main
+    // loop), and the views they moved since the last take. The view is the scroll view itself, or
+    // its delegate where the delegate is a view enclosing it (a pager that follows its pages);
+    // a step whose delegate is anything else, or that ends the motion (and tells the delegate so),
+    // is not counted: what it changed cannot be told.
+    static std::uint64_t confinedStepsRun();
+    static std::vector<std::weak_ptr<UIView>> takeViewsMovedByConfinedSteps();
+
     static constexpr double kScrollAnimationDuration = 0.3;
     // Below this release speed (points per second) a drag inside the edges just stops.
     static constexpr double kMinimumFlingVelocity = 100;
@@ -98,6 +109,8 @@ private:
     void startDeceleration(CGPoint velocity);
     void startAnimation(CGPoint target, double duration, bool decelerating);
     void step();
+    // Counts the step that just ran, with the view it is confined to, where there is one.
+    void noteConfinedStep();
     void scheduleStep();
     void endMotion();
     CGPoint clamp(CGPoint offset) const;

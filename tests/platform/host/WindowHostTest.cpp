@@ -6,6 +6,7 @@
 
 #include "platform/host/WindowHost.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIScrollView.h"
 
 #include <SDL.h>
 
@@ -196,6 +197,73 @@ TEST_F(WindowOnXvfbTest, WakesForWorkAndDrawsOnlyWhatAnimationsChange)
     EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 120), (gfx::Rgba8{0, 255, 0, 255}));
     main.loop.advanceBy(1);
     host.pumpOnce(0);
+}
+
+// A pager: the view around a scroll view that follows its pages as they move.
+class Pager : public UIView, public UIScrollViewDelegate {};
+
+// A delegate that is no view: what it does as the content moves could be anything.
+struct Watcher : UIScrollViewDelegate {
+    int scrolled = 0;
+    void scrollViewDidScroll(UIScrollView*) override { ++scrolled; }
+};
+
+// The steps of a scroll animation whose effect stays within a known view (the scroll view, or a
+// pager around it that is its delegate) draw only that view; the step that ends it, and every step
+// of a scroll view whose delegate is something else, draw the whole frame.
+TEST_F(WindowOnXvfbTest, AScrollStepDrawsOnlyTheViewItMoves)
+{
+    auto window = makeWindow();
+    auto pager = make<Pager>(CGRectMake(0, 0, 200, 100));
+    window->addSubview(pager);
+    auto pages = make<UIScrollView>(CGRectMake(0, 0, 200, 100), UIColor::whiteColor());
+    pages->setContentSize({400, 100});
+    pages->setDelegate(pager);
+    pager->addSubview(pages);
+    pages->addSubview(make<UIView>(CGRectMake(200, 0, 200, 100), UIColor::redColor()));
+    auto still = make<UIView>(CGRectMake(100, 300, 40, 40), UIColor::blueColor());
+    window->addSubview(still);
+    OverlookSdlAllocations overlook;
+    host::WindowHost host;
+    ASSERT_TRUE(host.open(&error)) << error;
+    host.pumpOnce(0);
+
+    // The loop's clock moves on by itself, so that each step runs in a turn of the host's own.
+    auto nextStep = [&] {
+        main.clock.set(main.loop.now() + UIScrollView::kFrameInterval);
+        host.pumpOnce(0);
+    };
+    const gfx::Rgba8 red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    pages->setContentOffset_animated({200, 0}, true);
+    nextStep();
+    nextStep();
+    // Two steps in, the red page has not reached 190 points yet; the third brings it past.
+    EXPECT_NE(host.frame().pixelAt(2 * 190 + 1, 2 * 50), red);
+    const long whole = host.framesDrawn();
+    still->setBackgroundColor(UIColor::greenColor());  // behind the host's back
+    nextStep();
+    EXPECT_EQ(host.framesDrawn(), whole + 1);
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), blue) << "a step drew more than the pager";
+    EXPECT_EQ(host.frame().pixelAt(2 * 190 + 1, 2 * 50), red) << "the pager's step was not drawn";
+    for (int i = 0; i < 30 && pages->isScrolling(); ++i)
+        nextStep();
+    ASSERT_FALSE(pages->isScrolling());
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), green) << "the last step did not draw the whole frame";
+    EXPECT_EQ(host.frame().pixelAt(2 * 10, 2 * 50), red);
+
+    Watcher watcher;
+    std::shared_ptr<Watcher> watching(&watcher, [](Watcher*) {});
+    pages->setDelegate(watching);
+    pages->setContentOffset_animated({0, 0}, true);
+    nextStep();
+    nextStep();
+    still->setBackgroundColor(UIColor::blueColor());
+    nextStep();
+    EXPECT_GT(watcher.scrolled, 0);
+    EXPECT_TRUE(pages->isScrolling());
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), blue) << "a step of another's delegate drew only its view";
+    for (int i = 0; i < 30 && pages->isScrolling(); ++i)
+        nextStep();
 }
 
 }  // namespace
