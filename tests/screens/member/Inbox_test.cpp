@@ -6,6 +6,7 @@
 #include "tests/app/PagedListRecovery.h"
 
 #include "platform/foundation/Plist.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "peers/PortalStore.h"
 #include "platform/services/PushService.h"
 #include "ui/WebViewController.h"
@@ -37,10 +38,12 @@ protected:
         openEntry(MoreViewController_Shop::kMessages);
         EXPECT_TRUE(waitForRequests("msg_getmsg", before + 1));
         auto inbox = topAs<Inbox>();
-        // Answered once the loading overlay has gone.
+        // Answered once the loading overlay has gone. The answer may have come while the tap's
+        // push moved the clock on, and a failure's notice stays two seconds from then: the clock
+        // moves on only as far as the overlay's fade needs.
         EXPECT_TRUE(driver.waitFor([&] { return !inbox || !loading(*inbox); }, 30));
         driver.settle(2);
-        driver.advance(1);
+        driver.advance(ProgressHUD::kAnimationDuration + 0.1);
         return inbox;
     }
     // The loading overlay waits for the answer; a failed one leaves the overlay saying so.
