@@ -4,6 +4,8 @@
 // function the window host (and its test) uses is defined here, under SDL's own declaration from
 // SDL.h, and hands the call to the library's function; without the library it fails as SDL does
 // when a subsystem cannot start, and SDL_GetError says why.
+#include "platform/foundation/LateBoundLibrary.h"
+
 #include <SDL.h>
 
 #include <dlfcn.h>
@@ -35,34 +37,22 @@ const Library& library()
     return loaded;
 }
 
-template <class Function>
-Function symbol(const char* name)
+void* lookUp(const char* name)
 {
     const Library& l = library();
-    return l.handle ? reinterpret_cast<Function>(dlsym(l.handle, name)) : nullptr;
+    return l.handle ? dlsym(l.handle, name) : nullptr;
 }
 
 }  // namespace
 
-// A function of SDL with a result, and what it answers without the library.
-#define TP_SDL_FORWARD(result, name, parameters, arguments, failed)                        \
-    extern "C" result name parameters                                                     \
-    {                                                                                      \
-        static const auto forward = symbol<decltype(&name)>(#name);                        \
-        return forward ? forward arguments : failed;                                       \
-    }
-// One without a result.
-#define TP_SDL_FORWARD_VOID(name, parameters, arguments)                                   \
-    extern "C" void name parameters                                                       \
-    {                                                                                      \
-        static const auto forward = symbol<decltype(&name)>(#name);                        \
-        if (forward)                                                                       \
-            forward arguments;                                                             \
-    }
+// A function of SDL with a result, and what it answers without the library; one without a result.
+#define TP_SDL_FORWARD(result, name, parameters, arguments, failed) \
+    TP_LATE_BOUND(lookUp, result, name, parameters, arguments, failed)
+#define TP_SDL_FORWARD_VOID(name, parameters, arguments) TP_LATE_BOUND_VOID(lookUp, name, parameters, arguments)
 
 extern "C" const char* SDL_GetError(void)
 {
-    static const auto forward = symbol<decltype(&SDL_GetError)>("SDL_GetError");
+    static const auto forward = reinterpret_cast<decltype(&SDL_GetError)>(lookUp("SDL_GetError"));
     return forward ? forward() : library().error.c_str();
 }
 

@@ -4,6 +4,8 @@
 // FFmpeg function the decoder uses is defined here, under FFmpeg's own declaration, and hands the
 // call to the library's function; without the library it fails as FFmpeg fails on a stream it
 // cannot read (an error code or no object), and the player shows its error.
+#include "platform/foundation/LateBoundLibrary.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -50,29 +52,12 @@ void* lookUp(const char* name)
     return nullptr;
 }
 
-template <class Function>
-Function symbol(const char* name)
-{
-    return reinterpret_cast<Function>(lookUp(name));
-}
-
 }  // namespace
 
-// A function of FFmpeg with a result, and what it answers without the library.
-#define TP_FFMPEG_FORWARD(result, name, parameters, arguments, failed)                     \
-    extern "C" result name parameters                                                     \
-    {                                                                                      \
-        static const auto forward = symbol<decltype(&name)>(#name);                        \
-        return forward ? forward arguments : failed;                                       \
-    }
-// One without a result.
-#define TP_FFMPEG_FORWARD_VOID(name, parameters, arguments)                                \
-    extern "C" void name parameters                                                       \
-    {                                                                                      \
-        static const auto forward = symbol<decltype(&name)>(#name);                        \
-        if (forward)                                                                       \
-            forward arguments;                                                             \
-    }
+// A function of FFmpeg with a result, and what it answers without the library; one without a result.
+#define TP_FFMPEG_FORWARD(result, name, parameters, arguments, failed) \
+    TP_LATE_BOUND(lookUp, result, name, parameters, arguments, failed)
+#define TP_FFMPEG_FORWARD_VOID(name, parameters, arguments) TP_LATE_BOUND_VOID(lookUp, name, parameters, arguments)
 
 // libavutil
 TP_FFMPEG_FORWARD(AVFrame*, av_frame_alloc, (void), (), nullptr)
