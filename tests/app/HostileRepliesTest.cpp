@@ -64,6 +64,21 @@ std::string hugeMenus(int sections, int items)
 class HostileRepliesTest : public AppShellTest {
 protected:
     // A complete offline copy of an earlier run.
+    // A fresh application whose menu request is answered with `body`; every other portal request
+    // fails, so only the menu reply can touch the copies.
+    void answerOnlyTheMenusWith(const std::string& body)
+    {
+        UIApplication::sharedApplication()->resetForTesting();
+        server->faults().clear();
+        addFault("/Interface*", peers::FaultKind::Drop, 0);
+        peers::Fault fault;
+        fault.target = "gettype";
+        fault.kind = peers::FaultKind::Reply;
+        fault.status = 200;
+        fault.contentType = "text/xml; charset=utf-8";
+        fault.body = body;
+        server->faults().add(fault);
+    }
     void writeGoodCopies()
     {
         writeMenuCopy({{"page", {{"title", "本地首页"}}},
@@ -128,17 +143,7 @@ TEST_F(HostileRepliesTest, EveryHostileMenuReplyFailsAndLeavesTheCopiesUntouched
     const bool peakKnown = resetPeak().has_value();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UIApplication::sharedApplication()->resetForTesting();
-        server->faults().clear();
-        // Every other portal request fails, so only the menu reply can touch the copies.
-        addFault("/Interface*", peers::FaultKind::Drop, 0);
-        peers::Fault fault;
-        fault.target = "gettype";
-        fault.kind = peers::FaultKind::Reply;
-        fault.status = 200;
-        fault.contentType = "text/xml; charset=utf-8";
-        fault.body = c.body;
-        server->faults().add(fault);
+        answerOnlyTheMenusWith(c.body);
         if (peakKnown)
             resetPeak();
         const long long start = peakBytes();
@@ -246,17 +251,7 @@ TEST_F(HostileRepliesTest, AMenuReplyWithoutSectionsFailsAndKeepsTheMenusAndEver
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UIApplication::sharedApplication()->resetForTesting();
-        server->faults().clear();
-        // Every other portal request fails, so only the menu reply can touch the copies.
-        addFault("/Interface*", peers::FaultKind::Drop, 0);
-        peers::Fault fault;
-        fault.target = "gettype";
-        fault.kind = peers::FaultKind::Reply;
-        fault.status = 200;
-        fault.contentType = "text/xml; charset=utf-8";
-        fault.body = c.body;
-        server->faults().add(fault);
+        answerOnlyTheMenusWith(c.body);
         const auto sent = requestsFor("gettype").size();
         launch();
         ASSERT_TRUE(waitForRequests("gettype", sent + 1));
