@@ -21,7 +21,17 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     if (!m_clock) throw std::invalid_argument("RunLoop needs a clock");
 }
 
-RunLoop::~RunLoop() { discardPending(); }
+RunLoop::~RunLoop() {
+    // The source goes first: what it drops (a transfer's completion) may still post or cancel
+    // timers here, which is dropped in turn below.
+    std::shared_ptr<Source> source;
+    {
+        std::lock_guard lock(m_mutex);
+        source.swap(m_source);
+    }
+    source.reset();
+    discardPending();
+}
 
 void RunLoop::discardPending() {
     // Destroyed outside the lock because a task's captures may cancel timers of this very loop,
@@ -75,12 +85,32 @@ void RunLoop::post(Task task) {
     std::lock_guard lock(m_mutex);
     m_posted.push_back(std::move(task));
     m_wake.notify_all();
-    if (m_wakeHandler && !isLoopThread()) m_wakeHandler();
+    if (!isLoopThread()) {
+        wakeSourceLocked();
+        if (m_wakeHandler) m_wakeHandler();
+    }
+}
+
+void RunLoop::wakeSourceLocked() {
+    if (m_source) m_source->wake();
 }
 
 void RunLoop::setWakeHandler(std::function<void()> handler) {
     std::lock_guard lock(m_mutex);
     m_wakeHandler = std::move(handler);
+}
+
+void RunLoop::setSource(std::shared_ptr<Source> source) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_source.swap(source);
+    }
+    // The one before goes outside the lock (see ~RunLoop).
+}
+
+std::shared_ptr<RunLoop::Source> RunLoop::source() const {
+    std::lock_guard lock(m_mutex);
+    return m_source;
 }
 
 RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
@@ -97,7 +127,10 @@ RunLoop::TimerId RunLoop::scheduleFor(const void* owner, std::string key, double
     m_queue.emplace(std::make_pair(due, id), id);
     // A loop sleeping on another thread recomputes how long to sleep.
     m_wake.notify_all();
-    if (m_wakeHandler && !isLoopThread()) m_wakeHandler();
+    if (!isLoopThread()) {
+        wakeSourceLocked();
+        if (m_wakeHandler) m_wakeHandler();
+    }
     return id;
 }
 
@@ -173,6 +206,7 @@ bool RunLoop::runTurn() {
     bool ran = false;
     std::vector<Task> batch;
     std::uint64_t seqLimit;
+    if (auto source = this->source()) source->dispatch();
     {
         std::lock_guard lock(m_mutex);
         batch.swap(m_posted);
@@ -214,7 +248,7 @@ bool RunLoop::runTurn() {
     return ran;
 }
 
-void RunLoop::waitForWork(double maxWaitSeconds) {
+void RunLoop::waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable) {
     std::unique_lock lock(m_mutex);
     double wait = maxWaitSeconds;
     // A manual clock never moves by itself: only posted work or stop() can wake us.
@@ -223,6 +257,14 @@ void RunLoop::waitForWork(double maxWaitSeconds) {
     }
     if (wait <= 0) return;
     auto ready = [this] { return !m_posted.empty() || m_stop; };
+    if (ready()) return;
+    if (auto source = m_source) {
+        // Posts and stop() from other threads wake the source (see post); one that came since the
+        // check above makes its wait return at once.
+        lock.unlock();
+        source->wait(wait, alsoReadable);
+        return;
+    }
     if (wait >= 1e9) {
         m_wake.wait(lock, ready);
     } else {
@@ -254,6 +296,7 @@ void RunLoop::stop() {
     std::lock_guard lock(m_mutex);
     m_stop = true;
     m_wake.notify_all();
+    if (!isLoopThread()) wakeSourceLocked();
 }
 
 bool RunLoop::runOnce(double maxWaitSeconds) { return runDue(true, maxWaitSeconds); }

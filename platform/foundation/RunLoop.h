@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,6 +37,24 @@ class RunLoop {
 public:
     using Task = std::function<void()>;
     using TimerId = std::uint64_t;
+
+    // Work the loop drives itself besides posted tasks and timers: transfers whose sockets it
+    // waits on, so that an answer is read on this thread the moment it arrives rather than handed
+    // over from another one. The loop owns its source; one at most.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        // Loop thread, at the start of every turn: handles what has come in, without waiting.
+        // What it hands on is posted to the loop, and runs in the same turn.
+        virtual void dispatch() = 0;
+        // Loop thread: sleeps until the source has something to dispatch, wake() is called, one
+        // of `alsoReadable` can be read, or `maxSeconds` of real time pass.
+        virtual void wait(double maxSeconds, std::span<const int> alsoReadable) = 0;
+        // Any thread: ends the current wait at once, or the next one when none is under way.
+        virtual void wake() = 0;
+        // Loop thread: true while the source has work in flight.
+        virtual bool isBusy() const = 0;
+    };
 
     explicit RunLoop(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>());
     ~RunLoop();
@@ -71,6 +90,9 @@ public:
     // a host that sleeps in a wait of its own (the window's event wait) rather than in run().
     // It must not call back into the loop. Empty: none.
     void setWakeHandler(std::function<void()> handler);
+    // Loop thread. Installs (or, with null, removes) the loop's source; the one before goes.
+    void setSource(std::shared_ptr<Source> source);
+    std::shared_ptr<Source> source() const;
 
     // Runs `task` once `delay` seconds from now (a delay of 0 or less still runs
     // on a later turn, never inline). Timers due at the same moment fire in
@@ -123,6 +145,10 @@ public:
     // `realTimeoutSeconds` of wall time pass; for tests that wait on worker
     // threads or a server over loopback. Returns done().
     bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10);
+    // Sleeps until posted work, stop(), the next timer (system clock), the source or
+    // `maxWaitSeconds` of real time; also until one of `alsoReadable` can be read, when the loop
+    // has a source (a host that waits on its display connection through the loop).
+    void waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable = {});
 
 private:
     struct Timer {
@@ -134,7 +160,8 @@ private:
     };
     bool runDue(bool allowWait, double maxWaitSeconds);
     bool runTurn();
-    void waitForWork(double maxWaitSeconds);
+    // Wakes the source of a loop waiting on another thread; m_mutex held.
+    void wakeSourceLocked();
     void removeTimers(const std::function<bool(const Timer&)>& which);
 
     std::shared_ptr<Clock> m_clock;
@@ -142,6 +169,7 @@ private:
     std::condition_variable m_wake;
     std::vector<Task> m_posted;
     std::function<void()> m_wakeHandler;
+    std::shared_ptr<Source> m_source;
     std::map<std::pair<double, std::uint64_t>, TimerId> m_queue;  // (due, seq) -> id
     std::map<TimerId, Timer> m_timers;
     std::uint64_t m_nextId = 1;

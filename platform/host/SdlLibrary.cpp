@@ -7,6 +7,7 @@
 #include "platform/foundation/LateBoundLibrary.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <dlfcn.h>
 
@@ -93,3 +94,4 @@ TP_SDL_FORWARD(int, SDL_PeepEvents,
                (SDL_Event * events, int count, SDL_eventaction action, Uint32 minType, Uint32 maxType),
                (events, count, action, minType, maxType), -1)
 TP_SDL_FORWARD(Uint32, SDL_GetTicks, (void), (), 0)
+TP_SDL_FORWARD(SDL_bool, SDL_GetWindowWMInfo, (SDL_Window * window, SDL_SysWMinfo* info), (window, info), SDL_FALSE)

@@ -9,6 +9,9 @@
 #include "platform/uikit/UIScreen.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,9 @@ struct WindowHost::Sdl {
     // loop that sends it.
     Uint32 wakeEvent = 0;
     std::shared_ptr<RunLoop> wakingLoop;
+    // The connection to the display, when it can be told: the loop then sleeps on it together with
+    // the sockets of the transfers it drives. -1: unknown.
+    int displayFd = -1;
 
     // Work posted to `loop` from another thread wakes the host's event wait.
     void wakeOn(std::shared_ptr<RunLoop> loop)
@@ -60,6 +66,30 @@ struct WindowHost::Sdl {
 };
 
 namespace {
+
+// The file the window's display connection reads from, or -1. Its library is already loaded (SDL
+// brought it in), so its function is only looked up.
+int displayConnectionOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return -1;
+    if (info.subsystem == SDL_SYSWM_X11) {
+        using ConnectionNumber = int (*)(void*);
+        auto connectionNumber = reinterpret_cast<ConnectionNumber>(dlsym(RTLD_DEFAULT, "XConnectionNumber"));
+        return connectionNumber ? connectionNumber(info.info.x11.display) : -1;
+    }
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+        using DisplayFd = int (*)(void*);
+        auto displayFd = library ? reinterpret_cast<DisplayFd>(dlsym(library, "wl_display_get_fd")) : nullptr;
+        return displayFd ? displayFd(info.info.wl.display) : -1;
+    }
+#endif
+    return -1;
+}
 
 double positive(const char* text, double fallback)
 {
@@ -134,6 +164,7 @@ bool WindowHost::open(std::string* error)
     if (!SDL_GetWindowSurface(m_sdl->window))
         return fail("window surface");
     SDL_StartTextInput();
+    m_sdl->displayFd = displayConnectionOf(m_sdl->window);
     m_sdl->wakeEvent = SDL_RegisterEvents(1);
     m_sdl->wakeOn(RunLoop::mainPtr());
     m_dirty = true;
@@ -177,6 +208,31 @@ double WindowHost::sleepBeforeNextTurn(double maxWaitSeconds)
     return wait;
 }
 
+bool WindowHost::nextEvent(void* into, double wait)
+{
+    auto* event = static_cast<SDL_Event*>(into);
+    RunLoop& loop = RunLoop::main();
+    auto source = loop.source();
+    if (source && m_sdl->displayFd >= 0) {
+        // The loop drives transfers itself: it sleeps on their sockets and the display's connection
+        // at once, as SDL's own wait sleeps on the connection alone. Whatever SDL has already read
+        // from the connection is taken first.
+        if (SDL_PollEvent(event))
+            return true;
+        if (wait <= 0)
+            return false;
+        const int fd = m_sdl->displayFd;
+        loop.waitForWork(wait, {&fd, 1});
+        return SDL_PollEvent(event);
+    }
+    // Rounded up: waking a moment early would only turn the loop for nothing until it is due.
+    int ms = int(std::ceil(wait * 1000));
+    // The display's connection cannot be told: transfers in flight are looked in on often.
+    if (source && source->isBusy())
+        ms = std::min(ms, kTransferLookMs);
+    return SDL_WaitEventTimeout(event, ms);
+}
+
 bool WindowHost::pumpOnce(double maxWaitSeconds)
 {
     if (m_quit)
@@ -191,8 +247,7 @@ bool WindowHost::pumpOnce(double maxWaitSeconds)
         wait = std::min(wait, std::max(0.0, m_lastFrame + kFrameSeconds - loop.now()));
 
     SDL_Event event;
-    // Rounded up: waking a moment early would only turn the loop for nothing until it is due.
-    if (isOpen() && SDL_WaitEventTimeout(&event, int(std::ceil(wait * 1000)))) {
+    if (isOpen() && nextEvent(&event, wait)) {
         m_dirty |= handle(&event);
         while (!m_quit && SDL_PollEvent(&event))
             m_dirty |= handle(&event);

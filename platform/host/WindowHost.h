@@ -3,9 +3,10 @@
 // run loop driven by SDL's event wait. The mouse is the finger (press, move and release become a
 // touch, so taps, drags that scroll and fling, and long presses all work), the wheel scrolls the
 // scroll view under the pointer, typed text goes to the first responder and Escape presses the
-// back button where one is shown. Between turns the host sleeps in SDL's event wait until input
-// arrives, another thread hands the main loop work, the next timer falls due or the next frame of
-// a running animation is due; a frame is drawn only when something ran, input arrived or an
+// back button where one is shown. Between turns the host sleeps in SDL's event wait (or, once the
+// loop drives transfers of its own, in the loop's wait on their sockets and the display's
+// connection) until input arrives, a transfer moves, another thread hands the main loop work, the
+// next timer falls due or the next frame of a running animation is due; a frame is drawn only when something ran, input arrived or an
 // animation is running.
 
 #include "platform/gfx/BitmapContext.h"
@@ -66,12 +67,17 @@ public:
     static constexpr double kIdleWait = 1.0;
     // A frame's time while an animation runs.
     static constexpr double kFrameSeconds = 1.0 / 60;
+    // How often transfers in flight are looked in on when the display's connection cannot be
+    // waited on together with their sockets.
+    static constexpr int kTransferLookMs = 5;
     // Points the wheel moves per notch.
     static constexpr double kWheelStep = 40;
 
 private:
     struct Sdl;
     bool handle(const void* event);
+    // Waits at most `wait` seconds for the next input event into `event` (an SDL_Event).
+    bool nextEvent(void* event, double wait);
     // The whole frame, or only `area` (screen points) of it.
     // Draws the whole frame and shows it.
     void drawFrame();

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <span>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -252,175 +254,65 @@ struct Transfer {
     }
 };
 
-class CurlTransport::Worker {
+namespace {
+
+// Transfer numbers are unique in the process, whichever thread drives the transfer.
+std::atomic<HttpTransport::TransferId> g_nextTransferId{1};
+
+}  // namespace
+
+// Transfers on one libcurl multi handle, driven by one thread at a time: the main loop's
+// (LoopDriver), or a worker's for callers that block (Worker). The multi handle keeps the
+// connections, so transfers to one server reuse them whichever easy handle they get.
+class TransferDriver {
 public:
-    // The settings are read here, once: a transfer reads no environment.
-    Worker() : m_caFile(settings::caFile()) {
-        initialiseCurlOnce();
-        m_multi = curl_multi_init();
-        m_thread = std::thread([this] { run(); });
-        std::lock_guard lock(s_workersMutex);
-        m_next = s_firstWorker;
-        if (m_next) m_next->m_previous = this;
-        s_firstWorker = this;
-    }
+    using TransferId = HttpTransport::TransferId;
+    TransferDriver(const TransferDriver&) = delete;
+    TransferDriver& operator=(const TransferDriver&) = delete;
 
-    ~Worker() {
-        {
-            std::lock_guard lock(s_workersMutex);
-            (m_previous ? m_previous->m_next : s_firstWorker) = m_next;
-            if (m_next) m_next->m_previous = m_previous;
-            stop();
-        }
-        // Completions never run now; they are dropped here, on the owner's thread.
-        m_completions.clear();
-    }
+    // Called once, before OpenSSL's own exit handler: see endDriversAtExit.
+    virtual void endAtExit() = 0;
 
-    // Ends the worker now, with its transfers: a synchronous caller's promise is dropped with
-    // its completion, which it reads as cancelled. Later submissions end at once (see submit).
-    void shutDown() {
-        {
-            std::lock_guard lock(s_workersMutex);
-            stop();
-        }
-        std::unordered_map<TransferId, RawCompletion> dropped;
-        {
-            std::lock_guard lock(m_mutex);
-            dropped.swap(m_completions);
-        }
-    }
+protected:
+    TransferDriver() : m_multi(curl_multi_init()) {}
+    virtual ~TransferDriver() { close(); }
 
-    TransferId submit(const HttpRequestSpec& spec, RawCompletion done) {
-        auto transfer = std::make_unique<Transfer>();
-        transfer->spec = spec;
-        TransferId id;
-        {
-            std::lock_guard lock(m_mutex);
-            id = transfer->id = m_nextId++;
-            if (!m_stop) {
-                m_completions.emplace(id, std::move(done));
-                m_incoming.push_back(std::move(transfer));
-                // Under the lock: once stopped, the multi handle is gone.
-                curl_multi_wakeup(m_multi);
-                return id;
-            }
-        }
-        // The process is exiting (see endWorkersAtExit): nothing runs any more, and a
-        // synchronous caller must not wait for an answer that cannot come.
-        done(HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped"));
-        return id;
-    }
+    // Hands a transfer's outcome on; cancelled transfers are not found and their outcome goes.
+    virtual void deliver(TransferId id, HttpResult result) = 0;
 
-    void cancel(TransferId id) {
-        RawCompletion dropped;
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_completions.find(id);
-            if (it == m_completions.end()) return;
-            dropped = std::move(it->second);
-            m_completions.erase(it);
-            m_cancelled.push_back(id);
-            if (!m_stop) curl_multi_wakeup(m_multi);
-        }
-    }
-
-private:
     static void initialiseCurlOnce() {
         static std::once_flag once;
         std::call_once(once, [] {
             curl_global_init(CURL_GLOBAL_DEFAULT);
             // Registered after libcurl has started OpenSSL, whose own exit handler is therefore
             // registered before this one and runs after it.
-            std::atexit(endWorkersAtExit);
+            std::atexit(endDriversAtExit);
         });
     }
 
-    // OpenSSL frees its global state in an exit handler, and a thread's own state (its error
-    // queue, its random generators) only when that thread ends while OpenSSL is still there. A
-    // transport still owned at exit (by a static, or by objects nobody tears down) would end its
-    // worker after that, leaving the thread's state behind and its connections' TLS objects to be
-    // freed into a library that has already cleaned up. So every worker ends here first.
-    static void endWorkersAtExit() {
-        std::lock_guard lock(s_workersMutex);
-        for (Worker* worker = s_firstWorker; worker; worker = worker->m_next) worker->stop();
+    // Every driver alive is listed, so that the exit handler reaches it; the derived class
+    // enlists itself once made and leaves before it is taken apart.
+    void enlist() {
+        std::lock_guard lock(s_driversMutex);
+        m_next = s_firstDriver;
+        if (m_next) m_next->m_previous = this;
+        s_firstDriver = this;
+    }
+    void leave() {
+        std::lock_guard lock(s_driversMutex);
+        (m_previous ? m_previous->m_next : s_firstDriver) = m_next;
+        if (m_next) m_next->m_previous = m_previous;
+        m_previous = m_next = nullptr;
     }
 
-    // Ends the worker thread and closes the connections it kept; s_workersMutex held (so that
-    // the exit handler and the destructor never join the same thread at once).
-    void stop() {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_thread.joinable()) return;
-            m_stop = true;
-            curl_multi_wakeup(m_multi);
-        }
-        m_thread.join();
-        curl_multi_cleanup(m_multi);
-        m_multi = nullptr;
-    }
-
-    void run() {
-        std::vector<std::unique_ptr<Transfer>> incoming;
-        std::vector<TransferId> cancelled;
-        for (;;) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_stop) break;
-                incoming.swap(m_incoming);
-                cancelled.swap(m_cancelled);
-            }
-            for (auto& transfer : incoming) add(std::move(transfer));
-            incoming.clear();
-            for (TransferId id : cancelled) drop(id);
-            cancelled.clear();
-
-            int running = 0;
-            curl_multi_perform(m_multi, &running);
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                Transfer* transfer = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-                CURLcode code = message->data.result;
-                complete(transfer->id, transfer->finish(code));
-            }
-            expireIdleTransfers();
-            curl_multi_poll(m_multi, nullptr, 0, pollTimeoutMs(), nullptr);
-        }
-        for (auto& [id, transfer] : m_active) {
-            curl_multi_remove_handle(m_multi, transfer->easy);
-            curl_easy_cleanup(transfer->easy);
-        }
-        m_active.clear();
-        for (CURL* easy : m_idleHandles) curl_easy_cleanup(easy);
-        m_idleHandles.clear();
-    }
-
-    // An easy handle for the next transfer: a kept one when there is one. Making a handle costs
-    // more than a small request on a kept connection (libcurl allocates and clears its buffers),
-    // and the connections themselves are the multi handle's, whichever handle uses them.
-    CURL* takeHandle() {
-        if (m_idleHandles.empty()) return curl_easy_init();
-        CURL* easy = m_idleHandles.back();
-        m_idleHandles.pop_back();
-        return easy;
-    }
-
-    // Takes back the handle of a transfer that has left the multi handle. It is reset at once:
-    // nothing of this transfer (its options, its callbacks' pointers to it) reaches the next.
-    void giveBack(Transfer& transfer) {
-        CURL* easy = std::exchange(transfer.easy, nullptr);
-        if (!easy) return;
-        if (m_idleHandles.size() >= kKeptHandles) {
-            curl_easy_cleanup(easy);
+    // Sets the transfer up on a kept or fresh easy handle and gives it to libcurl; a transfer
+    // that cannot go out is delivered as failed at once.
+    void add(std::unique_ptr<Transfer> transfer, const std::string& caFile) {
+        TransferId id = transfer->id;
+        if (!m_multi) {
+            deliver(id, HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped"));
             return;
         }
-        curl_easy_reset(easy);
-        m_idleHandles.push_back(easy);
-    }
-
-    void add(std::unique_ptr<Transfer> transfer) {
-        TransferId id = transfer->id;
         try {
             // Nearly every request goes to the one portal address: it is parsed once.
             if (transfer->spec.url != m_checkedURL) {
@@ -431,7 +323,7 @@ private:
                 m_checkedURL = transfer->spec.url;
             }
             transfer->easy = takeHandle();
-            if (auto failure = transfer->setUp(m_caFile)) {
+            if (auto failure = transfer->setUp(caFile)) {
                 giveBack(*transfer);
                 deliver(id, HttpResult::failed(failure->kind, std::move(failure->detail)));
                 return;
@@ -452,12 +344,33 @@ private:
         }
     }
 
-    // Ends an active transfer: detaches it from libcurl and hands over its result.
-    void complete(TransferId id, HttpResult result) {
-        drop(id);
-        deliver(id, std::move(result));
+    // Moves every transfer on as far as it can without waiting, and delivers those that ended.
+    void perform() {
+        if (!m_multi) return;
+        int running = 0;
+        curl_multi_perform(m_multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            CURLcode code = message->data.result;
+            complete(transfer->id, transfer->finish(code));
+        }
+        expireIdleTransfers();
     }
 
+    // Waits on the multi handle's sockets (and `extra`) until something moves, it is woken or
+    // `maxMs` pass.
+    void poll(long maxMs, std::span<const int> extra = {}) {
+        if (!m_multi) return;
+        std::vector<curl_waitfd> fds;
+        fds.reserve(extra.size());
+        for (int fd : extra) fds.push_back(curl_waitfd{fd, CURL_WAIT_POLLIN, 0});
+        curl_multi_poll(m_multi, fds.data(), static_cast<unsigned>(fds.size()), static_cast<int>(pollTimeoutMs(maxMs)), nullptr);
+    }
+
+    // Ends an active transfer without delivering anything: detached from libcurl, handle kept.
     void drop(TransferId id) {
         auto it = m_active.find(id);
         if (it == m_active.end()) return;
@@ -466,19 +379,63 @@ private:
         m_active.erase(it);
     }
 
-    void deliver(TransferId id, HttpResult result) {
-        RawCompletion done;
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_completions.find(id);
-            if (it == m_completions.end()) return;  // cancelled meanwhile
-            done = std::move(it->second);
-            m_completions.erase(it);
+    // Ends every transfer and closes the connections; nothing is delivered. Later transfers
+    // fail at once (see add).
+    void close() {
+        if (!m_multi) return;
+        for (auto& [id, transfer] : m_active) {
+            curl_multi_remove_handle(m_multi, transfer->easy);
+            curl_easy_cleanup(transfer->easy);
+            transfer->easy = nullptr;
         }
-        done(std::move(result));
+        m_active.clear();
+        for (CURL* easy : m_idleHandles) curl_easy_cleanup(easy);
+        m_idleHandles.clear();
+        curl_multi_cleanup(m_multi);
+        m_multi = nullptr;
+    }
+
+    // Ends waits on the multi handle; any thread, until close().
+    void wakeUp() {
+        if (m_multi) curl_multi_wakeup(m_multi);
+    }
+
+    bool hasActiveTransfers() const { return !m_active.empty(); }
+
+    // The exit handler and the destructors of threaded drivers never run at once.
+    static inline std::mutex s_driversMutex;
+
+private:
+    // Ends an active transfer: detaches it from libcurl and hands over its result.
+    void complete(TransferId id, HttpResult result) {
+        drop(id);
+        deliver(id, std::move(result));
+    }
+
+    // An easy handle for the next transfer: a kept one when there is one. Making a handle costs
+    // more than a small request on a kept connection (libcurl allocates and clears its buffers).
+    CURL* takeHandle() {
+        if (m_idleHandles.empty()) return curl_easy_init();
+        CURL* easy = m_idleHandles.back();
+        m_idleHandles.pop_back();
+        return easy;
+    }
+
+    // Takes back the handle of a transfer that has left the multi handle. It is reset at once:
+    // nothing of this transfer (its options, its callbacks' pointers to it) reaches the next.
+    void giveBack(Transfer& transfer) {
+        CURL* easy = std::exchange(transfer.easy, nullptr);
+        if (!easy) return;
+        if (m_idleHandles.size() >= kKeptHandles) {
+            curl_easy_cleanup(easy);
+            return;
+        }
+        curl_easy_reset(easy);
+        m_idleHandles.push_back(easy);
     }
 
     void expireIdleTransfers() {
+        if (m_active.empty()) return;
         auto now = SteadyClock::now();
         std::vector<TransferId> expired;
         for (auto& [id, transfer] : m_active) {
@@ -489,73 +446,323 @@ private:
         }
     }
 
-    int pollTimeoutMs() {
+    long pollTimeoutMs(long maxMs) {
         long curlTimeout = -1;
         curl_multi_timeout(m_multi, &curlTimeout);
-        long timeout = curlTimeout >= 0 ? curlTimeout : 60'000;
+        long timeout = curlTimeout >= 0 ? std::min(curlTimeout, maxMs) : maxMs;
         auto now = SteadyClock::now();
         for (auto& [id, transfer] : m_active) {
             auto left = std::chrono::ceil<std::chrono::milliseconds>(transfer->deadline() - now).count();
             timeout = std::min<long>(timeout, std::max<long>(0, left));
         }
-        return static_cast<int>(timeout);
+        return std::max(0L, timeout);
+    }
+
+    // OpenSSL frees its global state in an exit handler, and a thread's own state (its error
+    // queue, its random generators) only when that thread ends while OpenSSL is still there. A
+    // driver still alive at exit (the main loop's, or a transport owned by a static) would
+    // otherwise end after that, leaving its connections' TLS objects to be freed into a library
+    // that has already cleaned up. So every driver ends here first.
+    static void endDriversAtExit() {
+        std::lock_guard lock(s_driversMutex);
+        for (TransferDriver* driver = s_firstDriver; driver; driver = driver->m_next) driver->endAtExit();
     }
 
     // Easy handles kept for reuse: enough for the transfers that usually run at once.
     static constexpr std::size_t kKeptHandles = 8;
 
-    const std::string m_caFile;
     CURLM* m_multi = nullptr;
-    std::thread m_thread;
-    // Owned by the worker thread.
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> m_active;
     std::vector<CURL*> m_idleHandles;
     std::string m_checkedURL;  // the last URL that checkURL passed
+
+    // Constant-initialised, so the list outlives every exit handler; under s_driversMutex.
+    static inline TransferDriver* s_firstDriver = nullptr;
+    TransferDriver* m_previous = nullptr;
+    TransferDriver* m_next = nullptr;
+};
+
+namespace {
+
+// The transfers a main loop drives itself: they move on at the start of each of its turns, and
+// the loop sleeps on their sockets, so a request leaves and its answer is read on the loop's own
+// thread without a hand-over to another thread either way. Loop thread only, but for wake().
+// One per loop, shared by every transport that starts transfers on it; the loop owns it.
+class LoopDriver final : public RunLoop::Source, public TransferDriver {
+public:
+    explicit LoopDriver(RunLoop& loop) : m_loop(loop) {
+        TransferDriver::initialiseCurlOnce();
+        enlist();
+    }
+    ~LoopDriver() override {
+        leave();
+        close();
+        // What the completions hold goes here, on the owner's thread.
+        m_completions.clear();
+    }
+
+    // The loop's driver; one is installed when the loop has none.
+    static std::shared_ptr<LoopDriver> of(RunLoop& loop) {
+        if (auto driver = std::dynamic_pointer_cast<LoopDriver>(loop.source())) return driver;
+        auto driver = std::make_shared<LoopDriver>(loop);
+        loop.setSource(driver);
+        return driver;
+    }
+
+    TransferId start(const void* owner, const HttpRequestSpec& spec, const std::string& caFile, RawCompletion done) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->spec = spec;
+        const TransferId id = transfer->id = g_nextTransferId++;
+        m_completions.emplace(id, Pending{owner, std::move(done)});
+        add(std::move(transfer), caFile);
+        // Sent now rather than on the next turn: on a kept connection the request is on its way
+        // before the caller returns.
+        perform();
+        return id;
+    }
+
+    void cancel(TransferId id) {
+        auto it = m_completions.find(id);
+        if (it == m_completions.end()) return;
+        RawCompletion dropped = std::move(it->second.done);
+        m_completions.erase(it);
+        drop(id);
+    }
+
+    // Every transfer `owner` started ends now; none of their completions runs.
+    void abandon(const void* owner) {
+        std::vector<RawCompletion> dropped;
+        for (auto it = m_completions.begin(); it != m_completions.end();) {
+            if (it->second.owner != owner) {
+                ++it;
+                continue;
+            }
+            drop(it->first);
+            dropped.push_back(std::move(it->second.done));
+            it = m_completions.erase(it);
+        }
+    }
+
+    void dispatch() override {
+        if (hasActiveTransfers()) perform();
+    }
+
+    void wait(double maxSeconds, std::span<const int> alsoReadable) override {
+        // Rounded up: waking a moment early would only turn the loop for nothing.
+        const double ms = std::ceil(std::max(0.0, maxSeconds) * 1000);
+        poll(ms >= 86'400'000 ? 86'400'000L : static_cast<long>(ms), alsoReadable);
+    }
+
+    void wake() override { wakeUp(); }
+    bool isBusy() const override { return hasActiveTransfers(); }
+
+    void endAtExit() override { close(); }
+
+private:
+    void deliver(TransferId id, HttpResult result) override {
+        auto it = m_completions.find(id);
+        if (it == m_completions.end()) return;
+        RawCompletion done = std::move(it->second.done);
+        m_completions.erase(it);
+        // Posted from the loop's own thread: it runs in this very turn when the turn's dispatch
+        // delivered it, on the next one otherwise; never inside the caller's start().
+        m_loop.post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+    }
+
+    struct Pending {
+        const void* owner;
+        RawCompletion done;
+    };
+    RunLoop& m_loop;
+    std::unordered_map<TransferId, Pending> m_completions;
+};
+
+}  // namespace
+
+// Transfers whose callers block until they end (image downloads and lookups on worker threads):
+// they run on a thread of their own, which is started when the first one comes.
+class CurlTransport::Worker final : public TransferDriver {
+public:
+    explicit Worker(std::string caFile) : m_caFile(std::move(caFile)) {
+        initialiseCurlOnce();
+        m_thread = std::thread([this] { run(); });
+        enlist();
+    }
+
+    ~Worker() override {
+        {
+            std::lock_guard lock(s_driversMutex);
+            stop();
+        }
+        leave();
+        // Completions never run now; they are dropped here, on the owner's thread.
+        m_completions.clear();
+    }
+
+    // Ends the worker now, with its transfers: a synchronous caller's promise is dropped with
+    // its completion, which it reads as cancelled. Later submissions end at once (see submit).
+    void shutDown() {
+        {
+            std::lock_guard lock(s_driversMutex);
+            stop();
+        }
+        std::unordered_map<TransferId, RawCompletion> dropped;
+        {
+            std::lock_guard lock(m_mutex);
+            dropped.swap(m_completions);
+        }
+    }
+
+    TransferId submit(const HttpRequestSpec& spec, RawCompletion done) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->spec = spec;
+        const TransferId id = transfer->id = g_nextTransferId++;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_stop) {
+                m_completions.emplace(id, std::move(done));
+                m_incoming.push_back(std::move(transfer));
+                // Under the lock: once stopped, the multi handle is gone.
+                wakeUp();
+                return id;
+            }
+        }
+        // The process is exiting: nothing runs any more, and a synchronous caller must not wait
+        // for an answer that cannot come.
+        done(HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped"));
+        return id;
+    }
+
+    // The transfer ends without its completion, which goes here, on the caller's thread.
+    void cancel(TransferId id) {
+        RawCompletion dropped;
+        std::lock_guard lock(m_mutex);
+        auto it = m_completions.find(id);
+        if (it == m_completions.end()) return;
+        dropped = std::move(it->second);
+        m_completions.erase(it);
+        m_cancelled.push_back(id);
+        wakeUp();
+    }
+
+    void endAtExit() override { stop(); }
+
+private:
+    // Ends the worker thread and closes the connections it kept; s_driversMutex held (so that
+    // the exit handler and the destructor never join the same thread at once).
+    void stop() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable()) return;
+            m_stop = true;
+            wakeUp();
+        }
+        m_thread.join();
+        std::lock_guard lock(m_mutex);
+        close();
+    }
+
+    void run() {
+        std::vector<std::unique_ptr<Transfer>> incoming;
+        std::vector<TransferId> cancelled;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stop) break;
+                incoming.swap(m_incoming);
+                cancelled.swap(m_cancelled);
+            }
+            for (auto& transfer : incoming) add(std::move(transfer), m_caFile);
+            incoming.clear();
+            for (TransferId id : cancelled) drop(id);
+            cancelled.clear();
+            perform();
+            poll(60'000);
+        }
+    }
+
+    void deliver(TransferId id, HttpResult result) override {
+        RawCompletion done;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_completions.find(id);
+            if (it == m_completions.end()) return;  // the caller is gone
+            done = std::move(it->second);
+            m_completions.erase(it);
+        }
+        done(std::move(result));
+    }
+
+    const std::string m_caFile;
+    std::thread m_thread;
     // Shared with the callers, under m_mutex.
     std::mutex m_mutex;
     bool m_stop = false;
-    TransferId m_nextId = 1;
     std::vector<std::unique_ptr<Transfer>> m_incoming;
     std::vector<TransferId> m_cancelled;
     std::unordered_map<TransferId, RawCompletion> m_completions;
-
-    // The workers alive, linked through themselves (constant-initialised, so the list outlives
-    // every exit handler), under s_workersMutex.
-    static inline std::mutex s_workersMutex;
-    static inline Worker* s_firstWorker = nullptr;
-    Worker* m_previous = nullptr;
-    Worker* m_next = nullptr;
 };
 
-CurlTransport::CurlTransport() : m_worker(std::make_unique<Worker>()) {}
+// The settings are read here, once: a transfer reads no environment.
+CurlTransport::CurlTransport() : m_caFile(settings::caFile()) {}
 
-CurlTransport::~CurlTransport() = default;
+CurlTransport::~CurlTransport() {
+    for (const auto& weak : m_drivers)
+        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock())) driver->abandon(this);
+}
 
 HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Completion done) {
-    // The outcome goes to the loop that started the transfer, kept alive until
-    // then, even if a test has installed another main loop meanwhile.
     std::shared_ptr<RunLoop> loop = RunLoop::mainPtr();
-    return m_worker->submit(spec, [loop = std::move(loop), done = std::move(done)](HttpResult result) mutable {
-        // Moved into the posted task so that the caller's completion (and what it
-        // keeps alive) is released on the main thread, not here.
-        loop->post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
-    });
+    if (m_shutDown) {
+        // The application is ending: nothing goes out, and the caller hears so on a later turn.
+        loop->post([done = std::move(done)] { done(HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped")); });
+        return g_nextTransferId++;
+    }
+    if (!loop->isLoopThread()) {
+        // Not the loop's own thread: the worker takes it, and the outcome goes to the loop that
+        // started the transfer, kept alive until then, even if a test has installed another main
+        // loop meanwhile.
+        return worker().submit(spec, [loop = std::move(loop), done = std::move(done)](HttpResult result) mutable {
+            // Moved into the posted task so that the caller's completion (and what it keeps
+            // alive) is released on the main thread, not here.
+            loop->post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+        });
+    }
+    auto driver = LoopDriver::of(*loop);
+    std::erase_if(m_drivers, [](const std::weak_ptr<TransferDriver>& weak) { return weak.expired(); });
+    if (std::none_of(m_drivers.begin(), m_drivers.end(), [&](const auto& weak) { return weak.lock() == driver; }))
+        m_drivers.push_back(driver);
+    return driver->start(this, spec, m_caFile, std::move(done));
 }
 
 void CurlTransport::cancel(TransferId id) {
-    m_worker->cancel(id);
+    for (const auto& weak : m_drivers)
+        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock())) driver->cancel(id);
+    std::lock_guard lock(m_workerMutex);
+    if (m_worker) m_worker->cancel(id);
 }
 
 void CurlTransport::shutDown() {
-    m_worker->shutDown();
+    m_shutDown = true;
+    for (const auto& weak : m_drivers)
+        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock())) driver->abandon(this);
+    std::lock_guard lock(m_workerMutex);
+    if (m_worker) m_worker->shutDown();
+}
+
+CurlTransport::Worker& CurlTransport::worker() {
+    std::lock_guard lock(m_workerMutex);
+    if (!m_worker) m_worker = std::make_unique<Worker>(m_caFile);
+    return *m_worker;
 }
 
 HttpResult CurlTransport::sendSynchronous(const HttpRequestSpec& spec) {
+    if (m_shutDown) return HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped");
     auto promise = std::make_shared<std::promise<HttpResult>>();
     auto future = promise->get_future();
     // The completion holds the only reference: dropped without an answer (a shut-down worker), it
     // breaks the promise and the wait below ends.
-    m_worker->submit(spec, [promise = std::move(promise)](HttpResult result) { promise->set_value(std::move(result)); });
+    worker().submit(spec, [promise = std::move(promise)](HttpResult result) { promise->set_value(std::move(result)); });
     try {
         return future.get();
     } catch (const std::future_error&) {

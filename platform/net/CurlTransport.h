@@ -1,8 +1,10 @@
 #pragma once
-// The real transport: every transfer runs on one worker thread that drives a
-// libcurl multi handle, so connections to the same server are kept and reused.
-// Outcomes are posted to the main run loop (start) or handed to the waiting
-// caller (sendSynchronous).
+// The real transport, on libcurl multi handles, so connections to the same server are kept and
+// reused. Transfers started on the main loop's thread are driven by that loop itself: the loop
+// sleeps on their sockets, and the request leaves and its answer is read without a hand-over to
+// another thread (each hand-over costs a thread's wake-up, about as long as a small request on a
+// kept connection). Outcomes are posted to the loop. Callers that block (sendSynchronous, from
+// worker threads) are served by a worker thread of the transport's own, started on first use.
 //
 // What every transfer gets, whatever the caller asks: only http and https, also
 // on redirects; TLS peer and host checks on; gzip and deflate accepted and
@@ -15,12 +17,18 @@
 
 #include "platform/net/HttpTransport.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TransferDriver;
 
 class CurlTransport final : public HttpTransport {
 public:
     CurlTransport();
-    // Abandons what is still running (no completion runs) and joins the worker.
+    // Abandons what is still running (no completion runs) and joins the worker, if it started.
     ~CurlTransport() override;
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
@@ -28,10 +36,17 @@ public:
     TransferId start(const HttpRequestSpec& spec, Completion done) override;
     void cancel(TransferId id) override;
     HttpResult sendSynchronous(const HttpRequestSpec& spec) override;
-    // Wakes the worker out of its wait on the multi handle and ends it.
+    // Ends the transfers the loop drives, and the worker with its own.
     void shutDown() override;
 
 private:
     class Worker;
+    Worker& worker();
+
+    const std::string m_caFile;
+    std::atomic<bool> m_shutDown = false;
+    // The loops' drivers this transport has started transfers on (main thread).
+    std::vector<std::weak_ptr<TransferDriver>> m_drivers;
+    std::mutex m_workerMutex;
     std::unique_ptr<Worker> m_worker;
 };

@@ -216,8 +216,9 @@ TEST_F(ListSearchTest, FailuresAndEmptyPagesKeepWhatWasShown)
     // A failed first page: empty results and no text.
     driver.tap(host::ScriptedDriver::centerOnScreen(*s().searchBar()->searchField()));
     driver.advance(0.3);
-    // (libcurl sends a request again once when a kept-alive connection drops it.)
-    addFault("searchs", peers::FaultKind::Drop, 3);
+    // (libcurl sends a read again when a kept-alive connection drops it, once for each kept connection
+    // it may try: every attempt is dropped until the faults are cleared.)
+    addFault("searchs", peers::FaultKind::Drop, 0);
     ASSERT_TRUE(driver.type("\b\b\b\b\b普洱\n"));
     ASSERT_TRUE(waitForResults());
     EXPECT_TRUE(s().dataSourceForSearching().empty());
@@ -232,8 +233,9 @@ TEST_F(ListSearchTest, FailuresAndEmptyPagesKeepWhatWasShown)
     ASSERT_EQ(s().dataSourceForSearching().size(), 10u);
     for (auto kind : {peers::FaultKind::Flag0, peers::FaultKind::Drop, peers::FaultKind::BadJson}) {
         SCOPED_TRACE(peers::faultKindName(kind));
-        // (libcurl sends a request again once when a kept-alive connection drops it.)
-        addFault("searchs", kind, kind == peers::FaultKind::Drop ? 2 : 1);
+        // (libcurl sends a read again when a kept-alive connection drops it, once for each kept connection
+        // it may try: every attempt is dropped until the faults are cleared.)
+        addFault("searchs", kind, kind == peers::FaultKind::Drop ? 0 : 1);
         const auto asked = requestsFor("searchs").size();
         walker().dragPastTheEnd(*results());
         // The results spring back to their end.
@@ -243,6 +245,7 @@ TEST_F(ListSearchTest, FailuresAndEmptyPagesKeepWhatWasShown)
         driver.settle(2, 0.3);
         EXPECT_EQ(s().dataSourceForSearching().size(), 10u) << peers::faultKindName(kind);
         EXPECT_EQ(s().pageForSearching(), 1) << peers::faultKindName(kind);
+        server->faults().clear();
     }
     server->faults().clear();
     // Spaces only: the search key does nothing.

@@ -147,8 +147,9 @@ TEST_P(SupplyNextPageFaultTest, AFailedNextPageKeepsRowsAndPage)
     ASSERT_TRUE(waitForRows(10));
     settleList();
     const Value rows = list()->dataSourceForTable();
-    // (libcurl sends a request again once when a kept-alive connection drops it.)
-    addFault("gqlist", GetParam(), GetParam() == peers::FaultKind::Drop ? 2 : 1);
+    // (libcurl sends a read again when a kept-alive connection drops it, once for each kept connection
+    // it may try: every attempt is dropped until the faults are cleared.)
+    addFault("gqlist", GetParam(), GetParam() == peers::FaultKind::Drop ? 0 : 1);
     pullUp();
     settleList();
     EXPECT_EQ(list()->dataSourceForTable(), rows);

@@ -229,9 +229,10 @@ TEST_F(InboxTest, TheCopyStandsInWhenTheRequestFailsAndAFlagZeroChangesNothing)
     ASSERT_FALSE(shown.empty());
     tapBack();
 
-    // The connection drops (libcurl sends a request again once when a kept-alive connection
-    // drops it): the copy is shown, and the failure is said.
-    addFault("msg_getmsg", peers::FaultKind::Drop, 2);
+    // The connection drops: the copy is shown, and the failure is said. (libcurl sends a read
+    // again when a kept-alive connection drops it, once for each kept connection it may try:
+    // every attempt is dropped until the faults are cleared.)
+    addFault("msg_getmsg", peers::FaultKind::Drop, 0);
     inbox = openInbox();
     EXPECT_EQ(inbox->messages(), shown);
     EXPECT_TRUE(saysFailed(*inbox));
