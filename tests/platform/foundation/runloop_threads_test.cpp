@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <span>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -134,6 +138,84 @@ TEST(RunLoopThreads, WorkFromAnotherThreadCallsTheWakeHandler) {
     std::thread([&] { main.loop.post([] {}); }).join();
     EXPECT_EQ(wakes.load(), 2);
     main.loop.runUntilIdle();
+}
+
+}  // namespace
+
+namespace {
+
+// A source that counts what the loop asks of it, and sleeps on a condition as a socket wait would.
+class CountingSource : public RunLoop::Source {
+public:
+    void dispatch() override { ++dispatched; }
+    void wait(double maxSeconds, std::span<const int> alsoReadable) override {
+        std::unique_lock lock(mutex);
+        ++waits;
+        lastWait = maxSeconds;
+        lastReadable.assign(alsoReadable.begin(), alsoReadable.end());
+        woken.notify_all();
+        woken.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return pendingWakes > 0; });
+        pendingWakes = 0;
+    }
+    void wake() override {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        ++pendingWakes;
+        woken.notify_all();
+    }
+    bool isBusy() const override { return false; }
+
+    std::mutex mutex;
+    std::condition_variable woken;
+    std::atomic<int> dispatched{0};
+    int waits = 0;
+    int wakes = 0;
+    int pendingWakes = 0;
+    double lastWait = 0;
+    std::vector<int> lastReadable;
+};
+
+// With a source, the loop sleeps in the source's wait (also on a host's readable files) and hands
+// it each turn; work from other threads wakes it, the loop's own work does not.
+TEST(RunLoopThreads, ALoopWithASourceSleepsInItAndIsWokenByOtherThreads) {
+    RunLoop loop;
+    auto source = std::make_shared<CountingSource>();
+    loop.setSource(source);
+    EXPECT_EQ(loop.source(), source);
+
+    loop.post([] {});
+    loop.schedule(60, [] {});
+    EXPECT_EQ(source->wakes, 0);
+    EXPECT_TRUE(loop.runOnce(0));
+    EXPECT_EQ(source->dispatched.load(), 1);
+
+    // Nothing to do: the loop sleeps in the source for as long as asked (the timer is far off).
+    const int fds[] = {7, 9};
+    loop.waitForWork(0.01, fds);
+    EXPECT_EQ(source->waits, 1);
+    EXPECT_DOUBLE_EQ(source->lastWait, 0.01);
+    EXPECT_EQ(source->lastReadable, (std::vector<int>{7, 9}));
+
+    // Work from another thread ends the sleep long before its end.
+    std::atomic<bool> ran{false};
+    std::thread poster([&] {
+        std::unique_lock lock(source->mutex);
+        source->woken.wait(lock, [&] { return source->waits == 2; });
+        lock.unlock();
+        loop.post([&] { ran = true; });
+    });
+    loop.post([] {});  // run below: the wait begins only with nothing posted
+    EXPECT_TRUE(loop.runOnce(0));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(loop.runOnce(600));
+    poster.join();
+    EXPECT_TRUE(ran.load());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_EQ(source->wakes, 1);
+
+    loop.setSource(nullptr);
+    EXPECT_EQ(loop.source(), nullptr);
+    EXPECT_EQ(source.use_count(), 1);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -381,6 +382,45 @@ TEST_F(CurlTransportTest, SynchronousGetReportsFailures) {
     worker.join();
     ASSERT_TRUE(request.error());
     EXPECT_EQ(request.error()->kind, HttpFailureKind::ConnectionFailure);
+}
+
+// A transfer started on the loop's thread is driven by the loop itself: the loop sleeps on its
+// socket, so an answer ends the loop's wait the moment it arrives.
+TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrives) {
+    auto request = HttpRequest::requestWithURL(url("/held"));
+    request->startAsynchronous(transport);
+    ASSERT_TRUE(main.loop.runUntil([&] { return heldCount() == 1; }));
+    auto source = main.loop.source();
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(source->isBusy());
+
+    release(1);
+    const auto before = std::chrono::steady_clock::now();
+    // Each turn sleeps until something happens, however long it may: only the answer can end it.
+    for (int turns = 0; turns < 20 && !request->isFinished(); ++turns) main.loop.runOnce(20);
+    ASSERT_TRUE(request->isFinished());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+    EXPECT_EQ(request->responseData(), "released");
+    EXPECT_FALSE(source->isBusy());
+}
+
+// A loop freed while its transfer is in flight takes the transfer with it: nothing is delivered,
+// and what the transfer held (the request) goes too.
+TEST_F(CurlTransportTest, AFreedLoopEndsItsTransfersAndDeliversNothing) {
+    std::weak_ptr<HttpRequest> weak;
+    {
+        RunLoop::ScopedManualMain inner;
+        auto request = HttpRequest::requestWithURL(url("/held"));
+        weak = request;
+        request->startAsynchronous(transport);
+        ASSERT_TRUE(inner.loop.runUntil([&] { return heldCount() == 1; }));
+    }
+    EXPECT_TRUE(weak.expired());
+    // The transport goes on with the loop in force.
+    auto later = HttpRequest::requestWithURL(url("/echo"));
+    runToEnd(later);
+    EXPECT_EQ(later->responseData(), "answer to GET");
+    release(1);
 }
 
 // The application's end: a synchronous download its server holds returns at once as cancelled, a
