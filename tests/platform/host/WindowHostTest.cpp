@@ -10,6 +10,11 @@
 
 #include <SDL.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -197,6 +202,88 @@ TEST_F(WindowOnXvfbTest, WakesForWorkAndDrawsOnlyWhatAnimationsChange)
     EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 120), (gfx::Rgba8{0, 255, 0, 255}));
     main.loop.advanceBy(1);
     host.pumpOnce(0);
+}
+
+// A source of the loop's own whose "sockets" are a pipe: a byte written into it is an answer.
+class PipeSource : public RunLoop::Source {
+public:
+    PipeSource()
+    {
+        EXPECT_EQ(::pipe(m_answers), 0);
+        EXPECT_EQ(::pipe(m_wakes), 0);
+    }
+    ~PipeSource() override
+    {
+        for (int fd : {m_answers[0], m_answers[1], m_wakes[0], m_wakes[1]})
+            ::close(fd);
+    }
+    void answer() { EXPECT_EQ(::write(m_answers[1], "a", 1), 1); }
+    void dispatch() override
+    {
+        if (readable(m_answers[0])) {
+            char byte;
+            EXPECT_EQ(::read(m_answers[0], &byte, 1), 1);
+            ++answersRead;
+        }
+    }
+    void wait(double maxSeconds, std::span<const int> alsoReadable) override
+    {
+        alsoWaitedOn.assign(alsoReadable.begin(), alsoReadable.end());
+        std::vector<pollfd> fds{{m_answers[0], POLLIN, 0}, {m_wakes[0], POLLIN, 0}};
+        for (int fd : alsoReadable)
+            fds.push_back({fd, POLLIN, 0});
+        ::poll(fds.data(), fds.size(), int(std::ceil(std::min(maxSeconds, 3600.0) * 1000)));
+        char byte;
+        while (readable(m_wakes[0]))
+            EXPECT_EQ(::read(m_wakes[0], &byte, 1), 1);
+    }
+    void wake() override { EXPECT_EQ(::write(m_wakes[1], "w", 1), 1); }
+    // Never busy: a host that did not sleep in the source's wait would not look in on it.
+    bool isBusy() const override { return false; }
+
+    int answersRead = 0;
+    std::vector<int> alsoWaitedOn;
+
+private:
+    static bool readable(int fd)
+    {
+        pollfd one{fd, POLLIN, 0};
+        return ::poll(&one, 1, 0) == 1;
+    }
+    int m_answers[2] = {-1, -1};
+    int m_wakes[2] = {-1, -1};
+};
+
+// Once the loop drives transfers of its own, the window sleeps in the loop's wait, on the
+// transfers' sockets and the display's connection together: an answer ends its sleep as input does.
+TEST_F(WindowOnXvfbTest, WithALoopSourceTheWindowSleepsOnItAndTheDisplayTogether)
+{
+    auto window = makeWindow();
+    auto source = std::make_shared<PipeSource>();
+    main.loop.setSource(source);
+    {
+        OverlookSdlAllocations overlook;
+        host::WindowHost host;
+        ASSERT_TRUE(host.open(&error)) << error;
+        for (int i = 0; i < 10; ++i)
+            host.pumpOnce(0);  // the window's first events
+
+        // Nothing else wakes the host: without the source's wait it would sleep the whole minute.
+        source->answer();
+        const auto before = std::chrono::steady_clock::now();
+        host.pumpOnce(60);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+        EXPECT_EQ(source->answersRead, 1);
+        ASSERT_EQ(source->alsoWaitedOn.size(), 1u);  // the display's connection
+        EXPECT_GE(source->alsoWaitedOn[0], 0);
+
+        // Work from another thread still wakes it.
+        bool ran = false;
+        std::thread([&] { main.loop.post([&] { ran = true; }); }).join();
+        host.pumpOnce(60);
+        EXPECT_TRUE(ran);
+    }
+    main.loop.setSource(nullptr);
 }
 
 // A pager: the view around a scroll view that follows its pages as they move.
