@@ -10,6 +10,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 #include <memory>
 #include <unordered_map>
@@ -392,18 +393,87 @@ char* growFlatText(std::string& out, std::size_t used, std::size_t more)
     return out.data();
 }
 
+// How far the block copy got: the input and output positions.
+struct FlatProgress {
+    const char* p;
+    char* o;
+};
+
 #if defined(__SSE2__)
-// One piece of a block whose escapes are dropped: the bytes from `start` up to the next
-// backslash in `left` (or to the block's end, and nothing once there) copied to `o`.
-[[gnu::always_inline]] inline char* copyFlatPiece(char* o, const char* block, unsigned& start, unsigned& left)
+// Which bytes of a block are special, and whether its escapes are all \" or \/ (the msg's
+// quotes) with nothing else special: such a block loses its backslashes and goes on.
+struct FlatBlock {
+    unsigned special;    // quotes, backslashes, control characters
+    unsigned backslashes;
+    bool onlyPlainEscapes;
+};
+
+[[gnu::always_inline]] inline FlatBlock classifyFlatBlock(__m128i block)
 {
-    const unsigned at = unsigned(__builtin_ctz(left | 0x10000u));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + start)));
-    o += at - start;
-    start = at < 16 ? at + 1 : 16;
-    left &= left - 1;
-    return o;
+    const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))));
+    const unsigned backslashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
+    const unsigned controls = unsigned(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F))));
+    const unsigned special = quotes | backslashes | controls;
+    if (special == 0)
+        return {0, 0, true};
+    const unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
+    const unsigned escaped = backslashes << 1;
+    const bool plain = controls == 0 && (quotes & ~escaped) == 0 && (backslashes & (escaped | 0x8000u)) == 0 &&
+                       (escaped & ~(quotes | slashes)) == 0;
+    return {special, backslashes, plain};
 }
+
+// For each set of dropped bytes in eight, the shuffle that packs the kept ones to the front.
+struct FlatPackTable {
+    alignas(16) unsigned char order[256][8];
+    unsigned char kept[256];
+    constexpr FlatPackTable() : order(), kept()
+    {
+        for (unsigned drop = 0; drop < 256; ++drop) {
+            unsigned n = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                if (!(drop & (1u << i)))
+                    order[drop][n++] = static_cast<unsigned char>(i);
+            for (unsigned i = n; i < 8; ++i)
+                order[drop][i] = 0x80;
+            kept[drop] = static_cast<unsigned char>(n);
+        }
+    }
+};
+constexpr FlatPackTable kFlatPack;
+
+// Sixteen bytes at a time while 32 remain to be read and 32 to be written; stops before a
+// special byte that is not a plain escape (the closing quote, another escape, one cut by the
+// block's end), which the caller takes. The backslashes of a block are dropped by one byte
+// shuffle per half, without a branch: SSSE3, which every x86-64 processor of the last fifteen
+// years has (checked once at run time; without it the bytes are taken one by one).
+[[gnu::target("ssse3")]] FlatProgress copyFlatBlocks(const char* p, const char* end, char* o, const char* room)
+{
+    while (end - p >= 32 && room - o >= 32) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const FlatBlock kind = classifyFlatBlock(block);
+        if (!kind.onlyPlainEscapes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+            const int plain = __builtin_ctz(kind.special);
+            return {p + plain, o + plain};
+        }
+        const unsigned low = kind.backslashes & 0xFF;
+        const unsigned high = kind.backslashes >> 8;
+        const __m128i order = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFlatPack.order[low])),
+            _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFlatPack.order[high])), _mm_set1_epi8(8)));
+        const __m128i packed = _mm_shuffle_epi8(block, order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), packed);
+        o += kFlatPack.kept[low];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_srli_si128(packed, 8));
+        o += kFlatPack.kept[high];
+        p += 16;
+    }
+    return {p, o};
+}
+
+const bool kFlatBlocks = __builtin_cpu_supports("ssse3");
 #endif
 
 // The text that starts at `p` (just past its opening quote) unescaped into `out`; the position
@@ -418,51 +488,22 @@ const char* unescapeFlatText(const char* p, const char* end, std::string& out)
     char* base = out.data();
     char* o = base;
     char* room = base + out.size();
-    constexpr std::size_t kSlack = kReadPadding + 32;
+    auto grow = [&] {
+        const std::size_t used = std::size_t(o - base);
+        base = growFlatText(out, used, std::size_t(end - p) + kReadPadding + 32);
+        o = base + used;
+        room = base + out.size();
+    };
     for (;;) {
 #if defined(__SSE2__)
-        // Sixteen bytes at a time. A block whose only escapes are \" and \/ (the msg's quotes)
-        // loses its backslashes piece by piece; at any other special byte (the closing quote,
-        // another escape, one cut by the block's end) the copy stops there and that byte is
-        // taken below. Up to 32 bytes are read from the block's start.
-        while (end - p >= 32) {
-            if (room - o < 32) {
-                const std::size_t used = std::size_t(o - base);
-                base = growFlatText(out, used, std::size_t(end - p) + kSlack);
-                o = base + used;
-                room = base + out.size();
-            }
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))));
-            const unsigned backslashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
-            const unsigned controls = unsigned(_mm_movemask_epi8(
-                _mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F))));
-            if ((quotes | backslashes | controls) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
-                p += 16;
-                o += 16;
+        if (kFlatBlocks && end - p >= 32) {
+            if (room - o < 32)
+                grow();
+            const FlatProgress at = copyFlatBlocks(p, end, o, room);
+            p = at.p;
+            o = at.o;
+            if (end - p >= 32 && room - o < 32)
                 continue;
-            }
-            const unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
-            const unsigned escaped = backslashes << 1;
-            if (controls != 0 || (quotes & ~escaped) != 0 || (backslashes & (escaped | 0x8000u)) != 0 ||
-                (escaped & ~(quotes | slashes)) != 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
-                const int plain = __builtin_ctz(quotes | backslashes | controls);
-                p += plain;
-                o += plain;
-                break;
-            }
-            // With at most two escapes in the block, the usual case, three pieces do it without
-            // a branch to mispredict.
-            unsigned start = 0;
-            unsigned left = backslashes;
-            o = copyFlatPiece(o, p, start, left);
-            o = copyFlatPiece(o, p, start, left);
-            o = copyFlatPiece(o, p, start, left);
-            while (start < 16)
-                o = copyFlatPiece(o, p, start, left);
-            p += 16;
         }
 #endif
         if (p == end)
@@ -474,12 +515,8 @@ const char* unescapeFlatText(const char* p, const char* end, std::string& out)
         }
         if (c < 0x20)
             return nullptr;
-        if (room == o) {
-            const std::size_t used = std::size_t(o - base);
-            base = growFlatText(out, used, std::size_t(end - p) + kSlack);
-            o = base + used;
-            room = base + out.size();
-        }
+        if (room == o)
+            grow();
         if (c != '\\') {
             *o++ = char(c);
             ++p;
