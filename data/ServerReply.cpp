@@ -5,6 +5,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -37,6 +42,42 @@ namespace {
     return p + 1;
 }
 
+std::uint32_t entityWord(const char* p)
+{
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The four bytes of `s` as entityWord reads them from a text.
+constexpr std::uint32_t entityWordOf(const char (&s)[5])
+{
+    return std::bit_cast<std::uint32_t>(std::array<char, 4>{s[0], s[1], s[2], s[3]});
+}
+
+// decodeOneEntity where at least sixteen bytes follow the '&': its four first bytes are compared
+// at once and the outcome chosen without a branch (the three entities come in no order a
+// processor could guess); only a repeated "amp;" takes one.
+[[gnu::always_inline]] inline const char* decodeOneEntityAtOnce(const char* p, const char* end, char*& o)
+{
+    constexpr std::uint32_t gt = entityWordOf("&gt;");
+    constexpr std::uint32_t lt = entityWordOf("&lt;");
+    constexpr std::uint32_t amp = entityWordOf("&amp");
+    constexpr std::uint32_t ampTail = entityWordOf("amp;");
+    const std::uint32_t first = entityWord(p);
+    const bool isGt = first == gt;
+    const bool isLt = first == lt;
+    const bool isAmp = (first == amp) & (p[4] == ';');
+    *o++ = isGt ? '>' : isLt ? '<' : '&';
+    p += (isGt | isLt) ? 4 : isAmp ? 5 : 1;
+    if (isAmp & (entityWord(p) == ampTail)) {
+        // Rare: a run of "amp;" may reach the end of the text.
+        while (end - p >= 4 && entityWord(p) == ampTail)
+            p += 4;
+    }
+    return p;
+}
+
 }  // namespace
 
 void decodeEntities(std::string_view text, std::string& out)
@@ -54,7 +95,8 @@ void decodeEntities(std::string_view text, std::string& out)
     const char* p = text.data();
     const char* const end = p + text.size();
 #if defined(__SSE2__)
-    while (end - p >= 16) {
+    // At least 32 bytes left: an '&' in the block has sixteen behind it.
+    while (end - p >= 32) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
         const unsigned ampersands = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('&'))));
@@ -65,7 +107,7 @@ void decodeEntities(std::string_view text, std::string& out)
         }
         const int plain = __builtin_ctz(ampersands);
         o += plain;
-        p = decodeOneEntity(p + plain, end, o);
+        p = decodeOneEntityAtOnce(p + plain, end, o);
     }
 #endif
     while (p < end) {
