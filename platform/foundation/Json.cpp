@@ -7,15 +7,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
-#include <memory>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace json {
 
@@ -373,7 +373,8 @@ namespace {
 // byte in ten of it is an escaped quote, and the SIMD reader then spends more on that one text
 // (a tape, its own copy, another copy into the Value) than on the whole msg's structure. Here
 // the text is unescaped once, straight into the string the Value keeps, sixteen bytes at a time
-// between escapes. Whatever is not the plain form gives up, so that read() alone decides on it.
+// with their escapes dropped in place. Whatever is not the plain form gives up, so that read()
+// alone decides on it.
 constexpr std::size_t kFlatMaxMembers = 16;  // keys given twice are looked for one by one
 
 bool isFlatSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -473,7 +474,12 @@ constexpr FlatPackTable kFlatPack;
     return {p, o};
 }
 
-const bool kFlatBlocks = __builtin_cpu_supports("ssse3");
+// Asked while the library's statics are made, possibly before the compiler's own run-time
+// support has looked at the processor: it is told to look first.
+const bool kFlatBlocks = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
 #endif
 
 // The text that starts at `p` (just past its opening quote) unescaped into `out`; the position
