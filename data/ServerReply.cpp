@@ -5,43 +5,118 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace server_reply {
+
+namespace {
+
+// The entity at `p` (an '&') decoded into `o`; the position past it. One that is none of the
+// three stays a plain '&'.
+[[gnu::always_inline]] inline const char* decodeOneEntity(const char* p, const char* end, char*& o)
+{
+    const std::string_view rest(p, std::size_t(end - p));
+    if (rest.starts_with("&gt;")) {
+        *o++ = '>';
+        return p + 4;
+    }
+    if (rest.starts_with("&lt;")) {
+        *o++ = '<';
+        return p + 4;
+    }
+    if (rest.starts_with("&amp;")) {
+        std::size_t length = 5;
+        while (rest.substr(length, 4) == "amp;")
+            length += 4;
+        *o++ = '&';
+        return p + length;
+    }
+    *o++ = '&';
+    return p + 1;
+}
+
+std::uint32_t entityWord(const char* p)
+{
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The four bytes of `s` as entityWord reads them from a text.
+constexpr std::uint32_t entityWordOf(const char (&s)[5])
+{
+    return std::bit_cast<std::uint32_t>(std::array<char, 4>{s[0], s[1], s[2], s[3]});
+}
+
+// decodeOneEntity where at least sixteen bytes follow the '&': its four first bytes are compared
+// at once and the outcome chosen without a branch (the three entities come in no order a
+// processor could guess); only a repeated "amp;" takes one.
+[[gnu::always_inline]] inline const char* decodeOneEntityAtOnce(const char* p, const char* end, char*& o)
+{
+    constexpr std::uint32_t gt = entityWordOf("&gt;");
+    constexpr std::uint32_t lt = entityWordOf("&lt;");
+    constexpr std::uint32_t amp = entityWordOf("&amp");
+    constexpr std::uint32_t ampTail = entityWordOf("amp;");
+    const std::uint32_t first = entityWord(p);
+    const bool isGt = first == gt;
+    const bool isLt = first == lt;
+    const bool isAmp = (first == amp) & (p[4] == ';');
+    *o++ = isGt ? '>' : isLt ? '<' : '&';
+    p += (isGt | isLt) ? 4 : isAmp ? 5 : 1;
+    if (isAmp & (entityWord(p) == ampTail)) {
+        // Rare: a run of "amp;" may reach the end of the text.
+        while (end - p >= 4 && entityWord(p) == ampTail)
+            p += 4;
+    }
+    return p;
+}
+
+}  // namespace
 
 void decodeEntities(std::string_view text, std::string& out)
 {
     // One pass with the results of the three repeating replacements in their
     // order ("&gt;", then "&lt;", then "&amp;"): a decoded "&amp;" swallows
     // every "amp;" that follows it, while "&amp;lt;" ends as "&lt;".
-    out.clear();
-    out.reserve(text.size());
-    std::size_t copyFrom = 0;
-    for (std::size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i)) {
-        std::string_view rest = text.substr(i);
-        char decoded = 0;
-        std::size_t length = 0;
-        if (rest.starts_with("&gt;")) {
-            decoded = '>';
-            length = 4;
-        } else if (rest.starts_with("&lt;")) {
-            decoded = '<';
-            length = 4;
-        } else if (rest.starts_with("&amp;")) {
-            decoded = '&';
-            length = 5;
-            while (rest.substr(length, 4) == "amp;")
-                length += 4;
-        }
-        if (!decoded) {
-            ++i;
+    // A megabyte of catalogue holds an entity every forty bytes or so: the text between them is
+    // copied sixteen bytes at a time (the buffer has that much room past the text, which
+    // decoding only shortens).
+    // The buffer is sized, not cleared first: the centre's buffer then keeps its bytes and only
+    // what the text adds to it is filled in.
+    out.resize(text.size() + 16);
+    char* o = out.data();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+#if defined(__SSE2__)
+    // At least 32 bytes left: an '&' in the block has sixteen behind it.
+    while (end - p >= 32) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+        const unsigned ampersands = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('&'))));
+        if (ampersands == 0) {
+            p += 16;
+            o += 16;
             continue;
         }
-        out.append(text.substr(copyFrom, i - copyFrom));
-        out.push_back(decoded);
-        i += length;
-        copyFrom = i;
+        const int plain = __builtin_ctz(ampersands);
+        o += plain;
+        p = decodeOneEntityAtOnce(p + plain, end, o);
     }
-    out.append(text.substr(copyFrom));
+#endif
+    while (p < end) {
+        if (*p == '&')
+            p = decodeOneEntity(p, end, o);
+        else
+            *o++ = *p++;
+    }
+    out.resize(std::size_t(o - out.data()));
 }
 
 std::string decodeEntities(std::string_view text)
@@ -63,6 +138,17 @@ std::optional<Value> readReply(const std::string& text, std::size_t rows, json::
 {
     return json::read(text, {.nullsAsEmptyTexts = true, .roomBehind = json::roomBehind(text), .maxListLength = rows},
                       &refusal);
+}
+
+// The reply's own level: nearly always a flag and a msg that is JSON text itself, a megabyte
+// for a catalogue. Read as that flat form first (the msg unescaped once, straight into its
+// string); anything else is read in full as above. The flat form holds no list and no null, so
+// both ways give the same value.
+std::optional<Value> readReplyObject(const std::string& text, std::size_t rows, json::ReadRefusal& refusal)
+{
+    if (auto flat = json::readFlatObject(text))
+        return flat;
+    return readReply(text, rows, refusal);
 }
 
 // The merchant's payment account answer carries its private signing key under
@@ -101,7 +187,7 @@ ServerReply ServerReply::decode(const std::string& text, const Value& requestUse
     }
     const std::size_t rows = input_limits::replyRows();
     json::ReadRefusal refusal = json::ReadRefusal::None;
-    if (auto parsed = readReply(text, rows, refusal); parsed && parsed->is_object()) {
+    if (auto parsed = readReplyObject(text, rows, refusal); parsed && parsed->is_object()) {
         result.reply = std::move(*parsed);
         auto flag = result.reply.find("flag");
         if (flag != result.reply.end())

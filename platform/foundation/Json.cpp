@@ -9,6 +9,13 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
 
 namespace json {
 
@@ -359,6 +366,276 @@ std::optional<Value> generalRead(std::string_view text)
 }
 
 } // namespace
+
+namespace {
+
+// The flat reader (readFlatObject). A reply's msg is JSON text inside a JSON text: about one
+// byte in ten of it is an escaped quote, and the SIMD reader then spends more on that one text
+// (a tape, its own copy, another copy into the Value) than on the whole msg's structure. Here
+// the text is unescaped once, straight into the string the Value keeps, sixteen bytes at a time
+// with their escapes dropped in place. Whatever is not the plain form gives up, so that read()
+// alone decides on it.
+constexpr std::size_t kFlatMaxMembers = 16;  // keys given twice are looked for one by one
+
+bool isFlatSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+const char* skipFlatSpace(const char* p, const char* end)
+{
+    while (p < end && isFlatSpace(*p))
+        ++p;
+    return p;
+}
+
+// The buffer of a text that outgrows what `out` holds: `used` bytes are kept and room for
+// `more` made. Returns where the buffer now starts.
+char* growFlatText(std::string& out, std::size_t used, std::size_t more)
+{
+    out.resize(used + more);
+    return out.data();
+}
+
+// How far the block copy got: the input and output positions.
+struct FlatProgress {
+    const char* p;
+    char* o;
+};
+
+#if defined(__SSE2__)
+// Which bytes of a block are special, and whether its escapes are all \" or \/ (the msg's
+// quotes) with nothing else special: such a block loses its backslashes and goes on.
+struct FlatBlock {
+    unsigned special;    // quotes, backslashes, control characters
+    unsigned backslashes;
+    bool onlyPlainEscapes;
+};
+
+[[gnu::always_inline]] inline FlatBlock classifyFlatBlock(__m128i block)
+{
+    const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))));
+    const unsigned backslashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
+    const unsigned controls = unsigned(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F))));
+    const unsigned special = quotes | backslashes | controls;
+    if (special == 0)
+        return {0, 0, true};
+    const unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
+    const unsigned escaped = backslashes << 1;
+    const bool plain = controls == 0 && (quotes & ~escaped) == 0 && (backslashes & (escaped | 0x8000u)) == 0 &&
+                       (escaped & ~(quotes | slashes)) == 0;
+    return {special, backslashes, plain};
+}
+
+// For each set of dropped bytes in eight, the shuffle that packs the kept ones to the front.
+struct FlatPackTable {
+    alignas(16) unsigned char order[256][8];
+    unsigned char kept[256];
+    constexpr FlatPackTable() : order(), kept()
+    {
+        for (unsigned drop = 0; drop < 256; ++drop) {
+            unsigned n = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                if (!(drop & (1u << i)))
+                    order[drop][n++] = static_cast<unsigned char>(i);
+            for (unsigned i = n; i < 8; ++i)
+                order[drop][i] = 0x80;
+            kept[drop] = static_cast<unsigned char>(n);
+        }
+    }
+};
+constexpr FlatPackTable kFlatPack;
+
+// Sixteen bytes at a time while 32 remain to be read and 32 to be written; stops before a
+// special byte that is not a plain escape (the closing quote, another escape, one cut by the
+// block's end), which the caller takes. The backslashes of a block are dropped by one byte
+// shuffle per half, without a branch: SSSE3, which every x86-64 processor of the last fifteen
+// years has (checked once at run time; without it the bytes are taken one by one).
+[[gnu::target("ssse3")]] FlatProgress copyFlatBlocks(const char* p, const char* end, char* o, const char* room)
+{
+    while (end - p >= 32 && room - o >= 32) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const FlatBlock kind = classifyFlatBlock(block);
+        if (!kind.onlyPlainEscapes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), block);
+            const int plain = __builtin_ctz(kind.special);
+            return {p + plain, o + plain};
+        }
+        const unsigned low = kind.backslashes & 0xFF;
+        const unsigned high = kind.backslashes >> 8;
+        const __m128i order = _mm_unpacklo_epi64(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFlatPack.order[low])),
+            _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kFlatPack.order[high])), _mm_set1_epi8(8)));
+        const __m128i packed = _mm_shuffle_epi8(block, order);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), packed);
+        o += kFlatPack.kept[low];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_srli_si128(packed, 8));
+        o += kFlatPack.kept[high];
+        p += 16;
+    }
+    return {p, o};
+}
+
+// Asked while the library's statics are made, possibly before the compiler's own run-time
+// support has looked at the processor: it is told to look first.
+const bool kFlatBlocks = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+#endif
+
+// The text that starts at `p` (just past its opening quote) unescaped into `out`; the position
+// past its closing quote, or nullptr for a form left to read() (\u escape, unknown escape,
+// control character, no end).
+const char* unescapeFlatText(const char* p, const char* end, std::string& out)
+{
+    // `out` is written through `o` up to `room`; when a text outgrows the first small buffer it
+    // gets, at once, all the rest of the input could unescape to (and the reader's padding), so a
+    // megabyte is allocated once and never moved.
+    out.resize(48);
+    char* base = out.data();
+    char* o = base;
+    char* room = base + out.size();
+    auto grow = [&] {
+        const std::size_t used = std::size_t(o - base);
+        base = growFlatText(out, used, std::size_t(end - p) + kReadPadding + 32);
+        o = base + used;
+        room = base + out.size();
+    };
+    for (;;) {
+#if defined(__SSE2__)
+        if (kFlatBlocks && end - p >= 32) {
+            if (room - o < 32)
+                grow();
+            const FlatProgress at = copyFlatBlocks(p, end, o, room);
+            p = at.p;
+            o = at.o;
+            if (end - p >= 32 && room - o < 32)
+                continue;
+        }
+#endif
+        if (p == end)
+            return nullptr;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"') {
+            out.resize(std::size_t(o - base));
+            return p + 1;
+        }
+        if (c < 0x20)
+            return nullptr;
+        if (room == o)
+            grow();
+        if (c != '\\') {
+            *o++ = char(c);
+            ++p;
+            continue;
+        }
+        if (end - p < 2)
+            return nullptr;
+        switch (p[1]) {
+        case '"': *o++ = '"'; break;
+        case '\\': *o++ = '\\'; break;
+        case '/': *o++ = '/'; break;
+        case 'b': *o++ = '\b'; break;
+        case 'f': *o++ = '\f'; break;
+        case 'n': *o++ = '\n'; break;
+        case 'r': *o++ = '\r'; break;
+        case 't': *o++ = '\t'; break;
+        default: return nullptr;
+        }
+        p += 2;
+    }
+}
+
+// A non-negative integer of at most 18 digits (no leading zero, no fraction or exponent)
+// starting at `p`; the position past it, or nullptr for any other number.
+const char* readFlatInteger(const char* p, const char* end, std::uint64_t& n)
+{
+    const char* start = p;
+    n = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - start < 19) {
+        n = n * 10 + std::uint64_t(*p - '0');
+        ++p;
+    }
+    const std::ptrdiff_t digits = p - start;
+    if (digits == 0 || digits > 18 || (digits > 1 && *start == '0'))
+        return nullptr;
+    if (p < end && (*p == '.' || *p == 'e' || *p == 'E'))
+        return nullptr;
+    return p;
+}
+
+} // namespace
+
+std::optional<Value> readFlatObject(std::string_view text)
+{
+    // Past the SIMD reader's limit read() takes the general reader; so does this text.
+    if (text.size() > (std::size_t(1) << 32))
+        return std::nullopt;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    p = skipFlatSpace(p, end);
+    if (p == end || *p != '{')
+        return std::nullopt;
+    p = skipFlatSpace(p + 1, end);
+    // The members are gathered first and the object made at its size: growing it would copy
+    // its values (its keys are const, so its elements cannot move), a megabyte msg among them.
+    std::vector<std::pair<std::string, Value>> members;
+    members.reserve(kFlatMaxMembers);
+    std::string scratch;
+    for (;;) {
+        if (p == end || *p != '"' || members.size() == kFlatMaxMembers)
+            return std::nullopt;
+        p = unescapeFlatText(p + 1, end, scratch);
+        if (!p)
+            return std::nullopt;
+        for (const auto& member : members)
+            if (member.first == scratch)
+                return std::nullopt;
+        members.emplace_back(std::string(scratch), Value());
+        Value& slot = members.back().second;
+        p = skipFlatSpace(p, end);
+        if (p == end || *p != ':')
+            return std::nullopt;
+        p = skipFlatSpace(p + 1, end);
+        if (p == end)
+            return std::nullopt;
+        if (*p == '"') {
+            p = unescapeFlatText(p + 1, end, scratch);
+            if (!p)
+                return std::nullopt;
+            // As the SIMD reader's tree keeps them: a short text exactly sized, a long one with
+            // the room behind it that its own reading needs (which the unescaping left).
+            if (scratch.size() >= kLongText)
+                slot = std::move(scratch);
+            else
+                slot = std::string(scratch);
+        } else {
+            std::uint64_t n = 0;
+            p = readFlatInteger(p, end, n);
+            if (!p)
+                return std::nullopt;
+            slot = n;
+        }
+        p = skipFlatSpace(p, end);
+        if (p == end)
+            return std::nullopt;
+        if (*p == '}')
+            break;
+        if (*p != ',')
+            return std::nullopt;
+        p = skipFlatSpace(p + 1, end);
+    }
+    if (skipFlatSpace(p + 1, end) != end)
+        return std::nullopt;
+    // The structure was plain ASCII; the texts' own bytes are checked as read() checks them.
+    if (!text::isValidUtf8(text))
+        return std::nullopt;
+    Value out = Value::value_t::object;
+    auto& fields = out.get_ref<Value::object_t&>();
+    fields.reserve(members.size());
+    for (auto& member : members)
+        fields.emplace_back(std::move(member.first), std::move(member.second));
+    return out;
+}
 
 std::optional<Value> read(std::string_view text, ReadOptions options, ReadRefusal* refusal)
 {

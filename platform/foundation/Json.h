@@ -63,6 +63,15 @@ enum class ReadRefusal { None, NotJson, TooDeep, TooLong };
 // text is no JSON or is refused by the rules above and below.
 std::optional<Value> read(std::string_view text, ReadOptions options = {}, ReadRefusal* refusal = nullptr);
 
+// The value of a text that is one object whose members are texts and non-negative integers
+// (the outer level of a portal reply: a flag and a msg that holds a megabyte of JSON text),
+// read in one pass without the SIMD reader's tape: exactly the value read() gives it (a long
+// text keeps room behind it for its own reading). Nothing for any other form (nested values,
+// reals, negative numbers, booleans, nulls, \u escapes, control characters, a key given twice,
+// more than a few members, invalid UTF-8): the caller then reads the text with read(), which
+// decides on it as before.
+std::optional<Value> readFlatObject(std::string_view text);
+
 // How deep arrays and objects may nest in a text the reader accepts (the
 // outermost container is level 1).
 constexpr std::size_t kMaxDepth = 256;

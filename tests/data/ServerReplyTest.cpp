@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -125,6 +126,27 @@ TEST(ReplyCleaning, EntitiesDecodeAsTheThreeRepeatingReplacements)
         ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&lt;", "<");
         ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&amp;", "&");
         ASSERT_EQ(server_reply::decodeEntities(text), expected) << text;
+    }
+}
+
+// A long text is decoded sixteen bytes at a time, into a buffer kept from text to text: entities
+// fall at every place of a block and across blocks, and a shorter text after a longer one leaves
+// nothing of it behind.
+TEST(ReplyCleaning, LongTextsDecodeAsTheThreeRepeatingReplacementsInAKeptBuffer)
+{
+    std::mt19937 rng(9);
+    const char* pieces[] = {"&", "amp;", "gt;", "lt;", "&amp;", "&gt;", "&lt;", "a", "中", ";", "xxxxxxxxxxxxxxx"};
+    std::string kept;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (int i = int(rng() % 200); i > 0; --i)
+            text += pieces[rng() % std::size(pieces)];
+        std::string expected = text;
+        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&gt;", ">");
+        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&lt;", "<");
+        ReplacingOccurencesOfString::replaceOccurrencesOfString_withString(expected, "&amp;", "&");
+        server_reply::decodeEntities(text, kept);
+        ASSERT_EQ(kept, expected) << text;
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -241,6 +243,89 @@ TEST(JsonReader, ReadsALargeReplyAsTheGeneralReaderDoes)
     ASSERT_TRUE(ours);
     EXPECT_EQ(ours->dump(), Value::parse(text).dump());
     EXPECT_EQ(json::write(*ours), json::write(Value::parse(text)));
+}
+
+// The flat reader gives exactly what read() gives, or nothing (and read() then decides): for
+// every text, plain or not, that it reads, the value, its kinds and its key order are read()'s.
+void expectFlatReadAsRead(const std::string& text, bool flat)
+{
+    SCOPED_TRACE(text.size() < 300 ? text : text.substr(0, 300) + "...");
+    const auto ours = json::readFlatObject(text);
+    ASSERT_EQ(ours.has_value(), flat);
+    if (!ours)
+        return;
+    const auto full = json::read(text);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(*ours, *full);
+    EXPECT_EQ(ours->dump(), full->dump());
+    for (auto a = ours->begin(), b = full->begin(); a != ours->end() && b != full->end(); ++a, ++b) {
+        EXPECT_EQ(a.key(), b.key());
+        EXPECT_EQ(a->type(), b->type());
+    }
+}
+
+TEST(JsonFlatReader, ReadsTheFlatFormAsReadDoes)
+{
+    const std::string flat[] = {
+        R"({"flag":1,"msg":"[{\"id\":\"1\",\"t\":\"a\/b\"}]"})",
+        R"( { "flag" : 0 , "msg" : "操作失败" , "info" : "000" } )",
+        "{\"flag\":123456789012345678,\"msg\":\"\\b\\f\\n\\r\\t\\\\\\\"\\/\"}\r\n",
+        R"({"msg":"","flag":0})",
+        R"({"":""})",
+        R"({"a\"b":"x"})",
+    };
+    for (const auto& t : flat)
+        expectFlatReadAsRead(t, true);
+    // Forms left to read(): valid or not, read() alone decides on them.
+    const std::string other[] = {
+        "", "{}", "[]", "1", "\"x\"", "{\"flag\":-1}", "{\"flag\":-0}", "{\"flag\":1.5}", "{\"flag\":1e2}",
+        "{\"flag\":01}", "{\"flag\":1234567890123456789}", "{\"flag\":true}", "{\"flag\":null}",
+        "{\"msg\":[1]}", "{\"msg\":{}}", "{\"msg\":\"\\u4e2d\"}", "{\"msg\":\"\\x\"}", "{\"msg\":\"a\tb\"}",
+        "{\"msg\":\"a\"", "{\"msg\":\"a}", "{\"a\":1,\"a\":2}", "{\"a\":1 \"b\":2}", "{\"a\":1,}", "{\"a\":1}x",
+        "{\"a\":1}}", "{\"msg\":\"\xc0\xaf\"}", "{\"msg\":\"\xed\xa0\x80\"}", "\xef\xbb\xbf{\"a\":1}",
+        "{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"h\":8,\"i\":9,\"j\":10,\"k\":11,\"l\":12,"
+        "\"m\":13,\"n\":14,\"o\":15,\"p\":16,\"q\":17}",
+    };
+    for (const auto& t : other)
+        expectFlatReadAsRead(t, false);
+}
+
+// Long texts are unescaped sixteen bytes at a time: escapes and the closing quote fall at every
+// place of a block and across blocks, in runs and apart.
+TEST(JsonFlatReader, UnescapesLongTextsAsReadDoes)
+{
+    std::mt19937 rng(11);
+    const std::string pieces[] = {"a", "中", "\"", "\\", "/", "\b", "\n", "\t", "xxxxxxxxxxxxxxx", "<&>", ":,"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string msg;
+        const int count = round < 2000 ? int(rng() % 80) : int(rng() % 3000);
+        for (int i = 0; i < count; ++i)
+            msg += pieces[rng() % std::size(pieces)];
+        Value reply = Value::object();
+        reply["flag"] = rng() % 2;
+        reply["msg"] = msg;
+        if (rng() % 4 == 0)
+            reply["info"] = std::string(rng() % 40, '0');
+        std::string text = json::write(reply);
+        // The writer leaves "/" as it is; the server may escape it.
+        if (rng() % 2) {
+            for (std::size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 2))
+                text.insert(at, "\\");
+        }
+        expectFlatReadAsRead(text, true);
+        const auto ours = json::readFlatObject(text);
+        ASSERT_TRUE(ours);
+        ASSERT_EQ((*ours)["msg"], msg);
+        // A long text keeps room behind it for its own reading.
+        if (msg.size() >= 4096)
+            EXPECT_GE(json::roomBehind((*ours)["msg"].get_ref<const std::string&>()), json::kReadPadding);
+        // Cut anywhere, or spoilt by a control character, the text is left to read().
+        const std::size_t cut = rng() % text.size();
+        expectFlatReadAsRead(text.substr(0, cut), false);
+        std::string spoilt = text;
+        spoilt.insert(spoilt.size() - 2 - rng() % std::min<std::size_t>(msg.size() + 1, 40), 1, '\x01');
+        expectFlatReadAsRead(spoilt, false);
+    }
 }
 
 TEST(JsonReader, KeepsKeyOrderAndRoundTrips)
