@@ -116,6 +116,9 @@ public:
 
     void scrollViewDidScroll(UIScrollView* scrollView) override;
     void scrollViewDidEndDecelerating(UIScrollView* scrollView) override;
+    // The end of a slide to a page (scrollToPage) changes nothing: the dots and the current page
+    // followed at its start.
+    bool endsScrollingAnimationWithinItself() const override { return true; }
 
     // For tests and screens that look inside.
     std::shared_ptr<UIScrollView> scrollView() const { return m_scrollView; }

@@ -42,6 +42,11 @@ void KXImageView::setImageUrl(std::shared_ptr<const std::string> imageUrl)
 
 void KXImageView::imageDidLoad(const ImageDidLoadInfo& info)
 {
+    // The arrival of a picture is a task of its own (see KXImageLoadingOperation): unless a
+    // delegate takes the picture, its whole effect lies within this view, and the window redraws
+    // only the view.
+    if (!m_delayed)
+        noteTaskConfinedTo({selfAs<UIView>()});
     setBackgroundColor(UIColor::clearColor());
     if (!info.image)
         return;

@@ -260,11 +260,11 @@ bool WindowHost::pumpOnce(double maxWaitSeconds)
     // timers stepping their animations apart share one frame. Input is drawn at once. A turn that
     // only stepped scroll views whose steps stay within a known view (a pager sliding to its next
     // page) changed only those views: they are drawn as the animations are.
-    const std::uint64_t tasksBefore = loop.tasksRun(), confinedBefore = UIScrollView::confinedStepsRun();
+    const std::uint64_t tasksBefore = loop.tasksRun(), confinedBefore = UIView::confinedTasksRun();
     const bool ran = loop.runOnce(0);
-    auto moved = UIScrollView::takeViewsMovedByConfinedSteps();
+    auto moved = UIView::takeViewsChangedByConfinedTasks();
     if (ran) {
-        if (loop.tasksRun() - tasksBefore == UIScrollView::confinedStepsRun() - confinedBefore)
+        if (loop.tasksRun() - tasksBefore == UIView::confinedTasksRun() - confinedBefore)
             m_movedViews.insert(m_movedViews.end(), moved.begin(), moved.end());
         else
             m_frameDue = true;

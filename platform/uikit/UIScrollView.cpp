@@ -222,10 +222,13 @@ void UIScrollView::scheduleStep()
         if (!self)
             return;
         self->m_timer = 0;
+        const bool animation = self->m_motion == Motion::Animate && !self->m_decelerating;
         self->step();
         if (self->m_motion != Motion::None) {
             self->noteConfinedStep();
             self->scheduleStep();
+        } else if (auto d = self->delegate(); animation && d && d->endsScrollingAnimationWithinItself()) {
+            self->noteConfinedStep();
         }
     });
 }
@@ -283,28 +286,6 @@ void UIScrollView::step()
         endMotion();
 }
 
-namespace {
-
-struct ConfinedSteps {
-    std::uint64_t run = 0;
-    std::vector<std::weak_ptr<UIView>> moved;
-};
-
-ConfinedSteps& confinedSteps()
-{
-    static ConfinedSteps steps;
-    return steps;
-}
-
-}  // namespace
-
-std::uint64_t UIScrollView::confinedStepsRun() { return confinedSteps().run; }
-
-std::vector<std::weak_ptr<UIView>> UIScrollView::takeViewsMovedByConfinedSteps()
-{
-    return std::exchange(confinedSteps().moved, {});
-}
-
 void UIScrollView::noteConfinedStep()
 {
     std::shared_ptr<UIView> confinedTo = selfAs<UIView>();
@@ -314,16 +295,7 @@ void UIScrollView::noteConfinedStep()
             return;
         confinedTo = enclosing;
     }
-    auto& steps = confinedSteps();
-    ++steps.run;
-    for (const auto& w : steps.moved)
-        if (w.lock() == confinedTo)
-            return;
-    // Bounded by the scroll views moving at once; taken every frame by a host that asks.
-    if (steps.moved.size() < 64)
-        steps.moved.push_back(confinedTo);
-    else
-        --steps.run;
+    noteTaskConfinedTo({confinedTo});
 }
 
 void UIScrollView::endMotion()

@@ -25,6 +25,10 @@ struct UIScrollViewDelegate {
     virtual void scrollViewWillBeginDecelerating(UIScrollView*) {}
     virtual void scrollViewDidEndDecelerating(UIScrollView*) {}
     virtual void scrollViewDidEndScrollingAnimation(UIScrollView*) {}
+    // True when the delegate is a view enclosing the scroll view and what it does at the end of
+    // an animation stays within that view (a pager following its pages): the animation's last
+    // step is then confined like the others (see UIView::noteTaskConfinedTo).
+    virtual bool endsScrollingAnimationWithinItself() const { return false; }
 };
 
 class UIScrollView : public UIView {
@@ -83,14 +87,11 @@ public:
     // Stops a deceleration or scrolling animation where it is (a new touch does this).
     void stopScrolling();
 
-    // Steps of the scroll views' own animations and decelerations whose whole effect lies within a
-    // known view, for a host that redraws only what such a step moved: how many have run (main
-    // loop), and the views they moved since the last take. The view is the scroll view itself, or
-    // its delegate where the delegate is a view enclosing it (a pager that follows its pages);
-    // a step whose delegate is anything else, or that ends the motion (and tells the delegate so),
-    // is not counted: what it changed cannot be told.
-    static std::uint64_t confinedStepsRun();
-    static std::vector<std::weak_ptr<UIView>> takeViewsMovedByConfinedSteps();
+    // A step of the scroll views' own animations and decelerations whose whole effect lies within
+    // a known view declares so (UIView::noteTaskConfinedTo): the scroll view itself, or its
+    // delegate where the delegate is a view enclosing it (a pager that follows its pages). A step
+    // whose delegate is anything else, or that ends the motion (and tells the delegate so), does
+    // not, unless the motion was an animation whose delegate says its end stays within it.
 
     static constexpr double kScrollAnimationDuration = 0.3;
     // Below this release speed (points per second) a drag inside the edges just stops.
@@ -109,7 +110,7 @@ private:
     void startDeceleration(CGPoint velocity);
     void startAnimation(CGPoint target, double duration, bool decelerating);
     void step();
-    // Counts the step that just ran, with the view it is confined to, where there is one.
+    // Declares the step that just ran confined to its view, where there is one.
     void noteConfinedStep();
     void scheduleStep();
     void endMotion();

@@ -3,8 +3,11 @@
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <cxxabi.h>
 #include <typeinfo>
 
@@ -590,4 +593,50 @@ void UIGraphicsPopContext()
 {
     if (!g_contexts.empty())
         g_contexts.pop_back();
+}
+
+namespace {
+
+struct ConfinedTasks {
+    std::uint64_t run = 0;
+    // The main loop's count of tasks run when the last declaration came: a task that declares
+    // twice counts once.
+    std::optional<std::uint64_t> lastTask;
+    std::vector<std::weak_ptr<UIView>> changed;
+};
+
+ConfinedTasks& confinedTasks()
+{
+    static ConfinedTasks tasks;
+    return tasks;
+}
+
+}  // namespace
+
+std::uint64_t UIView::confinedTasksRun() { return confinedTasks().run; }
+
+std::vector<std::weak_ptr<UIView>> UIView::takeViewsChangedByConfinedTasks()
+{
+    return std::exchange(confinedTasks().changed, {});
+}
+
+void UIView::noteTaskConfinedTo(std::initializer_list<std::shared_ptr<UIView>> views)
+{
+    auto& tasks = confinedTasks();
+    for (const auto& view : views) {
+        if (!view)
+            return;  // a view that is not there: nothing is promised
+        if (std::none_of(tasks.changed.begin(), tasks.changed.end(), [&](const auto& w) { return w.lock() == view; })) {
+            // Bounded by the views changing at once; taken every frame by a host that asks. Past
+            // the bound the task does not count, and the host draws the whole frame.
+            if (tasks.changed.size() >= 64)
+                return;
+            tasks.changed.push_back(view);
+        }
+    }
+    const std::uint64_t task = RunLoop::main().tasksRun();
+    if (tasks.lastTask != task) {
+        tasks.lastTask = task;
+        ++tasks.run;
+    }
 }

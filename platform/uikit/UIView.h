@@ -11,7 +11,9 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIResponder.h"
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +204,15 @@ public:
     static void setAnimationBeginsFromCurrentState(bool fromCurrentState);
     // The did-stop selector receives (animationID, finished, context) on the delegate.
     static void setAnimationDelegate(std::weak_ptr<void> delegate);
+
+    // Main-loop tasks whose whole effect on screen lies within known views, for a host that then
+    // redraws only those views: a task declares so once it knows (a scroll view's step, a pager's
+    // timed slide). How many tasks have declared so far, and the views they named since the last
+    // take. A declaration is a promise about the whole running task: code that cannot tell what
+    // else its task does must not make it.
+    static std::uint64_t confinedTasksRun();
+    static std::vector<std::weak_ptr<UIView>> takeViewsChangedByConfinedTasks();
+    static void noteTaskConfinedTo(std::initializer_list<std::shared_ptr<UIView>> views);
     template <class T>
     static void setAnimationDidStopSelector(void (T::*selector)(const std::string&, bool, void*))
     {

@@ -138,12 +138,14 @@ void HomepageViewController_Shop_Template2::autoslide(NSTimer* timer, bool top)
         didScrollToPage_inFlowView(0, s.pager);
         s.dots->setCurrentPage(0);
         scheduleAdvertTimer(top);
-        return;
+    } else {
+        const long next = *s.shown + 1;
+        s.pager->scrollToPage((unsigned long)next);
+        didScrollToPage_inFlowView(next, s.pager);
+        s.dots->setCurrentPage(next);
     }
-    const long next = *s.shown + 1;
-    s.pager->scrollToPage((unsigned long)next);
-    didScrollToPage_inFlowView(next, s.pager);
-    s.dots->setCurrentPage(next);
+    // The timer's whole work: the pager and its dots (the window redraws only them).
+    UIView::noteTaskConfinedTo({s.pager->selfAs<UIView>(), s.dots->selfAs<UIView>()});
 }
 
 // ---- S. a tap on an advert ------------------------------------------------------------------------

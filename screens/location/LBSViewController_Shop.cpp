@@ -298,6 +298,8 @@ void LBSViewController_Shop::autoslideLeftwards(NSTimer* timer)
     logging::debug("selected.index.%d", m_selectedIndexForAdvertisementView);
     if (timer != m_timer.get())
         return;  // a timer that a menus reload replaced
+    // The timer's whole work: the pager and its dots (the window redraws only them).
+    UIView::noteTaskConfinedTo({m_flowView, m_pageControl});
     const long next = m_selectedIndexForAdvertisementView + 1;
     if (next < long(m_images.size())) {
         m_flowView->scrollToPage((unsigned long)next);

@@ -122,7 +122,9 @@ TEST_F(PlainHomeTest, AFailedFirstPageShowsTheOfflineCopy)
     const Value copy = Value::array({{{"id", "1"}, {"title", "离线资讯"}, {"subtitle", ""}, {"date", ""}}});
     files::makeFolders(Plain::newsCopyPath("行业动态").substr(0, Plain::newsCopyPath("行业动态").rfind('/')));
     ASSERT_TRUE(plist::writeFile(Plain::newsCopyPath("行业动态"), copy));
-    addFault("getmessinfo", peers::FaultKind::Drop, 5);
+    // Every attempt is dropped: libcurl sends a read again when a kept-alive connection drops it,
+    // once for each kept connection it may try.
+    addFault("getmessinfo", peers::FaultKind::Drop, 0);
     tapGridCell(0);
     tapArrow(true);
     ASSERT_TRUE(waitForRows());
