@@ -20,6 +20,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Threads.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/QuitSignals.h"
 #include "platform/host/ScriptRunner.h"
@@ -29,6 +31,7 @@
 #include "platform/services/LaunchArguments.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/MPMoviePlayerController.h"
+#include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "ui/KXImageLoadingOperation.h"
 
@@ -151,6 +154,17 @@ private:
     Value m_options;
     std::function<int(UIApplication&)> m_script;
 };
+
+// A phone shows the launch picture while the application starts. Here the picture of the launch
+// cover is decoded on a worker while the launch sequence runs on the main thread, so that the first
+// frame finds its 640×960 pixels ready instead of decoding them itself.
+void decodeLaunchCoverAhead(CGSize screen)
+{
+    if (plain_tabs::plainShellChosen())
+        return;
+    if (auto cover = UIImage::imageNamed(AppDelegate::launchCoverImageName(screen.height)))
+        Executor::shared()->submit([picture = cover->image()] { gfx::PictureCache::decode(picture); });
+}
 
 // The bench hook of the launch times (see the top of this file): draws the first frame, waits for
 // the server's captions and draws them, appending the clock reading after each frame to `path`.
@@ -300,7 +314,6 @@ int main(int argc, char** argv)
         // The driver taps and draws through the headless host.
         options.headless = true;
     }
-
     registerTabScreens();
     const CGSize screen{320, double(launch->screenHeight.value_or(480))};
 
@@ -358,6 +371,7 @@ int main(int argc, char** argv)
         host.setScript(std::move(run));
 
     ClientServices::install(*UIApplication::sharedApplication());
+    decodeLaunchCoverAhead(size);
     // Movies are decoded with FFmpeg's libraries, which only this program links (loading them
     // would cost every test program that links the client).
     MPMoviePlayerController::setDecoderFactory([] {
