@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
@@ -123,6 +124,29 @@ TEST_F(PictureCacheTest, APictureThatMayNeverBeDrawnIsDecodedWhenFirstDrawn) {
   const std::string text = std::string(folder) + "/text.png";
   std::ofstream(text) << "not a picture";
   EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(text).isNull());
+  std::filesystem::remove_all(folder);
+}
+
+// A worker decodes a picture that the main thread is about to draw (the launch cover): the picture
+// is held then, and drawing it takes those pixels instead of decoding it again.
+TEST_F(PictureCacheTest, APictureDecodedAheadOnAnotherThreadIsDrawnFromTheCache) {
+  char folder[] = "/tmp/picture-cache-test-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(folder));
+  const std::string png = std::string(folder) + "/cover@2x.png";
+  const std::vector<std::uint8_t> bytes = framedPng(Color::rgb(1, 0, 0));
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  const Image ahead = Image::fromFileDecodedWhenDrawn(png);
+  ASSERT_FALSE(PictureCache::holds(ahead));
+  std::thread([&ahead] { PictureCache::decode(ahead); }).join();
+  EXPECT_TRUE(PictureCache::holds(ahead));
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(ahead));
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+  // A picture held already, or one with nothing to decode, adds nothing.
+  PictureCache::decode(ahead);
+  PictureCache::decode(Image());
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
   std::filesystem::remove_all(folder);
 }
 
