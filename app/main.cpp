@@ -314,6 +314,7 @@ int main(int argc, char** argv)
         // The driver taps and draws through the headless host.
         options.headless = true;
     }
+
     registerTabScreens();
     const CGSize screen{320, double(launch->screenHeight.value_or(480))};
 

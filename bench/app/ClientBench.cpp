@@ -16,6 +16,7 @@
 //
 // --benchmark_filter=REGEX (as scripts/bench hands it to every benchmark) takes only the figures
 // whose name above it matches, e.g. --benchmark_filter=launch.
+//
 // Each figure is printed as a line "figure: NAME: VALUE (goal GOAL)", which scripts/bench
 // collects. In quick mode (TRADEPORTAL_BENCH_QUICK, CI) every figure is taken once, on one lap and
 // a second of idling: the figures mean nothing, the run only proves that every part still works.
