@@ -162,7 +162,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
         m_defaultiMageView->setBackgroundColor(UIColor::whiteColor());
         auto cover = alloc<UIImageView>();
         cover->initWithFrame(CGRectMake(0, 0, 320, height));
-        cover->setImage(UIImage::imageNamed(height > 480 ? "Default-568h@2x" : "Default@2x.png"));
+        cover->setImage(UIImage::imageNamed(launchCoverImageName(height)));
         m_defaultiMageView->addSubview(cover);
         m_window->addSubview(m_defaultiMageView);
     }
@@ -322,6 +322,11 @@ void AppDelegate::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const V
 }
 
 // ---- launch cover ---------------------------------------------------------------------------
+
+std::string AppDelegate::launchCoverImageName(double screenHeight)
+{
+    return screenHeight > 480 ? "Default-568h@2x" : "Default@2x.png";
+}
 
 void AppDelegate::removeDefaultImage()
 {

@@ -143,6 +143,8 @@ public:
     std::shared_ptr<ApplicationLocks> applicationLocks() const override { return m_applicationLocks; }
 
     // ---- launch cover ----------------------------------------------------------------------
+    // The bundle picture the launch cover shows on a screen `screenHeight` points high.
+    static std::string launchCoverImageName(double screenHeight);
     void removeDefaultImage();
     void finishedFading();
 

@@ -4,6 +4,12 @@
 //   tradeportal [--headless] [--seconds N] [--screenshots DIR] [--script FILE]
 //               [--open-url URL] [--push-payload JSON] [--badge N] [--screen 480|568]
 //               [--position LAT,LNG] [--window-scale N]
+//
+// Bench hook (bench/app/ClientBench.cpp takes its launch figures with it): with the environment's
+// TRADEPORTAL_LAUNCH_TIMES=FILE, a headless client appends to FILE the line "first-frame T" once it
+// has drawn its first frame after launching, and "captions T" once it has drawn the server's
+// captions in the strip. T is the CLOCK_MONOTONIC reading in seconds, the clock a starter reads
+// just before it starts the process; the client runs on as usual after both.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
 #include "app/PlainTabs.h"
@@ -14,6 +20,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Threads.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/QuitSignals.h"
 #include "platform/host/ScriptRunner.h"
@@ -23,10 +31,13 @@
 #include "platform/services/LaunchArguments.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/MPMoviePlayerController.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UILabel.h"
 #include "ui/KXImageLoadingOperation.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -142,6 +153,68 @@ private:
     UIApplicationHost& m_inner;
     Value m_options;
     std::function<int(UIApplication&)> m_script;
+};
+
+// A phone shows the launch picture while the application starts. Here the picture of the launch
+// cover is decoded on a worker while the launch sequence runs on the main thread, so that the first
+// frame finds its 640×960 pixels ready instead of decoding them itself.
+void decodeLaunchCoverAhead(CGSize screen)
+{
+    if (plain_tabs::plainShellChosen())
+        return;
+    if (auto cover = UIImage::imageNamed(AppDelegate::launchCoverImageName(screen.height)))
+        Executor::shared()->submit([picture = cover->image()] { gfx::PictureCache::decode(picture); });
+}
+
+// The bench hook of the launch times (see the top of this file): draws the first frame, waits for
+// the server's captions and draws them, appending the clock reading after each frame to `path`.
+class LaunchTimes {
+public:
+    explicit LaunchTimes(std::string path) : m_path(std::move(path)) {}
+
+    // Runs the launched client's loop until the captions are drawn (or the run ends).
+    void take(host::HeadlessHost& headless)
+    {
+        headless.renderFrame();
+        report("first-frame");
+        host::ScriptedDriver driver(headless);
+        constexpr double kLongestWait = 60;
+        if (!driver.waitFor(captionsShown, kLongestWait))
+            return;
+        headless.renderFrame();
+        report("captions");
+    }
+
+private:
+    // Every tab whose menu section has a title shows that title.
+    static bool captionsShown()
+    {
+        auto app = AppDelegate::shared();
+        if (!app || !app->splashMenu() || !app->menus().is_object() || app->menus().empty())
+            return false;
+        const Value& menus = app->menus();
+        for (int i = 0; i < SplashView::kTabCount; ++i) {
+            auto section = menus.find(SplashView::tabKeys()[i]);
+            if (section == menus.end() || !section->is_object() || !section->contains("title") ||
+                !(*section)["title"].is_string())
+                continue;
+            auto label = std::dynamic_pointer_cast<UILabel>(app->splashMenu()->viewWithTag(SplashView::kLabelTagBase + i));
+            if (!label || label->text() != (*section)["title"].get<std::string>())
+                return false;
+        }
+        return true;
+    }
+    void report(const char* moment) const
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (FILE* out = std::fopen(m_path.c_str(), "a")) {
+            std::fprintf(out, "%s %.6f\n", moment, double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+            std::fclose(out);
+        }
+    }
+
+    std::string m_path;
 };
 
 // Walks the launched client through the script: 0 at its end, 1 when a step fails.
@@ -275,8 +348,9 @@ int main(int argc, char** argv)
     signals.setQuit(quit);
     if (options.seconds >= 0)
         RunLoop::main().schedule(options.seconds, quit);
+    std::function<int(UIApplication&)> run;
     if (steps) {
-        host.setScript([&](UIApplication&) { return runScript(options, *steps, headless); });
+        run = [&](UIApplication&) { return runScript(options, *steps, headless); };
     } else if (!options.screenshots.empty()) {
         // Headless without a time limit: the pictures are what was asked for, so stop after them.
         std::function<void()> after;
@@ -284,8 +358,21 @@ int main(int argc, char** argv)
             after = quit;
         takeScreenshotsOnceShown(options.screenshots, headless, after);
     }
+    // The bench hook: the launch times are taken first, then the run goes on as it would.
+    const char* launchTimes = std::getenv("TRADEPORTAL_LAUNCH_TIMES");
+    if (launchTimes && *launchTimes && !window) {
+        run = [&headless, inner = std::move(run), times = LaunchTimes(launchTimes)](UIApplication& application) mutable {
+            times.take(headless);
+            if (headless.stopRequested())
+                return 0;
+            return inner ? inner(application) : headless.run(application);
+        };
+    }
+    if (run)
+        host.setScript(std::move(run));
 
     ClientServices::install(*UIApplication::sharedApplication());
+    decodeLaunchCoverAhead(size);
     // Movies are decoded with FFmpeg's libraries, which only this program links (loading them
     // would cost every test program that links the client).
     MPMoviePlayerController::setDecoderFactory([] {

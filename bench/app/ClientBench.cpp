@@ -7,17 +7,21 @@
 //   memory         resident memory after a lap of every tab, a shop page, an item page and the
 //                  120-row list, headless; then the growth over 20 more laps;
 //   memory-window  the same lap with the window open (on an X server of our own, Xvfb);
-//   launch         launch to the first frame and to the server's captions, whole process: from
-//                  starting the process until the frame is drawn;
+//   launch         (the client executable itself, headless, in a fresh application home) launch
+//                  to the first frame and to the server's captions, whole process: from just
+//                  before the process is started until the client says the frame is drawn (its
+//                  bench hook TRADEPORTAL_LAUNCH_TIMES, app/main.cpp);
 //   idle           (the client executable itself) the processor time the window takes while it
 //                  shows the home tab and nobody touches it.
+//
+// --benchmark_filter=REGEX (as scripts/bench hands it to every benchmark) takes only the figures
+// whose name above it matches, e.g. --benchmark_filter=launch.
 //
 // Each figure is printed as a line "figure: NAME: VALUE (goal GOAL)", which scripts/bench
 // collects. In quick mode (TRADEPORTAL_BENCH_QUICK, CI) every figure is taken once, on one lap and
 // a second of idling: the figures mean nothing, the run only proves that every part still works.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
-#include "app/SplashView.h"
 #include "app/TabScreens.h"
 #include "bench/BenchSupport.h"
 #include "platform/foundation/Log.h"
@@ -29,7 +33,6 @@
 #include "platform/host/WindowHost.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/platform/host/Xvfb.h"
 #include "ui/KXImageLoadingOperation.h"
@@ -46,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -301,22 +305,6 @@ public:
     host::HeadlessHost& headless() { return *m_headless; }
     host::ScriptedDriver& driver() { return *m_driver; }
 
-    // True once every tab whose menu section has a title shows that title.
-    bool captionsShown() const
-    {
-        if (!m_app || m_app->menus().empty() || !m_app->menus().is_object() || !m_app->splashMenu())
-            return false;
-        for (int i = 0; i < SplashView::kTabCount; ++i) {
-            auto section = m_app->menus().find(SplashView::tabKeys()[i]);
-            if (section == m_app->menus().end() || !section->is_object() || !section->contains("title") ||
-                !(*section)["title"].is_string())
-                continue;
-            auto label = std::dynamic_pointer_cast<UILabel>(m_app->splashMenu()->viewWithTag(SplashView::kLabelTagBase + i));
-            if (!label || label->text() != (*section)["title"].get<std::string>())
-                return false;
-        }
-        return true;
-    }
     // The menus shown, the launch cover gone and every picture in.
     bool waitUntilShown()
     {
@@ -481,21 +469,6 @@ int childMemory(bool window)
     return 0;
 }
 
-int childLaunch()
-{
-    Client client;
-    client.launch();
-    client.headless().renderFrame();
-    std::printf("first-frame %.6f\n", monotonicSeconds());
-    std::fflush(stdout);
-    if (!client.driver().waitFor([&] { return client.captionsShown(); }, 10))
-        return 1;
-    client.headless().renderFrame();
-    std::printf("captions %.6f\n", monotonicSeconds());
-    std::fflush(stdout);
-    return 0;
-}
-
 // --- the figures ---------------------------------------------------------------------------------
 
 struct Peers {
@@ -540,6 +513,37 @@ std::map<std::string, double> runChild(const std::string& self, const std::strin
     return values;
 }
 
+// One launch of the client executable as a person starts it, headless, in a fresh application
+// home: the milliseconds from just before the process is started to the moments its bench hook
+// reports ("first-frame", "captions"). The client is ended once both are in.
+std::map<std::string, double> launchTimes(std::map<std::string, std::string> env)
+{
+    const fs::path home = freshFolder("client-bench-launch");
+    env["TRADEPORTAL_HOME"] = home.string();
+    // The hook appends to this file; opened through /dev/stdout it is the pipe read here.
+    env["TRADEPORTAL_LAUNCH_TIMES"] = "/dev/stdout";
+    std::map<std::string, double> times;
+    {
+        // --seconds: a client whose captions never come ends by itself, and its output with it.
+        Child client({TP_CLIENT_PROGRAM, "--headless", "--seconds", "30"}, env);
+        while (times.size() < 2) {
+            auto line = client.readLine();
+            if (!line)
+                break;
+            const auto space = line->find(' ');
+            if (space != std::string::npos)
+                times[line->substr(0, space)] = (std::atof(line->c_str() + space + 1) - client.started) * 1000;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    if (times.size() < 2) {
+        std::fprintf(stderr, "client_bench: the client did not report its launch times\n");
+        g_failed = true;
+    }
+    return times;
+}
+
 void figure(std::string_view name, const std::map<std::string, double>& values, const std::string& key,
             std::string_view unit, double goal, int decimals = 2)
 {
@@ -548,6 +552,38 @@ void figure(std::string_view name, const std::map<std::string, double>& values, 
         benchsupport::missingFigure(name, "could not be measured");
     else
         benchsupport::figure(name, it->second, unit, goal, decimals);
+}
+
+// The launch: from starting the client executable to its first frame and to the server's
+// captions, the median of several launches (the fastest and slowest beside it).
+void launchFigures(const std::map<std::string, std::string>& env)
+{
+    std::vector<double> first, captions;
+    for (int i = 0; i < benchsupport::iterations(20); ++i) {
+        auto times = launchTimes(env);
+        if (times.count("first-frame") && times.count("captions")) {
+            first.push_back(times["first-frame"]);
+            captions.push_back(times["captions"]);
+        }
+    }
+    if (first.empty()) {
+        benchsupport::missingFigure("launch to first frame, whole process", "the client did not report it");
+        benchsupport::missingFigure("launch to captions, whole process", "the client did not report it");
+        return;
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(captions.begin(), captions.end());
+    std::printf("  (%zu launches: first frame %.1f to %.1f ms, captions %.1f to %.1f ms)\n", first.size(), first.front(),
+                first.back(), captions.front(), captions.back());
+    benchsupport::figure("launch to first frame, whole process", median(first), "ms", 30, 1);
+    benchsupport::figure("launch to captions, whole process", median(captions), "ms", 50, 1);
+}
+
+// The --benchmark_filter of the run: a figure is taken when its name in the list at the top matches.
+std::optional<std::regex> g_filter;
+bool wanted(const std::string& name)
+{
+    return !g_filter || std::regex_search(name, *g_filter);
 }
 
 int measure(const std::string& self)
@@ -559,30 +595,23 @@ int measure(const std::string& self)
     }
     const std::map<std::string, std::string> env{{"TRADEPORTAL_ROOT_URL", peers.url()}};
 
-    auto frames = runChild(self, "frames", env);
-    figure("one frame of the home tab, 640×960", frames, "home", "ms", 1, 3);
-    figure("one scrolled frame of a 120-row search list", frames, "list", "ms", 1.5, 3);
-
-    // The launch: from starting the process to its first frame and to the server's captions.
-    std::vector<double> first, captions;
-    for (int i = 0; i < benchsupport::iterations(20); ++i) {
-        double started = 0;
-        auto times = runChild(self, "launch", env, &started);
-        if (times.count("first-frame") && times.count("captions")) {
-            first.push_back((times["first-frame"] - started) * 1000);
-            captions.push_back((times["captions"] - started) * 1000);
-        }
+    if (wanted("frames")) {
+        auto frames = runChild(self, "frames", env);
+        figure("one frame of the home tab, 640×960", frames, "home", "ms", 1, 3);
+        figure("one scrolled frame of a 120-row search list", frames, "list", "ms", 1.5, 3);
     }
-    std::map<std::string, double> launch;
-    if (!first.empty())
-        launch = {{"first", median(first)}, {"captions", median(captions)}};
-    figure("launch to first frame, whole process", launch, "first", "ms", 30, 1);
-    figure("launch to captions, whole process", launch, "captions", "ms", 50, 1);
 
-    auto memory = runChild(self, "memory", env);
-    figure("resident memory after a lap of every tab, an item page, a shop page and a 120-row list, headless",
-           memory, "after", "MB", 60, 1);
-    figure("growth of resident memory over 20 more laps", memory, "growth", "MB", 5, 1);
+    if (wanted("launch"))
+        launchFigures(env);
+
+    if (wanted("memory")) {
+        auto memory = runChild(self, "memory", env);
+        figure("resident memory after a lap of every tab, an item page, a shop page and a 120-row list, headless",
+               memory, "after", "MB", 60, 1);
+        figure("growth of resident memory over 20 more laps", memory, "growth", "MB", 5, 1);
+    }
+    if (!wanted("memory-window") && !wanted("idle"))
+        return g_failed ? 1 : 0;
 
     if (!host_testing::Xvfb::available()) {
         benchsupport::missingFigure("the same lap in a window", "Xvfb is not installed");
@@ -597,8 +626,12 @@ int measure(const std::string& self)
     }
     auto windowEnv = env;
     windowEnv["DISPLAY"] = xserver.display();
-    auto window = runChild(self, "memory-window", windowEnv);
-    figure("the same lap in a window", window, "after", "MB", 100, 1);
+    if (wanted("memory-window")) {
+        auto window = runChild(self, "memory-window", windowEnv);
+        figure("the same lap in a window", window, "after", "MB", 100, 1);
+    }
+    if (!wanted("idle"))
+        return g_failed ? 1 : 0;
 
     // The client executable itself in its window, left alone on the home tab once it is shown.
     const fs::path home = freshFolder("client-bench-idle");
@@ -626,9 +659,13 @@ int measure(const std::string& self)
 
 int main(int argc, char** argv)
 {
-    // scripts/bench hands every benchmark the same arguments (--benchmark_…); only --child counts.
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--child") != 0)
+    // scripts/bench hands every benchmark the same arguments (--benchmark_…); only --child and
+    // --benchmark_filter count.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--benchmark_filter="))
+            g_filter.emplace(std::string(arg.substr(arg.find('=') + 1)), std::regex::icase);
+        if (arg != "--child" || i + 1 >= argc)
             continue;
         const std::string mode = argv[i + 1];
         if (mode == "frames")
@@ -637,8 +674,6 @@ int main(int argc, char** argv)
             return childMemory(false);
         if (mode == "memory-window")
             return childMemory(true);
-        if (mode == "launch")
-            return childLaunch();
         std::fprintf(stderr, "client_bench: unknown child mode %s\n", mode.c_str());
         return 2;
     }

@@ -165,6 +165,10 @@ bool PictureCache::holds(const Image& image) {
   return pictureCache().entries.count({pixels->id, 0, 0, pixels->width, pixels->height}) != 0;
 }
 
+void PictureCache::decode(const Image& image) {
+  if (const Image::Pixels* pixels = ImageAccess::pixels(image)) pixels->surface();
+}
+
 void PictureCache::clear() {
   Cache& c = pictureCache();
   std::vector<cairo_surface_t*> dropped;

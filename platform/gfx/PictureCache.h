@@ -29,6 +29,9 @@ class PictureCache {
   static std::size_t bytesHeld();
   // Whether the whole decoded pixels of a picture of encoded bytes are held now.
   static bool holds(const Image& image);
+  // Decodes a picture of encoded bytes into the cache now, on the calling thread, unless it is
+  // held: a worker can make ready a picture the main thread is about to draw.
+  static void decode(const Image& image);
   // Lets go of everything.
   static void clear();
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
@@ -21,6 +22,16 @@ std::vector<std::uint8_t> framedPng(Color middle) {
   return bitmap.encodePNG();
 }
 constexpr std::size_t kDecodedBytes = 40 * 40 * 4;
+
+// Makes a fresh temporary folder (into `folder`) holding framedPng(middle) as `name`; its path.
+std::string framedPngFile(std::string& folder, const std::string& name, Color middle) {
+  char pattern[] = "/tmp/picture-cache-test-XXXXXX";
+  folder = mkdtemp(pattern) ? pattern : "";
+  const std::string path = folder + "/" + name;
+  const std::vector<std::uint8_t> bytes = framedPng(middle);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
 
 Rgba8 drawnMiddle(const Image& image) {
   BitmapContext target({40, 40}, 1);
@@ -94,11 +105,10 @@ TEST_F(PictureCacheTest, CapPatchesAreCutOnceAndCountedLikePictures) {
 }
 
 TEST_F(PictureCacheTest, APictureThatMayNeverBeDrawnIsDecodedWhenFirstDrawn) {
-  char folder[] = "/tmp/picture-cache-test-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(folder));
-  const std::string png = std::string(folder) + "/framed@2x.png";
+  std::string folder;
+  const std::string png = framedPngFile(folder, "framed@2x.png", Color::rgb(0, 0, 1));
+  ASSERT_FALSE(folder.empty());
   const std::vector<std::uint8_t> bytes = framedPng(Color::rgb(0, 0, 1));
-  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
   const Image lazy = Image::fromFileDecodedWhenDrawn(png);
   ASSERT_FALSE(lazy.isNull());
@@ -113,16 +123,37 @@ TEST_F(PictureCacheTest, APictureThatMayNeverBeDrawnIsDecodedWhenFirstDrawn) {
   // Pixels broken behind a sound header draw nothing; a missing file or no PNG header still
   // tells at once.
   std::vector<std::uint8_t> broken(bytes.begin(), bytes.begin() + 40);
-  const std::string brokenPath = std::string(folder) + "/broken.png";
+  const std::string brokenPath = folder + "/broken.png";
   std::ofstream(brokenPath, std::ios::binary).write(reinterpret_cast<const char*>(broken.data()), 40);
   const Image unreadable = Image::fromFileDecodedWhenDrawn(brokenPath);
   ASSERT_FALSE(unreadable.isNull());
   EXPECT_EQ((Rgba8{0, 0, 0, 0}), drawnMiddle(unreadable));
   EXPECT_EQ((Rgba8{0, 0, 0, 0}), unreadable.pixelAt(20, 20));
-  EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(std::string(folder) + "/missing.png").isNull());
-  const std::string text = std::string(folder) + "/text.png";
+  EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(folder + "/missing.png").isNull());
+  const std::string text = folder + "/text.png";
   std::ofstream(text) << "not a picture";
   EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(text).isNull());
+  std::filesystem::remove_all(folder);
+}
+
+// A worker decodes a picture that the main thread is about to draw (the launch cover): the picture
+// is held then, and drawing it takes those pixels instead of decoding it again.
+TEST_F(PictureCacheTest, APictureDecodedAheadOnAnotherThreadIsDrawnFromTheCache) {
+  std::string folder;
+  const std::string png = framedPngFile(folder, "cover@2x.png", Color::rgb(1, 0, 0));
+  ASSERT_FALSE(folder.empty());
+
+  const Image ahead = Image::fromFileDecodedWhenDrawn(png);
+  ASSERT_FALSE(PictureCache::holds(ahead));
+  std::thread([&ahead] { PictureCache::decode(ahead); }).join();
+  EXPECT_TRUE(PictureCache::holds(ahead));
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(ahead));
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+  // A picture held already, or one with nothing to decode, adds nothing.
+  PictureCache::decode(ahead);
+  PictureCache::decode(Image());
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
   std::filesystem::remove_all(folder);
 }
 
