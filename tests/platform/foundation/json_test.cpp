@@ -317,8 +317,9 @@ TEST(JsonFlatReader, UnescapesLongTextsAsReadDoes)
         ASSERT_TRUE(ours);
         ASSERT_EQ((*ours)["msg"], msg);
         // A long text keeps room behind it for its own reading.
-        if (msg.size() >= 4096)
+        if (msg.size() >= 4096) {
             EXPECT_GE(json::roomBehind((*ours)["msg"].get_ref<const std::string&>()), json::kReadPadding);
+        }
         // Cut anywhere, or spoilt by a control character, the text is left to read().
         const std::size_t cut = rng() % text.size();
         expectFlatReadAsRead(text.substr(0, cut), false);
