@@ -6,9 +6,9 @@
 //               [--position LAT,LNG] [--window-scale N]
 //
 // Bench hook (bench/app/ClientBench.cpp takes its launch figures with it): with the environment's
-// TRADEPORTAL_LAUNCH_TIMES=FILE, a headless client appends to FILE the line "first-frame T" once it
-// has drawn its first frame after launching, and "captions T" once it has drawn the server's
-// captions in the strip. T is the CLOCK_MONOTONIC reading in seconds, the clock a starter reads
+// TRADEPORTAL_LAUNCH_TIMES=FILE, a headless client appends to FILE ("-": standard error) the line
+// "first-frame T" once it has drawn its first frame after launching, and "captions T" once it has
+// drawn the server's captions in the strip. T is the CLOCK_MONOTONIC reading in seconds, the clock a starter reads
 // just before it starts the process; the client runs on as usual after both.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
@@ -208,8 +208,13 @@ private:
     {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (FILE* out = std::fopen(m_path.c_str(), "a")) {
-            std::fprintf(out, "%s %.6f\n", moment, double(now.tv_sec) + double(now.tv_nsec) / 1e9);
+        const double seconds = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+        if (m_path == "-") {
+            // Through the process's own standard error: a second opening of /dev/stderr would
+            // write at an offset of its own, which later writes to standard error overwrite.
+            std::fprintf(stderr, "%s %.6f\n", moment, seconds);
+        } else if (FILE* out = std::fopen(m_path.c_str(), "a")) {
+            std::fprintf(out, "%s %.6f\n", moment, seconds);
             std::fclose(out);
         }
     }
