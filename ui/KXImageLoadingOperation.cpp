@@ -9,6 +9,7 @@
 #include "platform/foundation/PerformRequests.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/uikit/UIView.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/uikit/UIImage.h"
 
@@ -284,7 +285,8 @@ void KXImageLoadingOperation::releaseObject()
 {
     if (!m_object)
         return;
-    // Views are freed on the main thread only.
-    RunLoop::mainPtr()->post([object = std::move(m_object)] {});
+    // Views are freed on the main thread only. A view let go of here is on no screen (one on
+    // screen is held by its superview): the task changes nothing the window shows.
+    RunLoop::mainPtr()->post([object = std::move(m_object)] { UIView::noteTaskConfinedTo({}); });
     m_object.reset();
 }

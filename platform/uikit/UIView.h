@@ -208,8 +208,8 @@ public:
     // Main-loop tasks whose whole effect on screen lies within known views, for a host that then
     // redraws only those views: a task declares so once it knows (a scroll view's step, a pager's
     // timed slide). How many tasks have declared so far, and the views they named since the last
-    // take. A declaration is a promise about the whole running task: code that cannot tell what
-    // else its task does must not make it.
+    // take (none named: the task changes nothing on screen). A declaration is a promise about the
+    // whole running task: code that cannot tell what else its task does must not make it.
     static std::uint64_t confinedTasksRun();
     static std::vector<std::weak_ptr<UIView>> takeViewsChangedByConfinedTasks();
     static void noteTaskConfinedTo(std::initializer_list<std::shared_ptr<UIView>> views);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -284,6 +285,55 @@ TEST_F(WindowOnXvfbTest, WithALoopSourceTheWindowSleepsOnItAndTheDisplayTogether
         EXPECT_TRUE(ran);
     }
     main.loop.setSource(nullptr);
+}
+
+// A task that says where its whole effect lies is drawn only there; one that says it changes
+// nothing draws nothing; a turn with any task that says nothing draws the whole frame, also when
+// another task of the turn said where its effect lies twice.
+TEST_F(WindowOnXvfbTest, TasksThatSayWhereTheirEffectLiesAreDrawnOnlyThere)
+{
+    auto window = makeWindow();
+    auto changing = make<UIView>(CGRectMake(10, 10, 40, 40), UIColor::redColor());
+    window->addSubview(changing);
+    auto still = make<UIView>(CGRectMake(100, 300, 40, 40), UIColor::blueColor());
+    window->addSubview(still);
+    OverlookSdlAllocations overlook;
+    host::WindowHost host;
+    ASSERT_TRUE(host.open(&error)) << error;
+    host.pumpOnce(0);
+    const gfx::Rgba8 red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    auto turn = [&](std::function<void()> task) {
+        main.loop.post(std::move(task));
+        host.pumpOnce(0);
+        main.loop.advanceBy(host::WindowHost::kFrameSeconds);
+        host.pumpOnce(0);
+    };
+
+    long frames = host.framesDrawn();
+    turn([&] {
+        changing->setBackgroundColor(UIColor::greenColor());
+        still->setBackgroundColor(UIColor::greenColor());  // past what the task says
+        UIView::noteTaskConfinedTo({changing});
+    });
+    EXPECT_EQ(host.framesDrawn(), frames + 1);
+    EXPECT_EQ(host.frame().pixelAt(2 * 20, 2 * 20), green);
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), blue) << "more than the named view was drawn";
+
+    frames = host.framesDrawn();
+    turn([] { UIView::noteTaskConfinedTo({}); });
+    EXPECT_EQ(host.framesDrawn(), frames) << "a task that changes nothing drew a frame";
+
+    main.loop.post([&] {
+        UIView::noteTaskConfinedTo({changing});
+        UIView::noteTaskConfinedTo({changing});
+    });
+    turn([] {});
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), green) << "a turn with a task that said nothing was not drawn whole";
+    EXPECT_EQ(host.frame().pixelAt(2 * 20, 2 * 20), green);
+    changing->setBackgroundColor(UIColor::redColor());
+    host.setNeedsFrame();
+    host.pumpOnce(0);
+    EXPECT_EQ(host.frame().pixelAt(2 * 20, 2 * 20), red);
 }
 
 // A pager: the view around a scroll view that follows its pages as they move.
