@@ -364,14 +364,18 @@ TEST_F(PaymentTest, AReturnURLThatLaunchesTheClientIsHandledWithTheStoredOrder)
 }
 
 // Both ids are sent at launch and again after the menu reply; the centre runs up to four requests
-// at once, so the server may see the two of a round in either order.
+// at once, so the server may see the two of a round in either order. The server holds its answers
+// to the reports until both rounds are in: a confirmation that came before the menu reply would
+// take its id off the list, and rightly, the second round would not send it again.
 TEST_F(PaymentTest, PendingIdsAreReportedAtLaunchAndAgainAfterTheMenus)
 {
     files::makeFolders((m_root / "home" / "Documents").string());
     ASSERT_TRUE(plist::writeFile(AppDelegate::unupdatedOrderIdsPath(), Value::array({"13", "12"})));
+    addFault("Upgradeorders", peers::FaultKind::Stall, 0);
     launch();
     ASSERT_TRUE(waitForMenus());
     ASSERT_TRUE(waitForRequests("Upgradeorders", 4));
+    server->releaseStalled();
     std::vector<long long> ids;
     for (const auto& r : requestsFor("Upgradeorders"))
         ids.push_back(r.args["orderid"].get<long long>());
