@@ -8,6 +8,7 @@
 #include "peers/SampleData.h"
 #include "platform/foundation/Log.h"
 #include "platform/media/FFmpegMovieDecoder.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/services/MFMailComposeViewController.h"
 #include "platform/services/MFMessageComposeViewController.h"
 #include "platform/services/Outbox.h"
@@ -508,6 +509,9 @@ TEST_F(ItemPageTest, TheShopButtonOpensTheItemsShop)
     Value orphan = product(false);
     orphan["shopid"] = "";
     auto other = open(DetailTypeProduct, orphan);
+    // The page's attributes are in first: their answer hides the page's overlay, and one that came
+    // after the tap's failure notice would take the notice away with it.
+    ASSERT_TRUE(driver.waitFor([] { return HttpRequest::unfinishedCount() == 0; }));
     ASSERT_TRUE(tapTag(Page::kShopButtonTag));
     ASSERT_TRUE(waitForOverlayOtherThan(*other, "正在加载..."));
     EXPECT_EQ(overlayText(*other), "加载失败");
