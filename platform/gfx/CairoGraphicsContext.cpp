@@ -83,9 +83,16 @@ bool drawScaledCopy(cairo_t* c, const Image::Pixels& pixels, cairo_filter_t filt
   const double x = std::round(m.x0), y = std::round(m.y0);
   const double w = std::round(m.xx * pixels.width), h = std::round(m.yy * pixels.height);
   if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
-  if (!pixels.scaledToTheSameSizeAgain(static_cast<int>(w), static_cast<int>(h))) return false;
-  SurfaceRef copy = pixels.scaled(static_cast<int>(w), static_cast<int>(h), filter);
-  if (!copy) return true;  // nothing to draw, as from the picture itself
+  // A copy made before (a banner turning back to an advert it showed) is used at once; a new one
+  // is made only once the picture is drawn at the same size again.
+  const int cw = static_cast<int>(w), ch = static_cast<int>(h);
+  SurfaceRef copy;
+  if (pixels.scaledToTheSameSizeAgain(cw, ch)) {
+    copy = pixels.scaled(cw, ch, filter);
+    if (!copy) return true;  // nothing to draw, as from the picture itself
+  } else if (!(copy = pixels.scaledIfHeld(cw, ch))) {
+    return false;
+  }
   cairo_identity_matrix(c);
   cairo_set_source_surface(c, copy.get(), x, y);
   cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_FAST);

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,12 +65,16 @@ struct Image::Pixels {
   // scale always draws with), made once and then kept in the picture cache: a list draws its
   // 600 × 600 pictures as thumbnails frame after frame, and scaling costs far more than copying.
   SurfaceRef scaled(int scaledW, int scaledH, cairo_filter_t filter) const;
+  // That copy if the cache holds it now; none otherwise (nothing is made).
+  SurfaceRef scaledIfHeld(int scaledW, int scaledH) const;
   // Whether the picture was last drawn scaled to this size too (and remembers it): a copy pays
   // once a picture keeps its size from frame to frame, not while it grows or shrinks.
   bool scaledToTheSameSizeAgain(int scaledW, int scaledH) const;
 
   const std::uint64_t id;  // the picture's key in the picture cache
   const int width, height;
+  // The bytes it was decoded from; empty for pixels drawn or made in memory.
+  const std::vector<std::uint8_t>& encoded() const { return encoded_; }
 
  private:
   cairo_surface_t* const owned_ = nullptr;
@@ -99,8 +105,19 @@ namespace picture_cache {
 SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& make);
 // Keeps `surface` (adopted) under `key`.
 void keep(const PictureKey& key, cairo_surface_t* surface);
+// The surface under `key` if it is held; none otherwise.
+SurfaceRef held(const PictureKey& key);
 // Lets go of every entry of a picture.
 void forget(std::uint64_t picture);
+// The picture most recently made from exactly these encoded bytes, while it is among the last few
+// made; none otherwise.
+std::shared_ptr<const Image::Pixels> sameBytes(std::span<const std::uint8_t> encoded);
+// Decodes a picture of encoded bytes into the cache now, unless it is held or would oust pictures
+// drawn since: a picture made again (a hidden pager reloading its pages) is not drawn yet, and
+// may never be.
+void decodeIfRoom(const Image::Pixels& pixels);
+// Remembers a picture made from encoded bytes for sameBytes.
+void rememberBytes(std::shared_ptr<const Image::Pixels> pixels);
 }  // namespace picture_cache
 
 // Loaders report why a picture could not be made through an optional out-parameter.

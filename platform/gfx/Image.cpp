@@ -76,6 +76,10 @@ SurfaceRef Image::Pixels::scaled(int scaledW, int scaledH, cairo_filter_t filter
   });
 }
 
+SurfaceRef Image::Pixels::scaledIfHeld(int scaledW, int scaledH) const {
+  return picture_cache::held({id, 0, 0, width, height, scaledW, scaledH});
+}
+
 bool Image::Pixels::scaledToTheSameSizeAgain(int scaledW, int scaledH) const {
   const std::uint64_t size = std::uint64_t(std::uint32_t(scaledW)) << 32 | std::uint32_t(scaledH);
   return lastScaledSize_.exchange(size) == size;
@@ -89,6 +93,7 @@ Image ImageAccess::makeEncoded(std::vector<std::uint8_t> encoded, cairo_surface_
   auto pixels = std::make_shared<const Image::Pixels>(std::move(encoded), cairo_image_surface_get_width(decoded),
                                                       cairo_image_surface_get_height(decoded));
   picture_cache::keep({pixels->id, 0, 0, pixels->width, pixels->height}, decoded);
+  picture_cache::rememberBytes(pixels);
   return Image(std::move(pixels), scale > 0 ? scale : 1, {});
 }
 
@@ -184,6 +189,12 @@ Rect contentRect(Size content, Rect bounds, ContentMode mode) {
 }
 
 Image Image::fromData(std::span<const std::uint8_t> bytes, double scale, std::string* error) {
+  if (auto same = picture_cache::sameBytes(bytes)) {
+    // Decoded here, as a new picture would be, if the cache let go of its pixels meanwhile and
+    // has room for them.
+    picture_cache::decodeIfRoom(*same);
+    return Image(std::move(same), scale > 0 ? scale : 1, {});
+  }
   cairo_surface_t* surface = decodeImageBytes(bytes, error);
   if (!surface) return {};
   return ImageAccess::makeEncoded(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), surface, scale);

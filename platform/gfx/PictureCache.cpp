@@ -2,7 +2,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
 #include <list>
 #include <map>
 #include <mutex>
@@ -84,6 +89,42 @@ void destroyAll(const std::vector<cairo_surface_t*>& surfaces) {
   for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
 }
 
+// The last pictures made from encoded bytes. A view given the address of a picture it showed before
+// (a banner turning back to an advert, a row scrolled back in) reads the same bytes again; they make
+// the same picture, whose pixels are often still in the cache, instead of a new one decoded anew.
+// Holding a picture here keeps its bytes, and lets its pixels stay in the cache until they are the
+// least recently drawn.
+struct RecentBytes {
+  static constexpr std::size_t kCount = 32;
+  static constexpr std::size_t kBytes = 1024 * 1024;
+
+  struct Entry {
+    std::size_t hash;
+    std::shared_ptr<const Image::Pixels> pixels;
+  };
+  std::mutex mutex;
+  std::list<Entry> entries;  // most recently made or found first
+  std::size_t bytes = 0;
+
+  static std::size_t hashOf(std::span<const std::uint8_t> encoded) {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
+  }
+  // Under the lock; what is let go of is handed back, to be freed after it.
+  void trim(std::vector<std::shared_ptr<const Image::Pixels>>& dropped) {
+    while (!entries.empty() && (entries.size() > kCount || bytes > kBytes)) {
+      bytes -= entries.back().pixels->encoded().size();
+      dropped.push_back(std::move(entries.back().pixels));
+      entries.pop_back();
+    }
+  }
+};
+
+RecentBytes& recentBytes() {
+  static RecentBytes* instance = new RecentBytes;
+  return *instance;
+}
+
 }  // namespace
 
 namespace picture_cache {
@@ -112,6 +153,26 @@ SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& 
   return out;
 }
 
+void decodeIfRoom(const Image::Pixels& pixels) {
+  const PictureKey key{pixels.id, 0, 0, pixels.width, pixels.height};
+  Cache& c = pictureCache();
+  {
+    std::lock_guard lock(c.mutex);
+    const std::size_t size = std::size_t(pixels.width) * std::size_t(pixels.height) * 4;
+    if (c.entries.count(key) || c.pictures.bytes + size > c.pictures.limit) return;
+  }
+  pixels.surface();
+}
+
+SurfaceRef held(const PictureKey& key) {
+  Cache& c = pictureCache();
+  std::lock_guard lock(c.mutex);
+  auto found = c.entries.find(key);
+  if (found == c.entries.end()) return {};
+  c.touch(found->second);
+  return SurfaceRef::share(found->second.surface);
+}
+
 void keep(const PictureKey& key, cairo_surface_t* surface) {
   if (!surface) return;
   std::vector<cairo_surface_t*> dropped;
@@ -134,6 +195,32 @@ void forget(std::uint64_t picture) {
     while (it != c.entries.end() && it->first.picture == picture) c.erase(it++, dropped);
   }
   destroyAll(dropped);
+}
+
+std::shared_ptr<const Image::Pixels> sameBytes(std::span<const std::uint8_t> encoded) {
+  if (encoded.empty()) return nullptr;
+  RecentBytes& r = recentBytes();
+  const std::size_t hash = RecentBytes::hashOf(encoded);
+  std::lock_guard lock(r.mutex);
+  for (auto it = r.entries.begin(); it != r.entries.end(); ++it) {
+    const std::vector<std::uint8_t>& held = it->pixels->encoded();
+    if (it->hash != hash || held.size() != encoded.size() || !std::equal(held.begin(), held.end(), encoded.begin()))
+      continue;
+    r.entries.splice(r.entries.begin(), r.entries, it);
+    return it->pixels;
+  }
+  return nullptr;
+}
+
+void rememberBytes(std::shared_ptr<const Image::Pixels> pixels) {
+  if (!pixels || pixels->encoded().empty() || pixels->encoded().size() > RecentBytes::kBytes / 4) return;
+  RecentBytes& r = recentBytes();
+  const std::size_t hash = RecentBytes::hashOf(pixels->encoded());
+  std::vector<std::shared_ptr<const Image::Pixels>> dropped;
+  std::lock_guard lock(r.mutex);
+  r.bytes += pixels->encoded().size();
+  r.entries.push_front({hash, std::move(pixels)});
+  r.trim(dropped);
 }
 
 }  // namespace picture_cache
@@ -170,6 +257,15 @@ void PictureCache::decode(const Image& image) {
 }
 
 void PictureCache::clear() {
+  {
+    RecentBytes& r = recentBytes();
+    std::list<RecentBytes::Entry> forgotten;
+    {
+      std::lock_guard lock(r.mutex);
+      forgotten.swap(r.entries);
+      r.bytes = 0;
+    }
+  }
   Cache& c = pictureCache();
   std::vector<cairo_surface_t*> dropped;
   {

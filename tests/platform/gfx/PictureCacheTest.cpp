@@ -73,9 +73,10 @@ TEST_F(PictureCacheTest, LetsGoOfTheLeastRecentlyDrawnBeyondItsBytesAndDecodesTh
   EXPECT_TRUE(PictureCache::holds(green));
   EXPECT_FALSE(PictureCache::holds(red));
 
-  // A picture that no longer exists takes its pixels along.
+  // A picture that no longer exists keeps its pixels while it is among the last made from bytes:
+  // the same bytes read again would make it again.
   green = Image();
-  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
 
   // Emptied (as a memory warning does), everything still draws as before.
   PictureCache::clear();
@@ -84,6 +85,54 @@ TEST_F(PictureCacheTest, LetsGoOfTheLeastRecentlyDrawnBeyondItsBytesAndDecodesTh
   EXPECT_EQ((Rgba8{255, 0, 0, 255}), red.pixelAt(20, 20));
   EXPECT_EQ((Rgba8{0, 0, 255, 255}), blue.pixelAt(20, 20));
   EXPECT_FALSE(red.encodePNG().empty());
+}
+
+// A view given a picture's address again (a banner turning back to an advert, a row scrolled back
+// in) reads the same bytes again: they make the picture made from them before, decoded once.
+TEST_F(PictureCacheTest, TheSameBytesAgainMakeTheSamePictureWhileItIsAmongTheLastMade) {
+  const std::vector<std::uint8_t> redBytes = framedPng(Color::rgb(1, 0, 0));
+  Image red = Image::fromData(redBytes);
+  ASSERT_FALSE(red.isNull());
+  const void* first = red.pixelIdentity();
+  red = Image();
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+  const Image again = Image::fromData(redBytes, 2);
+  EXPECT_EQ(first, again.pixelIdentity());
+  EXPECT_EQ(2, again.scale());
+  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+
+  // Other bytes make a picture of their own.
+  EXPECT_NE(first, Image::fromData(framedPng(Color::rgb(1, 0, 0.01))).pixelIdentity());
+
+  // Pixels let go of meanwhile are decoded again when the picture is made again, not when drawn.
+  PictureCache::setByteLimit(0);
+  EXPECT_FALSE(PictureCache::holds(again));
+  PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
+  const Image third = Image::fromData(redBytes);
+  EXPECT_EQ(first, third.pixelIdentity());
+  EXPECT_TRUE(PictureCache::holds(third));
+
+  // ... but only into room to spare: made again, it may never be drawn (a hidden pager reloading
+  // its pages), and must not oust a picture on screen.
+  PictureCache::setByteLimit(kDecodedBytes);
+  const Image shown = Image::fromData(framedPng(Color::rgb(0, 1, 1)));
+  EXPECT_FALSE(PictureCache::holds(third));
+  const Image fourth = Image::fromData(redBytes);
+  EXPECT_EQ(first, fourth.pixelIdentity());
+  EXPECT_FALSE(PictureCache::holds(fourth));
+  EXPECT_TRUE(PictureCache::holds(shown));
+  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(fourth));
+  PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
+
+  // Only the last few are remembered, and a memory warning forgets them.
+  const Image blue = Image::fromData(framedPng(Color::rgb(0, 0, 1)));
+  for (int i = 0; i < 100; ++i)
+    ASSERT_FALSE(Image::fromData(framedPng(Color::rgb(0, i / 100.0, 0))).isNull());
+  const void* blueFirst = blue.pixelIdentity();
+  EXPECT_NE(blueFirst, Image::fromData(framedPng(Color::rgb(0, 0, 1))).pixelIdentity());
+  const Image kept = Image::fromData(framedPng(Color::rgb(1, 1, 0)));
+  PictureCache::clear();
+  EXPECT_NE(kept.pixelIdentity(), Image::fromData(framedPng(Color::rgb(1, 1, 0))).pixelIdentity());
 }
 
 TEST_F(PictureCacheTest, CapPatchesAreCutOnceAndCountedLikePictures) {
