@@ -19,6 +19,9 @@ constexpr double kDueTolerance = 1e-9;
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     : m_clock(std::move(clock)), m_thread(std::this_thread::get_id()) {
     if (!m_clock) throw std::invalid_argument("RunLoop needs a clock");
+    // 2^40 tasks a loop before two counts could meet.
+    static std::atomic<std::uint64_t> loopsMade{0};
+    m_tasksRun = ++loopsMade << 40;
 }
 
 RunLoop::~RunLoop() {

@@ -115,8 +115,10 @@ public:
     // without timers.
     std::optional<double> secondsUntilNextTimer() const;
 
-    // How many posted tasks and timers have run so far (loop thread only): a host tells by it
-    // whether a turn ran only work whose effect it knows.
+    // A count that goes up by one with each posted task and timer run (loop thread only): a host
+    // tells by it whether a turn ran only work whose effect it knows. Each loop counts from a
+    // start of its own, so that a mark taken of one loop's task never matches a task of a loop
+    // made after it (a window host's next test).
     std::uint64_t tasksRun() const { return m_tasksRun; }
 
     // The thread that runs the loop (the one that created it, until run() is

@@ -34,14 +34,32 @@ struct BitmapContext::Impl {
   }
 };
 
+namespace {
+
+int pixelsFor(double points, double scale) {
+  return std::max(1, static_cast<int>(std::ceil(std::max(0.0, points) * scale - 1e-9)));
+}
+
+}  // namespace
+
 BitmapContext::BitmapContext(Size points, double scale, bool opaque)
     : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1) {
-  const int w = std::max(1, static_cast<int>(std::ceil(std::max(0.0, points.width) * scale_ - 1e-9)));
-  const int h = std::max(1, static_cast<int>(std::ceil(std::max(0.0, points.height) * scale_ - 1e-9)));
+  const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
   impl_->opaque = opaque;
   impl_->surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
   impl_->start(scale_);
 }
+
+BitmapContext::BitmapContext(Size points, double scale, std::uint8_t* pixels, int stride)
+    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1) {
+  const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
+  impl_->opaque = true;
+  // Rows cairo cannot address (too short, misaligned) give an error surface, which draws nothing.
+  impl_->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, w, h, stride);
+  impl_->start(scale_);
+}
+
+bool BitmapContext::valid() const { return cairo_surface_status(impl_->surface) == CAIRO_STATUS_SUCCESS; }
 
 BitmapContext::BitmapContext(BitmapContext&&) noexcept = default;
 BitmapContext& BitmapContext::operator=(BitmapContext&&) noexcept = default;

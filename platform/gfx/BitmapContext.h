@@ -17,6 +17,10 @@ class BitmapContext {
   // `points` × `scale` device pixels (rounded up), fully transparent. Opaque contexts start black
   // and encode without an alpha channel.
   BitmapContext(Size points, double scale = 2, bool opaque = false);
+  // An opaque context drawing into `pixels`, memory the caller keeps alive for the context's
+  // lifetime (a window's frame buffer): `points` × `scale` pixels of 32 bits, rows `stride` bytes
+  // apart. It starts black. Valid() is false when cairo cannot draw into such rows.
+  BitmapContext(Size points, double scale, std::uint8_t* pixels, int stride);
   ~BitmapContext();
   BitmapContext(const BitmapContext&) = delete;
   BitmapContext& operator=(const BitmapContext&) = delete;
@@ -26,6 +30,7 @@ class BitmapContext {
   // The drawing interface; its user space is points with the origin at the top left.
   GraphicsContext& context();
 
+  bool valid() const;
   Size size() const { return size_; }
   double scale() const { return scale_; }
   int pixelWidth() const;

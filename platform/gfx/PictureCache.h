@@ -18,8 +18,10 @@ class PictureCache {
   // nothing. A list of 600 × 600 pictures shown as thumbnails needs them only to make its scaled
   // copies, and while it moves draws from those.
   static constexpr std::size_t kDefaultByteLimit = 6u * 1024 * 1024;
-  // For scaled copies (GraphicsContext::setMoving), apart: a screenful of thumbnails many times.
-  static constexpr std::size_t kScaledCopyByteLimit = 2u * 1024 * 1024;
+  // For scaled copies (GraphicsContext::setMoving), apart: a screenful of thumbnails many times,
+  // or the four pages of a banner across the screen (624 × 254 pixels each), so that a banner
+  // turning through its pages draws each from the copy made on its first round.
+  static constexpr std::size_t kScaledCopyByteLimit = 2816u * 1024;
 
   // The limit for decoded pictures and patches.
   static std::size_t byteLimit();

@@ -123,19 +123,22 @@ bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx, const gfx::Rect& v
     return ctx.fillHidesAllBeneath(frame);
 }
 
+// Whether the lowest window shown paints every pixel of the context's clip first, so that what the
+// frame held there need not be cleared.
+bool bottomWindowHidesAll(gfx::GraphicsContext& ctx)
+{
+    for (auto& window : UIApplication::sharedApplication()->windows())
+        if (!window->isHidden())
+            return hidesAllBeneath(*window, ctx, ctx.clipBounds());
+    return false;
+}
+
 }  // namespace
 
 void Renderer::drawFrame(gfx::BitmapContext& frame)
 {
-    // An opaque window over the whole screen paints every pixel first: nothing to clear.
     frame.restart();
-    std::shared_ptr<UIWindow> bottom;
-    for (auto& window : UIApplication::sharedApplication()->windows())
-        if (!window->isHidden()) {
-            bottom = window;
-            break;
-        }
-    if (!bottom || !hidesAllBeneath(*bottom, frame.context(), frame.context().clipBounds()))
+    if (!bottomWindowHidesAll(frame.context()))
         frame.clear();
     drawScreen(frame.context());
     // A character no font has is drawn as a box: said once, as a warning, so that a walk through
@@ -157,10 +160,11 @@ void Renderer::drawFrame(gfx::BitmapContext& frame, CGRect area)
     if (x1 <= x0 || y1 <= y0)
         return;
     const gfx::Rect pixels{{x0 / scale, y0 / scale}, {(x1 - x0) / scale, (y1 - y0) / scale}};
-    frame.clear(pixels);
     gfx::GraphicsContext& ctx = frame.context();
     ctx.save();
     ctx.clipToRect(pixels);
+    if (!bottomWindowHidesAll(ctx))
+        frame.clear(pixels);
     drawScreen(ctx);
     ctx.restore();
 }

@@ -362,8 +362,48 @@ bool WindowHost::handle(const void* raw)
     }
 }
 
+namespace {
+
+// The frame is opaque 32-bit pixels (alpha, red, green, blue from the top byte down); a window
+// buffer laid out the same, with or without its alpha byte, takes its rows as they are.
+bool layoutOfFrame(const SDL_PixelFormat* format)
+{
+    return format->BytesPerPixel == 4 && format->Rmask == 0x00ff0000 && format->Gmask == 0x0000ff00 &&
+           format->Bmask == 0x000000ff;
+}
+
+}  // namespace
+
+bool WindowHost::bindFrame()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(m_sdl->window);
+    if (!surface)
+        return false;
+    const bool fits = layoutOfFrame(surface->format) && !SDL_MUSTLOCK(surface) && surface->w == m_frame.pixelWidth() &&
+                      surface->h == m_frame.pixelHeight();
+    if (fits && m_frameInWindow && m_frame.pixelData() == surface->pixels)
+        return false;
+    if (!fits && !m_frameInWindow)
+        return false;
+    // A surface made anew (the window changed size) may have let go of the memory drawn into until
+    // now: the old context is dropped without looking at its pixels.
+    m_frameInWindow = false;
+    if (fits) {
+        gfx::BitmapContext inWindow({m_options.screen.width, m_options.screen.height}, m_options.scale, static_cast<std::uint8_t*>(surface->pixels),
+                                    surface->pitch);
+        if (inWindow.valid()) {
+            m_frame = std::move(inWindow);
+            m_frameInWindow = true;
+            return true;
+        }
+    }
+    m_frame = gfx::BitmapContext({m_options.screen.width, m_options.screen.height}, m_options.scale, true);
+    return true;
+}
+
 void WindowHost::drawFrame()
 {
+    bindFrame();
     m_dirty = m_frameDue = false;
     m_lastFrame = RunLoop::main().now();
     m_animatedArea.reset();
@@ -374,6 +414,10 @@ void WindowHost::drawFrame()
 
 void WindowHost::drawParts(const std::vector<CGRect>& areas)
 {
+    if (bindFrame()) {
+        drawFrame();
+        return;
+    }
     const double scale = m_frame.scale();
     std::vector<PixelRect> drawn;
     for (const CGRect& area : areas) {
@@ -401,14 +445,14 @@ void WindowHost::present(std::vector<PixelRect> parts)
         return;
     const int width = m_frame.pixelWidth(), height = m_frame.pixelHeight();
     const SDL_PixelFormat* format = surface->format;
-    // The frame is opaque 32-bit pixels (alpha, red, green, blue from the top byte down); a window
-    // buffer laid out the same, with or without its alpha byte, takes its rows as they are.
-    const bool sameLayout = format->BytesPerPixel == 4 && format->Rmask == 0x00ff0000 && format->Gmask == 0x0000ff00 &&
-                            format->Bmask == 0x000000ff;
+    const bool sameLayout = layoutOfFrame(format);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     const auto stride = std::size_t(m_frame.stride()), pitch = std::size_t(surface->pitch);
-    if (surface->w == width && surface->h == height) {
+    if (m_frameInWindow) {
+        // Drawn where the window shows it from: only what cairo holds back is written out.
+        m_frame.pixelData();
+    } else if (surface->w == width && surface->h == height) {
         // The window keeps what it showed: only the parts drawn anew go into it.
         for (const PixelRect& part : parts) {
             const auto* from = m_frame.pixelData() + std::size_t(part.y) * stride + std::size_t(part.x) * 4;

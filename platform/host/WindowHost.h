@@ -87,12 +87,20 @@ private:
     struct PixelRect {
         int x, y, w, h;
     };
-    // Copies `parts` of the frame into the window and shows them.
+    // Draws straight into the window's frame buffer where it holds the frame's pixels as they are
+    // (same size and layout), else into a buffer of the host's own. True when it moved to a new
+    // buffer, which then holds nothing of what was shown: the next frame is drawn whole.
+    bool bindFrame();
+    // Copies `parts` of the frame into the window (unless drawn there) and shows them.
     void present(std::vector<PixelRect> parts);
     CGPoint toPoints(int x, int y) const;
 
     Options m_options;
+    // Destroyed after m_sdl: it may draw into the window's memory, and never touches it again
+    // once the window is gone.
     gfx::BitmapContext m_frame;
+    // m_frame draws into the window surface's pixels.
+    bool m_frameInWindow = false;
     std::unique_ptr<Sdl> m_sdl;
     bool m_mouseDown = false;
     CGPoint m_pointer;

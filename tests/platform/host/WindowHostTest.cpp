@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -133,6 +134,75 @@ TEST_F(WindowOnXvfbTest, StartsUnderXvfbDrawsAndAnswersAClick)
         SDL_PushEvent(&quit);
         EXPECT_FALSE(host.pumpOnce(0));
     }
+}
+
+// The only window SDL has: the host's.
+SDL_Window* theWindow()
+{
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            return window;
+    return nullptr;
+}
+
+// What the window itself holds at a pixel of its own, as 0xRRGGBB.
+std::uint32_t windowPixel(int x, int y)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(theWindow());
+    if (!surface || x >= surface->w || y >= surface->h)
+        return 0xdeadbeef;
+    std::uint32_t word;
+    std::memcpy(&word, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    std::uint8_t r, g, b;
+    SDL_GetRGB(word, surface->format, &r, &g, &b);
+    return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+}
+
+// Frames are drawn straight into the window's buffer; a window made another size gets a buffer of
+// its own, the old one is let go of, and the frame goes on showing, stretched, and straight again
+// once the window is back to its size.
+TEST_F(WindowOnXvfbTest, AWindowMadeAnotherSizeGoesOnShowingTheFrame)
+{
+    auto window = makeWindow();
+    auto square = make<UIView>(CGRectMake(80, 100, 80, 80), UIColor::blueColor());
+    window->addSubview(square);
+    OverlookSdlAllocations overlook;
+    host::WindowHost host;
+    ASSERT_TRUE(host.open(&error)) << error;
+    host.pumpOnce(0);
+    EXPECT_EQ(windowPixel(2 * 120, 2 * 140), 0x0000ffu);
+
+    // The X server answers the resize in its own time.
+    auto resize = [&](int w, int h) {
+        SDL_SetWindowSize(theWindow(), w, h);
+        for (int i = 0; i < 200; ++i) {
+            host.pumpOnce(0.01);
+            SDL_Surface* surface = SDL_GetWindowSurface(theWindow());
+            if (surface && surface->w == w && surface->h == h)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(resize(320, 480));
+    square->setBackgroundColor(UIColor::greenColor());
+    host.setNeedsFrame();
+    host.pumpOnce(0);
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 140), (gfx::Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(windowPixel(120, 140), 0x00ff00u);
+
+    ASSERT_TRUE(resize(640, 960));
+    square->setBackgroundColor(UIColor::redColor());
+    host.setNeedsFrame();
+    host.pumpOnce(0);
+    EXPECT_EQ(windowPixel(2 * 120, 2 * 140), 0xff0000u);
+    EXPECT_EQ(host.frame().pixelData(), SDL_GetWindowSurface(theWindow())->pixels) << "not drawn in the window again";
+    // A partial frame lands in the window too.
+    square->setBackgroundColor(UIColor::blueColor());
+    main.loop.post([&] { UIView::noteTaskConfinedTo({square}); });
+    host.pumpOnce(0);
+    main.loop.advanceBy(host::WindowHost::kFrameSeconds);
+    host.pumpOnce(0);
+    EXPECT_EQ(windowPixel(2 * 120, 2 * 140), 0x0000ffu);
 }
 
 // Between turns the window sleeps as long as nothing is due: until the next timer, a frame's time

@@ -2,6 +2,8 @@
 // An X server of our own for what needs a real window without a desktop (the window host's
 // tests, the window figures of bench/): Xvfb on a display number it picks itself.
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
@@ -47,6 +49,10 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        // The server holds none of the test's own output: a test that crashes leaves it behind
+        // until it is reaped, and whoever reads that output would wait for it.
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         int rc = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
