@@ -217,7 +217,12 @@ void UIScrollView::scheduleStep()
         m_timerLoop->cancel(m_timer);
     m_timerLoop = &RunLoop::main();
     std::weak_ptr<UIScrollView> weak = selfAs<UIScrollView>();
-    m_timer = m_timerLoop->schedule(kFrameInterval, [weak] {
+    // Steps fall on the display's beat, one frame apart on the loop's clock, as every animation
+    // of the screen does: two pagers sliding at once step in the same turn and share its frame,
+    // instead of waking the loop twice a frame.
+    const double now = m_timerLoop->now();
+    const double beat = (std::floor(now / kFrameInterval + 1e-6) + 1) * kFrameInterval;
+    m_timer = m_timerLoop->schedule(beat - now, [weak] {
         auto self = weak.lock();
         if (!self)
             return;

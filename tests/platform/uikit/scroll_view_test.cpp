@@ -3,6 +3,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIScrollView.h"
 
+#include <algorithm>
+
 namespace {
 
 struct ScrollLog : UIScrollViewDelegate {
@@ -186,6 +188,37 @@ TEST_F(ScrollViewTest, AnimatedOffsetReportsEachStepAndTheEnd)
     EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 300);
     EXPECT_EQ(delegate->log.joined(), "scroll didEndScrollingAnimation");
     EXPECT_GT(delegate->scrolls, 5);
+}
+
+// Each scroll view's moment of every step, on the loop's clock.
+struct StepTimes : UIScrollViewDelegate {
+    std::vector<double> at;
+    void scrollViewDidScroll(UIScrollView*) override { at.push_back(RunLoop::main().now()); }
+};
+
+// Animations step on the display's beat, wherever within a frame they started: two pagers sliding
+// at once step in the same turns and wake the loop once a frame between them, not twice.
+TEST_F(ScrollViewTest, AnimationsStartedApartStepOnTheSameBeat)
+{
+    auto other = make<UIScrollView>(CGRectMake(0, 0, 320, 480));
+    other->setContentSize({320, 2000});
+    window->addSubview(other);
+    auto first = std::make_shared<StepTimes>(), second = std::make_shared<StepTimes>();
+    scroll->setDelegate(first);
+    other->setDelegate(second);
+
+    main.clock.set(main.loop.now() + 0.3 * UIScrollView::kFrameInterval);
+    scroll->setContentOffset_animated({0, 300}, true);
+    advance(0.45 * UIScrollView::kFrameInterval);
+    other->setContentOffset_animated({0, 300}, true);
+    advance(1);
+    ASSERT_GT(first->at.size(), 5u);
+    ASSERT_GT(second->at.size(), 5u);
+    for (double t : second->at)
+        EXPECT_TRUE(std::any_of(first->at.begin(), first->at.end(), [&](double u) { return std::abs(t - u) < 1e-9; }))
+            << "a step at " << t << " is off the other's beat";
+    for (std::size_t i = 1; i < first->at.size(); ++i)
+        EXPECT_NEAR(first->at[i] - first->at[i - 1], UIScrollView::kFrameInterval, 1e-9);
 }
 
 TEST_F(ScrollViewTest, ADragCancelsTheButtonItStartedOn)
