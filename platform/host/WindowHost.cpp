@@ -381,23 +381,21 @@ bool WindowHost::bindFrame()
         return false;
     const bool fits = layoutOfFrame(surface->format) && !SDL_MUSTLOCK(surface) && surface->w == m_frame.pixelWidth() &&
                       surface->h == m_frame.pixelHeight();
-    if (fits && m_frameInWindow && m_frame.pixelData() == surface->pixels)
-        return false;
-    if (!fits && !m_frameInWindow)
+    if (fits ? m_windowPixels == surface->pixels : !m_windowPixels)
         return false;
     // A surface made anew (the window changed size) may have let go of the memory drawn into until
     // now: the old context is dropped without looking at its pixels.
-    m_frameInWindow = false;
+    m_windowPixels = nullptr;
+    const gfx::Size points{m_options.screen.width, m_options.screen.height};
     if (fits) {
-        gfx::BitmapContext inWindow({m_options.screen.width, m_options.screen.height}, m_options.scale, static_cast<std::uint8_t*>(surface->pixels),
-                                    surface->pitch);
+        gfx::BitmapContext inWindow(points, m_options.scale, static_cast<std::uint8_t*>(surface->pixels), surface->pitch);
         if (inWindow.valid()) {
             m_frame = std::move(inWindow);
-            m_frameInWindow = true;
+            m_windowPixels = surface->pixels;
             return true;
         }
     }
-    m_frame = gfx::BitmapContext({m_options.screen.width, m_options.screen.height}, m_options.scale, true);
+    m_frame = gfx::BitmapContext(points, m_options.scale, true);
     return true;
 }
 
@@ -449,7 +447,7 @@ void WindowHost::present(std::vector<PixelRect> parts)
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     const auto stride = std::size_t(m_frame.stride()), pitch = std::size_t(surface->pitch);
-    if (m_frameInWindow) {
+    if (m_windowPixels) {
         // Drawn where the window shows it from: only what cairo holds back is written out.
         m_frame.pixelData();
     } else if (surface->w == width && surface->h == height) {

@@ -99,8 +99,8 @@ private:
     // Destroyed after m_sdl: it may draw into the window's memory, and never touches it again
     // once the window is gone.
     gfx::BitmapContext m_frame;
-    // m_frame draws into the window surface's pixels.
-    bool m_frameInWindow = false;
+    // The window surface's pixels m_frame draws into; null while it draws into a buffer of its own.
+    const void* m_windowPixels = nullptr;
     std::unique_ptr<Sdl> m_sdl;
     bool m_mouseDown = false;
     CGPoint m_pointer;
