@@ -72,37 +72,66 @@ void blurMask(cairo_surface_t* mask, double blurPixels) {
   cairo_surface_mark_dirty(mask);
 }
 
-// Draws a whole picture scaled by the current transform through its scaled copy, copied pixel for
-// pixel onto the nearest whole device pixels (see GraphicsContext::setMoving). False where the
-// picture is turned or mirrored, or drawn at another size than the last time (a page of a pager
-// growing as it comes to the middle).
-bool drawScaledCopy(cairo_t* c, const Image::Pixels& pixels, cairo_filter_t filter, double alpha) {
-  cairo_matrix_t m;
-  cairo_get_matrix(c, &m);
-  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+// Where a whole picture drawn while moving lands: on the nearest whole device pixels, at its size
+// rounded to whole pixels, so that it looks the same drawn from its scaled copy or from itself, and
+// what it covers can be told before it is drawn. None where the transform `m` (user space of
+// the picture's pixels to device) turns or mirrors it.
+struct Snapped {
+  int x = 0, y = 0, w = 0, h = 0;
+  explicit operator bool() const { return w > 0 && h > 0; }
+};
+
+Snapped snapped(const cairo_matrix_t& m, int width, int height) {
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return {};
   const double x = std::round(m.x0), y = std::round(m.y0);
-  const double w = std::round(m.xx * pixels.width), h = std::round(m.yy * pixels.height);
-  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
-  // A copy made before (a banner turning back to an advert it showed) is used at once; a new one
-  // is made only once the picture is drawn at the same size again.
-  const int cw = static_cast<int>(w), ch = static_cast<int>(h);
-  SurfaceRef copy;
-  if (pixels.scaledToTheSameSizeAgain(cw, ch)) {
-    copy = pixels.scaled(cw, ch, filter);
-    if (!copy) return true;  // nothing to draw, as from the picture itself
-  } else if (!(copy = pixels.scaledIfHeld(cw, ch))) {
-    return false;
-  }
+  const double w = std::round(m.xx * width), h = std::round(m.yy * height);
+  if (w < 1 || h < 1 || w > 16384 || h > 16384 || std::abs(x) > 1e6 || std::abs(y) > 1e6) return {};
+  return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+}
+
+// The transform from a whole picture's pixels (`width` × `height`) to device pixels when it is
+// drawn into `dest` (points) under `user`, as drawPatch makes it.
+cairo_matrix_t patchMatrix(cairo_matrix_t user, int width, int height, const Rect& dest) {
+  cairo_matrix_translate(&user, dest.origin.x, dest.origin.y);
+  cairo_matrix_scale(&user, dest.size.width / width, dest.size.height / height);
+  return user;
+}
+
+// Fills `at` (device pixels) with `source` (its pixels scaled to `at`'s size), under no transform.
+void fillSnapped(cairo_t* c, cairo_surface_t* source, int width, int height, const Snapped& at, cairo_filter_t filter,
+                 double alpha) {
   cairo_identity_matrix(c);
-  cairo_set_source_surface(c, copy.get(), x, y);
-  cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_FAST);
-  cairo_rectangle(c, x, y, w, h);
+  cairo_rectangle(c, at.x, at.y, at.w, at.h);
+  cairo_set_source_surface(c, source, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(c);
+  cairo_matrix_t toPicture;
+  cairo_matrix_init_scale(&toPicture, double(width) / at.w, double(height) / at.h);
+  cairo_matrix_translate(&toPicture, -at.x, -at.y);
+  cairo_pattern_set_matrix(pattern, &toPicture);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, filter);
   if (alpha >= 1) {
     cairo_fill(c);
   } else {
     cairo_clip(c);
     cairo_paint_with_alpha(c, alpha);
   }
+}
+
+// Draws a whole picture, moving, through its scaled copy (see GraphicsContext::setMoving). False
+// where no copy is to be used: the picture is drawn at another size than the last time (a page of
+// a pager growing as it comes to the middle) and none of this size is held.
+bool drawScaledCopy(cairo_t* c, const Image::Pixels& pixels, const Snapped& at, cairo_filter_t filter, double alpha) {
+  // A copy made before (a banner turning back to an advert it showed) is used at once; a new one
+  // is made only once the picture is drawn at the same size again.
+  SurfaceRef copy;
+  if (pixels.scaledToTheSameSizeAgain(at.w, at.h)) {
+    copy = pixels.scaled(at.w, at.h, filter);
+    if (!copy) return true;  // nothing to draw, as from the picture itself
+  } else if (!(copy = pixels.scaledIfHeld(at.w, at.h))) {
+    return false;
+  }
+  fillSnapped(c, copy.get(), at.w, at.h, at, CAIRO_FILTER_FAST, alpha);
   return true;
 }
 
@@ -125,7 +154,11 @@ void drawPatch(cairo_t* c, const Image::Pixels& pixels, double sx, double sy, do
   cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
   if (axisAligned && std::abs(rx - 1) < 1e-3 && std::abs(ry - 1) < 1e-3) filter = CAIRO_FILTER_FAST;
   else if (rx < 0.5 || ry < 0.5) filter = CAIRO_FILTER_GOOD;
-  if (moving && whole && !tileX && !tileY && filter != CAIRO_FILTER_FAST && drawScaledCopy(c, pixels, filter, alpha)) {
+  if (const Snapped at = moving && whole && !tileX && !tileY ? snapped(m, pixels.width, pixels.height) : Snapped{}) {
+    if (filter == CAIRO_FILTER_FAST || !drawScaledCopy(c, pixels, at, filter, alpha)) {
+      if (SurfaceRef source = pixels.surface())
+        fillSnapped(c, source.get(), pixels.width, pixels.height, at, filter, alpha);
+    }
     cairo_restore(c);
     return;
   }
@@ -352,20 +385,33 @@ Rect CairoGraphicsContext::clipBounds() const {
 }
 
 bool CairoGraphicsContext::fillHidesAllBeneath(const Rect& r) const {
+  const auto at = placement();
+  if (!at) return false;
+  const PixelBox fill = at->pixelsOf(r);
+  if (fill.isEmpty()) return false;
+  const auto clip = wholePixelClip();
+  if (!clip) return false;
+  return std::all_of(clip->begin(), clip->end(), [&](const PixelBox& box) { return box.intersection(fill) == box; });
+}
+
+namespace {
+
+constexpr double kPixelSlack = 1e-6;
+
+// A device coordinate as a whole pixel edge, kept within what an int holds.
+int pixelEdge(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+}  // namespace
+
+std::optional<std::vector<PixelBox>> CairoGraphicsContext::wholePixelClip() const {
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
-  if (m.xy != 0 || m.yx != 0 || r.isEmpty()) return false;
-  // The fill in device pixels.
-  double fx0 = r.minX(), fy0 = r.minY(), fx1 = r.maxX(), fy1 = r.maxY();
-  cairo_user_to_device(cr_, &fx0, &fy0);
-  cairo_user_to_device(cr_, &fx1, &fy1);
-  if (fx0 > fx1) std::swap(fx0, fx1);
-  if (fy0 > fy1) std::swap(fy0, fy1);
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
   cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
-  bool hides = clip->status == CAIRO_STATUS_SUCCESS;
-  constexpr double kSlack = 1e-6;
-  auto whole = [](double v) { return std::abs(v - std::round(v)) < kSlack; };
-  for (int i = 0; hides && i < clip->num_rectangles; ++i) {
+  std::optional<std::vector<PixelBox>> boxes;
+  if (clip->status == CAIRO_STATUS_SUCCESS) boxes.emplace();
+  auto whole = [](double v) { return std::abs(v - std::round(v)) < kPixelSlack; };
+  for (int i = 0; boxes && i < clip->num_rectangles; ++i) {
     const cairo_rectangle_t& c = clip->rectangles[i];
     double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
     cairo_user_to_device(cr_, &x0, &y0);
@@ -373,11 +419,66 @@ bool CairoGraphicsContext::fillHidesAllBeneath(const Rect& r) const {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     // A clip edge inside a pixel lets the pixel keep part of what lay beneath.
-    hides = whole(x0) && whole(y0) && whole(x1) && whole(y1) && x0 >= fx0 - kSlack && y0 >= fy0 - kSlack &&
-            x1 <= fx1 + kSlack && y1 <= fy1 + kSlack;
+    if (whole(x0) && whole(y0) && whole(x1) && whole(y1))
+      boxes->push_back({pixelEdge(std::round(x0)), pixelEdge(std::round(y0)), pixelEdge(std::round(x1)),
+                        pixelEdge(std::round(y1))});
+    else
+      boxes.reset();
   }
   cairo_rectangle_list_destroy(clip);
-  return hides;
+  return boxes;
+}
+
+std::optional<DevicePlacement> CairoGraphicsContext::placement() const {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
+  return DevicePlacement(m.xx, m.yy, m.x0, m.y0);
+}
+
+// The arithmetic is cairo's own (cairo_matrix_translate, cairo_matrix_transform_point), so that a
+// placement lands on the same pixels as the context drawing there.
+namespace {
+
+cairo_matrix_t matrixOf(double xx, double yy, double x0, double y0) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, xx, 0, 0, yy, x0, y0);
+  return m;
+}
+
+}  // namespace
+
+void DevicePlacement::translate(double dx, double dy) {
+  cairo_matrix_t m = matrixOf(xx_, yy_, x0_, y0_);
+  cairo_matrix_translate(&m, dx, dy);
+  x0_ = m.x0, y0_ = m.y0;
+}
+
+PixelBox DevicePlacement::pixelsOf(const Rect& r, bool touched) const {
+  if (r.isEmpty()) return {};
+  const cairo_matrix_t m = matrixOf(xx_, yy_, x0_, y0_);
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_matrix_transform_point(&m, &x0, &y0);
+  cairo_matrix_transform_point(&m, &x1, &y1);
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  if (touched)
+    return {pixelEdge(std::floor(x0 + kPixelSlack)), pixelEdge(std::floor(y0 + kPixelSlack)),
+            pixelEdge(std::ceil(x1 - kPixelSlack)), pixelEdge(std::ceil(y1 - kPixelSlack))};
+  return {pixelEdge(std::ceil(x0 - kPixelSlack)), pixelEdge(std::ceil(y0 - kPixelSlack)),
+          pixelEdge(std::floor(x1 + kPixelSlack)), pixelEdge(std::floor(y1 + kPixelSlack))};
+}
+
+PixelBox DevicePlacement::opaquePixelsOfImage(const Image& image, const Rect& r, bool moving) const {
+  if (image.isNull() || r.isEmpty() || !image.capInsets().isZero() || image.resizingMode() != ResizingMode::Stretch)
+    return {};
+  const Image::Pixels& pixels = *ImageAccess::pixels(image);
+  if (!pixels.opaque) return {};
+  // Where drawImage puts it (see drawPatch): moving, on whole pixels; still, exactly where it lies.
+  const cairo_matrix_t m = patchMatrix(matrixOf(xx_, yy_, x0_, y0_), pixels.width, pixels.height, r);
+  if (moving)
+    if (const Snapped at = snapped(m, pixels.width, pixels.height)) return {at.x, at.y, at.x + at.w, at.y + at.h};
+  return pixelsOf(r);
 }
 
 void CairoGraphicsContext::setAlpha(double alpha) { state_.alpha = std::clamp(alpha, 0.0, 1.0); }

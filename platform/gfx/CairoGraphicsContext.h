@@ -32,6 +32,8 @@ class CairoGraphicsContext final : public GraphicsContext {
   void clipToRoundedRect(const Rect& r, double radius) override;
   Rect clipBounds() const override;
   bool fillHidesAllBeneath(const Rect& r) const override;
+  std::optional<std::vector<PixelBox>> wholePixelClip() const override;
+  std::optional<DevicePlacement> placement() const override;
   void setAlpha(double alpha) override;
   void setMoving(bool moving) override { state_.moving = moving; }
   bool moving() const override { return state_.moving; }

@@ -37,6 +37,17 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Whole device pixels: columns x0 … x1 − 1 of rows y0 … y1 − 1.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
+  PixelBox intersection(const PixelBox& o) const {
+    return {x0 > o.x0 ? x0 : o.x0, y0 > o.y0 ? y0 : o.y0, x1 < o.x1 ? x1 : o.x1, y1 < o.y1 ? y1 : o.y1};
+  }
+  friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
 // Insets in the toolkit's order: top, left, bottom, right.
 struct EdgeInsets {
   double top = 0;

@@ -4,14 +4,38 @@
 // State (transform, clip, alpha, shadow) is a stack: save() pushes it, restore() pops it.
 // Views never hold a context beyond the call that hands it to them.
 
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/Text.h"
 
 namespace gfx {
+
+// Where a user space lies on the device while only moves follow (a tree of views that are not
+// turned): what drawing there will cover can be told without drawing, to the pixel that the
+// context itself would reach.
+class DevicePlacement {
+ public:
+  // Device pixels per point `scale`, user space moved by (x0, y0) device pixels.
+  DevicePlacement(double scaleX, double scaleY, double x0, double y0) : xx_(scaleX), yy_(scaleY), x0_(x0), y0_(y0) {}
+
+  // As the context's translate().
+  void translate(double dx, double dy);
+  // The device pixels wholly inside `r` (a fill paints them at full strength), or with `touched`
+  // every pixel `r` reaches into.
+  PixelBox pixelsOf(const Rect& r, bool touched = false) const;
+  // The device pixels drawImage(image, r) paints in opaque colour at full alpha and without a
+  // shadow, drawn as moving content or not; empty unless the picture holds no transparency and
+  // no caps.
+  PixelBox opaquePixelsOfImage(const Image& image, const Rect& r, bool moving) const;
+
+ private:
+  double xx_, yy_, x0_, y0_;
+};
 
 class GraphicsContext {
  public:
@@ -37,6 +61,13 @@ class GraphicsContext {
   // the clip is rectangles on whole device pixels, all inside `r`, and `r` is not turned. Drawing
   // that the fill would cover can then be skipped without changing a pixel.
   virtual bool fillHidesAllBeneath(const Rect& r) const = 0;
+
+  // What drawing will cover, in device pixels, so that drawing it would hide can be skipped.
+  // The clip as whole device pixels; none unless every edge of it lies on a pixel edge and the
+  // transform neither turns nor mirrors. An empty list: nothing can be drawn.
+  virtual std::optional<std::vector<PixelBox>> wholePixelClip() const = 0;
+  // Where the current user space lies on the device; none where the transform turns.
+  virtual std::optional<DevicePlacement> placement() const = 0;
 
   // Multiplies the alpha of everything drawn after it (CGContextSetAlpha); saved and restored.
   virtual void setAlpha(double alpha) = 0;

@@ -30,10 +30,15 @@ Image::Pixels::Pixels(cairo_surface_t* surface)
     : id(g_nextPictureId++),
       width(cairo_image_surface_get_width(surface)),
       height(cairo_image_surface_get_height(surface)),
+      opaque(cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24),
       owned_(surface) {}
 
 Image::Pixels::Pixels(std::vector<std::uint8_t> encoded, int w, int h)
-    : id(g_nextPictureId++), width(w), height(h), encoded_(std::move(encoded)) {}
+    : id(g_nextPictureId++),
+      width(w),
+      height(h),
+      opaque(isJPEG(encoded)),
+      encoded_(std::move(encoded)) {}
 
 Image::Pixels::~Pixels() {
   picture_cache::forget(id);

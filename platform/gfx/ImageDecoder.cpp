@@ -197,8 +197,12 @@ cairo_surface_t* decodeImageBytes(std::span<const std::uint8_t> bytes, std::stri
     return nullptr;
   }
   if (isPNG(bytes)) return decodePNG(bytes, error);
-  if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff) return decodeJPEG(bytes, error);
+  if (isJPEG(bytes)) return decodeJPEG(bytes, error);
   return decodeWithPixbuf(bytes, error);
+}
+
+bool isJPEG(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
 std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> bytes) {

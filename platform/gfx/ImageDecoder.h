@@ -17,6 +17,9 @@ namespace gfx {
 // A new surface (ARGB32, or RGB24 when the picture has no alpha), or nullptr with a reason.
 cairo_surface_t* decodeImageBytes(std::span<const std::uint8_t> bytes, std::string* error);
 
+// Whether the bytes are a JPEG picture's, which decodes to RGB24: JPEG has no transparency.
+bool isJPEG(std::span<const std::uint8_t> bytes);
+
 // Width and height of a PNG picture from its header, without decoding it; none for other bytes
 // or a picture too large to decode.
 std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> bytes);

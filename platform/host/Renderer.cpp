@@ -4,10 +4,12 @@
 #include "platform/gfx/Text.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace host {
@@ -123,6 +125,137 @@ bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx, const gfx::Rect& v
     return ctx.fillHidesAllBeneath(frame);
 }
 
+// Device pixels that drawing still to come must cover, and how many more views may be looked at
+// to tell: a walk over a long list would cost more than the fill it saves.
+struct Cover {
+    static constexpr int kViewsLooked = 48;
+    std::vector<gfx::PixelBox> left;
+    int budget = kViewsLooked;
+};
+
+// Takes `covered` out of `left`.
+void subtract(std::vector<gfx::PixelBox>& left, const gfx::PixelBox& covered)
+{
+    if (covered.isEmpty())
+        return;
+    std::vector<gfx::PixelBox> rest;
+    for (const gfx::PixelBox& box : left) {
+        const gfx::PixelBox common = box.intersection(covered);
+        if (common.isEmpty()) {
+            rest.push_back(box);
+            continue;
+        }
+        // What lies above and below the common part, then beside it.
+        if (box.y0 < common.y0)
+            rest.push_back({box.x0, box.y0, box.x1, common.y0});
+        if (common.y1 < box.y1)
+            rest.push_back({box.x0, common.y1, box.x1, box.y1});
+        if (box.x0 < common.x0)
+            rest.push_back({box.x0, common.y0, common.x0, common.y1});
+        if (common.x1 < box.x1)
+            rest.push_back({common.x1, common.y0, box.x1, common.y1});
+    }
+    left.swap(rest);
+}
+
+bool touchesAny(const std::vector<gfx::PixelBox>& boxes, const gfx::PixelBox& box)
+{
+    return std::any_of(boxes.begin(), boxes.end(), [&](const gfx::PixelBox& b) { return !b.intersection(box).isEmpty(); });
+}
+
+constexpr gfx::PixelBox kEverywhere{-1000000000, -1000000000, 1000000000, 1000000000};
+
+void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover);
+
+// The same for what `view` draws over its background, its drawRect and its subviews, `at` being
+// the view's frame.
+void takeCoveredByContent(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover)
+{
+    const CGRect bounds = view.presentationBounds();
+    at.translate(-bounds.origin.x, -bounds.origin.y);
+    if (auto* scroll = dynamic_cast<UIScrollView*>(&view); scroll && scroll->isScrolling())
+        moving = true;
+    if (auto* pictureView = dynamic_cast<UIImageView*>(&view))
+        if (auto drawn = pictureView->drawnPicture())
+            subtract(cover.left, at.opaquePixelsOfImage(drawn->first, drawn->second, moving).intersection(within));
+    const auto& subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend() && !cover.left.empty() && cover.budget > 0; ++it) {
+        UIView& sub = **it;
+        // As drawView skips them: a view that keeps to its frame and lies wholly elsewhere.
+        const bool contained = sub.clipsToBounds() || sub.subviews().empty();
+        if (sub.isHidden() || (contained && !touchesAny(cover.left, at.pixelsOf(toGfx(sub.presentationFrame()), true))))
+            continue;
+        takeCovered(sub, at, moving, within, cover);
+    }
+}
+
+// Takes out of `cover` the device pixels that drawing `view`'s tree paints in opaque colour, as
+// drawView would draw it at `at` (its superview's bounds coordinates), inside `within` (the clips
+// of the views in between). Only what surely ends opaque counts: a view that is translucent,
+// turned, in a transition or not laid out yet counts for nothing.
+void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover)
+{
+    if (cover.left.empty() || view.isHidden() || --cover.budget < 0)
+        return;
+    if (view.presentationAlpha() < 1 || view.needsLayout() || view.layer().activeTransition() ||
+        !CGAffineTransformIsIdentity(view.presentationTransform()))
+        return;
+    const CGRect bounds = view.presentationBounds();
+    const CGPoint center = view.presentationCenter();
+    const gfx::Rect local{{0, 0}, {bounds.size.width, bounds.size.height}};
+    const double radius = view.layer().cornerRadius();
+    // As drawView places the view.
+    at.translate(center.x, center.y);
+    at.translate(-bounds.size.width / 2, -bounds.size.height / 2);
+    const UIColor background = view.presentationBackgroundColor();
+    if (radius <= 0 && !background.patternImage() && background.alpha() >= 1)
+        subtract(cover.left, at.pixelsOf(local).intersection(within));
+    if (view.clipsToBounds())
+        within = radius > 0 ? gfx::PixelBox{} : within.intersection(at.pixelsOf(local));
+    if (!within.isEmpty() && !cover.left.empty())
+        takeCoveredByContent(view, at, moving, within, cover);
+}
+
+// Set while a part of a frame is drawn: a part redraws a little of the screen under views that
+// mostly stay (a banner sliding over the home tab), and looking for what hides a background there
+// costs less than the fills it saves. A whole frame draws hundreds of views, most of them over
+// nothing they could hide, and the looking would cost more than those fills.
+thread_local bool g_drawingPart = false;
+std::atomic<std::uint64_t> g_backgroundsLeftOut{0};
+
+struct DrawingPart {
+    DrawingPart() { g_drawingPart = true; }
+    ~DrawingPart() { g_drawingPart = false; }
+    DrawingPart(const DrawingPart&) = delete;
+    DrawingPart& operator=(const DrawingPart&) = delete;
+};
+
+// Whether what `view` draws over its background (a banner's pictures over the screens behind
+// it) hides all of the background the clip lets show: the fill can then be left out without
+// changing a pixel. `ctx` is at the view's frame.
+bool contentHidesBackground(UIView& view, gfx::GraphicsContext& ctx, const gfx::Rect& local, double radius)
+{
+    if (!g_drawingPart || (view.subviews().empty() && !dynamic_cast<UIImageView*>(&view)) || ctx.alpha() < 1 ||
+        (view.clipsToBounds() && radius > 0))
+        return false;
+    const auto at = ctx.placement();
+    const auto clip = at ? ctx.wholePixelClip() : std::nullopt;
+    if (!clip)
+        return false;
+    Cover cover;
+    const gfx::PixelBox fill = at->pixelsOf(local, true);
+    for (const gfx::PixelBox& box : *clip)
+        if (const gfx::PixelBox shown = box.intersection(fill); !shown.isEmpty())
+            cover.left.push_back(shown);
+    if (cover.left.empty())
+        return false;
+    takeCoveredByContent(view, *at, ctx.moving(), view.clipsToBounds() ? at->pixelsOf(local) : kEverywhere, cover);
+    if (!cover.left.empty())
+        return false;
+    g_backgroundsLeftOut.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 // Whether the lowest window shown paints every pixel of the context's clip first, so that what the
 // frame held there need not be cleared.
 bool bottomWindowHidesAll(gfx::GraphicsContext& ctx)
@@ -165,7 +298,10 @@ void Renderer::drawFrame(gfx::BitmapContext& frame, CGRect area)
     ctx.clipToRect(pixels);
     if (!bottomWindowHidesAll(ctx))
         frame.clear(pixels);
-    drawScreen(ctx);
+    {
+        DrawingPart part;
+        drawScreen(ctx);
+    }
     ctx.restore();
 }
 
@@ -231,6 +367,8 @@ bool addAnimatedArea(UIView& view, CGRect& area)
 }
 
 }  // namespace
+
+std::uint64_t Renderer::backgroundsLeftOut() { return g_backgroundsLeftOut.load(std::memory_order_relaxed); }
 
 std::optional<CGRect> Renderer::animatedArea()
 {
@@ -328,7 +466,7 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
                            toColor(layer.shadowColor(), layer.shadowOpacity())});
             fillBackground(ctx, background, local, radius);
             ctx.clearShadow();
-        } else {
+        } else if (!contentHidesBackground(view, ctx, local, radius)) {
             fillBackground(ctx, background, local, radius);
         }
     }

@@ -4,12 +4,14 @@
 // background, layer shadow, corner radius, clipping, the view's own drawRect, subviews, border,
 // and the scroll indicators of a scroll view that is moving. The content of a moving scroll view is
 // drawn as moving content (GraphicsContext::setMoving). Siblings behind an opaque view that hides
-// all of them are not drawn.
+// all of them are not drawn, and in a part of a frame, neither is a background that the views and
+// pictures over it hide.
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/uikit/Geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +45,10 @@ public:
     // Draws `view` and its subviews at the view's presentation frame in the current user space
     // (that of its superview's bounds).
     static void drawView(UIView& view, gfx::GraphicsContext& ctx);
+
+    // How many fills of a background were left out while drawing parts of frames, since what was
+    // drawn over each hid all of it (for tests and measurements).
+    static std::uint64_t backgroundsLeftOut();
 
     // Width of a scroll indicator, in points.
     static constexpr double kIndicatorWidth = 2.5;

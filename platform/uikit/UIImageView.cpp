@@ -46,13 +46,20 @@ CGSize UIImageView::sizeThatFits(CGSize)
     return image ? image->size() : CGSizeZero;
 }
 
+std::optional<std::pair<gfx::Image, gfx::Rect>> UIImageView::drawnPicture() const
+{
+    auto image = currentImage();
+    if (!image)
+        return std::nullopt;
+    return std::pair{image->image(), gfx::contentRect(image->image().size(), toGfx(bounds()),
+                                                      static_cast<gfx::ContentMode>(contentMode()))};
+}
+
 void UIImageView::drawRect(CGRect)
 {
     auto* ctx = UIGraphicsGetCurrentContext();
-    auto image = currentImage();
-    if (!ctx || !image)
+    auto drawn = drawnPicture();
+    if (!ctx || !drawn)
         return;
-    gfx::Rect target = gfx::contentRect(image->image().size(), toGfx(bounds()),
-                                        static_cast<gfx::ContentMode>(contentMode()));
-    ctx->drawImage(image->image(), target);
+    ctx->drawImage(drawn->first, drawn->second);
 }

@@ -2,6 +2,9 @@
 // Shows a picture by the view's content mode (scale to fill by default). Made with
 // an image, it takes the image's size. It takes no touches by default.
 
+#include <optional>
+#include <utility>
+
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIView.h"
 
@@ -20,6 +23,9 @@ public:
 
     // The picture shown now (the highlighted one while highlighted, when there is one).
     std::shared_ptr<UIImage> currentImage() const;
+    // What drawRect draws: the picture shown now and where, in bounds coordinates; none without
+    // a picture.
+    std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const;
     CGSize sizeThatFits(CGSize size) override;
     void drawRect(CGRect rect) override;
 

@@ -14,8 +14,10 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,85 @@ TEST_F(RendererTest, AMovingListDrawsScaledPicturesFromCopies)
     gfx::PictureCache::clear();
     host::Renderer::drawFrame(screen);
     EXPECT_EQ(gfx::PictureCache::bytesHeld(), still);
+}
+
+// In a part of a frame, a background that the views and pictures drawn over it hide to the last
+// pixel is not filled: a banner's two pages, still or sliding, over the screen behind them.
+// Anything that lets a pixel of it show (a gap, an edge inside a pixel, a picture with
+// transparency or none yet, a translucent or turned page, a picture that does not fill its page,
+// round corners) has it filled as before. Either way nothing the frame held shows through.
+TEST_F(RendererTest, APartOfAFrameLeavesOutBackgroundsItsContentHides)
+{
+    auto picture = [](gfx::Size size, gfx::Color colour, bool opaque) {
+        gfx::BitmapContext art(size, 1, opaque);
+        art.context().fillRect({{0, 0}, size}, colour);
+        return UIImage::imageWithImage(art.makeImage());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(UIScrollView&, UIImageView&)> change;
+        bool hidden;
+    };
+    const std::vector<Case> cases = {
+        {"two pages side by side", [](UIScrollView&, UIImageView&) {}, true},
+        {"sliding from one to the other", [&](UIScrollView& pager, UIImageView&) {
+             pager.setContentOffset_animated({80, 0}, true);
+             main.loop.advanceBy(0.1);
+             ASSERT_TRUE(pager.isScrolling());
+             ASSERT_NE(std::fmod(pager.contentOffset().x * 2, 1.0), 0.0) << "not between two pixels";
+         }, true},
+        {"a gap", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(101, 0, 99, 50)); }, false},
+        {"an edge inside a pixel", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(100.25, 0, 100, 50)); }, false},
+        {"a picture with transparency", [&](UIScrollView&, UIImageView& page) {
+             page.setImage(picture({40, 20}, gfx::Color::rgb(0, 0, 1), false));
+         }, false},
+        {"no picture yet", [](UIScrollView&, UIImageView& page) { page.setImage(nullptr); }, false},
+        {"a translucent page", [](UIScrollView&, UIImageView& page) { page.setAlpha(0.5); }, false},
+        {"a turned page", [](UIScrollView&, UIImageView& page) { page.setTransform(CGAffineTransformMakeRotation(0.1)); }, false},
+        {"a picture that does not fill its page", [&](UIScrollView&, UIImageView& page) {
+             page.setImage(picture({20, 20}, gfx::Color::rgb(0, 0, 1), true));
+             page.setContentMode(UIViewContentModeScaleAspectFit);
+         }, false},
+        {"round corners", [](UIScrollView& pager, UIImageView&) { pager.layer().setCornerRadius(6); }, false},
+    };
+    for (const auto& c : cases) {
+        // Drawn twice over what the frame held, two colours: where either shows, the two differ.
+        // The pictures are new each time and drawn for the first time, as a page coming into
+        // sight is.
+        std::vector<std::unique_ptr<gfx::BitmapContext>> frames;
+        std::uint64_t leftOut = 0;
+        for (gfx::Color held : {gfx::Color::rgb(0, 1, 0), gfx::Color::rgb(1, 0, 1)}) {
+            auto window = makeWindow();
+            auto screen = make<UIView>(CGRectMake(0, 0, 320, 480), UIColor::grayColor());
+            window->addSubview(screen);
+            auto pager = make<UIScrollView>(CGRectMake(10, 20, 100, 50));
+            pager->setContentSize({200, 50});
+            // Half of each page shows.
+            pager->setContentOffset({50, 0});
+            screen->addSubview(pager);
+            auto first = make<UIImageView>(CGRectMake(0, 0, 100, 50));
+            first->setImage(picture({40, 20}, gfx::Color::rgb(1, 0, 0), true));
+            pager->addSubview(first);
+            auto second = make<UIImageView>(CGRectMake(100, 0, 100, 50));
+            second->setImage(picture({40, 20}, gfx::Color::rgb(0, 0, 1), true));
+            pager->addSubview(second);
+            c.change(*pager, *second);
+
+            frames.push_back(std::make_unique<gfx::BitmapContext>(gfx::Size{320, 480}, 2, true));
+            frames.back()->context().fillRect({{0, 0}, {320, 480}}, held);
+            const std::uint64_t before = host::Renderer::backgroundsLeftOut();
+            host::Renderer::drawFrame(*frames.back(), pager->frame());
+            leftOut = host::Renderer::backgroundsLeftOut() - before;
+            window->setHidden(true);
+        }
+        // The window's white lies under the grey screen in every case.
+        EXPECT_EQ(leftOut, c.hidden ? 2u : 1u) << c.name;
+        int differing = 0;
+        for (int y = 40; y < 140; ++y)
+            for (int x = 20; x < 220; ++x)
+                differing += frames[0]->pixelAt(x, y) != frames[1]->pixelAt(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
 }
 
 }  // namespace
