@@ -251,28 +251,28 @@ bool RunLoop::runTurn() {
     return ran;
 }
 
-void RunLoop::waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable) {
+bool RunLoop::waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable) {
     std::unique_lock lock(m_mutex);
     double wait = maxWaitSeconds;
     // A manual clock never moves by itself: only posted work or stop() can wake us.
     if (!m_clock->isManual() && !m_queue.empty()) {
         wait = std::min(wait, m_queue.begin()->first.first - m_clock->now());
     }
-    if (wait <= 0) return;
+    if (wait <= 0) return true;
     auto ready = [this] { return !m_posted.empty() || m_stop; };
-    if (ready()) return;
+    if (ready()) return true;
     if (auto source = m_source) {
         // Posts and stop() from other threads wake the source (see post); one that came since the
         // check above makes its wait return at once.
         lock.unlock();
-        source->wait(wait, alsoReadable);
-        return;
+        return source->wait(wait, alsoReadable);
     }
     if (wait >= 1e9) {
         m_wake.wait(lock, ready);
     } else {
         m_wake.wait_for(lock, std::chrono::duration<double>(wait), ready);
     }
+    return true;
 }
 
 bool RunLoop::runDue(bool allowWait, double maxWaitSeconds) {

@@ -48,8 +48,9 @@ public:
         // What it hands on is posted to the loop, and runs in the same turn.
         virtual void dispatch() = 0;
         // Loop thread: sleeps until the source has something to dispatch, wake() is called, one
-        // of `alsoReadable` can be read, or `maxSeconds` of real time pass.
-        virtual void wait(double maxSeconds, std::span<const int> alsoReadable) = 0;
+        // of `alsoReadable` can be read, or `maxSeconds` of real time pass. False when none of
+        // `alsoReadable` can be read at its end; true when one can, or that is not known.
+        virtual bool wait(double maxSeconds, std::span<const int> alsoReadable) = 0;
         // Any thread: ends the current wait at once, or the next one when none is under way.
         virtual void wake() = 0;
         // Loop thread: true while the source has work in flight.
@@ -149,8 +150,9 @@ public:
     bool runUntil(const std::function<bool()>& done, double realTimeoutSeconds = 10);
     // Sleeps until posted work, stop(), the next timer (system clock), the source or
     // `maxWaitSeconds` of real time; also until one of `alsoReadable` can be read, when the loop
-    // has a source (a host that waits on its display connection through the loop).
-    void waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable = {});
+    // has a source (a host that waits on its display connection through the loop). False when the
+    // wait ended with none of `alsoReadable` to be read; true when one can, or that is not known.
+    bool waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable = {});
 
 private:
     struct Timer {

@@ -216,14 +216,16 @@ bool WindowHost::nextEvent(void* into, double wait)
     if (source && m_sdl->displayFd >= 0) {
         // The loop drives transfers itself: it sleeps on their sockets and the display's connection
         // at once, as SDL's own wait sleeps on the connection alone. Whatever SDL has already read
-        // from the connection is taken first.
+        // from the connection is taken first. A sleep ended by the clock or the loop's own work
+        // brought nothing from the display: SDL is not asked again (each look at the connection costs
+        // it system calls, every frame of an animation), and what SDL read meanwhile is taken at
+        // the start of the next turn.
         if (SDL_PollEvent(event))
             return true;
         if (wait <= 0)
             return false;
         const int fd = m_sdl->displayFd;
-        loop.waitForWork(wait, {&fd, 1});
-        return SDL_PollEvent(event);
+        return loop.waitForWork(wait, {&fd, 1}) && SDL_PollEvent(event);
     }
     // Rounded up: waking a moment early would only turn the loop for nothing until it is due.
     int ms = int(std::ceil(wait * 1000));

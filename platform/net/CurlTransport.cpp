@@ -361,13 +361,16 @@ protected:
     }
 
     // Waits on the multi handle's sockets (and `extra`) until something moves, it is woken or
-    // `maxMs` pass.
-    void poll(long maxMs, std::span<const int> extra = {}) {
-        if (!m_multi) return;
+    // `maxMs` pass. False when none of `extra` can be read at its end.
+    bool poll(long maxMs, std::span<const int> extra = {}) {
+        if (!m_multi) return true;
         std::vector<curl_waitfd> fds;
         fds.reserve(extra.size());
         for (int fd : extra) fds.push_back(curl_waitfd{fd, CURL_WAIT_POLLIN, 0});
-        curl_multi_poll(m_multi, fds.data(), static_cast<unsigned>(fds.size()), static_cast<int>(pollTimeoutMs(maxMs)), nullptr);
+        if (curl_multi_poll(m_multi, fds.data(), static_cast<unsigned>(fds.size()), static_cast<int>(pollTimeoutMs(maxMs)),
+                            nullptr) != CURLM_OK)
+          return true;
+        return std::any_of(fds.begin(), fds.end(), [](const curl_waitfd& fd) { return fd.revents != 0; });
     }
 
     // Ends an active transfer without delivering anything: detached from libcurl, handle kept.
@@ -547,10 +550,10 @@ public:
         if (hasActiveTransfers()) perform();
     }
 
-    void wait(double maxSeconds, std::span<const int> alsoReadable) override {
+    bool wait(double maxSeconds, std::span<const int> alsoReadable) override {
         // Rounded up: waking a moment early would only turn the loop for nothing.
         const double ms = std::ceil(std::max(0.0, maxSeconds) * 1000);
-        poll(ms >= 86'400'000 ? 86'400'000L : static_cast<long>(ms), alsoReadable);
+        return poll(ms >= 86'400'000 ? 86'400'000L : static_cast<long>(ms), alsoReadable);
     }
 
     void wake() override { wakeUp(); }

@@ -148,7 +148,7 @@ namespace {
 class CountingSource : public RunLoop::Source {
 public:
     void dispatch() override { ++dispatched; }
-    void wait(double maxSeconds, std::span<const int> alsoReadable) override {
+    bool wait(double maxSeconds, std::span<const int> alsoReadable) override {
         std::unique_lock lock(mutex);
         ++waits;
         lastWait = maxSeconds;
@@ -156,6 +156,7 @@ public:
         woken.notify_all();
         woken.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return pendingWakes > 0; });
         pendingWakes = 0;
+        return true;
     }
     void wake() override {
         std::lock_guard lock(mutex);

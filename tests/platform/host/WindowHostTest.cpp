@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -297,7 +298,7 @@ public:
             ++answersRead;
         }
     }
-    void wait(double maxSeconds, std::span<const int> alsoReadable) override
+    bool wait(double maxSeconds, std::span<const int> alsoReadable) override
     {
         alsoWaitedOn.assign(alsoReadable.begin(), alsoReadable.end());
         std::vector<pollfd> fds{{m_answers[0], POLLIN, 0}, {m_wakes[0], POLLIN, 0}};
@@ -307,6 +308,7 @@ public:
         char byte;
         while (readable(m_wakes[0]))
             EXPECT_EQ(::read(m_wakes[0], &byte, 1), 1);
+        return std::any_of(fds.begin() + 2, fds.end(), [](const pollfd& fd) { return fd.revents != 0; });
     }
     void wake() override { EXPECT_EQ(::write(m_wakes[1], "w", 1), 1); }
     // Never busy: a host that did not sleep in the source's wait would not look in on it.

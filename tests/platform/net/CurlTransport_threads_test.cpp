@@ -402,6 +402,16 @@ TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrive
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_EQ(request->responseData(), "released");
     EXPECT_FALSE(source->isBusy());
+
+    // The wait tells whether another descriptor it slept on (a display's connection) can be read:
+    // a wait that the clock ended brought nothing from it.
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    EXPECT_FALSE(source->wait(0.01, {&pipeFds[0], 1}));
+    ASSERT_EQ(::write(pipeFds[1], "x", 1), 1);
+    EXPECT_TRUE(source->wait(10, {&pipeFds[0], 1}));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
 }
 
 // A loop freed while its transfer is in flight takes the transfer with it: nothing is delivered,
