@@ -162,19 +162,6 @@ void drawPatch(cairo_t* c, const Image::Pixels& pixels, double sx, double sy, do
     cairo_restore(c);
     return;
   }
-  // A still picture lying exactly on whole pixels at the size of a scaled copy held (a banner's
-  // page come to rest) is drawn from the copy: scaled the same way, it holds these very pixels.
-  if (const Snapped at = !moving && whole && !tileX && !tileY && filter != CAIRO_FILTER_FAST
-                             ? snapped(m, pixels.width, pixels.height)
-                             : Snapped{};
-      at && std::abs(m.x0 - at.x) < 1e-9 && std::abs(m.y0 - at.y) < 1e-9 &&
-      std::abs(m.xx * pixels.width - at.w) < 1e-9 && std::abs(m.yy * pixels.height - at.h) < 1e-9) {
-    if (SurfaceRef copy = pixels.scaledIfHeld(at.w, at.h)) {
-      fillSnapped(c, copy.get(), at.w, at.h, at, CAIRO_FILTER_FAST, alpha);
-      cairo_restore(c);
-      return;
-    }
-  }
   SurfaceRef source;
   if (whole) {
     source = pixels.surface();

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <thread>
-#include <vector>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Image.h"
@@ -206,42 +204,6 @@ TEST_F(PictureCacheTest, APictureDecodedAheadOnAnotherThreadIsDrawnFromTheCache)
   PictureCache::decode(Image());
   EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
   std::filesystem::remove_all(folder);
-}
-
-// A picture come to rest on whole pixels at the size of its scaled copy (a banner's page after a
-// slide) is drawn from the copy, without its own pixels, and comes out pixel for pixel as drawn
-// from them.
-TEST_F(PictureCacheTest, AStillPictureOnWholePixelsIsDrawnFromItsScaledCopyAlike) {
-  BitmapContext art({160, 70}, 1, true);
-  art.context().fillLinearGradient({{0, 0}, {160, 70}}, {0, 0}, {160, 70},
-                                   std::vector<GradientStop>{{0, Color::rgb(1, 0.2, 0)}, {1, Color::rgb(0, 0.4, 1)}});
-  for (int i = 0; i < 16; ++i)
-    art.context().fillRect({{i * 10.0, (i % 7) * 10.0}, {3, 3}}, Color::rgb(i % 2, 1, i % 3 * 0.5));
-  const Image picture = Image::fromData(art.encodePNG());
-  ASSERT_FALSE(picture.isNull());
-  // 160 × 70 pixels into 156 × 64 device pixels at (8, 6).
-  const Rect where{{4, 3}, {78, 32}};
-  auto draw = [&](bool moving) {
-    auto frame = std::make_unique<BitmapContext>(Size{100, 50}, 2, true);
-    frame->context().setMoving(moving);
-    frame->context().drawImage(picture, where);
-    return frame;
-  };
-  const auto still = draw(false);
-  draw(true);
-  draw(true);  // the copy is made once the picture keeps its size
-  const std::size_t withCopy = PictureCache::bytesHeld();
-  // The picture's own pixels are let go of: drawn from them, it would be decoded again.
-  PictureCache::setByteLimit(0);
-  PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
-  const std::size_t held = PictureCache::bytesHeld();
-  ASSERT_EQ(held, withCopy - 160u * 70 * 4);
-  const auto fromCopy = draw(false);
-  EXPECT_EQ(PictureCache::bytesHeld(), held) << "decoded again";
-  int differing = 0;
-  for (int y = 0; y < 100; ++y)
-    for (int x = 0; x < 200; ++x) differing += still->pixelAt(x, y) != fromCopy->pixelAt(x, y);
-  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
