@@ -167,8 +167,8 @@ constexpr gfx::PixelBox kEverywhere{-1000000000, -1000000000, 1000000000, 100000
 
 void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover);
 
-// The same for what `view` draws over its background, its drawRect and its subviews, `at` being
-// the view's frame.
+// Takes out of `cover` the device pixels that what `view` draws over its background (its picture
+// and its subviews) paints in opaque colour, `at` being the view's frame (see takeCovered).
 void takeCoveredByContent(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover)
 {
     const CGRect bounds = view.presentationBounds();
