@@ -64,7 +64,7 @@ class GraphicsContext {
 
   // What drawing will cover, in device pixels, so that drawing it would hide can be skipped.
   // The clip as whole device pixels; none unless every edge of it lies on a pixel edge and the
-  // transform neither turns nor mirrors. An empty list: nothing can be drawn.
+  // transform does not turn (a mirrored one is fine). An empty list: nothing can be drawn.
   virtual std::optional<std::vector<PixelBox>> wholePixelClip() const = 0;
   // Where the current user space lies on the device; none where the transform turns.
   virtual std::optional<DevicePlacement> placement() const = 0;
