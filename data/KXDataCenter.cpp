@@ -112,7 +112,7 @@ std::string KXDataCenter::generateSOAPStringWithBodyInfo(const Value& bodyInfo)
         return {};
     std::string body;
     for (auto it = bodyInfo.begin(); it != bodyInfo.end(); ++it) {
-        body += XmlElement::make(it.key(), textOf(it.value())).xmlString();
+        body += XmlElement::textElementString(it.key(), textOf(it.value()));
         body += "\n";
     }
     return generateSOAPStringWithParameter(body).value_or(std::string());

@@ -48,6 +48,33 @@ std::string XmlElement::xmlString() const
     return text::trim(out);
 }
 
+std::string XmlElement::textElementString(std::string_view name, std::string_view textValue)
+{
+    // libxml2 holds both as C strings, so each ends at a NUL. It writes the name as it stands and,
+    // in the text, escapes "&", "<", ">" and a carriage return (so that a reader keeps it), and
+    // nothing else: other bytes go out as they are.
+    name = name.substr(0, name.find('\0'));
+    textValue = textValue.substr(0, textValue.find('\0'));
+    std::string out;
+    out.reserve(2 * name.size() + textValue.size() + textValue.size() / 4 + 5);
+    out += '<';
+    out += name;
+    out += '>';
+    for (const char c : textValue) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+    out += "</";
+    out += name;
+    out += '>';
+    return out;
+}
+
 std::string XmlElement::escapedAttributeValue(std::string_view value)
 {
     xmlChar* escaped = xmlEncodeSpecialChars(nullptr, X(std::string(value)));

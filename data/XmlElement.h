@@ -33,6 +33,10 @@ public:
 
     _xmlNode* node() const { return m_node; }
 
+    // The XML of an element holding only a text, exactly as make(name, textValue).xmlString()
+    // writes it, without building the tree: the request centre writes one for every field of
+    // every request.
+    static std::string textElementString(std::string_view name, std::string_view textValue);
     // A text as libxml2 writes it inside a double-quoted attribute value.
     static std::string escapedAttributeValue(std::string_view value);
 

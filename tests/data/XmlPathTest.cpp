@@ -1,9 +1,13 @@
 #include "data/KXDataCenter.h"
+#include "data/XmlElement.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FakeTransport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -116,6 +120,31 @@ TEST_F(XmlPath, XmlDocumentsAndTheObjectEnvelope)
               std::string::npos);
     EXPECT_EQ(centre->getSoapReturnCode("<x><ns1:out a=\"1\">42</ns1:out></x>"), "42");
     EXPECT_EQ(centre->getSoapReturnCode("<soap:Fault>x</soap:Fault>"), "0");
+}
+
+// The request centre writes a field's element itself; the bytes must be the ones libxml2 writes
+// for the same element, whatever the text holds.
+TEST(XmlElementText, WrittenAsLibxml2WritesIt)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"operate", "gettype"},
+        {"args", R"({"a":"<b> & c"})"},
+        {"args", ""},
+        {"", "x"},
+        {"", ""},
+        {"k", "line\r\nnext\ttab"},
+        {"k", "\"quoted\" 'single' ]]> &amp; &#13;"},
+        {"k", "控制 \x01\x1f\x7f é"},
+        {"k", "\xff\xfe bad \xc3 utf-8 \xe4\xb8"},
+        {"k", "before\0after"s},
+        {"na\0me"s, "v"},
+        {"ns:name", "a>b"},
+        {"k", std::string(5000, '&')},
+    };
+    for (const auto& [name, text] : cases)
+        EXPECT_EQ(XmlElement::textElementString(name, text), XmlElement::make(name, text).xmlString())
+            << "name \"" << name << "\", text \"" << text.substr(0, 40) << "\"";
 }
 
 }  // namespace
