@@ -378,6 +378,17 @@ void CairoGraphicsContext::clipToRoundedRect(const Rect& r, double radius) {
   cairo_clip(cr_);
 }
 
+void CairoGraphicsContext::clipToPixels(const std::vector<PixelBox>& boxes) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  cairo_identity_matrix(cr_);
+  cairo_new_path(cr_);
+  for (const PixelBox& b : boxes)
+    if (!b.isEmpty()) cairo_rectangle(cr_, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+  cairo_clip(cr_);
+  cairo_set_matrix(cr_, &m);
+}
+
 Rect CairoGraphicsContext::clipBounds() const {
   double x1, y1, x2, y2;
   cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);

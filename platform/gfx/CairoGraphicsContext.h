@@ -30,6 +30,7 @@ class CairoGraphicsContext final : public GraphicsContext {
   void concatTransform(const AffineTransform& t) override;
   void clipToRect(const Rect& r) override;
   void clipToRoundedRect(const Rect& r, double radius) override;
+  void clipToPixels(const std::vector<PixelBox>& boxes) override;
   Rect clipBounds() const override;
   bool fillHidesAllBeneath(const Rect& r) const override;
   std::optional<std::vector<PixelBox>> wholePixelClip() const override;

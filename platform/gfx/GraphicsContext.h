@@ -55,6 +55,8 @@ class GraphicsContext {
 
   virtual void clipToRect(const Rect& r) = 0;
   virtual void clipToRoundedRect(const Rect& r, double radius) = 0;
+  // Clips to the union of whole device pixel boxes, whatever the transform.
+  virtual void clipToPixels(const std::vector<PixelBox>& boxes) = 0;
   // The current clip's bounds in user space; drawing outside them can be skipped.
   virtual Rect clipBounds() const = 0;
   // Whether filling `r` with an opaque colour would leave no trace of anything drawn before it:

@@ -219,9 +219,18 @@ void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelB
 // Set while a part of a frame is drawn: a part redraws a little of the screen under views that
 // mostly stay (a banner sliding over the home tab), and looking for what hides a background there
 // costs less than the fills it saves. A whole frame draws hundreds of views, most of them over
-// nothing they could hide, and the looking would cost more than those fills.
+// nothing they could hide, and looking under each would cost more than their fills; it looks only
+// under the few large ones (a window, a page), most of which a page or a list drawn over them hides.
 thread_local bool g_drawingPart = false;
+// A quarter of a 640 × 960 screen, in device pixels.
+constexpr long long kLargeFillPixels = 640LL * 960 / 4;
 std::atomic<std::uint64_t> g_backgroundsLeftOut{0};
+std::atomic<std::uint64_t> g_backgroundsCut{0};
+
+long long area(const gfx::PixelBox& box)
+{
+    return box.isEmpty() ? 0 : static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
+}
 
 struct DrawingPart {
     DrawingPart() { g_drawingPart = true; }
@@ -230,30 +239,46 @@ struct DrawingPart {
     DrawingPart& operator=(const DrawingPart&) = delete;
 };
 
-// Whether what `view` draws over its background (a banner's pictures over the screens behind
-// it) hides all of the background the clip lets show: the fill can then be left out without
-// changing a pixel. `ctx` is at the view's frame.
-bool contentHidesBackground(UIView& view, gfx::GraphicsContext& ctx, const gfx::Rect& local, double radius)
+// What of `view`'s background the clip lets show and what is drawn over it (a banner's pictures
+// over the screens behind it, a page over its window) leaves showing, in whole device pixels:
+// empty when all of it is hidden, so the fill can be left out, or the boxes the fill can be kept to,
+// without changing a pixel. None when it was not worked out, or when so much shows that keeping
+// the fill to it would save little: the whole background is filled then. `ctx` is at the view's
+// frame.
+std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::GraphicsContext& ctx,
+                                                            const gfx::Rect& local, double radius)
 {
-    if (!g_drawingPart || (view.subviews().empty() && !dynamic_cast<UIImageView*>(&view)) || ctx.alpha() < 1 ||
+    if ((view.subviews().empty() && !dynamic_cast<UIImageView*>(&view)) || ctx.alpha() < 1 ||
         (view.clipsToBounds() && radius > 0))
-        return false;
+        return std::nullopt;
     const auto at = ctx.placement();
-    const auto clip = at ? ctx.wholePixelClip() : std::nullopt;
-    if (!clip)
-        return false;
-    Cover cover;
+    if (!at)
+        return std::nullopt;
     const gfx::PixelBox fill = at->pixelsOf(local, true);
+    const long long filled = area(fill);
+    if (!g_drawingPart && filled < kLargeFillPixels)
+        return std::nullopt;
+    const auto clip = ctx.wholePixelClip();
+    if (!clip)
+        return std::nullopt;
+    Cover cover;
     for (const gfx::PixelBox& box : *clip)
         if (const gfx::PixelBox shown = box.intersection(fill); !shown.isEmpty())
             cover.left.push_back(shown);
     if (cover.left.empty())
-        return false;
+        return std::nullopt;
     takeCoveredByContent(view, *at, ctx.moving(), view.clipsToBounds() ? at->pixelsOf(local) : kEverywhere, cover);
-    if (!cover.left.empty())
-        return false;
-    g_backgroundsLeftOut.fetch_add(1, std::memory_order_relaxed);
-    return true;
+    long long showing = 0;
+    for (const gfx::PixelBox& box : cover.left)
+        showing += area(box);
+    // A quarter saved is worth a clip; less is not.
+    if (showing * 4 > filled * 3)
+        return std::nullopt;
+    if (cover.left.empty())
+        g_backgroundsLeftOut.fetch_add(1, std::memory_order_relaxed);
+    else
+        g_backgroundsCut.fetch_add(1, std::memory_order_relaxed);
+    return std::move(cover.left);
 }
 
 // Whether the lowest window shown paints every pixel of the context's clip first, so that what the
@@ -369,6 +394,7 @@ bool addAnimatedArea(UIView& view, CGRect& area)
 }  // namespace
 
 std::uint64_t Renderer::backgroundsLeftOut() { return g_backgroundsLeftOut.load(std::memory_order_relaxed); }
+std::uint64_t Renderer::backgroundsCut() { return g_backgroundsCut.load(std::memory_order_relaxed); }
 
 std::optional<CGRect> Renderer::animatedArea()
 {
@@ -466,8 +492,13 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
                            toColor(layer.shadowColor(), layer.shadowOpacity())});
             fillBackground(ctx, background, local, radius);
             ctx.clearShadow();
-        } else if (!contentHidesBackground(view, ctx, local, radius)) {
+        } else if (auto showing = backgroundShowing(view, ctx, local, radius); !showing) {
             fillBackground(ctx, background, local, radius);
+        } else if (!showing->empty()) {
+            ctx.save();
+            ctx.clipToPixels(*showing);
+            fillBackground(ctx, background, local, radius);
+            ctx.restore();
         }
     }
     if (view.clipsToBounds()) {

@@ -46,9 +46,11 @@ public:
     // (that of its superview's bounds).
     static void drawView(UIView& view, gfx::GraphicsContext& ctx);
 
-    // How many fills of a background were left out while drawing parts of frames, since what was
-    // drawn over each hid all of it (for tests and measurements).
+    // How many fills of a background were left out, since what was drawn over each hid all of it,
+    // and how many were kept to the part left showing (for tests and measurements). A part of a
+    // frame looks under every background, a whole frame under the large ones only.
     static std::uint64_t backgroundsLeftOut();
+    static std::uint64_t backgroundsCut();
 
     // Width of a scroll indicator, in points.
     static constexpr double kIndicatorWidth = 2.5;

@@ -362,4 +362,63 @@ TEST_F(RendererTest, APartOfAFrameLeavesOutBackgroundsItsContentHides)
     }
 }
 
+// A whole frame looks under its large backgrounds only: a window under a page that covers most of
+// it is filled only where the page leaves it showing, and not at all under a page that covers all
+// of it. A small page, or a translucent one, leaves the window filled as before. Either way nothing
+// the frame held shows through.
+TEST_F(RendererTest, AWholeFrameFillsALargeBackgroundOnlyWhereItShows)
+{
+    auto translucent = [] {
+        gfx::BitmapContext art({32, 32}, 1, false);
+        art.context().fillRect({{0, 0}, {32, 32}}, gfx::Color::rgb(0, 0, 1, 0.5));
+        return UIImage::imageWithImage(art.makeImage());
+    }();
+    struct Case {
+        const char* name;
+        CGRect page;
+        double alpha;
+        std::uint64_t leftOut, cut;
+    };
+    const Case cases[] = {
+        {"a page over most of the window", CGRectMake(0, 64, 320, 416), 1, 0, 1},
+        {"a page over all of the window", CGRectMake(0, 0, 320, 480), 1, 1, 0},
+        {"a page over a tenth of the window", CGRectMake(0, 432, 320, 48), 1, 0, 0},
+        {"a translucent page", CGRectMake(0, 64, 320, 416), 0.9, 0, 0},
+        {"a page at a fraction of a pixel", CGRectMake(0, 64.3, 320, 415.7), 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::unique_ptr<gfx::BitmapContext>> frames;
+        std::uint64_t leftOut = 0, cut = 0;
+        for (gfx::Color held : {gfx::Color::rgb(0, 1, 0), gfx::Color::rgb(1, 0, 1)}) {
+            auto window = makeWindow();
+            window->setBackgroundColor(UIColor::whiteColor());
+            // A bar of a translucent picture over the window's top, where its white shows.
+            auto bar = make<UIImageView>(CGRectMake(0, 0, 320, 64));
+            bar->setImage(translucent);
+            window->addSubview(bar);
+            auto page = make<UIView>(c.page, UIColor::grayColor());
+            page->setAlpha(c.alpha);
+            window->addSubview(page);
+            // The page's own small subviews are not looked under.
+            page->addSubview(make<UIView>(CGRectMake(10, 10, 100, 40), UIColor::redColor()));
+
+            frames.push_back(std::make_unique<gfx::BitmapContext>(gfx::Size{320, 480}, 2, true));
+            frames.back()->context().fillRect({{0, 0}, {320, 480}}, held);
+            const std::uint64_t leftBefore = host::Renderer::backgroundsLeftOut();
+            const std::uint64_t cutBefore = host::Renderer::backgroundsCut();
+            host::Renderer::drawFrame(*frames.back());
+            leftOut = host::Renderer::backgroundsLeftOut() - leftBefore;
+            cut = host::Renderer::backgroundsCut() - cutBefore;
+            window->setHidden(true);
+        }
+        EXPECT_EQ(leftOut, c.leftOut) << c.name;
+        EXPECT_EQ(cut, c.cut) << c.name;
+        int differing = 0;
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 640; ++x)
+                differing += frames[0]->pixelAt(x, y) != frames[1]->pixelAt(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
 }  // namespace
