@@ -255,8 +255,7 @@ std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::G
     if (!at)
         return std::nullopt;
     const gfx::PixelBox fill = at->pixelsOf(local, true);
-    const long long filled = area(fill);
-    if (!g_drawingPart && filled < kLargeFillPixels)
+    if (!g_drawingPart && area(fill) < kLargeFillPixels)
         return std::nullopt;
     const auto clip = ctx.wholePixelClip();
     if (!clip)
@@ -267,12 +266,18 @@ std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::G
             cover.left.push_back(shown);
     if (cover.left.empty())
         return std::nullopt;
+    auto areaOf = [](const std::vector<gfx::PixelBox>& boxes) {
+        long long total = 0;
+        for (const gfx::PixelBox& box : boxes)
+            total += area(box);
+        return total;
+    };
+    // What the clip lets show, not the whole background: in a part of a frame the clip already
+    // keeps the fill small, and only what the content hides of that is saved.
+    const long long shown = areaOf(cover.left);
     takeCoveredByContent(view, *at, ctx.moving(), view.clipsToBounds() ? at->pixelsOf(local) : kEverywhere, cover);
-    long long showing = 0;
-    for (const gfx::PixelBox& box : cover.left)
-        showing += area(box);
     // A quarter saved is worth a clip; less is not.
-    if (showing * 4 > filled * 3)
+    if (areaOf(cover.left) * 4 > shown * 3)
         return std::nullopt;
     if (cover.left.empty())
         g_backgroundsLeftOut.fetch_add(1, std::memory_order_relaxed);

@@ -299,35 +299,37 @@ TEST_F(RendererTest, APartOfAFrameLeavesOutBackgroundsItsContentHides)
         const char* name;
         std::function<void(UIScrollView&, UIImageView&)> change;
         bool hidden;
+        // Whether the screen's fill is kept to what the pages leave showing of the part drawn.
+        bool cut;
     };
     const std::vector<Case> cases = {
-        {"two pages side by side", [](UIScrollView&, UIImageView&) {}, true},
+        {"two pages side by side", [](UIScrollView&, UIImageView&) {}, true, false},
         {"sliding from one to the other", [&](UIScrollView& pager, UIImageView&) {
              pager.setContentOffset_animated({80, 0}, true);
              main.loop.advanceBy(0.1);
              ASSERT_TRUE(pager.isScrolling());
              ASSERT_NE(std::fmod(pager.contentOffset().x * 2, 1.0), 0.0) << "not between two pixels";
-         }, true},
-        {"a gap", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(101, 0, 99, 50)); }, false},
-        {"an edge inside a pixel", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(100.25, 0, 100, 50)); }, false},
+         }, true, false},
+        {"a gap", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(101, 0, 99, 50)); }, false, true},
+        {"an edge inside a pixel", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(100.25, 0, 100, 50)); }, false, true},
         {"a picture with transparency", [&](UIScrollView&, UIImageView& page) {
              page.setImage(picture({40, 20}, gfx::Color::rgb(0, 0, 1), false));
-         }, false},
-        {"no picture yet", [](UIScrollView&, UIImageView& page) { page.setImage(nullptr); }, false},
-        {"a translucent page", [](UIScrollView&, UIImageView& page) { page.setAlpha(0.5); }, false},
-        {"a turned page", [](UIScrollView&, UIImageView& page) { page.setTransform(CGAffineTransformMakeRotation(0.1)); }, false},
+         }, false, true},
+        {"no picture yet", [](UIScrollView&, UIImageView& page) { page.setImage(nullptr); }, false, true},
+        {"a translucent page", [](UIScrollView&, UIImageView& page) { page.setAlpha(0.5); }, false, true},
+        {"a turned page", [](UIScrollView&, UIImageView& page) { page.setTransform(CGAffineTransformMakeRotation(0.1)); }, false, true},
         {"a picture that does not fill its page", [&](UIScrollView&, UIImageView& page) {
              page.setImage(picture({20, 20}, gfx::Color::rgb(0, 0, 1), true));
              page.setContentMode(UIViewContentModeScaleAspectFit);
-         }, false},
-        {"round corners", [](UIScrollView& pager, UIImageView&) { pager.layer().setCornerRadius(6); }, false},
+         }, false, true},
+        {"round corners", [](UIScrollView& pager, UIImageView&) { pager.layer().setCornerRadius(6); }, false, false},
     };
     for (const auto& c : cases) {
         // Drawn twice over what the frame held, two colours: where either shows, the two differ.
         // The pictures are new each time and drawn for the first time, as a page coming into
         // sight is.
         std::vector<std::unique_ptr<gfx::BitmapContext>> frames;
-        std::uint64_t leftOut = 0;
+        std::uint64_t leftOut = 0, cut = 0;
         for (gfx::Color held : {gfx::Color::rgb(0, 1, 0), gfx::Color::rgb(1, 0, 1)}) {
             auto window = makeWindow();
             auto screen = make<UIView>(CGRectMake(0, 0, 320, 480), UIColor::grayColor());
@@ -348,12 +350,15 @@ TEST_F(RendererTest, APartOfAFrameLeavesOutBackgroundsItsContentHides)
             frames.push_back(std::make_unique<gfx::BitmapContext>(gfx::Size{320, 480}, 2, true));
             frames.back()->context().fillRect({{0, 0}, {320, 480}}, held);
             const std::uint64_t before = host::Renderer::backgroundsLeftOut();
+            const std::uint64_t cutBefore = host::Renderer::backgroundsCut();
             host::Renderer::drawFrame(*frames.back(), pager->frame());
             leftOut = host::Renderer::backgroundsLeftOut() - before;
+            cut = host::Renderer::backgroundsCut() - cutBefore;
             window->setHidden(true);
         }
         // The window's white lies under the grey screen in every case.
         EXPECT_EQ(leftOut, c.hidden ? 2u : 1u) << c.name;
+        EXPECT_EQ(cut, c.cut ? 1u : 0u) << c.name;
         int differing = 0;
         for (int y = 40; y < 140; ++y)
             for (int x = 20; x < 220; ++x)
