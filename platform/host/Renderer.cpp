@@ -128,7 +128,7 @@ bool hidesAllBeneath(UIView& view, gfx::GraphicsContext& ctx, const gfx::Rect& v
 // Device pixels that drawing still to come must cover, and how many more views may be looked at
 // to tell: a walk over a long list would cost more than the fill it saves.
 struct Cover {
-    static constexpr int kViewsLooked = 48;
+    static constexpr int kViewsLooked = 64;
     std::vector<gfx::PixelBox> left;
     int budget = kViewsLooked;
 };
@@ -167,6 +167,13 @@ constexpr gfx::PixelBox kEverywhere{-1000000000, -1000000000, 1000000000, 100000
 
 void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover);
 
+// Whether the view's own background is a plain opaque colour that fills its rect.
+bool paintsOpaqueBackground(UIView& view)
+{
+    const UIColor background = view.presentationBackgroundColor();
+    return view.layer().cornerRadius() <= 0 && !background.patternImage() && background.alpha() >= 1;
+}
+
 // Takes out of `cover` the device pixels that what `view` draws over its background (its picture
 // and its subviews) paints in opaque colour, `at` being the view's frame (see takeCovered).
 void takeCoveredByContent(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover)
@@ -195,7 +202,15 @@ void takeCoveredByContent(UIView& view, gfx::DevicePlacement at, bool moving, gf
 // turned, in a transition or not laid out yet counts for nothing.
 void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover)
 {
-    if (cover.left.empty() || view.isHidden() || --cover.budget < 0)
+    if (cover.left.empty() || view.isHidden())
+        return;
+    // A view with nothing beneath it and no opaque colour of its own (a label, a clear spacer)
+    // paints nothing opaque; it is passed over without using up the budget, which is for views
+    // that may hide something. A list row holds several such labels over the one view that
+    // hides the page under it, and spent on them the budget ran out half way down the list.
+    if (view.subviews().empty() && !dynamic_cast<UIImageView*>(&view) && !paintsOpaqueBackground(view))
+        return;
+    if (--cover.budget < 0)
         return;
     if (view.presentationAlpha() < 1 || view.needsLayout() || view.layer().activeTransition() ||
         !CGAffineTransformIsIdentity(view.presentationTransform()))
@@ -207,8 +222,7 @@ void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelB
     // As drawView places the view.
     at.translate(center.x, center.y);
     at.translate(-bounds.size.width / 2, -bounds.size.height / 2);
-    const UIColor background = view.presentationBackgroundColor();
-    if (radius <= 0 && !background.patternImage() && background.alpha() >= 1)
+    if (paintsOpaqueBackground(view))
         subtract(cover.left, at.pixelsOf(local).intersection(within));
     if (view.clipsToBounds())
         within = radius > 0 ? gfx::PixelBox{} : within.intersection(at.pixelsOf(local));

@@ -57,6 +57,34 @@ void expectGolden(const gfx::Image& actual, const std::string& name)
     }
 }
 
+// A whole frame drawn over a frame that held `held` everywhere, with how many backgrounds the
+// renderer left out and how many it cut while drawing it.
+struct CountedFrame {
+    std::unique_ptr<gfx::BitmapContext> frame;
+    std::uint64_t leftOut = 0, cut = 0;
+};
+
+CountedFrame drawWholeFrameOver(gfx::Color held)
+{
+    CountedFrame out{std::make_unique<gfx::BitmapContext>(gfx::Size{320, 480}, 2, true)};
+    out.frame->context().fillRect({{0, 0}, {320, 480}}, held);
+    const std::uint64_t leftBefore = host::Renderer::backgroundsLeftOut();
+    const std::uint64_t cutBefore = host::Renderer::backgroundsCut();
+    host::Renderer::drawFrame(*out.frame);
+    out.leftOut = host::Renderer::backgroundsLeftOut() - leftBefore;
+    out.cut = host::Renderer::backgroundsCut() - cutBefore;
+    return out;
+}
+
+int differingPixels(const gfx::BitmapContext& a, const gfx::BitmapContext& b)
+{
+    int differing = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 640; ++x)
+            differing += a.pixelAt(x, y) != b.pixelAt(x, y);
+    return differing;
+}
+
 class RendererTest : public HostTest {};
 
 struct TwoSections : UITableViewDataSource, UITableViewDelegate {
@@ -392,8 +420,7 @@ TEST_F(RendererTest, AWholeFrameFillsALargeBackgroundOnlyWhereItShows)
         {"a page at a fraction of a pixel", CGRectMake(0, 64.3, 320, 415.7), 1, 0, 1},
     };
     for (const auto& c : cases) {
-        std::vector<std::unique_ptr<gfx::BitmapContext>> frames;
-        std::uint64_t leftOut = 0, cut = 0;
+        std::vector<CountedFrame> frames;
         for (gfx::Color held : {gfx::Color::rgb(0, 1, 0), gfx::Color::rgb(1, 0, 1)}) {
             auto window = makeWindow();
             window->setBackgroundColor(UIColor::whiteColor());
@@ -406,24 +433,45 @@ TEST_F(RendererTest, AWholeFrameFillsALargeBackgroundOnlyWhereItShows)
             window->addSubview(page);
             // The page's own small subviews are not looked under.
             page->addSubview(make<UIView>(CGRectMake(10, 10, 100, 40), UIColor::redColor()));
-
-            frames.push_back(std::make_unique<gfx::BitmapContext>(gfx::Size{320, 480}, 2, true));
-            frames.back()->context().fillRect({{0, 0}, {320, 480}}, held);
-            const std::uint64_t leftBefore = host::Renderer::backgroundsLeftOut();
-            const std::uint64_t cutBefore = host::Renderer::backgroundsCut();
-            host::Renderer::drawFrame(*frames.back());
-            leftOut = host::Renderer::backgroundsLeftOut() - leftBefore;
-            cut = host::Renderer::backgroundsCut() - cutBefore;
+            frames.push_back(drawWholeFrameOver(held));
             window->setHidden(true);
         }
-        EXPECT_EQ(leftOut, c.leftOut) << c.name;
-        EXPECT_EQ(cut, c.cut) << c.name;
-        int differing = 0;
-        for (int y = 0; y < 960; ++y)
-            for (int x = 0; x < 640; ++x)
-                differing += frames[0]->pixelAt(x, y) != frames[1]->pixelAt(x, y);
-        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(frames[1].leftOut, c.leftOut) << c.name;
+        EXPECT_EQ(frames[1].cut, c.cut) << c.name;
+        EXPECT_EQ(differingPixels(*frames[0].frame, *frames[1].frame), 0) << c.name;
     }
+}
+
+// A list's rows each hold labels over the one opaque view that hides the page beneath: the labels,
+// which can hide nothing, do not use up the looking, so every row down the list is seen to hide
+// the page and its fill is left out. Nothing the frame held shows through, in any row.
+TEST_F(RendererTest, LabelsOverListRowsDoNotStopTheLookUnderThePage)
+{
+    std::vector<CountedFrame> frames;
+    for (gfx::Color held : {gfx::Color::rgb(0, 1, 0), gfx::Color::rgb(1, 0, 1)}) {
+        auto window = makeWindow();
+        window->setBackgroundColor(UIColor::whiteColor());
+        auto page = make<UIView>(CGRectMake(0, 0, 320, 480), UIColor::grayColor());
+        window->addSubview(page);
+        // Ten rows of 48 points, at a fraction of a pixel as a scrolled list leaves them.
+        for (int row = 0; row < 10; ++row) {
+            auto cell = make<UIView>(CGRectMake(0, row * 48 - 0.3, 320, 48.3));
+            page->addSubview(cell);
+            cell->addSubview(make<UIView>(CGRectMake(0, 0, 320, 48.3), UIColor::whiteColor()));
+            for (int i = 0; i < 6; ++i) {
+                auto label = make<UILabel>(CGRectMake(10 + 50 * i, 10, 45, 20));
+                label->setText("row " + std::to_string(row));
+                label->setBackgroundColor(UIColor::clearColor());
+                cell->addSubview(label);
+            }
+        }
+        frames.push_back(drawWholeFrameOver(held));
+        window->setHidden(true);
+    }
+    // The window's white and the page's grey both lie wholly under the rows.
+    EXPECT_EQ(frames[1].leftOut, 2u);
+    EXPECT_EQ(frames[1].cut, 0u);
+    EXPECT_EQ(differingPixels(*frames[0].frame, *frames[1].frame), 0);
 }
 
 }  // namespace
