@@ -74,7 +74,7 @@ struct Image::Pixels {
   const std::uint64_t id;  // the picture's key in the picture cache
   const int width, height;
   // Whether no pixel lets anything beneath show through: pixels without alpha (RGB24), or JPEG
-  // bytes, which always decode to such pixels.
+  // bytes or PNG bytes without alpha, which always decode to such pixels.
   const bool opaque;
   // The bytes it was decoded from; empty for pixels drawn or made in memory.
   const std::vector<std::uint8_t>& encoded() const { return encoded_; }

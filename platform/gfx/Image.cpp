@@ -37,7 +37,7 @@ Image::Pixels::Pixels(std::vector<std::uint8_t> encoded, int w, int h)
     : id(g_nextPictureId++),
       width(w),
       height(h),
-      opaque(isJPEG(encoded)),
+      opaque(isJPEG(encoded) || isPNGWithoutAlpha(encoded)),
       encoded_(std::move(encoded)) {}
 
 Image::Pixels::~Pixels() {

@@ -205,6 +205,24 @@ bool isJPEG(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
+bool isPNGWithoutAlpha(std::span<const std::uint8_t> bytes) {
+  // The header chunk comes first; its colour type is byte 25: 0 grey, 2 colour, 3 palette, and
+  // 4 and 6 the same with alpha. cairo's reader turns a "tRNS" chunk into alpha as well.
+  if (!isPNG(bytes) || bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
+  const std::uint8_t colourType = bytes[25];
+  if (colourType != 0 && colourType != 2 && colourType != 3) return false;
+  // Chunks: a 4-byte length, a 4-byte type, the data and a 4-byte check. A transparent colour must
+  // come before the first pixels; a file that ends or breaks before them is taken to have one.
+  for (size_t at = 8; at + 8 <= bytes.size();) {
+    const std::uint64_t length = (std::uint64_t(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+    const char* type = reinterpret_cast<const char*>(bytes.data() + at + 4);
+    if (std::memcmp(type, "tRNS", 4) == 0) return false;
+    if (std::memcmp(type, "IDAT", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
 std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> bytes) {
   // The header chunk comes first: width and height are big-endian words at bytes 16 and 20.
   auto word = [&](size_t at) {

@@ -20,6 +20,10 @@ cairo_surface_t* decodeImageBytes(std::span<const std::uint8_t> bytes, std::stri
 // Whether the bytes are a JPEG picture's, which decodes to RGB24: JPEG has no transparency.
 bool isJPEG(std::span<const std::uint8_t> bytes);
 
+// Whether the bytes are a PNG picture that decodes to RGB24: one without an alpha channel (grey,
+// colour or a palette) and without a transparent colour (a "tRNS" chunk before its pixels).
+bool isPNGWithoutAlpha(std::span<const std::uint8_t> bytes);
+
 // Width and height of a PNG picture from its header, without decoding it; none for other bytes
 // or a picture too large to decode.
 std::optional<std::pair<int, int>> pngSize(std::span<const std::uint8_t> bytes);

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/CairoImage.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/ImageCompare.h"
+#include "platform/gfx/ImageDecoder.h"
 
 namespace gfx {
 namespace {
@@ -70,6 +72,92 @@ TEST(ImageTest, PngEncodeDecodeRoundTripKeepsEveryPixel) {
   EXPECT_NEAR(51, p.r, 2);
   EXPECT_NEAR(153, p.g, 2);
   EXPECT_NEAR(255, p.b, 2);
+}
+
+// A 2 × 2 PNG of colour type `colourType` (8 bits a sample) written by hand, with the chunks
+// `before` (type and data) between its header and its pixels: a palette, a transparent colour.
+std::vector<std::uint8_t> handmadePNG(std::uint8_t colourType,
+                                      const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& before) {
+  auto crc = [](const std::uint8_t* p, size_t n) {
+    std::uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= p[i];
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+    }
+    return ~c;
+  };
+  std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto word = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+  };
+  auto chunk = [&](const std::string& type, const std::vector<std::uint8_t>& data) {
+    word(std::uint32_t(data.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    word(crc(out.data() + start, out.size() - start));
+  };
+  chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 2, 8, colourType, 0, 0, 0});
+  for (const auto& [type, data] : before) chunk(type, data);
+  const int samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  std::vector<std::uint8_t> rows;
+  for (int y = 0; y < 2; ++y) {
+    rows.push_back(0);  // no filter
+    for (int i = 0; i < 2 * samples; ++i) rows.push_back(std::uint8_t(i == samples - 1 && colourType >= 4 ? 128 : 1));
+  }
+  // A zlib stream of one stored block.
+  std::vector<std::uint8_t> z{0x78, 0x01, 0x01, std::uint8_t(rows.size()), 0, std::uint8_t(~rows.size()), 0xff};
+  z.insert(z.end(), rows.begin(), rows.end());
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t v : rows) a = (a + v) % 65521, b = (b + a) % 65521;
+  for (std::uint32_t v : {b >> 8, b, a >> 8, a}) z.push_back(std::uint8_t(v));
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  return out;
+}
+
+// Whether PNG bytes decode without alpha is told from their header, so that a bundle picture not
+// decoded yet is known to hide what lies beneath it. The header must tell what the decoder makes.
+TEST(ImageTest, APngWithoutAlphaIsToldFromItsHeader) {
+  const std::vector<std::uint8_t> palette{0, 0, 0, 255, 255, 255};
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool withoutAlpha;
+  };
+  const Case cases[] = {
+      {"grey", handmadePNG(0, {}), true},
+      {"colour", handmadePNG(2, {}), true},
+      {"palette", handmadePNG(3, {{"PLTE", palette}}), true},
+      {"grey with a transparent grey", handmadePNG(0, {{"tRNS", {0, 1}}}), false},
+      {"colour with a transparent colour", handmadePNG(2, {{"tRNS", {0, 1, 0, 1, 0, 1}}}), false},
+      {"palette with transparent entries", handmadePNG(3, {{"PLTE", palette}, {"tRNS", {0}}}), false},
+      {"grey and alpha", handmadePNG(4, {}), false},
+      {"colour and alpha", handmadePNG(6, {}), false},
+      {"an opaque picture, as this program writes it", framedPicture(1).encodePNG(), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isPNGWithoutAlpha(c.bytes), c.withoutAlpha) << c.name;
+    cairo_surface_t* decoded = decodeImageBytes(c.bytes, nullptr);
+    ASSERT_NE(decoded, nullptr) << c.name;
+    EXPECT_EQ(cairo_image_surface_get_format(decoded) == CAIRO_FORMAT_RGB24, c.withoutAlpha) << c.name;
+    cairo_surface_destroy(decoded);
+  }
+  // Bytes that end before the pixels say nothing of them.
+  std::vector<std::uint8_t> cut = handmadePNG(2, {});
+  cut.resize(40);
+  EXPECT_FALSE(isPNGWithoutAlpha(cut));
+  EXPECT_FALSE(isPNGWithoutAlpha(encodedBy("jpeg", 4, 4, 1, 2, 3)));
+}
+
+TEST_F(ImageFileTest, APictureDecodedWhenDrawnIsOpaqueWhenItsPngHasNoAlpha) {
+  for (const auto& [name, bytes, opaque] : {std::tuple{"plain.png", handmadePNG(2, {}), true},
+                                            std::tuple{"clear.png", handmadePNG(6, {}), false}}) {
+    std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Image image = Image::fromFileDecodedWhenDrawn(path(name));
+    ASSERT_FALSE(image.isNull()) << name;
+    EXPECT_EQ(ImageAccess::pixels(image)->opaque, opaque) << name;
+  }
 }
 
 TEST(ImageTest, JpegAndOtherFormatsDecode) {
