@@ -182,9 +182,8 @@ void takeCoveredByContent(UIView& view, gfx::DevicePlacement at, bool moving, gf
     at.translate(-bounds.origin.x, -bounds.origin.y);
     if (auto* scroll = dynamic_cast<UIScrollView*>(&view); scroll && scroll->isScrolling())
         moving = true;
-    if (auto* pictureView = dynamic_cast<UIImageView*>(&view))
-        if (auto drawn = pictureView->drawnPicture())
-            subtract(cover.left, at.opaquePixelsOfImage(drawn->first, drawn->second, moving).intersection(within));
+    if (auto drawn = view.drawnPicture())
+        subtract(cover.left, at.opaquePixelsOfImage(drawn->first, drawn->second, moving).intersection(within));
     const auto& subviews = view.subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend() && !cover.left.empty() && cover.budget > 0; ++it) {
         UIView& sub = **it;
@@ -208,7 +207,7 @@ void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelB
     // paints nothing opaque; it is passed over without using up the budget, which is for views
     // that may hide something. A list row holds several such labels over the one view that
     // hides the page under it, and spent on them the budget ran out half way down the list.
-    if (view.subviews().empty() && !dynamic_cast<UIImageView*>(&view) && !paintsOpaqueBackground(view))
+    if (view.subviews().empty() && !paintsOpaqueBackground(view) && !view.drawnPicture())
         return;
     if (--cover.budget < 0)
         return;
@@ -262,7 +261,7 @@ struct DrawingPart {
 std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::GraphicsContext& ctx,
                                                             const gfx::Rect& local, double radius)
 {
-    if ((view.subviews().empty() && !dynamic_cast<UIImageView*>(&view)) || ctx.alpha() < 1 ||
+    if ((view.subviews().empty() && !view.drawnPicture()) || ctx.alpha() < 1 ||
         (view.clipsToBounds() && radius > 0))
         return std::nullopt;
     const auto at = ctx.placement();

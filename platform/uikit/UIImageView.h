@@ -25,7 +25,7 @@ public:
     std::shared_ptr<UIImage> currentImage() const;
     // What drawRect draws: the picture shown now and where, in bounds coordinates; none without
     // a picture.
-    std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const;
+    std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const override;
     CGSize sizeThatFits(CGSize size) override;
     void drawRect(CGRect rect) override;
 

@@ -174,16 +174,23 @@ void UINavigationBar::layoutSubviews()
     }
 }
 
+std::optional<std::pair<gfx::Image, gfx::Rect>> UINavigationBar::drawnPicture() const
+{
+    if (auto image = backgroundImageForBarMetrics(UIBarMetrics::Default))
+        return std::pair{image->image(), toGfx(bounds())};
+    return std::nullopt;
+}
+
 void UINavigationBar::drawRect(CGRect)
 {
     auto* ctx = UIGraphicsGetCurrentContext();
     if (!ctx)
         return;
-    CGRect b = bounds();
-    if (auto image = backgroundImageForBarMetrics(UIBarMetrics::Default)) {
-        ctx->drawImage(image->image(), toGfx(b));
+    if (auto drawn = drawnPicture()) {
+        ctx->drawImage(drawn->first, drawn->second);
         return;
     }
+    CGRect b = bounds();
     UIColor tint = m_tintColor.isClear() ? UIColor::colorWithRed_green_blue_alpha(0.43, 0.52, 0.64, 1) : m_tintColor;
     gfx::GradientStop stops[2] = {
         {0, gfx::Color::rgb(std::min(1.0, tint.red() + 0.15), std::min(1.0, tint.green() + 0.15),

@@ -77,6 +77,8 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    // The background picture, over the whole bar, when it has one.
+    std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const override;
 
     static constexpr double kHeight = 44;
     static constexpr double kSideMargin = 5;

@@ -4,6 +4,7 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/gfx/Image.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +18,11 @@ UIView::~UIView()
 {
     for (auto& r : m_recognizers)
         r->setViewInternal({});
+}
+
+std::optional<std::pair<gfx::Image, gfx::Rect>> UIView::drawnPicture() const
+{
+    return std::nullopt;
 }
 
 void UIView::initWithFrame(CGRect frame)

@@ -15,11 +15,15 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gfx {
 class GraphicsContext;
+class Image;
+struct Rect;
 }
 class UIViewController;
 class UIWindow;
@@ -179,6 +183,9 @@ public:
     // Draws this view's own content (not its background, border or subviews, which the
     // renderer does) into UIGraphicsGetCurrentContext(), in bounds coordinates.
     virtual void drawRect(CGRect rect) { (void)rect; }
+    // The picture drawRect paints and where, in bounds coordinates, so that the renderer can tell
+    // what the view hides; none for a view that paints none (most views).
+    virtual std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const;
     void setNeedsDisplay() { m_needsDisplay = true; }
     bool needsDisplay() const { return m_needsDisplay; }
     void clearNeedsDisplay() { m_needsDisplay = false; }

@@ -11,6 +11,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 
@@ -439,6 +440,33 @@ TEST_F(RendererTest, AWholeFrameFillsALargeBackgroundOnlyWhereItShows)
         EXPECT_EQ(frames[1].leftOut, c.leftOut) << c.name;
         EXPECT_EQ(frames[1].cut, c.cut) << c.name;
         EXPECT_EQ(differingPixels(*frames[0].frame, *frames[1].frame), 0) << c.name;
+    }
+}
+
+// A navigation bar paints its background picture itself; an opaque one hides the window beneath
+// it as a picture view would, a translucent one does not. Either way the frame is the same.
+TEST_F(RendererTest, ANavigationBarsOpaquePictureHidesTheWindowBeneath)
+{
+    auto pictureOf = [](bool opaque) {
+        gfx::BitmapContext art({32, 22}, 2, opaque);
+        art.context().fillRect({{0, 0}, {32, 22}}, gfx::Color::rgb(0.2, 0.4, 0.8, opaque ? 1 : 0.5));
+        return UIImage::imageWithImage(art.makeImage());
+    };
+    for (bool opaque : {true, false}) {
+        std::vector<CountedFrame> frames;
+        for (gfx::Color held : {gfx::Color::rgb(0, 1, 0), gfx::Color::rgb(1, 0, 1)}) {
+            auto window = makeWindow();
+            window->setBackgroundColor(UIColor::whiteColor());
+            auto bar = make<UINavigationBar>(CGRectMake(0, 0, 320, 64));
+            bar->setBackgroundImage_forBarMetrics(pictureOf(opaque), UIBarMetrics::Default);
+            window->addSubview(bar);
+            window->addSubview(make<UIView>(CGRectMake(0, 64, 320, 416), UIColor::grayColor()));
+            frames.push_back(drawWholeFrameOver(held));
+            window->setHidden(true);
+        }
+        EXPECT_EQ(frames[1].leftOut, opaque ? 1u : 0u) << opaque;
+        EXPECT_EQ(frames[1].cut, opaque ? 0u : 1u) << opaque;
+        EXPECT_EQ(differingPixels(*frames[0].frame, *frames[1].frame), 0) << opaque;
     }
 }
 
