@@ -36,7 +36,10 @@ T size(T normal, T tiny)
 inline void figure(std::string_view name, double value, std::string_view unit, double goal, int decimals = 2)
 {
     const bool ratio = unit == "×";
-    const std::string u = unit.empty() || unit == "%" || ratio ? std::string(unit) : " " + std::string(unit);
+    // Built by insertion: GCC 12 warns (falsely) of overlapping copies in " " + std::string.
+    std::string u(unit);
+    if (!(unit.empty() || unit == "%" || ratio))
+        u.insert(0, 1, ' ');
     const bool met = ratio ? value <= goal : value < goal;
     std::printf("figure: %.*s: %.*f%s (goal %s %g%s)%s\n", int(name.size()), name.data(), decimals, value, u.c_str(),
                 ratio ? "≤" : "<", goal, u.c_str(), met ? "" : " over");
