@@ -21,12 +21,14 @@ void UILabel::setText(const std::string& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_measured = {};
     setNeedsDisplay();
 }
 
 void UILabel::setFont(const UIFont& font)
 {
     m_font = font;
+    m_measured = {};
     setNeedsDisplay();
 }
 
@@ -48,8 +50,13 @@ CGSize UILabel::sizeThatFits(CGSize size)
 
 CGRect UILabel::textRectForBounds_limitedToNumberOfLines(CGRect bounds, int numberOfLines) const
 {
-    auto s = gfx::measureText(m_text, m_font.fontSpec(), {bounds.size.width, bounds.size.height},
-                              static_cast<gfx::LineBreakMode>(m_lineBreakMode), numberOfLines);
+    if (m_measured.width != bounds.size.width || m_measured.height != bounds.size.height ||
+        m_measured.lines != numberOfLines) {
+        auto s = gfx::measureText(m_text, m_font.fontSpec(), {bounds.size.width, bounds.size.height},
+                                  static_cast<gfx::LineBreakMode>(m_lineBreakMode), numberOfLines);
+        m_measured = {bounds.size.width, bounds.size.height, numberOfLines, {s.width, s.height}};
+    }
+    const CGSize s = m_measured.size;
     CGRect r{bounds.origin, {std::min(s.width, bounds.size.width), s.height}};
     r.origin.y += std::floor((bounds.size.height - s.height) / 2);
     return r;

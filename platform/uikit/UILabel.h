@@ -32,7 +32,12 @@ public:
     int numberOfLines() const { return m_lines; }
     void setNumberOfLines(int lines) { m_lines = lines; setNeedsDisplay(); }
     NSLineBreakMode lineBreakMode() const { return m_lineBreakMode; }
-    void setLineBreakMode(NSLineBreakMode mode) { m_lineBreakMode = mode; setNeedsDisplay(); }
+    void setLineBreakMode(NSLineBreakMode mode)
+    {
+        m_lineBreakMode = mode;
+        m_measured = {};
+        setNeedsDisplay();
+    }
     // No shadow until a colour is set; the offset defaults to (0, -1).
     const std::optional<UIColor>& shadowColor() const { return m_shadowColor; }
     void setShadowColor(const UIColor& color) { m_shadowColor = color; setNeedsDisplay(); }
@@ -63,4 +68,13 @@ private:
     CGSize m_shadowOffset{0, -1};
     bool m_adjusts = false;
     double m_minimumFontSize = 0;
+    // The last measure of the text in textRectForBounds: a label is drawn frame after frame at the
+    // same size, and measuring again meant building and looking up the text's whole key each time.
+    // Forgotten when the text, font or break mode changes.
+    struct Measured {
+        double width = -1, height = -1;
+        int lines = 0;
+        CGSize size;
+    };
+    mutable Measured m_measured;
 };

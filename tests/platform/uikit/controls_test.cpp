@@ -4,6 +4,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/gfx/Text.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIStringDrawing.h"
 
@@ -202,6 +203,43 @@ TEST_F(ControlsTest, LabelMeasuresWithTheDrawingEngine)
         for (int x = 0; x < 150; ++x)
             dark += bitmap.pixelAt(x, y).a > 128 ? 1 : 0;
     EXPECT_GT(dark, 50);
+}
+
+// A label keeps the measure of its text between frames; whatever changes the measure (the
+// text, the font, the break mode, the bounds, the lines) is measured anew.
+TEST_F(ControlsTest, LabelTextRectFollowsWhatChangesItsMeasure)
+{
+    auto label = make<UILabel>(CGRectMake(0, 0, 120, 100));
+    auto rect = [&](CGRect bounds, int lines) {
+        return label->textRectForBounds_limitedToNumberOfLines(bounds, lines).size;
+    };
+    // What the engine measures now, as the label places it.
+    auto fresh = [&](CGRect bounds, int lines) {
+        gfx::Size s = gfx::measureText(label->text(), label->font().fontSpec(), {bounds.size.width, bounds.size.height},
+                                       static_cast<gfx::LineBreakMode>(label->lineBreakMode()), lines);
+        return CGSize{std::min(s.width, bounds.size.width), s.height};
+    };
+    const CGRect wide = CGRectMake(0, 0, 120, 100), narrow = CGRectMake(0, 0, 40, 100);
+    label->setText("短");
+    const CGSize shortText = rect(wide, 1);
+    EXPECT_EQ(shortText, fresh(wide, 1));
+    label->setText("一段更长的文字 and more words");
+    EXPECT_GT(rect(wide, 1).width, shortText.width);
+    EXPECT_LT(rect(narrow, 1).width, rect(wide, 1).width);
+    const CGSize oneLine = rect(narrow, 1);
+    EXPECT_GT(rect(narrow, 0).height, oneLine.height);
+    label->setFont(UIFont::systemFontOfSize(30));
+    EXPECT_GT(rect(narrow, 1).height, oneLine.height);
+    label->setFont(UIFont::systemFontOfSize(17));
+    EXPECT_EQ(rect(narrow, 1), oneLine);
+    // Words kept whole take more lines than characters packed as they come.
+    const CGRect tall = CGRectMake(0, 0, 60, 400);
+    label->setText("aa bbbbbbbbb cc dddddddddd ee fffffffff");
+    label->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
+    const CGSize byWords = rect(tall, 0);
+    label->setLineBreakMode(NSLineBreakMode::ByCharWrapping);
+    EXPECT_EQ(rect(tall, 0), fresh(tall, 0));
+    EXPECT_LT(rect(tall, 0).height, byWords.height);
 }
 
 TEST_F(ControlsTest, FontsAsValues)
