@@ -165,6 +165,52 @@ bool touchesAny(const std::vector<gfx::PixelBox>& boxes, const gfx::PixelBox& bo
 
 constexpr gfx::PixelBox kEverywhere{-1000000000, -1000000000, 1000000000, 1000000000};
 
+// Set while a window's subviews beneath the views laid over them at the window's level (the tab
+// strip over the screens) are drawn: the device pixels those views leave showing, in the context
+// being drawn into (a snapshot of a view drawn meanwhile has nothing laid over it). What is drawn
+// wholly outside them is painted over before the frame is done, so it is not drawn at all.
+struct Showing {
+    const gfx::GraphicsContext* ctx = nullptr;
+    const std::vector<gfx::PixelBox>* boxes = nullptr;
+};
+thread_local Showing g_showing;
+
+// The device pixels left showing in `ctx`, if views are laid over what is drawn there.
+const std::vector<gfx::PixelBox>* showingIn(const gfx::GraphicsContext& ctx)
+{
+    return g_showing.ctx == &ctx ? g_showing.boxes : nullptr;
+}
+
+// Keeps of `boxes` only what lies within `within`.
+void keepWithin(std::vector<gfx::PixelBox>& boxes, const std::vector<gfx::PixelBox>& within)
+{
+    std::vector<gfx::PixelBox> kept;
+    for (const gfx::PixelBox& box : boxes)
+        for (const gfx::PixelBox& w : within)
+            if (const gfx::PixelBox common = box.intersection(w); !common.isEmpty())
+                kept.push_back(common);
+    boxes.swap(kept);
+}
+
+// How far past its frame a view's own drawing may reach (points): a label's line taller than the
+// label stands out above and below it. A view with subviews that does not clip may draw them
+// anywhere, so only its own drawing is judged by this.
+constexpr double kSpill = 24;
+
+// Whether everything `r` (the context's user space) reaches, widened by `margin` points, is
+// painted over by the views laid over it (see g_showing).
+bool paintedOver(gfx::GraphicsContext& ctx, const gfx::Rect& r, double margin = 0)
+{
+    const auto* showing = showingIn(ctx);
+    if (!showing)
+        return false;
+    const auto at = ctx.placement();
+    if (!at)
+        return false;
+    const gfx::Rect wide{{r.origin.x - margin, r.origin.y - margin}, {r.size.width + 2 * margin, r.size.height + 2 * margin}};
+    return !touchesAny(*showing, at->pixelsOf(wide, true));
+}
+
 void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelBox within, Cover& cover);
 
 // Whether the view's own background is a plain opaque colour that fills its rect.
@@ -237,6 +283,8 @@ void takeCovered(UIView& view, gfx::DevicePlacement at, bool moving, gfx::PixelB
 thread_local bool g_drawingPart = false;
 // A quarter of a 640 × 960 screen, in device pixels.
 constexpr long long kLargeFillPixels = 640LL * 960 / 4;
+// A sixteenth of it: a view laid over the screens as large as the tab strip.
+constexpr long long kOverlayPixels = 640LL * 960 / 16;
 std::atomic<std::uint64_t> g_backgroundsLeftOut{0};
 std::atomic<std::uint64_t> g_backgroundsCut{0};
 
@@ -252,6 +300,57 @@ struct DrawingPart {
     DrawingPart& operator=(const DrawingPart&) = delete;
 };
 
+// The views laid over a window's screens: its topmost subviews (above `first`, the lowest one
+// drawn) that are large, such as the tab strip. Returns the index of the lowest of them and leaves
+// in `showing` the device pixels of the clip they do not paint over; 0 when there are none, or
+// when they hide nothing.
+std::size_t overlaysFrom(const std::vector<std::shared_ptr<UIView>>& subviews, std::size_t first,
+                         gfx::GraphicsContext& ctx, std::vector<gfx::PixelBox>& showing)
+{
+    const auto at = ctx.placement();
+    const auto clip = at ? ctx.wholePixelClip() : std::nullopt;
+    if (!clip)
+        return 0;
+    // The lowest subview drawn lies beneath them all, whatever its size.
+    while (first < subviews.size() && subviews[first]->isHidden())
+        ++first;
+    Cover cover;
+    cover.left = *clip;
+    std::size_t lowest = subviews.size();
+    for (std::size_t i = subviews.size(); i > first + 1; --i) {
+        UIView& sub = *subviews[i - 1];
+        if (sub.isHidden())
+            continue;
+        if (area(at->pixelsOf(toGfx(sub.presentationFrame()))) < kOverlayPixels)
+            break;
+        cover.budget = Cover::kViewsLooked;
+        takeCovered(sub, *at, ctx.moving(), kEverywhere, cover);
+        lowest = i - 1;
+    }
+    if (lowest == subviews.size() || cover.left == *clip)
+        return 0;
+    showing = std::move(cover.left);
+    return lowest;
+}
+
+// What of a background's pixels `fill` the views laid over the screens leave showing (see
+// g_showing), when they paint over a quarter of it or more: a list row half under the tab strip.
+std::optional<std::vector<gfx::PixelBox>> partShowing(const gfx::GraphicsContext& ctx, const gfx::PixelBox& fill)
+{
+    const auto* showing = showingIn(ctx);
+    if (!showing)
+        return std::nullopt;
+    std::vector<gfx::PixelBox> part{fill};
+    keepWithin(part, *showing);
+    long long shown = 0;
+    for (const gfx::PixelBox& box : part)
+        shown += area(box);
+    if (shown * 4 > area(fill) * 3)
+        return std::nullopt;
+    (part.empty() ? g_backgroundsLeftOut : g_backgroundsCut).fetch_add(1, std::memory_order_relaxed);
+    return part;
+}
+
 // What of `view`'s background the clip lets show and what is drawn over it (a banner's pictures
 // over the screens behind it, a page over its window) leaves showing, in whole device pixels:
 // empty when all of it is hidden, so the fill can be left out, or the boxes the fill can be kept to,
@@ -261,15 +360,14 @@ struct DrawingPart {
 std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::GraphicsContext& ctx,
                                                             const gfx::Rect& local, double radius)
 {
-    if ((view.subviews().empty() && !view.drawnPicture()) || ctx.alpha() < 1 ||
-        (view.clipsToBounds() && radius > 0))
+    if (ctx.alpha() < 1 || (view.clipsToBounds() && radius > 0))
         return std::nullopt;
     const auto at = ctx.placement();
     if (!at)
         return std::nullopt;
     const gfx::PixelBox fill = at->pixelsOf(local, true);
-    if (!g_drawingPart && area(fill) < kLargeFillPixels)
-        return std::nullopt;
+    if ((view.subviews().empty() && !view.drawnPicture()) || (!g_drawingPart && area(fill) < kLargeFillPixels))
+        return partShowing(ctx, fill);
     const auto clip = ctx.wholePixelClip();
     if (!clip)
         return std::nullopt;
@@ -288,6 +386,9 @@ std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::G
     // What the clip lets show, not the whole background: in a part of a frame the clip already
     // keeps the fill small, and only what the content hides of that is saved.
     const long long shown = areaOf(cover.left);
+    // Nor what the views laid over the screens will paint over.
+    if (const auto* showing = showingIn(ctx))
+        keepWithin(cover.left, *showing);
     takeCoveredByContent(view, *at, ctx.moving(), view.clipsToBounds() ? at->pixelsOf(local) : kEverywhere, cover);
     // A quarter saved is worth a clip; less is not.
     if (areaOf(cover.left) * 4 > shown * 3)
@@ -494,6 +595,15 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
     ctx.translate(-bounds.size.width / 2, -bounds.size.height / 2);
     applyTransition(view, ctx, bounds.size, alpha);
 
+    const bool shadowed = layer.shadowOpacity() > 0 && !layer.shadowColor().isClear();
+    // Wholly beneath the views laid over the screens: a view that keeps its tree to its bounds
+    // is not drawn, and neither is any view's own background.
+    const bool overlaid = !shadowed && paintedOver(ctx, local);
+    if (overlaid && view.clipsToBounds()) {
+        ctx.restore();
+        return;
+    }
+
     // A view with subviews fades as one picture; a single view can simply draw fainter.
     const bool group = alpha < 1 && !view.subviews().empty();
     if (group)
@@ -503,8 +613,11 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
 
     const double radius = std::max(0.0, layer.cornerRadius());
     const UIColor background = view.presentationBackgroundColor();
-    if (!background.isClear()) {
-        if (layer.shadowOpacity() > 0 && !layer.shadowColor().isClear()) {
+    if (overlaid) {
+        if (!background.isClear())
+            g_backgroundsLeftOut.fetch_add(1, std::memory_order_relaxed);
+    } else if (!background.isClear()) {
+        if (shadowed) {
             CGSize offset = layer.shadowOffset();
             ctx.setShadow({{offset.width, offset.height}, layer.shadowRadius(),
                            toColor(layer.shadowColor(), layer.shadowOpacity())});
@@ -532,9 +645,12 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
     auto* scroll = dynamic_cast<UIScrollView*>(&view);
     if (scroll && scroll->isScrolling())
         ctx.setMoving(true);
-    UIGraphicsPushContext(&ctx);
-    view.drawRect(bounds);
-    UIGraphicsPopContext();
+    // Its own drawing, unless that too is painted over, as far as it may reach past the bounds.
+    if (!overlaid || !paintedOver(ctx, toGfx(bounds), kSpill)) {
+        UIGraphicsPushContext(&ctx);
+        view.drawRect(bounds);
+        UIGraphicsPopContext();
+    }
     view.clearNeedsDisplay();
 
     if (!view.subviews().empty()) {
@@ -548,6 +664,10 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
             --first;
         if (first > 0)
             --first;
+        // A window's subviews beneath those laid over them are drawn knowing what those hide.
+        std::vector<gfx::PixelBox> showing;
+        const std::size_t overlays =
+            dynamic_cast<UIWindow*>(&view) ? overlaysFrom(subviews, first, ctx, showing) : 0;
         for (std::size_t i = first; i < subviews.size(); ++i) {
             auto& sub = subviews[i];
             if (sub->isHidden())
@@ -557,7 +677,11 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
             bool contained = sub->clipsToBounds() || sub->subviews().empty();
             if (contained && !visible.intersects(toGfx(sub->presentationFrame())))
                 continue;
+            const Showing outer = g_showing;
+            if (i < overlays)
+                g_showing = {&ctx, &showing};
             drawView(*sub, ctx);
+            g_showing = outer;
         }
     }
     if (scroll)

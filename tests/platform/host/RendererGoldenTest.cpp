@@ -502,4 +502,68 @@ TEST_F(RendererTest, LabelsOverListRowsDoNotStopTheLookUnderThePage)
     EXPECT_EQ(differingPixels(*frames[0].frame, *frames[1].frame), 0);
 }
 
+
+// Draws nothing of its own; counts how often it is asked to.
+struct CountingView : UIView {
+    int drawn = 0;
+    void drawRect(CGRect) override { ++drawn; }
+};
+
+// A strip laid over the screens at the window's level (the tab strip) paints over what lies under
+// it: a view wholly beneath it is not drawn, nor is a clipping box's tree, and a row half under it
+// is filled only where it shows. What reaches out from under it still is: a shadow, a label's
+// line taller than the label. The frame is the one drawn by drawing the screen, then the strip.
+TEST_F(RendererTest, WhatTheStripOverTheScreensHidesIsNotDrawn)
+{
+    auto window = makeWindow();
+    auto screen = make<UIView>(CGRectMake(0, 0, 320, 480), UIColor::grayColor());
+    window->addSubview(screen);
+    // Rows at a fraction of a pixel, as a scrolled list leaves them: above the strip, a quarter
+    // under it, wholly under it.
+    std::vector<std::shared_ptr<CountingView>> marks;
+    for (double y : {300.3, 400.3, 440.3}) {
+        auto row = make<UIView>(CGRectMake(4, y, 312, 36), UIColor::whiteColor());
+        screen->addSubview(row);
+        auto label = make<UILabel>(CGRectMake(10, 8, 200, 20));
+        label->setText("行 row");
+        label->setBackgroundColor(UIColor::clearColor());
+        row->addSubview(label);
+        marks.push_back(make<CountingView>(CGRectMake(250, 30, 20, 6), UIColor::redColor()));
+        row->addSubview(marks.back());
+    }
+    auto box = make<UIView>(CGRectMake(100, 450, 60, 20));
+    box->setClipsToBounds(true);
+    auto inBox = make<CountingView>(CGRectMake(0, 0, 60, 20));
+    box->addSubview(inBox);
+    screen->addSubview(box);
+    auto shadowed = make<UIView>(CGRectMake(200, 432, 40, 20), UIColor::yellowColor());
+    shadowed->layer().setShadowOpacity(1);
+    shadowed->layer().setShadowRadius(4);
+    shadowed->layer().setShadowOffset({0, -12});
+    screen->addSubview(shadowed);
+    auto tall = make<UILabel>(CGRectMake(260, 428, 50, 4));
+    tall->setText("高");
+    tall->setFont(UIFont::systemFontOfSize(20));
+    screen->addSubview(tall);
+    auto strip = make<UIView>(CGRectMake(0, 427, 320, 53), UIColor::blueColor());
+    strip->addSubview(make<UIView>(CGRectMake(10, 10, 40, 30), UIColor::greenColor()));
+    window->addSubview(strip);
+
+    CountedFrame drawn = drawWholeFrameOver(gfx::Color::rgb(0, 1, 0));
+    EXPECT_EQ(marks[0]->drawn, 1);
+    EXPECT_EQ(marks[1]->drawn, 1);  // within a label's reach of the strip's edge
+    EXPECT_EQ(marks[2]->drawn, 0);
+    EXPECT_EQ(inBox->drawn, 0);
+
+    gfx::BitmapContext reference({320, 480}, 2, true);
+    reference.context().fillRect({{0, 0}, {320, 480}}, gfx::Color::rgb(0, 1, 0));
+    strip->setHidden(true);
+    host::Renderer::drawFrame(reference);
+    strip->setHidden(false);
+    host::Renderer::drawView(*strip, reference.context());
+    EXPECT_EQ(marks[2]->drawn, 1);
+    EXPECT_EQ(inBox->drawn, 1);
+    EXPECT_EQ(differingPixels(*drawn.frame, reference), 0);
+}
+
 }  // namespace
