@@ -1,13 +1,13 @@
 #include "platform/gfx/CairoGraphicsContext.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <list>
-#include <map>
 #include <mutex>
 #include <numbers>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gfx/CairoImage.h"
 #include "platform/gfx/TextEngine.h"
@@ -238,20 +238,21 @@ void CairoGraphicsContext::setSource(cairo_t* c, const Color& color) const {
 }
 
 template <class Op>
-void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op, FilledRect filled) {
+void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op, Painted painted) {
   if (state_.shadow.isVisible())
-    paintShadow(userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op, filled);
+    paintShadow(userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op, painted);
   op(cr_);
 }
 
 namespace {
 
-// Blurred masks of shadowed rects, by everything that makes them: the device transform's scale,
-// where the rect lies in device space, its size, corner radius and alpha, and the blur. A view's shadow is
-// drawn the same way frame after frame; blurring it anew each time was most of its cost.
+// Blurred masks of shadowed rects and text, by everything that makes them: the device
+// transform's scale, where the rect or text lies in device space, its size, corner radius or
+// laid-out text, alpha, and the blur. A view's shadow, or a caption's, is drawn the same way frame
+// after frame; blurring it anew each time was most of its cost.
 class ShadowMasks {
  public:
-  using Key = std::array<double, 9>;
+  using Key = std::string;
   static constexpr size_t kKept = 64;
 
   SurfaceRef find(const Key& key) {
@@ -280,7 +281,7 @@ class ShadowMasks {
  private:
   std::mutex mutex_;
   std::list<std::pair<Key, cairo_surface_t*>> masks_;  // most recently drawn first
-  std::map<Key, std::list<std::pair<Key, cairo_surface_t*>>::iterator> index_;
+  std::unordered_map<Key, std::list<std::pair<Key, cairo_surface_t*>>::iterator> index_;
 };
 
 ShadowMasks& shadowMasks() {
@@ -291,7 +292,7 @@ ShadowMasks& shadowMasks() {
 }  // namespace
 
 void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op,
-                                       FilledRect filled) {
+                                       Painted painted) {
   const Shadow& shadow = state_.shadow;
   cairo_matrix_t m;
   cairo_get_matrix(cr_, &m);
@@ -311,8 +312,13 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
   // A shadow bigger than any screen is a caller's mistake; skip it rather than allocate gigabytes.
   if (!(w > 0 && h > 0) || w * h > 16.0 * 1024 * 1024) return;
 
-  const bool keepable = filled.radius >= 0 && blurPixels > 0.5 && m.xy == 0 && m.yx == 0;
-  const ShadowMasks::Key key{m.xx, m.yy, minX, minY, maxX - minX, maxY - minY, filled.radius, filled.alpha, blurPixels};
+  const bool keepable = (painted.radius >= 0 || painted.text) && blurPixels > 0.5 && m.xy == 0 && m.yx == 0;
+  std::string key;
+  if (keepable) {
+    key = painted.text ? "text " + *painted.text : "rect";
+    for (double v : {m.xx, m.yy, minX, minY, maxX - minX, maxY - minY, painted.radius, painted.alpha, blurPixels})
+      key.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
   SurfaceRef mask = keepable ? shadowMasks().find(key) : SurfaceRef();
   if (!mask) {
     mask = SurfaceRef::adopt(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h)));
@@ -681,10 +687,21 @@ Size CairoGraphicsContext::drawText(std::string_view text, const Rect& r, const 
         const double width = r.size.width < kUnconstrained / 2 ? std::max(r.size.width, laid.size.width)
                                                                 : laid.size.width;
         const Rect bounds{{r.origin.x - 2, r.origin.y - 2}, {width + 4, laid.size.height + lineHeight / 2 + 4}};
-        paint(bounds, [&](cairo_t* t) {
-          setSource(t, style.color);
-          TextEngine::showLines(t, laid, r, style.alignment);
-        });
+        // The text's shadow mask is kept by what places its glyphs: the layout, the rect's origin
+        // and the alignment (the rest is in the device position and size of `bounds`).
+        std::string shadowed;
+        if (state_.shadow.isVisible()) {
+          shadowed = TextEngine::layoutKey(text, style.font, r.size, style.lineBreakMode, style.numberOfLines);
+          for (double v : {r.origin.x, r.origin.y, static_cast<double>(style.alignment)})
+            shadowed.append(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+        paint(
+            bounds,
+            [&](cairo_t* t) {
+              setSource(t, style.color);
+              TextEngine::showLines(t, laid, r, style.alignment);
+            },
+            {-1, style.color.alpha * state_.alpha, shadowed.empty() ? nullptr : &shadowed});
         state_ = before;
         cairo_restore(cr_);
       });

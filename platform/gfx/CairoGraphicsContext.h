@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/gfx/GraphicsContext.h"
@@ -78,16 +79,18 @@ class CairoGraphicsContext final : public GraphicsContext {
   };
 
   // What `op` paints, where the shadow's mask can be told from it: `userBounds` filled as a rect
-  // with that corner radius, in a colour of that alpha.
-  struct FilledRect {
+  // with that corner radius, or laid-out text by everything that places its glyphs (see
+  // drawText), in a colour of that alpha.
+  struct Painted {
     double radius = -1;  // none below 0
     double alpha = 1;
+    const std::string* text = nullptr;
   };
   // Runs `op` on the context, first on a blurred mask for the shadow when one is set. The blurred
-  // mask of a filled rect, drawn again where it was, is kept rather than blurred again.
+  // mask of a filled rect or of text, drawn again where it was, is kept rather than blurred again.
   template <class Op>
-  void paint(const Rect& userBounds, const Op& op, FilledRect filled = {});
-  void paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op, FilledRect filled);
+  void paint(const Rect& userBounds, const Op& op, Painted painted = {});
+  void paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op, Painted painted);
   void setSource(cairo_t* c, const Color& color) const;
 
   cairo_t* cr_;

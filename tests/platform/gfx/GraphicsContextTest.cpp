@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include <numbers>
@@ -224,6 +225,53 @@ TEST(GraphicsContextTest, TextIsDrawnInItsColourAlignedAndWithShadow) {
   EXPECT_GT(blue, 20);
   EXPECT_GT(red, 5);
   EXPECT_EQ(0, leftInk);
+}
+
+// A caption's blurred shadow drawn again where it was is not blurred again; text that differs in
+// what it says, where it lies, its alignment or its alpha casts its own. Each is checked against
+// the same text drawn whole device pixels to the right, whose shadow is made afresh.
+TEST(GraphicsContextTest, KeptTextShadowsMatchTheirOwnTextOnly) {
+  struct Caption {
+    std::string text;
+    Rect rect;
+    TextAlignment alignment;
+    double alpha;
+  };
+  const Caption first{"首页", {{10, 10}, {60, 14}}, TextAlignment::Center, 1};
+  const std::vector<Caption> others = {
+      first,
+      {"商铺", first.rect, TextAlignment::Center, 1},
+      {first.text, {{10.25, 10}, {60, 14}}, TextAlignment::Center, 1},
+      {first.text, first.rect, TextAlignment::Left, 1},
+      {first.text, first.rect, TextAlignment::Center, 0.5},
+  };
+  auto draw = [](BitmapContext& bitmap, const Caption& c) {
+    TextStyle style;
+    style.font = FontSpec::system(11);
+    style.color = Color::rgb(1, 1, 1, c.alpha);
+    style.alignment = c.alignment;
+    style.shadow = {{0, 1}, 1.5, Color::rgb(0, 0, 0, 0.5)};
+    bitmap.context().drawText(c.text, c.rect, style);
+  };
+  for (size_t i = 0; i < others.size(); ++i) {
+    BitmapContext kept({80, 40}, 2), moved({80, 40}, 2);
+    draw(kept, first);
+    draw(kept, first);
+    kept.clear();
+    draw(kept, others[i]);
+    // A place no caption was drawn at before, so that its shadow is surely made afresh.
+    const int shift = static_cast<int>(i) + 1;
+    moved.context().translate(shift / 2.0, 0);
+    draw(moved, others[i]);
+    int differing = 0, ink = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x + shift < 160; ++x) {
+        differing += kept.pixelAt(x, y) != moved.pixelAt(x + shift, y);
+        ink += kept.pixelAt(x, y).a > 0;
+      }
+    EXPECT_EQ(differing, 0) << "case " << i;
+    EXPECT_GT(ink, 100) << "case " << i;
+  }
 }
 
 TEST(GraphicsContextTest, BitmapClearsAndEncodesItsPixels) {
