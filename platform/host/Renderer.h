@@ -5,7 +5,8 @@
 // and the scroll indicators of a scroll view that is moving. The content of a moving scroll view is
 // drawn as moving content (GraphicsContext::setMoving). Siblings behind an opaque view that hides
 // all of them are not drawn, and in a part of a frame, neither is a background that the views and
-// pictures over it hide.
+// pictures over it hide. What the large views laid over a window's screens (the tab strip) paint
+// over is not drawn either: views wholly beneath them, and the part of a background under them.
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/GraphicsContext.h"
