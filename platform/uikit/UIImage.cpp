@@ -1,11 +1,19 @@
 #include "platform/uikit/UIImage.h"
 
+#include <atomic>
 #include <map>
 
 namespace {
 UIImage::NameResolver g_resolver;
 std::map<std::string, std::shared_ptr<UIImage>> g_named;
 }  // namespace
+
+std::uint64_t UIImage::nextSerial()
+{
+    // Pictures are made on loader threads too.
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::shared_ptr<UIImage> UIImage::imageWithImage(gfx::Image image)
 {

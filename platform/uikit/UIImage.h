@@ -14,7 +14,7 @@
 
 class UIImage {
 public:
-    explicit UIImage(gfx::Image image) : m_image(std::move(image)) {}
+    explicit UIImage(gfx::Image image) : m_image(std::move(image)), m_serial(nextSerial()) {}
 
     // Null when the picture is missing or does not decode.
     static std::shared_ptr<UIImage> imageWithImage(gfx::Image image);
@@ -32,6 +32,8 @@ public:
     CGSize size() const;
     double scale() const { return m_image.scale(); }
     const gfx::Image& image() const { return m_image; }
+    // Tells pictures apart for as long as the process runs (a picture does not change once made).
+    std::uint64_t serial() const { return m_serial; }
 
     UIEdgeInsets capInsets() const;
     long leftCapWidth() const { return m_leftCap; }
@@ -40,7 +42,10 @@ public:
     std::shared_ptr<UIImage> resizableImageWithCapInsets(UIEdgeInsets insets) const;
 
 private:
+    static std::uint64_t nextSerial();
+
     gfx::Image m_image;
+    std::uint64_t m_serial;
     long m_leftCap = 0, m_topCap = 0;
 };
 

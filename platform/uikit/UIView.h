@@ -25,6 +25,7 @@ class GraphicsContext;
 class Image;
 struct Rect;
 }
+class DrawingState;
 class UIViewController;
 class UIWindow;
 class UIGestureRecognizer;
@@ -186,6 +187,15 @@ public:
     // The picture drawRect paints and where, in bounds coordinates, so that the renderer can tell
     // what the view hides; none for a view that paints none (most views).
     virtual std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const;
+    // Adds to `state` everything drawRect reads beyond what the renderer itself draws from
+    // (geometry, background, layer, alpha): the renderer redraws a view only where that or its
+    // place changed. False when it cannot be told (drawing that follows a clock): the view is then
+    // drawn again in every frame. A class that overrides drawRect overrides this too.
+    virtual bool addDrawingState(DrawingState& state) const
+    {
+        (void)state;
+        return true;
+    }
     void setNeedsDisplay() { m_needsDisplay = true; }
     bool needsDisplay() const { return m_needsDisplay; }
     void clearNeedsDisplay() { m_needsDisplay = false; }
