@@ -1,8 +1,29 @@
 #include "platform/uikit/DrawingState.h"
 
+#include "platform/uikit/Geometry.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
+
+DrawingState& DrawingState::add(const CGPoint& point)
+{
+    return add(point.x).add(point.y);
+}
+
+DrawingState& DrawingState::add(const CGSize& size)
+{
+    return add(size.width).add(size.height);
+}
+
+DrawingState& DrawingState::add(const CGRect& rect)
+{
+    return add(rect.origin).add(rect.size);
+}
+
+DrawingState& DrawingState::add(const UIEdgeInsets& insets)
+{
+    return add(insets.top).add(insets.left).add(insets.bottom).add(insets.right);
+}
 
 DrawingState& DrawingState::add(const UIColor& colour)
 {

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <type_traits>
 
+struct CGPoint;
+struct CGRect;
+struct CGSize;
+struct UIEdgeInsets;
 class UIColor;
 class UIFont;
 class UIImage;
@@ -42,6 +46,10 @@ public:
         return filled ? add(word) : *this;
     }
     DrawingState& add(const char* text) { return add(std::string_view(text)); }
+    DrawingState& add(const CGPoint& point);
+    DrawingState& add(const CGSize& size);
+    DrawingState& add(const CGRect& rect);
+    DrawingState& add(const UIEdgeInsets& insets);
     DrawingState& add(const UIColor& colour);
     DrawingState& add(const UIFont& font);
     // A picture by its identity: pictures do not change once made (none counts as one).

@@ -190,7 +190,9 @@ public:
     // Adds to `state` everything drawRect reads beyond what the renderer itself draws from
     // (geometry, background, layer, alpha): the renderer redraws a view only where that or its
     // place changed. False when it cannot be told (drawing that follows a clock): the view is then
-    // drawn again in every frame. A class that overrides drawRect overrides this too.
+    // drawn again in every frame. A class that overrides drawRect overrides this too. drawRect lays
+    // out by the model bounds, which run ahead of the presentation ones while a bounds animation
+    // starts or waits out its delay, so a class whose drawRect reads bounds() adds them.
     virtual bool addDrawingState(DrawingState& state) const
     {
         (void)state;
