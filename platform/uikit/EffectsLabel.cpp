@@ -1,5 +1,6 @@
 #include "platform/uikit/EffectsLabel.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <algorithm>
@@ -63,4 +64,17 @@ void EffectsLabel::drawRect(CGRect rect)
         ctx->restore();
     }
     (void)rect;
+}
+
+bool EffectsLabel::addDrawingState(DrawingState& state) const
+{
+    if (!UILabel::addDrawingState(state))
+        return false;
+    state.add(m_shadowBlur).add(m_startPoint).add(m_endPoint);
+    for (const auto* colour : {&m_gradientStart, &m_gradientEnd}) {
+        state.add(colour->has_value());
+        if (*colour)
+            state.add(**colour);
+    }
+    return true;
 }

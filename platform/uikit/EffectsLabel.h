@@ -24,6 +24,7 @@ public:
     // The text colour at a point of the label (the gradient's, or the text colour).
     UIColor textColorAtPoint(CGPoint point) const;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     // The gradient is drawn in this many horizontal bands.
     static constexpr int kGradientBands = 12;

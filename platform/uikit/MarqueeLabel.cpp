@@ -1,6 +1,7 @@
 #include "platform/uikit/MarqueeLabel.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <cmath>
@@ -74,4 +75,13 @@ void MarqueeLabel::drawRect(CGRect rect)
                            {size.width + 1, size.height}},
                   style);
     ctx->restore();
+}
+
+bool MarqueeLabel::addDrawingState(DrawingState& state) const
+{
+    // Text that moves follows the clock; text that stays still is drawn as a plain label.
+    if (!m_labelize && scrollDistance() > 0)
+        return false;
+    state.add(m_labelize);
+    return UILabel::addDrawingState(state);
 }

@@ -27,6 +27,7 @@ public:
 
     void setText(const std::string& text);
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 private:
     double m_rate = 30;

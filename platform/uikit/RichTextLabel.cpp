@@ -1,6 +1,7 @@
 #include "platform/uikit/RichTextLabel.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <algorithm>
@@ -282,4 +283,13 @@ void RichTextLabel::drawRect(CGRect)
         style.lineBreakMode = gfx::LineBreakMode::Clip;
         ctx->drawText(p.text, toGfx(CGRect{p.rect.origin, {p.rect.size.width + 1, p.rect.size.height}}), style);
     }
+}
+
+bool RichTextLabel::addDrawingState(DrawingState& state) const
+{
+    // The runs hold all the mark-up leaves: text, font and colour of each stretch.
+    state.add(bounds()).add(m_alignment).add(m_runs.size());
+    for (const Run& run : m_runs)
+        state.add(std::string_view(run.text)).add(run.font).add(run.color);
+    return true;
 }

@@ -46,6 +46,7 @@ public:
     // The size the text needs within the label's width.
     CGSize optimumSize();
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     // Reads a colour value of the mark-up; clear when it names no colour.
     static UIColor colorFromMarkup(const std::string& value);

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/GraphicsContext.h"
 #include "platform/gfx/Text.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -84,4 +85,16 @@ void UILabel::drawRect(CGRect)
     CGRect textRect = textRectForBounds_limitedToNumberOfLines(b, m_lines);
     // Alignment works across the whole width; only the vertical placement comes from the measure.
     ctx->drawText(m_text, toGfx({{b.origin.x, textRect.origin.y}, {b.size.width, b.size.height - (textRect.origin.y - b.origin.y)}}), style);
+}
+
+bool UILabel::addDrawingState(DrawingState& state) const
+{
+    // Both colours, whichever shows: the labels built on this one draw with the text colour
+    // even while highlighted.
+    state.add(bounds()).add(std::string_view(m_text)).add(m_font).add(m_textColor).add(m_highlightedTextColor);
+    state.add(m_highlighted).add(m_enabled).add(m_alignment).add(m_lines).add(m_lineBreakMode);
+    state.add(m_shadowColor.has_value());
+    if (m_shadowColor)
+        state.add(*m_shadowColor).add(m_shadowOffset);
+    return true;
 }

@@ -53,6 +53,7 @@ public:
     // Where the text is drawn inside `bounds`: its measured size, vertically centred.
     CGRect textRectForBounds_limitedToNumberOfLines(CGRect bounds, int numberOfLines) const;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 private:
     std::string m_text;
