@@ -1,5 +1,6 @@
 #include "platform/uikit/StyledPageControl.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <algorithm>
@@ -49,4 +50,13 @@ void StyledPageControl::drawRect(CGRect)
             break;
         }
     }
+}
+
+bool StyledPageControl::addDrawingState(DrawingState& state) const
+{
+    if (!UIPageControl::addDrawingState(state))
+        return false;
+    state.add(m_style).add(m_coreNormal).add(m_coreSelected).add(m_strokeNormal).add(m_strokeSelected);
+    state.add(m_thumb).add(m_selectedThumb).add(m_diameter).add(m_gap);
+    return true;
 }

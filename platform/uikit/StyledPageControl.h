@@ -35,6 +35,7 @@ public:
     std::shared_ptr<UIImage> thumbImageForIndex(long index) const;
 
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 protected:
     double dotDiameter() const override;

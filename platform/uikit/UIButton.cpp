@@ -1,6 +1,7 @@
 #include "platform/uikit/UIButton.h"
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/uikit/DrawingState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,4 +268,13 @@ void UIButton::drawRect(CGRect)
     if (isHighlighted() && m_type == UIButtonType::Custom && m_adjustsImageWhenHighlighted &&
         (currentBackgroundImage() == backgroundImageForState(UIControlStateNormal)) && currentBackgroundImage())
         ctx->fillRect(toGfx(b), gfx::Color::white(0, 0.3));
+}
+
+bool UIButton::addDrawingState(DrawingState& state) const
+{
+    // The title and image are subviews that count their own; the button draws only its
+    // background and the shade over it while pressed.
+    state.add(bounds()).add(m_type).add(isHighlighted()).add(m_adjustsImageWhenHighlighted);
+    state.add(currentBackgroundImage()).add(backgroundImageForState(UIControlStateNormal));
+    return true;
 }

@@ -64,6 +64,7 @@ public:
     CGSize sizeThatFits(CGSize size) override;
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 protected:
     void stateDidChange() override;

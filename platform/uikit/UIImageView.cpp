@@ -1,6 +1,7 @@
 #include "platform/uikit/UIImageView.h"
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/uikit/DrawingState.h"
 
 void UIImageView::initWithFrame(CGRect frame)
 {
@@ -62,4 +63,11 @@ void UIImageView::drawRect(CGRect)
     if (!ctx || !drawn)
         return;
     ctx->drawImage(drawn->first, drawn->second);
+}
+
+bool UIImageView::addDrawingState(DrawingState& state) const
+{
+    // The content mode, which places the picture, the renderer already counts.
+    state.add(bounds()).add(currentImage());
+    return true;
 }

@@ -28,6 +28,7 @@ public:
     std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const override;
     CGSize sizeThatFits(CGSize size) override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 private:
     std::shared_ptr<UIImage> m_image, m_highlightedImage;

@@ -1,6 +1,7 @@
 #include "platform/uikit/UINavigationBar.h"
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
@@ -197,4 +198,12 @@ void UINavigationBar::drawRect(CGRect)
                             std::min(1.0, tint.blue() + 0.15))},
         {1, gfx::Color::rgb(tint.red(), tint.green(), tint.blue())}};
     ctx->fillLinearGradient(toGfx(b), {0, 0}, {0, b.size.height}, stops);
+}
+
+bool UINavigationBar::addDrawingState(DrawingState& state) const
+{
+    // The picture may come from the shared look (the skin every bar takes at launch), so it is
+    // asked for rather than read from the bar's own.
+    state.add(bounds()).add(backgroundImageForBarMetrics(UIBarMetrics::Default)).add(m_tintColor);
+    return true;
 }

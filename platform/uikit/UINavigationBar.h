@@ -77,6 +77,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
     // The background picture, over the whole bar, when it has one.
     std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const override;
 

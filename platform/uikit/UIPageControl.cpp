@@ -1,5 +1,6 @@
 #include "platform/uikit/UIPageControl.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <algorithm>
@@ -65,4 +66,12 @@ void UIPageControl::drawRect(CGRect)
         return;
     for (long i = 0; i < m_pages; ++i)
         ctx->fillEllipse(toGfx(rectForDotAtIndex(i)), toGfx(i == m_current ? m_currentColor : m_dotColor));
+}
+
+bool UIPageControl::addDrawingState(DrawingState& state) const
+{
+    // The dots' size and spacing through the calls a styled control answers with its own.
+    state.add(bounds()).add(m_pages).add(m_current).add(m_hidesForSinglePage).add(m_dotColor).add(m_currentColor);
+    state.add(dotDiameter()).add(dotSpacing());
+    return true;
 }

@@ -26,6 +26,7 @@ public:
 
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kDotDiameter = 7;
     static constexpr double kDotSpacing = 9;

@@ -1,5 +1,6 @@
 #include "platform/uikit/UISearchBar.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 class UISearchBar::FieldDelegate : public UITextFieldDelegate {
@@ -259,4 +260,12 @@ void UISearchBar::drawRect(CGRect)
     }
     gfx::GradientStop stops[] = {{0, gfx::Color::rgb(0.69, 0.74, 0.80)}, {1, gfx::Color::rgb(0.43, 0.52, 0.63)}};
     ctx->fillLinearGradient(toGfx(row), {0, 0}, {0, row.size.height}, stops);
+}
+
+bool UISearchBar::addDrawingState(DrawingState& state) const
+{
+    // The bar paints behind its background view's row, and only while that view shows no picture.
+    state.add(m_background->superview() != nullptr).add(m_background->isHidden()).add(m_background->image());
+    state.add(m_background->frame()).add(m_barTint).add(m_tint);
+    return true;
 }

@@ -106,6 +106,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kRowHeight = 44;
 

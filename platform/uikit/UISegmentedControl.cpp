@@ -1,5 +1,6 @@
 #include "platform/uikit/UISegmentedControl.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <algorithm>
@@ -154,4 +155,19 @@ void UISegmentedControl::drawRect(CGRect)
     }
     if (m_backgrounds.empty())
         ctx->strokeRoundedRect(toGfx(CGRectInset(bounds(), 0.5, 0.5)), 4, toGfx(tint), 1);
+}
+
+bool UISegmentedControl::addDrawingState(DrawingState& state) const
+{
+    state.add(bounds()).add(m_selected).add(m_tint).add(m_font).add(m_titles.size());
+    for (const auto& title : m_titles)
+        state.add(std::string_view(title));
+    // Every entry, an empty one too: any entry at all leaves the outline off.
+    state.add(m_backgrounds.size());
+    for (const auto& [forState, image] : m_backgrounds)
+        state.add(forState).add(image);
+    state.add(m_titleColors.size());
+    for (const auto& [forState, colour] : m_titleColors)
+        state.add(forState).add(colour);
+    return true;
 }

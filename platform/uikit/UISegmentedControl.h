@@ -51,6 +51,7 @@ public:
 
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 private:
     std::vector<std::string> m_titles;

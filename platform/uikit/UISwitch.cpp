@@ -1,5 +1,6 @@
 #include "platform/uikit/UISwitch.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 void UISwitch::initWithFrame(CGRect frame)
@@ -40,4 +41,10 @@ void UISwitch::drawRect(CGRect)
     CGRect knob{{m_on ? b.size.width - d - 1 : 1, 1}, {d, d}};
     ctx->fillEllipse(toGfx(knob), gfx::Color::white(1));
     ctx->strokeRoundedRect(toGfx(knob), d / 2, gfx::Color::white(0.7), 0.5);
+}
+
+bool UISwitch::addDrawingState(DrawingState& state) const
+{
+    state.add(bounds()).add(m_on).add(m_onTint);
+    return true;
 }

@@ -16,6 +16,7 @@ public:
 
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 private:
     bool m_on = false;

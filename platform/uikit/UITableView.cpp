@@ -1,5 +1,7 @@
 #include "platform/uikit/UITableView.h"
 
+#include "platform/uikit/DrawingState.h"
+
 #include <algorithm>
 
 void UITableView::initWithFrame(CGRect frame)
@@ -511,6 +513,13 @@ void UITableView::boundsSizeDidChange(CGSize)
 }
 
 void UITableView::drawRect(CGRect) {}
+
+bool UITableView::addDrawingState(DrawingState& state) const
+{
+    // Rows, headers and footers are subviews and the cells draw their own separators: the table
+    // adds nothing of its own to what a scroll view draws.
+    return UIScrollView::addDrawingState(state);
+}
 
 // --- selection and scrolling ---------------------------------------------------------------------------
 

@@ -147,6 +147,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     void touchesBegan_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved_withEvent(const UITouchSet& touches, UIEvent* event) override;

@@ -1,6 +1,7 @@
 #include "platform/uikit/UITableViewCell.h"
 
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/uikit/DrawingState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,11 @@ public:
             ctx->lineTo({b.origin.x + 2, b.origin.y + b.size.height - 1});
             ctx->strokePath(gfx::Color::white(0.5), 3);
         }
+    }
+    bool addDrawingState(DrawingState& state) const override
+    {
+        state.add(bounds()).add(type);
+        return true;
     }
 };
 
@@ -319,4 +325,14 @@ void UITableViewCell::drawRect(CGRect)
     CGRect b = bounds();
     const UIColor& c = m_separatorColor;
     ctx->fillRect(toGfx({{0, b.size.height - 1}, {b.size.width, 1}}), gfx::Color::rgb(c.red(), c.green(), c.blue(), c.alpha()));
+}
+
+bool UITableViewCell::addDrawingState(DrawingState& state) const
+{
+    // The selection look, labels and accessories are subviews; the cell itself draws only the
+    // separator the table gives it.
+    state.add(bounds()).add(m_separatorShown);
+    if (m_separatorShown)
+        state.add(m_separatorColor);
+    return true;
 }

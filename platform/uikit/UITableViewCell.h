@@ -72,6 +72,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kDefaultHeight = 44;
     // How long an animated deselect takes to fade the selected look out.

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 #include "platform/uikit/UIKeyboard.h"
 
@@ -211,4 +212,19 @@ void UITextField::drawRect(CGRect)
         drawTextLine(*ctx, m_placeholder, r, m_font, UIColor::colorWithWhite_alpha(0.7, 1), m_alignment);
     else
         drawTextLine(*ctx, displayedText(), r, m_font, m_textColor, m_alignment);
+}
+
+bool UITextField::addDrawingState(DrawingState& state) const
+{
+    // No caret or selection is drawn, so editing shows only through the text. A secret text adds
+    // only the dots it shows.
+    state.add(bounds()).add(m_borderStyle).add(m_background).add(textRectForBounds(bounds()));
+    state.add(m_font).add(m_alignment).add(m_text.empty());
+    if (m_text.empty())
+        state.add(std::string_view(m_placeholder));
+    else if (isSecureTextEntry())
+        state.add(std::string_view(displayedText())).add(m_textColor);
+    else
+        state.add(std::string_view(m_text)).add(m_textColor);
+    return true;
 }

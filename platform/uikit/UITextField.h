@@ -97,6 +97,7 @@ public:
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     // Where text is drawn inside the bounds (left view and border taken off).
     CGRect textRectForBounds(CGRect bounds) const;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 #include "platform/uikit/UIKeyboard.h"
 
@@ -193,4 +194,22 @@ void UIPlaceHolderTextView::drawRect(CGRect rect)
     style.numberOfLines = 0;
     double width = std::max(0.0, bounds().size.width - 2 * kTextMargin);
     ctx->drawText(placeholder(), {{kTextMargin, kTextMargin}, {width, gfx::kUnconstrained}}, style);
+}
+
+bool UITextView::addDrawingState(DrawingState& state) const
+{
+    // The text lies in content coordinates, as wide as the content; the scroll offset moves it as
+    // the bounds' origin, which the renderer counts.
+    state.add(std::string_view(m_text)).add(m_font).add(m_textColor).add(m_alignment).add(contentSize().width);
+    return true;
+}
+
+bool UIPlaceHolderTextView::addDrawingState(DrawingState& state) const
+{
+    if (!UITextView::addDrawingState(state))
+        return false;
+    state.add(showsPlaceholder());
+    if (showsPlaceholder())
+        state.add(bounds()).add(std::string_view(m_placeholder)).add(m_placeholderColor);
+    return true;
 }

@@ -69,6 +69,7 @@ public:
 
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     // The text's size laid out in the view's width less the text margins.
     CGSize textSize() const;
@@ -105,6 +106,7 @@ public:
     // Whether the placeholder shows now.
     bool showsPlaceholder() const { return text().empty() && !m_placeholder.empty(); }
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 private:
     std::string m_placeholder;

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIToolbar.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <array>
@@ -98,4 +99,11 @@ void UIToolbar::drawRect(CGRect)
         stops = {gfx::GradientStop{0, gfx::Color::white(0.25, alpha)}, gfx::GradientStop{1, gfx::Color::white(0, alpha)}};
     }
     ctx->fillLinearGradient(toGfx(b), {0, 0}, {0, b.size.height}, stops);
+}
+
+bool UIToolbar::addDrawingState(DrawingState& state) const
+{
+    // The items are subviews; the bar draws only its gradient.
+    state.add(bounds()).add(m_style).add(m_translucent).add(m_tint);
+    return true;
 }

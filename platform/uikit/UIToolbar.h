@@ -35,6 +35,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kMargin = 6;
     static constexpr double kSpacing = 10;
