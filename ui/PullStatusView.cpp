@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/gfx/GraphicsContext.h"
+#include "platform/uikit/DrawingState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,12 @@ void PullArrowView::drawRect(CGRect)
     context->lineTo({cx, y(h * 0.92)});
     context->closePath();
     context->fillPath(color);
+}
+
+bool PullArrowView::addDrawingState(DrawingState& state) const
+{
+    state.add(bounds()).add(m_up);
+    return true;
 }
 
 // ---- common state machine -------------------------------------------------------------

@@ -38,6 +38,7 @@ public:
     bool pointsUp() const { return m_up; }
     void setPointsUp(bool up) { m_up = up; setNeedsDisplay(); }
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
 private:
     bool m_up = false;

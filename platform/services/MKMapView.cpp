@@ -1,5 +1,6 @@
 #include "platform/services/MKMapView.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
@@ -169,6 +170,14 @@ void MKMapView::drawRect(CGRect)
         drawTextLine(*context, annotation->subtitle(), CGRectMake(box.origin.x + 8, box.origin.y + 20, width - 16, 18),
                      UIFont::systemFontOfSize(11), UIColor::darkGrayColor());
     }
+}
+
+bool MKMapView::addDrawingState(DrawingState& state) const
+{
+    // The user's place comes from the location service and the annotations answer their own
+    // coordinates and titles: either can move without the map hearing of it.
+    (void)state;
+    return false;
 }
 
 void MKMapView::touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event)

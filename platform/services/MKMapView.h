@@ -82,6 +82,7 @@ public:
     CLLocationCoordinate2D convertPoint_toCoordinateFromView(CGPoint point, const UIView* view) const;
 
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/CAAnimation.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIDrawingSupport.h"
@@ -153,6 +154,12 @@ public:
         const double fraction = p->duration() > 0 ? std::clamp(now / p->duration(), 0.0, 1.0) : 0;
         ctx->fillRoundedRect(toGfx(CGRect{bar.origin, {bar.size.width * fraction, bar.size.height}}), 2,
                              gfx::Color::white(1, 0.9));
+    }
+    // The picture and times follow the playback clock.
+    bool addDrawingState(DrawingState& state) const override
+    {
+        (void)state;
+        return false;
     }
 };
 

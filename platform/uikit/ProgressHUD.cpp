@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PerformRequests.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <algorithm>
@@ -277,4 +278,14 @@ void ProgressHUD::drawRect(CGRect)
         ctx->closePath();
         ctx->fillPath(gfx::Color::white(1));
     }
+}
+
+bool ProgressHUD::addDrawingState(DrawingState& state) const
+{
+    // The spinner, custom view and labels are subviews; the overlay draws its box and the
+    // determinate mode's pie.
+    state.add(bounds()).add(m_dimBackground).add(m_box).add(m_opacity).add(m_mode);
+    if (m_mode == ProgressHUDMode::Determinate)
+        state.add(m_margin).add(m_progress);
+    return true;
 }

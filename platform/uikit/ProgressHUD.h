@@ -92,6 +92,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kAnimationDuration = 0.3;
     static constexpr double kPadding = 4;

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIActionSheet.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIAlertWindow.h"
 #include "platform/uikit/UIDrawingSupport.h"
 #include "platform/uikit/UIScreen.h"
@@ -168,4 +169,13 @@ void UIActionSheet::dismissWithClickedButtonIndex_animated(long index, bool)
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleActionSheets()
 {
     return UIAlertWindow::presentedContents<UIActionSheet>();
+}
+
+bool UIActionSheet::addDrawingState(DrawingState& state) const
+{
+    // The buttons' fills lie under the buttons, where the buttons are placed now.
+    state.add(bounds()).add(m_destructiveIndex).add(m_cancelIndex).add(m_buttons.size());
+    for (const auto& button : m_buttons)
+        state.add(button->frame());
+    return true;
 }

@@ -57,6 +57,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kButtonHeight = 44;
     static constexpr double kAnimationDuration = 0.3;

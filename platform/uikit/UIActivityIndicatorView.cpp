@@ -1,6 +1,7 @@
 #include "platform/uikit/UIActivityIndicatorView.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <cmath>
@@ -76,4 +77,13 @@ void UIActivityIndicatorView::drawRect(CGRect)
         gfx::Point to{cx + std::cos(angle) * (radius - lineWidth / 2), cy + std::sin(angle) * (radius - lineWidth / 2)};
         ctx->strokeLine(from, to, toGfx(c), lineWidth);
     }
+}
+
+bool UIActivityIndicatorView::addDrawingState(DrawingState& state) const
+{
+    // While it spins, the bright spoke follows the clock.
+    if (m_animating)
+        return false;
+    state.add(bounds()).add(m_color);
+    return true;
 }

@@ -26,6 +26,7 @@ public:
 
     CGSize sizeThatFits(CGSize size) override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static CGSize sizeForStyle(UIActivityIndicatorViewStyle style);
 

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIAlertView.h"
 
 #include "platform/foundation/MainThread.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIAlertWindow.h"
 #include "platform/uikit/UIDrawingSupport.h"
 #include "platform/uikit/UIScreen.h"
@@ -197,4 +198,14 @@ void UIAlertView::dismissWithClickedButtonIndex_animated(long index, bool)
 std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlertViews()
 {
     return UIAlertWindow::presentedContents<UIAlertView>();
+}
+
+bool UIAlertView::addDrawingState(DrawingState& state) const
+{
+    // The buttons' fills lie under the buttons, where the buttons are placed now; the cancel
+    // button is told by its tag.
+    state.add(bounds()).add(m_buttons.size());
+    for (const auto& button : m_buttons)
+        state.add(button->tag() == 1).add(button->frame());
+    return true;
 }

@@ -60,6 +60,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kWidth = 284;
     static constexpr double kButtonHeight = 44;

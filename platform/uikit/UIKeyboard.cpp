@@ -3,6 +3,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDrawingSupport.h"
 #include "platform/uikit/UIScreen.h"
@@ -213,6 +214,13 @@ void UIKeyboardView::drawRect(CGRect)
             drawTextLine(*ctx, key.letters, lower, UIFont::boldSystemFontOfSize(9), UIColor::blackColor());
         }
     }
+}
+
+bool UIKeyboardView::addDrawingState(DrawingState& state) const
+{
+    // The keys follow from the keyboard type and return key alone.
+    state.add(bounds()).add(m_candidates).add(m_type).add(m_returnKey);
+    return true;
 }
 
 // --- the keyboard -----------------------------------------------------------------------

@@ -61,6 +61,7 @@ public:
     UIKeyboardType keyboardType() const { return m_type; }
     void setShowsCandidateBar(bool shows) { m_candidates = shows; setNeedsDisplay(); }
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
     // The text on the return key ("完成", "下一项", "搜索" ...).
     static std::string returnKeyTitle(UIReturnKeyType type);
 

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIPickerView.h"
 
+#include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIDrawingSupport.h"
 
 #include <algorithm>
@@ -227,4 +228,12 @@ void UIPickerView::drawRect(CGRect)
         ctx->fillRect(toGfx(band), gfx::Color::rgb(0.55, 0.62, 0.85, 0.25));
         ctx->strokeRect(toGfx(band), gfx::Color::white(0.6), 1);
     }
+}
+
+bool UIPickerView::addDrawingState(DrawingState& state) const
+{
+    // The titles and widths are asked of the delegate on every draw and may change without the
+    // picker hearing of it.
+    (void)state;
+    return false;
 }

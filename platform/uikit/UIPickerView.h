@@ -85,6 +85,7 @@ public:
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void touchesCancelled_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void drawRect(CGRect rect) override;
+    bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kMargin = 9;
