@@ -409,7 +409,7 @@ int childFrames()
         return 1;
     const int frames = benchsupport::iterations(300);
     std::printf("home %.4f\n",
-                medianMilliseconds(frames, [&] { client.headless().renderFrame(); }));
+                medianMilliseconds(frames, [&] { client.headless().renderWholeFrame(); }));
     if (!client.run(kLap))
         return 1;
     auto table = client.pageListTo(listRows());

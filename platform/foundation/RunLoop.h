@@ -6,10 +6,12 @@
 #include "platform/foundation/Clock.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,7 +85,27 @@ public:
     };
 
     Clock& clock() { return *m_clock; }
-    double now() const { return m_clock->now(); }
+    double now() const
+    {
+        const double instant = m_frameInstant.load(std::memory_order_relaxed);
+        return std::isnan(instant) ? m_clock->now() : instant;
+    }
+    // While it lives, now() stands still at the instant it was made: a frame drawn meanwhile shows
+    // every animation at one instant, however long the drawing takes.
+    class FrameInstant {
+    public:
+        explicit FrameInstant(RunLoop& loop) : m_loop(loop), m_previous(loop.m_frameInstant.load(std::memory_order_relaxed))
+        {
+            loop.m_frameInstant.store(loop.now(), std::memory_order_relaxed);
+        }
+        ~FrameInstant() { m_loop.m_frameInstant.store(m_previous, std::memory_order_relaxed); }
+        FrameInstant(const FrameInstant&) = delete;
+        FrameInstant& operator=(const FrameInstant&) = delete;
+
+    private:
+        RunLoop& m_loop;
+        double m_previous;
+    };
 
     // Any thread. The task runs on a later turn of the loop, in posting order.
     void post(Task task);
@@ -169,6 +191,8 @@ private:
     void removeTimers(const std::function<bool(const Timer&)>& which);
 
     std::shared_ptr<Clock> m_clock;
+    // The instant now() stands at while a frame is drawn; not a number otherwise. Read from any thread.
+    std::atomic<double> m_frameInstant{std::numeric_limits<double>::quiet_NaN()};
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Task> m_posted;

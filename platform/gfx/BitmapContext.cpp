@@ -1,6 +1,7 @@
 #include "platform/gfx/BitmapContext.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/CairoGraphicsContext.h"
 #include "platform/gfx/CairoImage.h"
@@ -99,6 +100,28 @@ void BitmapContext::clear(const Rect& area) {
   cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
   cairo_fill(cr);
   cairo_destroy(cr);
+}
+
+void BitmapContext::movePixels(const PixelBox& area, int dx, int dy) {
+  const PixelBox whole = PixelBox{0, 0, pixelWidth(), pixelHeight()}.intersection(area);
+  // Where pixels land: within the area, and come from within it.
+  const PixelBox to = whole.intersection({whole.x0 + dx, whole.y0 + dy, whole.x1 + dx, whole.y1 + dy});
+  if (to.isEmpty() || (dx == 0 && dy == 0)) return;
+  cairo_surface_flush(impl_->surface);
+  std::uint8_t* data = cairo_image_surface_get_data(impl_->surface);
+  const int rowBytes = stride();
+  if (!data) return;
+  const std::size_t length = static_cast<std::size_t>(to.x1 - to.x0) * 4;
+  auto row = [&](int y) {
+    std::memmove(data + static_cast<std::ptrdiff_t>(y) * rowBytes + to.x0 * 4,
+                 data + static_cast<std::ptrdiff_t>(y - dy) * rowBytes + (to.x0 - dx) * 4, length);
+  };
+  // Rows are taken in the order that reads each before it is written over.
+  if (dy > 0)
+    for (int y = to.y1 - 1; y >= to.y0; --y) row(y);
+  else
+    for (int y = to.y0; y < to.y1; ++y) row(y);
+  cairo_surface_mark_dirty_rectangle(impl_->surface, to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0);
 }
 
 Rgba8 BitmapContext::pixelAt(int x, int y) const {

@@ -49,6 +49,10 @@ class BitmapContext {
   // over whole).
   void restart();
 
+  // Moves the pixels of `area` (device pixels) by `dx`, `dy`, keeping to `area`: what would come
+  // from outside it is left as it was. A frame whose list moved draws only what came into view.
+  void movePixels(const PixelBox& area, int dx, int dy);
+
   Rgba8 pixelAt(int x, int y) const;  // device pixels; transparent outside
 
   // A copy of the current pixels as an image of this context's scale.

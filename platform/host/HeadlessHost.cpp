@@ -31,8 +31,14 @@ void HeadlessHost::stop(int status)
 
 const gfx::BitmapContext& HeadlessHost::renderFrame()
 {
-    Renderer::drawFrame(m_frame);
+    m_retained.draw(m_frame);
     return m_frame;
+}
+
+const gfx::BitmapContext& HeadlessHost::renderWholeFrame()
+{
+    m_retained.forget();
+    return renderFrame();
 }
 
 gfx::Image HeadlessHost::snapshot()

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/host/RetainedFrame.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <string>
@@ -26,8 +27,12 @@ public:
     // ends then too.
     bool stopRequested() const { return m_stopRequested; }
 
-    // Lays out and draws every visible window as it looks at the main loop's current time.
+    // Lays out and draws every visible window as it looks at the main loop's current time: only
+    // what changed since the last frame is drawn again (RetainedFrame).
     const gfx::BitmapContext& renderFrame();
+    // The same, drawing the whole screen.
+    const gfx::BitmapContext& renderWholeFrame();
+    const RetainedFrame& retainedFrame() const { return m_retained; }
     // renderFrame(), as a picture of scale 2.
     gfx::Image snapshot();
     bool writePNG(const std::string& path, std::string* error = nullptr);
@@ -35,6 +40,7 @@ public:
 private:
     CGSize m_screen;
     gfx::BitmapContext m_frame;
+    RetainedFrame m_retained;
     Value m_launchOptions = Value::object();
     int m_status = 0;
     bool m_stopRequested = false;

@@ -50,61 +50,12 @@ void fillBackground(gfx::GraphicsContext& ctx, const UIColor& color, const gfx::
         ctx.fillRect(r, toColor(color));
 }
 
-// A transition shows the new content arriving: sliding in from its side (push, move-in) or fading
-// in; the old content is already gone from the model, so a reveal shows the new content at rest.
-void applyTransition(UIView& view, gfx::GraphicsContext& ctx, CGSize size, double& alpha)
-{
-    auto state = view.layer().activeTransition();
-    if (!state)
-        return;
-    const auto& t = *state->transition;
-    double rest = 1 - std::clamp(state->progress, 0.0, 1.0);
-    if (t.type() == kCATransitionFade) {
-        alpha *= 1 - rest;
-        return;
-    }
-    if (t.type() != kCATransitionPush && t.type() != kCATransitionMoveIn)
-        return;
-    // Content sliding in is moving content.
-    ctx.setMoving(true);
-    const std::string& side = t.subtype();
-    if (side == kCATransitionFromLeft)
-        ctx.translate(-rest * size.width, 0);
-    else if (side == kCATransitionFromTop)
-        ctx.translate(0, -rest * size.height);
-    else if (side == kCATransitionFromBottom)
-        ctx.translate(0, rest * size.height);
-    else
-        ctx.translate(rest * size.width, 0);
-}
-
 // Thin rounded bars along the right and bottom edges while the content moves, as the platform shows.
 void drawScrollIndicators(UIScrollView& scroll, gfx::GraphicsContext& ctx, CGRect bounds)
 {
-    if (!scroll.isDragging() && !scroll.isDecelerating())
-        return;
     const gfx::Color colour = gfx::Color::white(0, 0.45);
-    const double w = Renderer::kIndicatorWidth, inset = 2;
-    CGSize content = scroll.contentSize();
-    CGPoint minOffset = scroll.minimumContentOffset();
-    if (scroll.showsVerticalScrollIndicator() && content.height > bounds.size.height && bounds.size.height > 0) {
-        double track = bounds.size.height - 2 * inset;
-        double length = std::max(7.0, track * bounds.size.height / content.height);
-        double span = content.height - bounds.size.height;
-        double fraction = span > 0 ? (bounds.origin.y - minOffset.y) / span : 0;
-        double y = inset + std::clamp(fraction, 0.0, 1.0) * (track - length);
-        gfx::Rect bar{{bounds.origin.x + bounds.size.width - w - inset, bounds.origin.y + y}, {w, length}};
-        ctx.fillRoundedRect(bar, w / 2, colour);
-    }
-    if (scroll.showsHorizontalScrollIndicator() && content.width > bounds.size.width && bounds.size.width > 0) {
-        double track = bounds.size.width - 2 * inset;
-        double length = std::max(7.0, track * bounds.size.width / content.width);
-        double span = content.width - bounds.size.width;
-        double fraction = span > 0 ? (bounds.origin.x - minOffset.x) / span : 0;
-        double x = inset + std::clamp(fraction, 0.0, 1.0) * (track - length);
-        gfx::Rect bar{{bounds.origin.x + x, bounds.origin.y + bounds.size.height - w - inset}, {length, w}};
-        ctx.fillRoundedRect(bar, w / 2, colour);
-    }
+    for (const gfx::Rect& bar : Renderer::scrollIndicators(scroll, bounds))
+        ctx.fillRoundedRect(bar, Renderer::kIndicatorWidth / 2, colour);
 }
 
 // A view whose own background covers everything of its superview that can be seen: opaque,
@@ -192,10 +143,7 @@ void keepWithin(std::vector<gfx::PixelBox>& boxes, const std::vector<gfx::PixelB
     boxes.swap(kept);
 }
 
-// How far past its frame a view's own drawing may reach (points): a label's line taller than the
-// label stands out above and below it. A view with subviews that does not clip may draw them
-// anywhere, so only its own drawing is judged by this.
-constexpr double kSpill = 24;
+constexpr double kSpill = Renderer::kSpill;
 
 // Whether everything `r` (the context's user space) reaches, widened by `margin` points, is
 // painted over by the views laid over it (see g_showing).
@@ -449,6 +397,25 @@ void Renderer::drawFrame(gfx::BitmapContext& frame, CGRect area)
     ctx.restore();
 }
 
+void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes)
+{
+    if (boxes.empty())
+        return;
+    gfx::GraphicsContext& ctx = frame.context();
+    ctx.save();
+    ctx.clipToPixels(boxes);
+    if (!bottomWindowHidesAll(ctx)) {
+        const double scale = frame.scale();
+        for (const gfx::PixelBox& box : boxes)
+            frame.clear({{box.x0 / scale, box.y0 / scale}, {(box.x1 - box.x0) / scale, (box.y1 - box.y0) / scale}});
+    }
+    {
+        DrawingPart part;
+        drawScreen(ctx);
+    }
+    ctx.restore();
+}
+
 namespace {
 
 // Where `view`'s tree draws, in its bounds coordinates; none where a turned view makes that hard
@@ -559,6 +526,59 @@ std::optional<CGRect> Renderer::areaOf(const std::vector<std::weak_ptr<UIView>>&
     return area;
 }
 
+std::optional<CGPoint> Renderer::transitionShift(const UIView& view, CGSize size, double& alpha)
+{
+    // A transition shows the new content arriving: sliding in from its side (push, move-in) or
+    // fading in; the old content is already gone from the model, so a reveal shows the new content
+    // at rest.
+    auto state = view.layer().activeTransition();
+    if (!state)
+        return std::nullopt;
+    const auto& t = *state->transition;
+    const double rest = 1 - std::clamp(state->progress, 0.0, 1.0);
+    if (t.type() == kCATransitionFade) {
+        alpha *= 1 - rest;
+        return std::nullopt;
+    }
+    if (t.type() != kCATransitionPush && t.type() != kCATransitionMoveIn)
+        return std::nullopt;
+    const std::string& side = t.subtype();
+    if (side == kCATransitionFromLeft)
+        return CGPoint{-rest * size.width, 0};
+    if (side == kCATransitionFromTop)
+        return CGPoint{0, -rest * size.height};
+    if (side == kCATransitionFromBottom)
+        return CGPoint{0, rest * size.height};
+    return CGPoint{rest * size.width, 0};
+}
+
+std::vector<gfx::Rect> Renderer::scrollIndicators(const UIScrollView& scroll, CGRect bounds)
+{
+    std::vector<gfx::Rect> bars;
+    if (!scroll.isDragging() && !scroll.isDecelerating())
+        return bars;
+    const double w = kIndicatorWidth, inset = 2;
+    CGSize content = scroll.contentSize();
+    CGPoint minOffset = scroll.minimumContentOffset();
+    if (scroll.showsVerticalScrollIndicator() && content.height > bounds.size.height && bounds.size.height > 0) {
+        double track = bounds.size.height - 2 * inset;
+        double length = std::max(7.0, track * bounds.size.height / content.height);
+        double span = content.height - bounds.size.height;
+        double fraction = span > 0 ? (bounds.origin.y - minOffset.y) / span : 0;
+        double y = inset + std::clamp(fraction, 0.0, 1.0) * (track - length);
+        bars.push_back({{bounds.origin.x + bounds.size.width - w - inset, bounds.origin.y + y}, {w, length}});
+    }
+    if (scroll.showsHorizontalScrollIndicator() && content.width > bounds.size.width && bounds.size.width > 0) {
+        double track = bounds.size.width - 2 * inset;
+        double length = std::max(7.0, track * bounds.size.width / content.width);
+        double span = content.width - bounds.size.width;
+        double fraction = span > 0 ? (bounds.origin.x - minOffset.x) / span : 0;
+        double x = inset + std::clamp(fraction, 0.0, 1.0) * (track - length);
+        bars.push_back({{bounds.origin.x + x, bounds.origin.y + bounds.size.height - w - inset}, {length, w}});
+    }
+    return bars;
+}
+
 void Renderer::drawScreen(gfx::GraphicsContext& ctx)
 {
     for (auto& window : UIApplication::sharedApplication()->windows()) {
@@ -593,7 +613,11 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
     if (!CGAffineTransformIsIdentity(transform))
         ctx.concatTransform({transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty});
     ctx.translate(-bounds.size.width / 2, -bounds.size.height / 2);
-    applyTransition(view, ctx, bounds.size, alpha);
+    if (auto shift = transitionShift(view, bounds.size, alpha)) {
+        // Content sliding in is moving content.
+        ctx.setMoving(true);
+        ctx.translate(shift->x, shift->y);
+    }
 
     const bool shadowed = layer.shadowOpacity() > 0 && !layer.shadowColor().isClear();
     // Wholly beneath the views laid over the screens: a view that keeps its tree to its bounds

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class UIScrollView;
 class UIView;
 class UIWindow;
 
@@ -29,6 +30,8 @@ public:
     // Part of a frame: clears and draws only `area` (screen points, widened to whole pixels) of a
     // frame that shows the screen as it was, everything else left as it is.
     static void drawFrame(gfx::BitmapContext& frame, CGRect area);
+    // The same for the device pixels of `boxes`.
+    static void drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes);
     // The part of the screen (points) that running animations change from one frame to the next,
     // where nothing else changes: the frames, before and now, of the shown views they move or
     // fade, and the views a transition runs in. Empty when every running animation is out of
@@ -53,6 +56,16 @@ public:
     static std::uint64_t backgroundsLeftOut();
     static std::uint64_t backgroundsCut();
 
+    // Where a transition running on `view` (of `size`) moves its content, for one that slides;
+    // a fading one makes `alpha` fainter instead.
+    static std::optional<CGPoint> transitionShift(const UIView& view, CGSize size, double& alpha);
+    // The bars a scroll view shows while its content moves, in its bounds coordinates.
+    static std::vector<gfx::Rect> scrollIndicators(const UIScrollView& scroll, CGRect bounds);
+
+    // How far past its frame a view's own drawing may reach (points): a label's line taller than
+    // the label stands out above and below it. A view with subviews that does not clip may draw
+    // them anywhere, so only its own drawing is judged by this.
+    static constexpr double kSpill = 24;
     // Width of a scroll indicator, in points.
     static constexpr double kIndicatorWidth = 2.5;
 };

@@ -28,6 +28,7 @@ public:
     DrawingState& add(bool value) { return add(std::uint64_t{value ? 1u : 2u}); }
     DrawingState& add(int value) { return add(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))); }
     DrawingState& add(long value) { return add(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))); }
+    DrawingState& add(long long value) { return add(static_cast<std::uint64_t>(value)); }
     DrawingState& add(unsigned value) { return add(std::uint64_t{value}); }
     DrawingState& add(std::string_view text)
     {

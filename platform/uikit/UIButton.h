@@ -64,6 +64,8 @@ public:
     CGSize sizeThatFits(CGSize size) override;
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    // Within its bounds.
+    double drawingReach() const override { return 0; }
     bool addDrawingState(DrawingState& state) const override;
 
 protected:

@@ -28,6 +28,8 @@ public:
     std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const override;
     CGSize sizeThatFits(CGSize size) override;
     void drawRect(CGRect rect) override;
+    // Within its bounds.
+    double drawingReach() const override { return 0; }
     bool addDrawingState(DrawingState& state) const override;
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/uikit/UIScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 void UILabel::initWithFrame(CGRect frame)
 {
@@ -85,6 +86,19 @@ void UILabel::drawRect(CGRect)
     CGRect textRect = textRectForBounds_limitedToNumberOfLines(b, m_lines);
     // Alignment works across the whole width; only the vertical placement comes from the measure.
     ctx->drawText(m_text, toGfx({{b.origin.x, textRect.origin.y}, {b.size.width, b.size.height - (textRect.origin.y - b.origin.y)}}), style);
+}
+
+double UILabel::drawingReach() const
+{
+    // The measured text where drawRect puts it, widened for the ink of letters that stands past
+    // their advance (italics, accents) and for the shadow.
+    const CGRect b = bounds();
+    const CGRect text = textRectForBounds_limitedToNumberOfLines(b, m_lines);
+    double past = std::max({0.0, CGRectGetMinY(b) - CGRectGetMinY(text), CGRectGetMaxY(text) - CGRectGetMaxY(b),
+                            CGRectGetMinX(b) - CGRectGetMinX(text), CGRectGetMaxX(text) - CGRectGetMaxX(b)});
+    if (m_shadowColor)
+        past += std::max(std::fabs(m_shadowOffset.width), std::fabs(m_shadowOffset.height));
+    return past + kInkReach;
 }
 
 bool UILabel::addDrawingState(DrawingState& state) const

@@ -53,6 +53,9 @@ public:
     // Where the text is drawn inside `bounds`: its measured size, vertically centred.
     CGRect textRectForBounds_limitedToNumberOfLines(CGRect bounds, int numberOfLines) const;
     void drawRect(CGRect rect) override;
+    double drawingReach() const override;
+    // How far the ink of letters may stand past the lines measured for them (points).
+    static constexpr double kInkReach = 6;
     bool addDrawingState(DrawingState& state) const override;
 
 private:

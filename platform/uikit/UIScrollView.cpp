@@ -1,4 +1,5 @@
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,6 +239,16 @@ void UIScrollView::scheduleStep()
     });
 }
 
+CGPoint UIScrollView::onWholePixels(CGPoint offset)
+{
+    // Content that moves by whole pixels of the screen keeps its edges and letters crisp, and
+    // what it showed can be moved as pixels (host/RetainedFrame.h).
+    const double scale = UIScreen::mainScreen().scale();
+    if (scale <= 0)
+        return offset;
+    return {std::round(offset.x * scale) / scale, std::round(offset.y * scale) / scale};
+}
+
 void UIScrollView::step()
 {
     double now = RunLoop::main().now();
@@ -286,7 +297,10 @@ void UIScrollView::step()
     };
     axis(off.x, m_velocity.x, min.x, max.x);
     axis(off.y, m_velocity.y, min.y, max.y);
-    setContentOffset(off);
+    // A fling gliding within the edges moves by whole pixels; the spring past an edge settles
+    // exactly on it.
+    const bool within = off.x >= min.x && off.x <= max.x && off.y >= min.y && off.y <= max.y;
+    setContentOffset(within ? onWholePixels(off) : off);
     if (!moving)
         endMotion();
 }

@@ -110,6 +110,8 @@ private:
     void startDeceleration(CGPoint velocity);
     void startAnimation(CGPoint target, double duration, bool decelerating);
     void step();
+    // `offset` moved to the nearest whole pixel of the screen.
+    static CGPoint onWholePixels(CGPoint offset);
     // Declares the step that just ran confined to its view, where there is one.
     void noteConfinedStep();
     void scheduleStep();

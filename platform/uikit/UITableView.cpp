@@ -512,14 +512,6 @@ void UITableView::boundsSizeDidChange(CGSize)
     }
 }
 
-void UITableView::drawRect(CGRect) {}
-
-bool UITableView::addDrawingState(DrawingState& state) const
-{
-    // Rows, headers and footers are subviews and the cells draw their own separators: the table
-    // adds nothing of its own to what a scroll view draws.
-    return UIScrollView::addDrawingState(state);
-}
 
 // --- selection and scrolling ---------------------------------------------------------------------------
 

@@ -146,8 +146,6 @@ public:
     size_t cellsInReuseQueues() const;
 
     void layoutSubviews() override;
-    void drawRect(CGRect rect) override;
-    bool addDrawingState(DrawingState& state) const override;
 
     void touchesBegan_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved_withEvent(const UITouchSet& touches, UIEvent* event) override;

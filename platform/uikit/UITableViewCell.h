@@ -72,6 +72,8 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    // Within its bounds.
+    double drawingReach() const override { return 0; }
     bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kDefaultHeight = 44;

@@ -33,6 +33,36 @@ void UIView::initWithFrame(CGRect frame)
     m_needsLayout = true;
 }
 
+namespace {
+
+// The classes seen drawing with UIView's drawRect, that is, drawing nothing of their own. Few.
+std::vector<const std::type_info*>& classesDrawingOnlyBackground()
+{
+    static std::vector<const std::type_info*> classes;
+    return classes;
+}
+
+}  // namespace
+
+void UIView::drawRect(CGRect)
+{
+    if (m_drawsOnlyBackground)
+        return;
+    m_drawsOnlyBackground = true;
+    auto& classes = classesDrawingOnlyBackground();
+    if (std::find(classes.begin(), classes.end(), &typeid(*this)) == classes.end())
+        classes.push_back(&typeid(*this));
+}
+
+bool UIView::drawsOnlyBackground() const
+{
+    if (!m_drawsOnlyBackground) {
+        const auto& classes = classesDrawingOnlyBackground();
+        m_drawsOnlyBackground = std::find(classes.begin(), classes.end(), &typeid(*this)) != classes.end();
+    }
+    return m_drawsOnlyBackground;
+}
+
 std::string UIView::className() const
 {
     const char* mangled = typeid(*this).name();

@@ -183,7 +183,15 @@ public:
     // --- drawing ------------------------------------------------------------------------
     // Draws this view's own content (not its background, border or subviews, which the
     // renderer does) into UIGraphicsGetCurrentContext(), in bounds coordinates.
-    virtual void drawRect(CGRect rect) { (void)rect; }
+    // A class that draws overrides it, without calling this one: this one marks the view as
+    // drawing nothing beyond its background (drawsOnlyBackground).
+    virtual void drawRect(CGRect rect);
+    // How far past its bounds drawRect may draw (points): a label's line taller than the label
+    // stands out above and below it. A picture placed by drawnPicture counts apart.
+    virtual double drawingReach() const { return 24; }
+    // Known to draw nothing of its own: its drawRect, once called for a view of its class, was
+    // UIView's.
+    bool drawsOnlyBackground() const;
     // The picture drawRect paints and where, in bounds coordinates, so that the renderer can tell
     // what the view hides; none for a view that paints none (most views).
     virtual std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const;
@@ -286,6 +294,7 @@ private:
     // This view or one below it needs layout.
     bool m_layoutPending = true;
     bool m_needsDisplay = true;
+    mutable bool m_drawsOnlyBackground = false;
 
     std::weak_ptr<UIView> m_superview;
     std::vector<std::shared_ptr<UIView>> m_subviews;

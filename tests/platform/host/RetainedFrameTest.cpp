@@ -1,0 +1,175 @@
+// A frame drawn only where something changed, and content moved as pixels when a list scrolls:
+// after every change, the kept frame must equal a frame drawn whole, and a change must not make
+// the whole screen be drawn again.
+
+#include "HostTestSupport.h"
+
+#include "platform/gfx/BitmapContext.h"
+#include "platform/host/Renderer.h"
+#include "platform/host/RetainedFrame.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScrollView.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Pixels where two frames differ by more than the rounding of cairo's clipped compositing.
+int visiblyDifferingPixels(const gfx::BitmapContext& a, const gfx::BitmapContext& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const gfx::Rgba8 p = a.pixelAt(x, y), q = b.pixelAt(x, y);
+            differing += std::abs(p.r - q.r) > 2 || std::abs(p.g - q.g) > 2 || std::abs(p.b - q.b) > 2;
+        }
+    }
+    return differing;
+}
+
+long long drawnArea(const host::RetainedFrame& retained)
+{
+    long long area = 0;
+    for (const gfx::PixelBox& box : retained.lastDrawn())
+        area += static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
+    return area;
+}
+
+class RetainedFrameTest : public HostTest {
+protected:
+    RetainedFrameTest()
+    {
+        window = makeWindow();
+        auto page = make<UIView>(CGRectMake(0, 0, 320, 480), UIColor::lightGrayColor());
+        window->addSubview(page);
+        title = make<UILabel>(CGRectMake(10, 10, 300, 30));
+        title->setText("供求信息");
+        page->addSubview(title);
+        // A list with a clear background over the grey page, as the search lists are.
+        list = make<UIScrollView>(CGRectMake(0, 50, 320, 430));
+        list->setClipsToBounds(true);
+        list->setContentSize({320, 60 * 40});
+        page->addSubview(list);
+        for (int i = 0; i < 40; ++i) {
+            auto row = make<UIView>(CGRectMake(4, 60 * i + 2, 312, 56), UIColor::whiteColor());
+            auto label = make<UILabel>(CGRectMake(10, 8, 250, 40));
+            label->setText("产品 product " + std::to_string(i));
+            row->addSubview(label);
+            list->addSubview(row);
+            rows.push_back(row);
+            labels.push_back(label);
+        }
+        // A strip laid over the bottom of the list, as the tab strip is.
+        strip = make<UIView>(CGRectMake(0, 430, 320, 50), UIColor::blueColor());
+        auto tab = make<UILabel>(CGRectMake(20, 10, 80, 30));
+        tab->setText("首页");
+        tab->setTextColor(UIColor::whiteColor());
+        strip->addSubview(tab);
+        window->addSubview(strip);
+    }
+
+    // The first frames: whole, then whatever the first taught (which classes draw nothing of
+    // their own).
+    void start()
+    {
+        drawAndCompare("first");
+        drawAndCompare("second");
+    }
+
+    // Draws the kept frame, and a whole frame to compare it with.
+    void drawAndCompare(const std::string& step)
+    {
+        retained.draw(kept);
+        gfx::BitmapContext whole({320, 480}, 2, true);
+        host::Renderer::drawFrame(whole);
+        EXPECT_EQ(visiblyDifferingPixels(kept, whole), 0) << step;
+    }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UILabel> title;
+    std::shared_ptr<UIScrollView> list;
+    std::shared_ptr<UIView> strip;
+    std::vector<std::shared_ptr<UIView>> rows;
+    std::vector<std::shared_ptr<UILabel>> labels;
+    host::RetainedFrame retained;
+    gfx::BitmapContext kept{{320, 480}, 2, true};
+};
+
+TEST_F(RetainedFrameTest, EveryChangeIsDrawnWhereItHappensAndNowhereElse)
+{
+    drawAndCompare("first");
+    ASSERT_EQ(retained.counts().whole, 1u);
+    drawAndCompare("second");
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool moved;              // the list's pixels are moved rather than drawn
+        long long mostPixels;    // what may be drawn again, in device pixels
+    };
+    const long long screen = 640 * 960;
+    const std::vector<Step> steps = {
+        {"nothing changed", [] {}, false, 0},
+        {"the list moves 20 points", [&] { list->setContentOffset({0, 20}); }, true, screen / 8},
+        {"and back 7.5 points", [&] { list->setContentOffset({0, 12.5}); }, true, screen / 8},
+        {"a quarter point: not whole pixels", [&] { list->setContentOffset({0, 12.75}); }, false, screen},
+        {"back on whole pixels", [&] { list->setContentOffset({0, 40}); }, false, screen},
+        {"it moves while a row changes", [&] {
+             list->setContentOffset({0, 60});
+             labels[3]->setText("已售完 sold out");
+         }, true, screen / 4},
+        {"a label over nothing that moves", [&] { title->setText("求购信息"); }, false, screen / 8},
+        {"a row's colour", [&] { rows[4]->setBackgroundColor(UIColor::yellowColor()); }, false, screen / 8},
+        {"a row goes", [&] { rows[5]->removeFromSuperview(); }, false, screen / 8},
+        {"two rows trade places in the drawing order", [&] {
+             rows[6]->setFrame(CGRectMake(40, 60 * 6 + 30, 200, 56));
+         }, false, screen / 4},
+        {"", [&] { list->bringSubviewToFront(rows[6]); list->sendSubviewToBack(rows[7]); }, false, screen / 4},
+        {"the strip hides", [&] { strip->setHidden(true); }, false, screen / 4},
+        {"the list moves where the strip was", [&] { list->setContentOffset({0, 100}); }, true, screen / 8},
+        {"the strip shows again", [&] { strip->setHidden(false); }, false, screen / 4},
+        {"the list moves a long way", [&] { list->setContentOffset({0, 1200}); }, false, screen},
+    };
+    for (const Step& step : steps) {
+        const auto before = retained.counts();
+        step.change();
+        drawAndCompare(step.name);
+        EXPECT_EQ(retained.counts().moved - before.moved, step.moved ? 1u : 0u) << step.name;
+        EXPECT_LE(drawnArea(retained), step.mostPixels) << step.name;
+    }
+}
+
+TEST_F(RetainedFrameTest, WhatTheStripPaintsOverIsNotDrawnWhileTheListMoves)
+{
+    start();
+    list->setContentOffset({0, 30});
+    drawAndCompare("moved");
+    ASSERT_EQ(retained.counts().moved, 1u);
+    for (const gfx::PixelBox& box : retained.lastDrawn())
+        EXPECT_LE(box.y1, 860) << "drawn down to " << box.y1;
+}
+
+TEST_F(RetainedFrameTest, DrawingThatFollowsTheClockIsDrawnEveryFrame)
+{
+    auto spinner = make<UIActivityIndicatorView>(CGRectMake(140, 10, 30, 30));
+    spinner->setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle::Gray);
+    window->addSubview(spinner);
+    spinner->startAnimating();
+    start();
+    for (int i = 0; i < 3; ++i) {
+        main.loop.advanceBy(0.1);
+        drawAndCompare("spinning");
+        EXPECT_GT(drawnArea(retained), 0);
+        EXPECT_LT(drawnArea(retained), 640 * 960 / 16);
+    }
+    spinner->stopAnimating();
+    drawAndCompare("stopped");
+    drawAndCompare("still");
+    EXPECT_EQ(drawnArea(retained), 0);
+}
+
+}  // namespace
