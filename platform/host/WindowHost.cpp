@@ -403,21 +403,33 @@ bool WindowHost::bindFrame()
 
 void WindowHost::drawFrame()
 {
-    bindFrame();
+    // A frame buffer made anew holds nothing drawn yet.
+    if (bindFrame())
+        m_retained.forget();
     m_dirty = m_frameDue = false;
     m_lastFrame = RunLoop::main().now();
     m_animatedArea.reset();
     m_movedViews.clear();
-    Renderer::drawFrame(m_frame);
-    present({{0, 0, m_frame.pixelWidth(), m_frame.pixelHeight()}});
+    m_retained.draw(m_frame);
+    std::vector<PixelRect> drawn;
+    for (const gfx::PixelBox& box : m_retained.lastDrawn())
+        drawn.push_back({box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+    // Nothing changed: the frame is drawn by leaving the window as it is.
+    if (drawn.empty())
+        ++m_frames;
+    else
+        present(drawn);
 }
 
 void WindowHost::drawParts(const std::vector<CGRect>& areas)
 {
     if (bindFrame()) {
+        m_retained.forget();
         drawFrame();
         return;
     }
+    // Drawn here, the frame no longer shows what the kept one knows of.
+    m_retained.forget();
     const double scale = m_frame.scale();
     std::vector<PixelRect> drawn;
     for (const CGRect& area : areas) {
@@ -434,7 +446,10 @@ void WindowHost::drawParts(const std::vector<CGRect>& areas)
         Renderer::drawFrame(m_frame, {{pixels.x / scale, pixels.y / scale}, {pixels.w / scale, pixels.h / scale}});
         drawn.push_back(pixels);
     }
-    if (!drawn.empty())
+    // Nothing changed: the frame is drawn by leaving the window as it is.
+    if (drawn.empty())
+        ++m_frames;
+    else
         present(drawn);
 }
 

@@ -10,6 +10,7 @@
 // animation is running.
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/host/RetainedFrame.h"
 #include "platform/uikit/UIApplication.h"
 
 #include <memory>
@@ -99,6 +100,8 @@ private:
     // Destroyed after m_sdl: it may draw into the window's memory, and never touches it again
     // once the window is gone.
     gfx::BitmapContext m_frame;
+    // What the frame shows, to draw only what changes (RetainedFrame).
+    RetainedFrame m_retained;
     // The window surface's pixels m_frame draws into; null while it draws into a buffer of its own.
     const void* m_windowPixels = nullptr;
     std::unique_ptr<Sdl> m_sdl;
