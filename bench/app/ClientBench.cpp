@@ -2,8 +2,9 @@
 // own on loopback. Each figure is taken in a fresh process (this program started again with
 // --child), so that no figure inherits another's pictures, libraries or heap:
 //
-//   frames         one frame of the home tab at 640×960, and one scrolled frame of a search list
-//                  of 120 rows (the list moves on by 8 points a frame, a brisk scroll);
+//   frames         one frame of the home tab at 640×960, drawn whole, and one scrolled frame of a
+//                  search list of 120 rows (the list moves on by 8 points a frame, a brisk scroll),
+//                  drawn as the client draws it: only what changed since the frame before;
 //   memory         resident memory after a lap of every tab, a shop page, an item page and the
 //                  120-row list, headless; then the growth over 20 more laps;
 //   memory-window  the same lap with the window open (on an X server of our own, Xvfb);
