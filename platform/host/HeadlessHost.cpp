@@ -41,14 +41,16 @@ const gfx::BitmapContext& HeadlessHost::renderWholeFrame()
     return renderFrame();
 }
 
+// A picture of the screen is drawn whole: it does not depend on the frames before it, not even
+// by the rounding in which cairo's clipped drawing differs from its whole drawing.
 gfx::Image HeadlessHost::snapshot()
 {
-    return renderFrame().makeImage();
+    return renderWholeFrame().makeImage();
 }
 
 bool HeadlessHost::writePNG(const std::string& path, std::string* error)
 {
-    return renderFrame().writePNG(path, error);
+    return renderWholeFrame().writePNG(path, error);
 }
 
 }  // namespace host

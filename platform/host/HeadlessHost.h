@@ -33,7 +33,7 @@ public:
     // The same, drawing the whole screen.
     const gfx::BitmapContext& renderWholeFrame();
     const RetainedFrame& retainedFrame() const { return m_retained; }
-    // renderFrame(), as a picture of scale 2.
+    // renderWholeFrame(), as a picture of scale 2.
     gfx::Image snapshot();
     bool writePNG(const std::string& path, std::string* error = nullptr);
 
