@@ -380,21 +380,10 @@ void Renderer::drawFrame(gfx::BitmapContext& frame, CGRect area)
     if (CGRectIsNull(area) || CGRectIsEmpty(area))
         return;
     const double scale = frame.scale();
-    const double x0 = std::floor(CGRectGetMinX(area) * scale), y0 = std::floor(CGRectGetMinY(area) * scale);
-    const double x1 = std::ceil(CGRectGetMaxX(area) * scale), y1 = std::ceil(CGRectGetMaxY(area) * scale);
-    if (x1 <= x0 || y1 <= y0)
-        return;
-    const gfx::Rect pixels{{x0 / scale, y0 / scale}, {(x1 - x0) / scale, (y1 - y0) / scale}};
-    gfx::GraphicsContext& ctx = frame.context();
-    ctx.save();
-    ctx.clipToRect(pixels);
-    if (!bottomWindowHidesAll(ctx))
-        frame.clear(pixels);
-    {
-        DrawingPart part;
-        drawScreen(ctx);
-    }
-    ctx.restore();
+    const gfx::PixelBox box{int(std::floor(CGRectGetMinX(area) * scale)), int(std::floor(CGRectGetMinY(area) * scale)),
+                            int(std::ceil(CGRectGetMaxX(area) * scale)), int(std::ceil(CGRectGetMaxY(area) * scale))};
+    if (!box.isEmpty())
+        drawParts(frame, {box});
 }
 
 void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes)

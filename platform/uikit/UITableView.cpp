@@ -1,7 +1,5 @@
 #include "platform/uikit/UITableView.h"
 
-#include "platform/uikit/DrawingState.h"
-
 #include <algorithm>
 
 void UITableView::initWithFrame(CGRect frame)
@@ -511,7 +509,6 @@ void UITableView::boundsSizeDidChange(CGSize)
         m_needsCells = true;
     }
 }
-
 
 // --- selection and scrolling ---------------------------------------------------------------------------
 
