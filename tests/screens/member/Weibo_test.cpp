@@ -25,6 +25,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -330,6 +332,52 @@ TEST_F(WeiboShareTest, TencentBindingSignsEveryStepAndPostsThroughTheComposer)
     expectNoLineHolds(log, {token, secret, "oauth_verifier"});
 }
 
+// Every microblog request that spends or makes something (the Sina token exchange and post, the
+// Tencent request token, access token and post) goes out once, also where a kept-alive connection
+// closes just as it arrives: peers drops what comes on a kept-alive connection to those addresses,
+// and a request that rode one would have been sent again unasked, the post posted twice.
+TEST_F(WeiboShareTest, EveryExchangeAndPostGoesOutOnceWhereAKeptConnectionIsDropped)
+{
+    const std::vector<std::string> spending = {"/oauth2/access_token", "/2/statuses/upload.json", "/cgi-bin/request_token",
+                                               "/cgi-bin/access_token", "/api/t/add_pic"};
+    for (const auto& path : spending)
+        addFault(path, peers::FaultKind::DropKept, 0);
+
+    struct Channel {
+        const char* caption;
+        const char* platform;
+    };
+    for (const Channel channel : {Channel{"分享到新浪微博", "sina"}, Channel{"分享到腾讯微博", "tencent"}}) {
+        SCOPED_TRACE(channel.caption);
+        auto binding = openBindingForm(channel.caption);
+        ASSERT_TRUE(binding);
+        auto composer = logInToComposer(*binding);
+        ASSERT_TRUE(composer);
+        tapSend(*composer);
+        EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
+        dismissAlerts();
+        driver.advance(1);
+        EXPECT_EQ(top<ShopViewController_Shop>(), page);
+        ASSERT_FALSE(server->weibo().statuses().empty());
+        EXPECT_EQ(server->weibo().statuses().back().platform, channel.platform);
+    }
+    EXPECT_EQ(server->weibo().statuses().size(), 2u);
+    // Each went once, on a connection of its own.
+    for (const auto& path : spending) {
+        SCOPED_TRACE(path);
+        std::vector<int> places;
+        for (const auto& r : server->requests().since(0))
+            if (r.service == "weibo" && r.path == path)
+                places.push_back(r.onConnection);
+        EXPECT_THAT(places, ElementsAre(1));
+    }
+    // Kept-alive connections were there to be reused: the reads rode them.
+    bool readOnAKeptConnection = false;
+    for (const auto& r : server->requests().since(0))
+        readOnAKeptConnection = readOnAKeptConnection || (r.service == "weibo" && r.method == "GET" && r.onConnection > 1);
+    EXPECT_TRUE(readOnAKeptConnection);
+}
+
 TEST_F(WeiboShareTest, ADenialIsSaidWithoutATokenRequestAndTheFormTakesAnotherTry)
 {
     auto binding = openBindingForm("分享到新浪微博");
@@ -363,7 +411,9 @@ TEST_F(WeiboShareTest, ADroppedTokenExchangeIsSaidAndTheFormComesBackForAnotherT
     platform.submit(*binding, kPassword);
     ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
     expectFailureSaid(*binding, "连接服务器失败");
-    ASSERT_TRUE(lastWeiboRequest(*server, "/oauth2/access_token"));
+    // The one-time code went out once.
+    const auto paths = weiboPaths(*server);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "POST /oauth2/access_token"), 1);
     EXPECT_FALSE(app->engine()->isLoggedIn());
     EXPECT_FALSE(keychain::read(app->engine()->keychainService(), "WeiBoAccessToken"));
     // No "正在返回应用……" left: the platform's log-in form is back.
