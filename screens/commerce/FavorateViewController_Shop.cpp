@@ -291,14 +291,14 @@ void FavorateViewController_Shop::sendDeleteFavorationRequestWithIndex(int row)
 {
     if (row < 0 || row >= count(m_dataSource) || isCart())
         return;
+    const PortalRequest request =
+        m_type == kOrders ? PortalOperations::delOrder(entry("orderid", m_dataSource[std::size_t(row)]), m_userId, row)
+                          : PortalOperations::delcollection(entry(m_type == kShops ? "shopId" : "id", m_dataSource[std::size_t(row)]),
+                                                            m_type, m_userId, row);
+    if (!m_sending.begin(request.operate))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
-    const Value& record = m_dataSource[std::size_t(row)];
-    if (m_type == kOrders)
-        PortalOperations::send(*dataCenter(), PortalOperations::delOrder(entry("orderid", record), m_userId, row));
-    else
-        PortalOperations::send(*dataCenter(),
-                               PortalOperations::delcollection(entry(m_type == kShops ? "shopId" : "id", record), m_type,
-                                                               m_userId, row));
+    PortalOperations::send(*dataCenter(), request);
 }
 
 void FavorateViewController_Shop::sendDeleteFavorationRequestWithIndexPath(const NSIndexPath& indexPath)
@@ -306,9 +306,12 @@ void FavorateViewController_Shop::sendDeleteFavorationRequestWithIndexPath(const
     const Value* row = cartRow(indexPath);
     if (!row)
         return;
+    const PortalRequest request = PortalOperations::delShopCarLine(entry("cartid", *row), int(indexPath.row));
+    if (!m_sending.begin(request.operate))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     m_deletingGroup = indexPath.section;
-    PortalOperations::send(*dataCenter(), PortalOperations::delShopCarLine(entry("cartid", *row), int(indexPath.row)));
+    PortalOperations::send(*dataCenter(), request);
 }
 
 Value* FavorateViewController_Shop::cartRow(const NSIndexPath& indexPath)
@@ -325,6 +328,7 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
                                                                                           const std::string& dataString,
                                                                                           const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     ServerReply reply = ServerReply::decode(dataString, userInfo, kFavorateShopClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
@@ -381,6 +385,7 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
 
 void FavorateViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     const Value operate = entry("operate", userInfo);
     if (operate == Value("delcollection") || operate == Value("DelOrder") || operate == Value("DelShopCar")) {
@@ -690,6 +695,11 @@ std::optional<std::string> FavorateViewController_Shop::tableView_titleForDelete
     UITableView*, const NSIndexPath&)
 {
     return localized(m_type == kOrders ? "取消" : "删除");
+}
+
+bool FavorateViewController_Shop::tableView_canEditRowAtIndexPath(UITableView*, const NSIndexPath&)
+{
+    return !m_sending.isSendingAny();
 }
 
 void FavorateViewController_Shop::tableView_commitEditingStyle_forRowAtIndexPath(UITableView*,

@@ -393,6 +393,13 @@ void DetailViewController::kxDataCenter_loadingFinishedWithDataString_withUserIn
         m_growingTextView->setText("");
 }
 
+SendingButtons::Button DetailViewController::favouriteButtonOnTheWay()
+{
+    // The comment bar's favourite button (shown at rest, hidden while typing).
+    return std::dynamic_pointer_cast<UIControl>(m_growingTextView ? m_growingTextView->viewWithTag(KXGrowingTextView::kFavorateButtonTag)
+                                                                  : nullptr);
+}
+
 void DetailViewController::favouriteAlreadyKept()
 {
     if (m_growingTextView)

@@ -450,6 +450,9 @@ void ShopViewController_Shop::favorate()
 
 void ShopViewController_Shop::sendFavorateRequest()
 {
+    // One "collection" per tap: a second tap while it is on its way does nothing.
+    if (!m_sending.begin("collection", {m_favorateButton}))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     auto app = AppDelegate::shared();
     const Value shopId = objectForKey_inDictionary("shopId", m_shop);
@@ -534,6 +537,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
                                                                                      const std::string& dataString,
                                                                                      const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (reply.succeeded() && reply.operate == "collection") {
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized(favouriteSavedText()), "");
@@ -557,6 +561,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 
 void ShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     const std::string operate = fieldText(userInfo, "operate");
     if (operate == "collection") {
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized("提交失败"), "");
