@@ -1,6 +1,6 @@
 // One request per tap on every button that changes something the portal keeps: the favourite
 // buttons of the item and shop pages of both families, the deletes of the member's lists, the
-// log-in and registration. Each button is tapped as a person does, and
+// log-in and registration, and the feedback form. Each button is tapped as a person does, and
 // what the portal received is counted in peers' log: a request dropped on its way is said and the
 // button takes the next tap; while a request is held a second tap sends nothing, and the held
 // request, once answered, has done its work once.
@@ -13,6 +13,7 @@
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "screens/commerce/FavorateViewController.h"
+#include "screens/member/SuggestViewController_Shop.h"
 #include "screens/pages/DetailViewController.h"
 #include "screens/pages/ShopViewController.h"
 #include "ui/KXGrowingTextView.h"
@@ -232,6 +233,17 @@ const Case kCases[] = {
          t.typeInto(centre->tfEnsuringPassword(), "tea-pass-1");
          return {[&t] { t.driver.tap(host::ViewQuery::withTag(UserViewController_Shop::kTagLogin)); },
                  [&t] { return t.server->store().checkLogin("13912345678", "tea-pass-1").has_value(); }};
+     }},
+    {"Feedback", "submitcomments",
+     [](SendOnceTest& t) -> Tapping {
+         t.logInDemoMember();
+         t.openEntry(MoreViewController_Shop::kFeedback);
+         auto form = t.topAs<SuggestViewController_Shop>();
+         if (!form)
+             return {};
+         t.driver.type("希望能增加普洱茶的分类。");
+         auto send = form->navigationItem()->rightBarButtonItem()->customView();
+         return {[&t, send] { t.tapOn(send); }, [&t] { return t.server->store().events("feedback").size() == 1; }};
      }},
 };
 
