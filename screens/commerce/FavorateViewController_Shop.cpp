@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AreaTree.h"
+#include "data/DataUtil.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
@@ -436,7 +437,7 @@ void FavorateViewController_Shop::parse(const Value& msg)
         }
     }
     m_dataSource = std::move(groups);
-    logging::debug("%@", value::description(m_dataSource));
+    DataUtil::nslog(m_dataSource);
 }
 
 // ---- segments, selection, check-out ---------------------------------------------------------------------
