@@ -273,6 +273,7 @@ TEST_P(SendOnceTest, OneRequestPerTapWhetherTheRequestIsDroppedOrHeld)
     screen.tap();
     driver.advance(0.5);
     EXPECT_EQ(sent(), 2u);
+    screenshot(std::string("send_once_") + c.name + ".png");
     server->releaseStalled();
     driver.settleWithRequests(20, 0.1);
     driver.advance(0.5);
