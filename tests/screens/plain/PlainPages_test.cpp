@@ -15,6 +15,7 @@
 #include "screens/pages/ShopViewController.h"
 #include "screens/member/UserViewController.h"
 #include "platform/uikit/ProgressHUD.h"
+#include "ui/ProductCell.h"
 #include "ui/WebViewController.h"
 
 #include <gmock/gmock.h>
@@ -307,6 +308,50 @@ TEST_F(PlainPagesTest, ContactRowsLieAboveTheBarWhereThePageShowsIt)
     ASSERT_TRUE(demand);
     ASSERT_EQ(demand->type(), DetailTypeDemand);
     checkRows(*demand, false);
+}
+
+// A product row shows its description as the item page it opens does: the portal's entities
+// ("&ldquo;") decoded. So do a shop page's demand rows ("&nbsp;").
+TEST_F(PlainPagesTest, RowsShowDescriptionsDecodedAsTheirPagesDo)
+{
+    launchPlain();
+    selectTab(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("普洱茶")));
+    driver.advance(1);
+    auto list = top<SupplyDemandViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(list && waitForReplies(*list));
+    app->window()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<ProductCell>(driver.find(host::ViewQuery::ofClass("ProductCell")));
+    ASSERT_TRUE(cell);
+    const std::string shown = cell->lSubtitle()->text();
+    EXPECT_EQ(shown.find("&ldquo;"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\u201C"), std::string::npos) << shown;
+    tapView(*cell);
+    auto page = top<DetailViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(page && page->lDescription());
+    EXPECT_EQ(page->lDescription()->text(), shown);
+    tapBack();
+    tapBack();
+
+    selectTab(plain_tabs::kShopsTab);
+    auto tab = tabRoot<ShopsViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(tab && waitForReplies(*tab) && tapRow(*tab->tableView(), 0));
+    auto shop = top<ShopViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(shop && waitForReplies(*shop));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的求购")));
+    ASSERT_TRUE(waitForReplies(*shop));
+    ASSERT_FALSE(shop->dataSource().empty());
+    const std::string raw = ListThumbnailCell::recordText(shop->dataSource()[0], "description");
+    ASSERT_NE(raw.find("&nbsp;"), std::string::npos);
+    auto row = shop->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0));
+    ASSERT_TRUE(row && row->detailTextLabel());
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText(row->detailTextLabel()->text())));
+    EXPECT_EQ(row->detailTextLabel()->text().find("&nbsp;"), std::string::npos) << row->detailTextLabel()->text();
+    ASSERT_TRUE(tapRow(*shop->tableView(), 0));
+    auto demand = top<DetailViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(demand);
+    // The page writes the text it decodes after an indent and without paragraph marks.
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("       " + row->detailTextLabel()->text())));
 }
 
 TEST_F(PlainPagesTest, DemandsHaveTwoContactRowsAndNewsNone)
