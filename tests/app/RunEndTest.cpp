@@ -1,8 +1,8 @@
 // The client program ends when it is told to, at once, whatever it is doing: here while it draws
 // its tabs into --screenshots and every reply and picture comes slowly, so that a tab is never
 // quiet. A --seconds limit, SIGTERM and SIGINT each end it with status 0 within a few seconds.
-// The bound is loose (the end itself takes well under a second); what it catches is an end that
-// waits for the pictures of the tabs still to draw, which takes half a minute here.
+// The bound is loose; what it catches is an end that waits for the pictures of the tabs still to
+// draw, which takes half a minute here.
 #include "peers/PeersServer.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,10 @@ extern char** environ;
 
 namespace {
 
-// Well above what an end needs on a loaded machine, far below what drawing the remaining tabs
-// with slow replies takes (five seconds a tab).
-constexpr double kPromptEnd = 3;
+// Far more than an end needs (well under a second; a second or two under the sanitizers, whose
+// exit checks take their time, more on a loaded machine), and a third of what drawing the
+// remaining tabs with slow replies takes (five seconds a tab).
+constexpr double kPromptEnd = 10;
 // The delay of every reply and picture: a tab has something arriving all the time.
 constexpr int kReplyDelayMs = 1940;
 
@@ -173,8 +174,8 @@ TEST_F(RunEndTest, ASignalEndsARunThatDrawsItsTabsAtOnce)
         ASSERT_TRUE(waitForTheWalk(*client, name)) << "the client never began to draw its tabs";
         const double told = monotonicSeconds();
         client->signal(number);
-        const auto status = client->waitUpTo(30);
-        ASSERT_TRUE(status) << "still running 30 s after the signal";
+        const auto status = client->waitUpTo(60);
+        ASSERT_TRUE(status) << "still running a minute after the signal";
         EXPECT_EQ(*status, 0);
         EXPECT_LT(client->ended - told, kPromptEnd);
     }
