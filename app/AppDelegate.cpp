@@ -243,7 +243,7 @@ bool AppDelegate::shellShown() const
 
 void AppDelegate::menuReplyArrived(const Value& configuration)
 {
-    m_menus = configuration;
+    m_menus = menusKeepingWhatTheReplyLacks(configuration);
     reloadStripMenus();
     // After the tab screens have taken their menus, so the copy holds them as the screens left them.
     createDirectionaries();

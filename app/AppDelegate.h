@@ -72,6 +72,10 @@ public:
     // Puts the offline folder back in order after a run that ended half-way through a rebuild:
     // a missing outtimed comes back from the set-aside copy; leftover .old-/.new- folders go.
     static void recoverOfflineFolder();
+    // The configuration a successful menus reply leaves in use: the reply's sections, except
+    // that a tab whose section the reply lacks or gives without menus keeps the section it had
+    // (from `menus`, or from the offline copy at launch), and so keeps its offline copies.
+    Value menusKeepingWhatTheReplyLacks(const Value& reply);
     // True when outtimed/info holds a menu configuration.
     static bool hasMenuCopy();
     // Tests stop a rebuild after a named step ("built", "set-aside", "swapped") as a crash
@@ -232,6 +236,8 @@ private:
     bool m_gotoMessageCenterDirectly = false;
     bool m_showAlert = true;
     int m_menuRequestsSent = 0;
+    // The tab keys whose sections the last menus reply left as they were.
+    std::vector<std::string> m_sectionsKept;
     std::shared_ptr<NSTimer> m_menuRetryTimer;
 
     // Area-tree builds: numbered as they start; the highest number published so far wins.

@@ -24,6 +24,7 @@
 #include "ui/HomepageCell.h"
 #include "ui/KXUIKit.h"
 #include "ui/ProductCell.h"
+#include "ui/RowText.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
@@ -622,7 +623,7 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
                                        UIImage::imageNamed("求购-列表详情无图-底图被选中"), rowBackgroundHeight());
         }
         cell->textLabel()->setText(entryText("title", record));
-        cell->detailTextLabel()->setText(entryText("description", record));
+        cell->detailTextLabel()->setText(row_text::decodedDescription(entryText("description", record)));
         auto arrow = alloc<UIImageView>();
         arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
         cell->setAccessoryView(arrow);

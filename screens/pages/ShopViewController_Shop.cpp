@@ -36,6 +36,7 @@
 #include "ui/KXImageView.h"
 #include "ui/MapViewController.h"
 #include "ui/ProductCell.h"
+#include "ui/RowText.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
@@ -598,7 +599,7 @@ std::shared_ptr<UITableViewCell> ShopViewController_Shop::tableView_cellForRowAt
         }
         cell->textLabel()->setText(fieldText(record, "title"));
         cell->textLabel()->setFont(UIFont::systemFontOfSize(16));
-        cell->detailTextLabel()->setText(fieldText(record, "description"));
+        cell->detailTextLabel()->setText(row_text::decodedDescription(fieldText(record, "description")));
         cell->detailTextLabel()->setTextColor(UIColor::lightGrayColor());
         cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(12));
         auto arrow = alloc<UIImageView>();
