@@ -365,6 +365,9 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
         hideLoadingView();
         if (!more)
             m_dataSource = Value::array();
+        // What the portal now knows of orders paid on this device.
+        if (auto app = AppDelegate::shared())
+            app->portalListedOrders(reply.msg);
         if (reply.msg.is_array())
             for (const auto& row : reply.msg)
                 m_dataSource.push_back(row);
@@ -503,6 +506,9 @@ void FavorateViewController_Shop::checkOut(UIButton*)
                 ids.push_back(value::integerValue(entry("id", row)));
     auto app = AppDelegate::shared();
     if (!app)
+        return;
+    // One check-out per tap: a second tap while the address form slides in starts no second one.
+    if (auto nav = navigationController(); nav && nav->topViewController().get() != this)
         return;
     app->setAreas(AreaTree::readCachedTree(AreaTree::cachedTreePath()));
     app->order() = PayingOrder::startForCart(app->userId(), ids, m_totalHundredths);
