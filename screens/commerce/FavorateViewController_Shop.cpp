@@ -507,9 +507,6 @@ void FavorateViewController_Shop::checkOut(UIButton*)
     auto app = AppDelegate::shared();
     if (!app)
         return;
-    // One check-out per tap: a second tap while the address form slides in starts no second one.
-    if (auto nav = navigationController(); nav && nav->topViewController().get() != this)
-        return;
     app->setAreas(AreaTree::readCachedTree(AreaTree::cachedTreePath()));
     app->order() = PayingOrder::startForCart(app->userId(), ids, m_totalHundredths);
     auto form = alloc<AddressViewController>();

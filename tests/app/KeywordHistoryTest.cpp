@@ -116,6 +116,8 @@ TEST_F(KeywordHistoryTest, AKeywordThatCannotBeStoredIsKeptForTheRunAndTheMember
     EXPECT_FALSE(KeywordHistory::remember(keywords, "碧螺春", KeywordScope::Product));
     files::testing::setWriteFailure(nullptr);
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"搜索记录未能保存到本机"});
+    driver.advance(1);
+    screenshot("keyword_not_stored.png");
     EXPECT_EQ(keywords["product"], arrayOf({"龙井", "碧螺春"}));
     EXPECT_EQ(files::list(folder()), std::vector<std::string>{"龙井.kp"});
 }

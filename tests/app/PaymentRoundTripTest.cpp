@@ -658,6 +658,8 @@ TEST_F(PaymentTest, AFullDiskWhileStoringAPaymentIsToldAndLosesNothingStored)
     files::testing::setWriteFailure([](const std::string& path) { return text::contains(path, "/Documents/") ? ENOSPC : 0; });
     EXPECT_TRUE(application().handleIncomingURL(url, kPaymentClient));
     EXPECT_EQ(alertMessages(), (std::vector<std::string>{"支付 成功！", "支付记录未能保存到本机，请保持网络连接，直到订单状态更新"}));
+    driver.advance(1);
+    screenshot("payment_not_stored.png");
     ASSERT_TRUE(waitForRequests("Upgradeorders", 1));
     EXPECT_EQ(reportsOf(orderId), 1u);
     EXPECT_TRUE(app->isPaidHere({{"order_no", orderNo}}));
@@ -826,7 +828,7 @@ TEST_F(PaymentTest, TheOrderButtonsSendOneRequestPerTapWhileItIsOnItsWay)
     ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
     EXPECT_FALSE(AlipayKit::currentPaymentScreen());
 
-    // Two quick taps on 结算 push one address form.
+    // Two quick taps on 结算 push one address form (the second lands on the form sliding in).
     walk("back\nexpect 未完成\nback\nexpect 会员中心\ntap 购物车\nexpect 结算(3)\n");
     ASSERT_FALSE(HasFatalFailure());
     const std::size_t depth = stackDepth();

@@ -701,6 +701,7 @@ TEST_F(AddressFormTest, AnAddressThatCannotBeStoredGoesOnAndTheMemberIsTold)
     tapSubmitOf(AddressViewController::kSubmitTag);
     files::testing::setWriteFailure(nullptr);
     EXPECT_THAT(alertMessages(), ElementsAre("收货地址未能保存到本机，下次需要重新填写"));
+    screenshot("address_not_stored.png");
     dismissAlerts();
     EXPECT_EQ(files::readWhole(AddressViewController::addressFilePath()), before);
     ASSERT_TRUE(topAs<PaywayViewController>());
