@@ -60,9 +60,14 @@ bool AppDelegate::parseURL(const std::string& url)
     const std::optional<PaymentResult> result = KXAlixPay::handleOpenURL(url);
     if (!result)
         return false;
-    // The signature is logged as its length only; the rest is what the payment client shows anyway.
+    // The signature is logged as its length only; the rest is what the payment client shows anyway,
+    // but a text that is not printable (control characters, broken UTF-8) goes by its length too.
+    const auto printed = [](const std::string& text) {
+        return ReturnURLs::isPrintable(text) ? text : std::to_string(text.size()) + " bytes not shown";
+    };
     logging::info("resultStatus[%@] memo[%@] result[%@] signType[%@] sign[%@ chars]", result->statusCode,
-                  result->statusMessage, result->resultString, result->signType, result->signString.size());
+                  printed(result->statusMessage), printed(result->resultString), printed(result->signType),
+                  result->signString.size());
     if (result->statusCode != PaymentResult::kPaid) {
         showPaymentAlert(ReturnURLs::paymentResultMessage(result->statusCode, result->statusMessage));
         m_order["state"] = "0";

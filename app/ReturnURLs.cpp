@@ -33,14 +33,23 @@ bool isHiddenCharacter(char32_t c)
            c == 0x200E || c == 0x200F || c == 0x061C;
 }
 
-bool isCleanMemo(const std::string& memo)
+}  // namespace
+
+bool isPrintable(const std::string& text)
 {
-    if (!text::isValidUtf8(memo) || text::trim(memo).empty() || text::utf16Length(memo) > kLongestMemo)
+    if (!text::isValidUtf8(text))
         return false;
-    for (char32_t c : text::toCodePoints(memo))
+    for (char32_t c : text::toCodePoints(text))
         if (isHiddenCharacter(c))
             return false;
     return true;
+}
+
+namespace {
+
+bool isCleanMemo(const std::string& memo)
+{
+    return isPrintable(memo) && !text::trim(memo).empty() && text::utf16Length(memo) <= kLongestMemo;
 }
 
 }  // namespace

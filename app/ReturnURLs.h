@@ -15,6 +15,10 @@ bool isChatClient(const std::string& sourceApplication);
 // without regard to case as schemes are.
 bool isOurScheme(const std::string& url);
 
+// The text can be shown or logged as it is: valid UTF-8 without control characters (NUL
+// included) or marks that turn the direction of the text around them.
+bool isPrintable(const std::string& text);
+
 // The longest memo shown, in characters (UTF-16 units).
 inline constexpr std::size_t kLongestMemo = 200;
 // What the alert says of a payment result that is not "paid": the payment client's memo when it
