@@ -124,9 +124,11 @@ void AppDelegate::recoverPaymentRecord()
         files::removeLeftoverTemporaries(path);
     m_paidOrders = PaidOrders::load(PaidOrders::filePath());
     // The pending id is written first: a stored order that waits for its result ("state" "1")
-    // while its id is pending was paid, and the run ended before the rest was stored.
+    // while its id is pending was paid, and the run ended before the rest was stored. An order
+    // stored paid by a version that kept no paid orders joins them here too.
     const long long id = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("orderid", m_order));
-    if (id == 0 || indexOfOrderIdInUnupdatedOrderIds(id) < 0)
+    const bool pending = id != 0 && indexOfOrderIdInUnupdatedOrderIds(id) >= 0;
+    if (!pending && !PayingOrder::isPaid(m_order))
         return;
     if (PaidOrders::add(m_paidOrders, PaidOrders::orderNumberOf(m_order), id))
         PaidOrders::store(m_paidOrders, PaidOrders::filePath());

@@ -514,6 +514,22 @@ TEST_F(PaymentTest, PendingIdsAreReportedOnceAtLaunchWhileTheirReportsAreOnTheir
     EXPECT_EQ(requestsFor("Upgradeorders").size(), 2u);
 }
 
+// Files an earlier version left: an order it stored paid (before paid orders were kept by number)
+// joins the paid orders at launch, so it stays known as paid once another order replaces it; a
+// pending id stays known as paid by its id.
+TEST_F(PaymentTest, OrdersStoredPaidByAnEarlierVersionStayKnownAsPaid)
+{
+    ASSERT_TRUE(PayingOrder::store({{"state", "0"}, {"paid", "1"}, {"orderid", "9"}, {"order_no", "N9"}}, PayingOrder::filePath()));
+    ASSERT_TRUE(plist::writeFile(AppDelegate::unupdatedOrderIdsPath(), Value::array({"8"})));
+    server->stop();
+    launch();
+    app->order() = PayingOrder::startForCart(1, Value::array({1}), 100);
+    EXPECT_TRUE(app->isPaidHere({{"order_no", "N9"}, {"orderid", "9"}}));
+    EXPECT_TRUE(app->isPaidHere({{"order_no", "N8"}, {"orderid", "8"}}));
+    EXPECT_FALSE(app->isPaidHere({{"order_no", "N7"}, {"orderid", "7"}}));
+    EXPECT_EQ(PaidOrders::load(PaidOrders::filePath()), Value({{"N9", "9"}}));
+}
+
 // The portal has the payment once it accepts a report: every entry of that id leaves the list (an
 // older run may have written one twice), so the order is not reported again.
 TEST_F(PaymentTest, AConfirmationRemovesEveryEntryOfItsId)
