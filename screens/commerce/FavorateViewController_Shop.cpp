@@ -371,6 +371,9 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
         hideLoadingView();
         if (!more)
             m_dataSource = Value::array();
+        // What the portal now knows of orders paid on this device.
+        if (auto app = AppDelegate::shared())
+            app->portalListedOrders(reply.msg);
         if (reply.msg.is_array())
             for (const auto& row : reply.msg)
                 m_dataSource.push_back(row);

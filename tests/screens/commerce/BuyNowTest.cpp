@@ -33,6 +33,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -727,6 +728,28 @@ TEST_F(AddressFormTest, ARememberedAddressGoesThroughAndADamagedFileGivesAnEmpty
     EXPECT_EQ(app->order()["district"], 330106);
     EXPECT_EQ(app->order()["country"], 0);
     EXPECT_EQ(app->order()["address"], "路1号");
+}
+
+// A full disk: the address typed goes on into the order, the one stored before stays, and the
+// member is told the new one was not kept.
+TEST_F(AddressFormTest, AnAddressThatCannotBeStoredGoesOnAndTheMemberIsTold)
+{
+    ASSERT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
+                                 {{"consignee", "李"}, {"street", "旧路2号"}, {"zipcode", "100000"}}));
+    const auto before = files::readWhole(AddressViewController::addressFilePath());
+    auto form = openForm();
+    fillAddress(*form, "王小明", "13800138000", "龙井路1号", "310000");
+    files::testing::setWriteFailure(
+        [](const std::string& path) { return path == AddressViewController::addressFilePath() ? ENOSPC : 0; });
+    tapSubmitOf(AddressViewController::kSubmitTag);
+    files::testing::setWriteFailure(nullptr);
+    EXPECT_THAT(alertMessages(), ElementsAre("收货地址未能保存到本机，下次需要重新填写"));
+    screenshot("address_not_stored.png");
+    dismissAlerts();
+    EXPECT_EQ(files::readWhole(AddressViewController::addressFilePath()), before);
+    ASSERT_TRUE(topAs<PaywayViewController>());
+    EXPECT_EQ(app->order()["address"], "龙井路1号");
+    EXPECT_EQ(app->order()["consignee"], "王小明");
 }
 
 // ---- pay way ---------------------------------------------------------------------------------------------
