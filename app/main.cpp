@@ -3,7 +3,7 @@
 //
 //   tradeportal [--headless] [--seconds N] [--screenshots DIR] [--script FILE]
 //               [--open-url URL] [--push-payload JSON] [--badge N] [--screen 480|568]
-//               [--position LAT,LNG] [--window-scale N]
+//               [--position LAT,LNG] [--scale N]
 //
 // Bench hook (bench/app/ClientBench.cpp takes its launch figures with it): with the environment's
 // TRADEPORTAL_LAUNCH_TIMES=FILE, a headless client appends to FILE ("-": standard error) the line
@@ -60,7 +60,7 @@ constexpr std::size_t kLargestScript = 1 << 20;
 const char* kUsage =
     "usage: tradeportal [--headless] [--seconds N] [--screenshots DIR] [--script FILE] [--open-url URL]\n"
     "                   [--push-payload JSON] [--badge N] [--screen 480|568] [--position LAT,LNG]\n"
-    "                   [--window-scale=N]\n";
+    "                   [--scale N]\n";
 
 bool parseOptions(const std::vector<std::string>& rest, Options& options, std::string& error)
 {
@@ -92,7 +92,11 @@ bool parseOptions(const std::vector<std::string>& rest, Options& options, std::s
         } else if (name == "--script") {
             if (!value(options.script))
                 return false;
-        } else if (name.rfind("--window-scale", 0) == 0 || name.rfind("--screen-height", 0) == 0 || name == "--tall") {
+        } else if (name == "--scale") {
+            // The window host reads this itself.
+            if (!value(text))
+                return false;
+        } else if (name.rfind("--scale=", 0) == 0 || name.rfind("--screen-height", 0) == 0 || name == "--tall") {
             // The window host reads these itself.
         } else {
             error = name + ": unknown option";

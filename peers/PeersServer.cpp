@@ -541,12 +541,8 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
                                 "<p>正在返回应用……</p></body></html>",
                                 kHtmlType);
             } else if (service == "pages" && req.path != "/pages/missing.html") {
-                std::string name = req.path.substr(std::string("/pages/").size());
                 res.status = 200;
-                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeXmlText(name) +
-                                    "</title></head><body><h1>中国茶叶商贸网</h1><p>" + escapeXmlText(name) +
-                                    "</p><p>好茶好器，尽在茶商网。</p></body></html>",
-                                kHtmlType);
+                res.set_content(data_->webPage(req.path.substr(std::string("/pages/").size())), kHtmlType);
             } else {
                 res.status = 404;
                 res.set_content(htmlPage(404, "Not Found"), kHtmlType);
