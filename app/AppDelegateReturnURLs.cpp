@@ -6,13 +6,13 @@
 #include "data/NSFileManagerAdditions.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
+#include "payment/KXAlixPay.h"
+#include "payment/PaidOrders.h"
+#include "payment/PayingOrder.h"
+#include "payment/ResultVerifier.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSNotificationCenter.h"
-#include "screens/commerce/KXAlixPay.h"
-#include "screens/commerce/PaidOrders.h"
-#include "screens/commerce/PayingOrder.h"
-#include "screens/commerce/ResultVerifier.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,12 +2,12 @@
 
 #include "app/BundleImages.h"
 #include "data/InputLimits.h"
+#include "payment/PlatformAlipayClientKit.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/uikit/MPMoviePlayerController.h"
 #include "platform/uikit/PhotoBrowser.h"
 #include "platform/uikit/UIImage.h"
-#include "screens/commerce/PlatformAlipayClientKit.h"
 
 #include <functional>
 #include <memory>

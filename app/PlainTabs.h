@@ -3,7 +3,7 @@
 //
 // The plain family's screens live in the screens' folders, above the application shell, so the
 // shell does not know them: each screen registers a maker for its tab (registerTabScreens in
-// app/TabScreens.cpp does it for the executable; a test may do it for itself). A tab without a
+// client/TabScreens.cpp does it for the executable; a test may do it for itself). A tab without a
 // registered maker gets a simple placeholder screen that shows the tab's caption, so the shell
 // always has five working tabs.
 //

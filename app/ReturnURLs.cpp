@@ -3,7 +3,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/services/ServiceURL.h"
 #include "platform/foundation/Text.h"
-#include "screens/commerce/KXAlixPay.h"
+#include "payment/KXAlixPay.h"
 
 namespace ReturnURLs {
 

@@ -11,7 +11,7 @@
 //   launch         (the client executable itself, headless, in a fresh application home) launch
 //                  to the first frame and to the server's captions, whole process: from just
 //                  before the process is started until the client says the frame is drawn (its
-//                  bench hook TRADEPORTAL_LAUNCH_TIMES, app/main.cpp);
+//                  bench hook TRADEPORTAL_LAUNCH_TIMES, client/main.cpp);
 //   idle           (the client executable itself) the processor time the window takes while it
 //                  shows the home tab and nobody touches it.
 //
@@ -23,8 +23,8 @@
 // a second of idling: the figures mean nothing, the run only proves that every part still works.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
-#include "app/TabScreens.h"
 #include "bench/BenchSupport.h"
+#include "client/TabScreens.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Threads.h"

@@ -1,13 +1,13 @@
 #include "screens/commerce/PaymentAlerts.h"
 
 #include "data/NSObjectAdditions.h"
+#include "payment/KXAlixPay.h"
+#include "payment/PayingOrder.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
-#include "screens/commerce/KXAlixPay.h"
-#include "screens/commerce/PayingOrder.h"
 #include "ui/KXAlertView.h"
 
 namespace payment_alerts {

@@ -3,7 +3,7 @@
 // manual clock, drawn by the headless host and driven by the scripted driver.
 #include "app/AppDelegate.h"
 #include "app/SplashView.h"
-#include "app/TabScreens.h"
+#include "client/TabScreens.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
 #include "screens/catalogue/InformationViewController_Shop.h"
 #include "screens/catalogue/ShopsViewController_Shop.h"

@@ -7,7 +7,7 @@
 // something already gone fails at once, and the leak check at the exit finds whatever else stayed.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
-#include "app/TabScreens.h"
+#include "client/TabScreens.h"
 #include "data/KXCache.h"
 #include "peers/PeersServer.h"
 #include "platform/foundation/NSNotificationCenter.h"

@@ -15,11 +15,11 @@
 #include "platform/services/PaymentApplicationScreen.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
-#include "screens/commerce/KXAlixPay.h"
+#include "payment/KXAlixPay.h"
 #include "screens/commerce/AddressViewController.h"
 #include "screens/commerce/OrderViewController.h"
-#include "screens/commerce/PaidOrders.h"
-#include "screens/commerce/PayingOrder.h"
+#include "payment/PaidOrders.h"
+#include "payment/PayingOrder.h"
 
 #include <mutex>
 

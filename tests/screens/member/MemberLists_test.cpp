@@ -9,7 +9,7 @@
 #include "screens/commerce/AddressViewController.h"
 #include "screens/commerce/AlixPayCell.h"
 #include "screens/commerce/FavorateViewController_Shop.h"
-#include "screens/commerce/Money.h"
+#include "payment/Money.h"
 #include "screens/commerce/OrderViewController.h"
 #include "screens/pages/DetailViewController_Shop.h"
 

@@ -6,10 +6,10 @@
 #include "PlainMemberFixture.h"
 #include "tests/app/PagedListRecovery.h"
 
+#include "payment/Money.h"
 #include "peers/PortalStore.h"
 #include "screens/commerce/AddressViewController.h"
 #include "screens/commerce/FavorateViewController.h"
-#include "screens/commerce/Money.h"
 #include "screens/commerce/OrderViewController.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController.h"

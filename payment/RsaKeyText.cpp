@@ -1,4 +1,4 @@
-#include "screens/commerce/RsaKeyText.h"
+#include "payment/RsaKeyText.h"
 
 #include <openssl/crypto.h>
 

@@ -1,13 +1,13 @@
-#include "screens/commerce/KXAlixPay.h"
+#include "payment/KXAlixPay.h"
 
+#include "payment/PayingOrder.h"
+#include "payment/ResultVerifier.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/Text.h"
-#include "screens/commerce/PayingOrder.h"
-#include "screens/commerce/ResultVerifier.h"
-#include "tests/screens/commerce/FakeAlipayClientKit.h"
-#include "tests/screens/commerce/OpenSslTool.h"
+#include "tests/payment/FakeAlipayClientKit.h"
+#include "tests/payment/OpenSslTool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "screens/commerce/KXAlixPay.h"
+#include "payment/KXAlixPay.h"
 
 #include "data/NSObjectAdditions.h"
+#include "payment/Money.h"
+#include "payment/OrderSigner.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSBundle.h"
-#include "screens/commerce/Money.h"
-#include "screens/commerce/OrderSigner.h"
 
 #include <string_view>
 

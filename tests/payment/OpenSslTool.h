@@ -2,7 +2,7 @@
 // Runs the `openssl` command-line tool in a temporary folder, so that signatures
 // are checked against an implementation other than our own.
 
-#include "tests/screens/commerce/TempFolder.h"
+#include "tests/payment/TempFolder.h"
 
 #include <cstdlib>
 #include <fstream>

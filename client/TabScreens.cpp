@@ -1,4 +1,4 @@
-#include "app/TabScreens.h"
+#include "client/TabScreens.h"
 
 #include "app/PlainTabs.h"
 #include "app/SplashView.h"

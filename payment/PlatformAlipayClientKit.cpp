@@ -1,4 +1,4 @@
-#include "screens/commerce/PlatformAlipayClientKit.h"
+#include "payment/PlatformAlipayClientKit.h"
 
 #include "platform/foundation/Text.h"
 #include "platform/services/AlipayKit.h"

@@ -1,12 +1,12 @@
-#include "screens/commerce/PayingOrder.h"
+#include "payment/PayingOrder.h"
 
 #include "data/KXCache.h"
 #include "data/NSFileManagerAdditions.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
+#include "payment/Money.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Plist.h"
-#include "screens/commerce/Money.h"
 
 namespace PayingOrder {
 

@@ -15,7 +15,7 @@
 #include "app/PlainTabs.h"
 #include "app/SplashView.h"
 #include "app/SplashViewController.h"
-#include "app/TabScreens.h"
+#include "client/TabScreens.h"
 #include "data/InputLimits.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSTimer.h"

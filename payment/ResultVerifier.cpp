@@ -1,8 +1,8 @@
-#include "screens/commerce/ResultVerifier.h"
+#include "payment/ResultVerifier.h"
 
+#include "payment/OpenSslHandles.h"
+#include "payment/RsaKeyText.h"
 #include "platform/foundation/Text.h"
-#include "screens/commerce/OpenSslHandles.h"
-#include "screens/commerce/RsaKeyText.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

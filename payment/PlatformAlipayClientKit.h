@@ -1,7 +1,7 @@
 #pragma once
 // The payment client kit of the device (platform/services AlipayKit) behind the adapter's
 // AlipayClientKit interface. The client installs it at start-up with AlipayClientKit::setShared.
-#include "screens/commerce/AlipayClientKit.h"
+#include "payment/AlipayClientKit.h"
 
 class PlatformAlipayClientKit : public AlipayClientKit {
 public:

@@ -1,8 +1,8 @@
-#include "screens/commerce/PayingOrder.h"
+#include "payment/PayingOrder.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
-#include "tests/screens/commerce/TempFolder.h"
+#include "tests/payment/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 //   <scheme>://safepay/?status=<code>&message=<text>&result=<text>&sign=<base64>
 // (each value percent-encoded).
 
+#include "payment/AlipayClientKit.h"
 #include "platform/foundation/Text.h"
-#include "screens/commerce/AlipayClientKit.h"
 
 #include <map>
 #include <string>

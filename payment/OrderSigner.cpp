@@ -1,9 +1,9 @@
-#include "screens/commerce/OrderSigner.h"
+#include "payment/OrderSigner.h"
 
+#include "payment/OpenSslHandles.h"
+#include "payment/RsaKeyText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
-#include "screens/commerce/OpenSslHandles.h"
-#include "screens/commerce/RsaKeyText.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

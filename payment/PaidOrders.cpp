@@ -1,4 +1,4 @@
-#include "screens/commerce/PaidOrders.h"
+#include "payment/PaidOrders.h"
 
 #include "data/KXCache.h"
 #include "data/NSObjectAdditions.h"

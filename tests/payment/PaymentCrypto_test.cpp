@@ -1,9 +1,9 @@
 // The order signer and result verifier against the openssl command-line tool.
 
-#include "screens/commerce/OrderSigner.h"
-#include "screens/commerce/ResultVerifier.h"
+#include "payment/OrderSigner.h"
+#include "payment/ResultVerifier.h"
 #include "platform/foundation/Text.h"
-#include "tests/screens/commerce/OpenSslTool.h"
+#include "tests/payment/OpenSslTool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screens/commerce/AlipayClientKit.h"
+#include "payment/AlipayClientKit.h"
 
 namespace {
 // Main thread only, like every caller of the adapter.

@@ -1,4 +1,4 @@
-#include "screens/commerce/Money.h"
+#include "payment/Money.h"
 
 #include <cctype>
 #include <limits>

@@ -4,8 +4,8 @@
 // and turns the URL with which the payment client reopens us into its result.
 // Class operations only; nothing is kept between calls. Main thread.
 
+#include "payment/AlipayClientKit.h"
 #include "platform/foundation/Value.h"
-#include "screens/commerce/AlipayClientKit.h"
 
 #include <map>
 #include <optional>

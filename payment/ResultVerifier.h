@@ -5,8 +5,8 @@
 // The key text is the Base64 body of an X.509 SubjectPublicKeyInfo RSA public key,
 // as the shop's pay account delivers it (the order's `alipay_public_key`).
 
-#include "screens/commerce/AlipayClientKit.h"
-#include "screens/commerce/KXAlixPay.h"
+#include "payment/AlipayClientKit.h"
+#include "payment/KXAlixPay.h"
 
 #include <string>
 #include <string_view>
