@@ -374,6 +374,34 @@ bool layoutOfFrame(const SDL_PixelFormat* format)
            format->Bmask == 0x000000ff;
 }
 
+// Whether `rects` (which may overlap) together cover every pixel of a w × h window.
+bool coversWindow(const std::vector<SDL_Rect>& rects, int w, int h)
+{
+    // Row by row between the rects' horizontal edges, the union of their spans.
+    std::vector<int> ys{0, h};
+    for (const SDL_Rect& r : rects)
+        ys.insert(ys.end(), {std::clamp(r.y, 0, h), std::clamp(r.y + r.h, 0, h)});
+    std::sort(ys.begin(), ys.end());
+    for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+        if (ys[i] == ys[i + 1])
+            continue;
+        std::vector<std::pair<int, int>> spans;
+        for (const SDL_Rect& r : rects)
+            if (r.y <= ys[i] && r.y + r.h >= ys[i + 1])
+                spans.push_back({r.x, r.x + r.w});
+        std::sort(spans.begin(), spans.end());
+        int reached = 0;
+        for (const auto& [from, to] : spans) {
+            if (from > reached)
+                break;
+            reached = std::max(reached, to);
+        }
+        if (reached < w)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool WindowHost::bindFrame()
@@ -507,6 +535,9 @@ void WindowHost::present(std::vector<PixelRect> parts)
         rects.push_back({part.x, part.y, part.w, part.h});
     SDL_UpdateWindowSurfaceRects(m_sdl->window, rects.data(), int(rects.size()));
     ++m_frames;
+    ++m_presents.frames;
+    if (coversWindow(rects, surface->w, surface->h))
+        ++m_presents.whole;
 }
 
 }  // namespace host
