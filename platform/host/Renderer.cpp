@@ -348,6 +348,90 @@ std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::G
     return std::move(cover.left);
 }
 
+// A point of a subview's own space (its frame's top-left at 0, 0) in its superview's, as drawView
+// places the subview: its centre, its transform, and a transition sliding it in.
+struct SubviewPlace {
+    CGPoint center;
+    CGAffineTransform transform;
+    double halfWidth, halfHeight;
+    CGPoint shift;
+
+    CGPoint map(double x, double y) const
+    {
+        x += shift.x - halfWidth, y += shift.y - halfHeight;
+        return {center.x + transform.a * x + transform.c * y + transform.tx,
+                center.y + transform.b * x + transform.d * y + transform.ty};
+    }
+};
+
+// The bounds (x0, y0, x1, y1) of what drawing `view`'s tree may touch, in the view's own space
+// (its frame's top-left at 0, 0): its own drawing as far as it may reach past its frame (a label's
+// line, a picture placed outside, a shadow; as RetainedFrame judges it), and unless it clips, its
+// shown subviews' trees. Laid out first, top down, as drawing would lay it out.
+void treeReach(UIView& view, double out[4])
+{
+    view.layoutIfNeeded();
+    const CGRect bounds = view.presentationBounds();
+    const double w = bounds.size.width, h = bounds.size.height;
+    double x0 = 0, y0 = 0, x1 = w, y1 = h;
+    if (!view.clipsToBounds() && !view.drawsOnlyBackground()) {
+        const double spill = std::max(0.0, view.drawingReach());
+        x0 -= spill, y0 -= spill, x1 += spill, y1 += spill;
+        if (auto picture = view.drawnPicture()) {
+            const gfx::Rect& r = picture->second;
+            x0 = std::min(x0, r.minX() - bounds.origin.x), y0 = std::min(y0, r.minY() - bounds.origin.y);
+            x1 = std::max(x1, r.maxX() - bounds.origin.x), y1 = std::max(y1, r.maxY() - bounds.origin.y);
+        }
+    }
+    const CALayer& layer = view.layer();
+    if (layer.shadowOpacity() > 0 && !layer.shadowColor().isClear()) {
+        const double reach = 2 * std::max(0.0, layer.shadowRadius()) + 1;
+        const CGSize off = layer.shadowOffset();
+        x0 = std::min(x0, off.width - reach), y0 = std::min(y0, off.height - reach);
+        x1 = std::max(x1, w + off.width + reach), y1 = std::max(y1, h + off.height + reach);
+    }
+    if (!view.clipsToBounds()) {
+        // Copied: a layout must not change the walk under it.
+        const auto subviews = view.subviews();
+        for (auto& sub : subviews) {
+            if (sub->isHidden() || sub->presentationAlpha() < 0.01)
+                continue;
+            double inner[4];
+            treeReach(*sub, inner);
+            const CGRect subBounds = sub->presentationBounds();
+            double unused = 1;
+            const auto shift = Renderer::transitionShift(*sub, subBounds.size, unused);
+            const CGPoint center = sub->presentationCenter();
+            const SubviewPlace place{{center.x - bounds.origin.x, center.y - bounds.origin.y}, sub->presentationTransform(),
+                                     subBounds.size.width / 2, subBounds.size.height / 2, shift.value_or(CGPointZero)};
+            for (const CGPoint corner : {place.map(inner[0], inner[1]), place.map(inner[2], inner[1]),
+                                         place.map(inner[0], inner[3]), place.map(inner[2], inner[3])}) {
+                x0 = std::min(x0, corner.x), y0 = std::min(y0, corner.y);
+                x1 = std::max(x1, corner.x), y1 = std::max(y1, corner.y);
+            }
+        }
+    }
+    out[0] = x0, out[1] = y0, out[2] = x1, out[3] = y1;
+}
+
+// Keeps what is drawn from here on to the device pixels `view`'s tree may touch (ctx at the
+// view's frame), for a transparency layer: cairo makes a layer as large as the clip, and fills
+// and composites all of it, so that a small overlay fading over the screen would cost a layer of
+// the whole screen every frame. Nothing is clipped where the context is turned: a clip there
+// would smooth its own edges.
+void clipToTreeReach(UIView& view, gfx::GraphicsContext& ctx)
+{
+    const auto at = ctx.placement();
+    if (!at)
+        return;
+    double r[4];
+    treeReach(view, r);
+    gfx::PixelBox box = at->pixelsOf({{r[0], r[1]}, {r[2] - r[0], r[3] - r[1]}}, true);
+    // A pixel more on each side, for the smoothing of edges.
+    box = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+    ctx.clipToPixels({box});
+}
+
 // Whether the lowest window shown paints every pixel of the context's clip first, so that what the
 // frame held there need not be cleared.
 bool bottomWindowHidesAll(gfx::GraphicsContext& ctx)
@@ -619,8 +703,10 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
 
     // A view with subviews fades as one picture; a single view can simply draw fainter.
     const bool group = alpha < 1 && !view.subviews().empty();
-    if (group)
+    if (group) {
+        clipToTreeReach(view, ctx);
         ctx.beginTransparencyLayer(alpha);
+    }
     else if (alpha < 1)
         ctx.setAlpha(ctx.alpha() * alpha);
 
