@@ -158,6 +158,9 @@ struct RetainedFrame::Impl {
     int width = 0, height = 0;
     double scale = 2;
     std::vector<PixelBox> drawn;
+    PixelBox movedArea;
+    // Drawn into by others since the last draw (drawnElsewhere).
+    std::vector<PixelBox> elsewhere;
     Counts counts;
 
     void walk();
@@ -571,6 +574,11 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
     for (std::size_t i = 0; i < before.drawn.size(); ++i)
         if (!matched[i])
             was(before.drawn[i]);
+    // What others drew shows the views as they were then, neither as before nor as now.
+    for (const PixelBox& box : elsewhere) {
+        add(box);
+        add(carried(box));
+    }
     // Siblings whose drawing order changed: the fewest that moved among the others (those off the
     // longest run that kept its order) are drawn again, over and under what they overlap.
     std::stable_sort(siblings.begin(), siblings.end(), [](const Sibling& a, const Sibling& b) { return a.parent < b.parent; });
@@ -688,7 +696,23 @@ RetainedFrame::~RetainedFrame() = default;
 
 void RetainedFrame::forget() { m_impl->known = false; }
 
+void RetainedFrame::drawnElsewhere(const std::vector<gfx::PixelBox>& boxes)
+{
+    auto& elsewhere = m_impl->elsewhere;
+    elsewhere.insert(elsewhere.end(), boxes.begin(), boxes.end());
+    // A host that draws the same few views over and over between two draws of this (a banner
+    // sliding) names the same boxes again and again.
+    if (elsewhere.size() > 64) {
+        PixelBox all = kNowhere;
+        for (const auto& box : elsewhere)
+            all = unite(all, box);
+        elsewhere = {all};
+    }
+}
+
 const std::vector<gfx::PixelBox>& RetainedFrame::lastDrawn() const { return m_impl->drawn; }
+
+gfx::PixelBox RetainedFrame::lastMoved() const { return m_impl->movedArea; }
 
 RetainedFrame::Counts RetainedFrame::counts() const { return m_impl->counts; }
 
@@ -707,12 +731,14 @@ void RetainedFrame::draw(gfx::BitmapContext& frame)
     s.walk();
     const PixelBox screen{0, 0, s.width, s.height};
     s.drawn.clear();
+    s.movedArea = kNowhere;
     std::optional<Move> moved;
     std::vector<PixelBox> parts;
     if (s.known) {
         parts = s.damage(moved);
         simplify(parts, screen);
     }
+    s.elsewhere.clear();
     long long area = 0;
     for (const auto& box : parts)
         area += areaOf(box);
@@ -726,6 +752,7 @@ void RetainedFrame::draw(gfx::BitmapContext& frame)
     }
     if (moved) {
         frame.movePixels(moved->area, moved->dx, moved->dy);
+        s.movedArea = moved->area;
         ++s.counts.moved;
     }
     if (parts.empty()) {

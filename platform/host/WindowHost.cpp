@@ -442,6 +442,9 @@ void WindowHost::drawFrame()
     std::vector<PixelRect> drawn;
     for (const gfx::PixelBox& box : m_retained.lastDrawn())
         drawn.push_back({box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+    // Content moved as pixels changed in the frame too: the window is shown it as well.
+    if (const gfx::PixelBox moved = m_retained.lastMoved(); !moved.isEmpty())
+        drawn.push_back({moved.x0, moved.y0, moved.x1 - moved.x0, moved.y1 - moved.y0});
     // Nothing changed: the frame is drawn by leaving the window as it is.
     if (drawn.empty())
         ++m_frames;
@@ -456,8 +459,6 @@ void WindowHost::drawParts(const std::vector<CGRect>& areas)
         drawFrame();
         return;
     }
-    // Drawn here, the frame no longer shows what the kept one knows of.
-    m_retained.forget();
     const double scale = m_frame.scale();
     std::vector<PixelRect> drawn;
     for (const CGRect& area : areas) {
@@ -474,6 +475,11 @@ void WindowHost::drawParts(const std::vector<CGRect>& areas)
         Renderer::drawFrame(m_frame, {{pixels.x / scale, pixels.y / scale}, {pixels.w / scale, pixels.h / scale}});
         drawn.push_back(pixels);
     }
+    // Drawn here: the kept frame draws these pixels again the next time it draws.
+    std::vector<gfx::PixelBox> boxes;
+    for (const PixelRect& part : drawn)
+        boxes.push_back({part.x, part.y, part.x + part.w, part.y + part.h});
+    m_retained.drawnElsewhere(boxes);
     // Nothing changed: the frame is drawn by leaving the window as it is.
     if (drawn.empty())
         ++m_frames;
