@@ -373,6 +373,8 @@ TEST_F(RendererTest, APartOfAFrameLeavesOutBackgroundsItsContentHides)
     const std::vector<Case> cases = {
         {"two pages side by side", [](UIScrollView&, UIImageView&) {}, true, false},
         {"sliding from one to the other", [&](UIScrollView& pager, UIImageView&) {
+             // A slide moves by whole pixels from where it sets out: here, between two pixels.
+             pager.setContentOffset({50.3, 0});
              pager.setContentOffset_animated({80, 0}, true);
              main.loop.advanceBy(0.1);
              ASSERT_TRUE(pager.isScrolling());
