@@ -241,6 +241,15 @@ long long area(const gfx::PixelBox& box)
     return box.isEmpty() ? 0 : static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
 }
 
+// Set while a part of a frame is drawn with the extents of the views' trees: the context drawn
+// into (a snapshot drawn meanwhile has none), the part's device pixels, and where each tree draws.
+struct PartExtents {
+    const gfx::GraphicsContext* ctx = nullptr;
+    const std::vector<gfx::PixelBox>* boxes = nullptr;
+    const Renderer::TreeExtents* extents = nullptr;
+};
+thread_local PartExtents g_partExtents;
+
 struct DrawingPart {
     DrawingPart() { g_drawingPart = true; }
     ~DrawingPart() { g_drawingPart = false; }
@@ -470,7 +479,7 @@ void Renderer::drawFrame(gfx::BitmapContext& frame, CGRect area)
         drawParts(frame, {box});
 }
 
-void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes)
+void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes, const TreeExtents* extents)
 {
     if (boxes.empty())
         return;
@@ -484,7 +493,10 @@ void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::Pixel
     }
     {
         DrawingPart part;
+        const PartExtents outer = g_partExtents;
+        g_partExtents = {&ctx, &boxes, extents};
         drawScreen(ctx);
+        g_partExtents = outer;
     }
     ctx.restore();
 }
@@ -776,6 +788,12 @@ void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
             bool contained = sub->clipsToBounds() || sub->subviews().empty();
             if (contained && !visible.intersects(toGfx(sub->presentationFrame())))
                 continue;
+            // One that does not clip, in a part of a frame, by where the walk before found its tree.
+            if (!contained && g_partExtents.extents && g_partExtents.ctx == &ctx) {
+                const auto extent = g_partExtents.extents->extentOf(*sub);
+                if (extent && !touchesAny(*g_partExtents.boxes, *extent))
+                    continue;
+            }
             const Showing outer = g_showing;
             if (i < overlays)
                 g_showing = {&ctx, &showing};

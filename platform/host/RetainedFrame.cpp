@@ -152,7 +152,7 @@ struct Move {
     int dx = 0, dy = 0;
 };
 
-struct RetainedFrame::Impl {
+struct RetainedFrame::Impl : Renderer::TreeExtents {
     Frame before, now;
     bool known = false;
     int width = 0, height = 0;
@@ -164,6 +164,13 @@ struct RetainedFrame::Impl {
     Counts counts;
 
     void walk();
+    std::optional<PixelBox> extentOf(const UIView& view) const override
+    {
+        auto it = std::lower_bound(now.index.begin(), now.index.end(), std::pair<const UIView*, int>(&view, -1));
+        if (it == now.index.end() || it->first != &view)
+            return std::nullopt;
+        return now.drawn[std::size_t(it->second)].extent;
+    }
     void visit(UIView& view, const Inherited& above, const UIView* parent, int parentIndex, int rank);
     std::vector<PixelBox> damage(std::optional<Move>& moved);
     void check(gfx::BitmapContext& frame);
@@ -518,11 +525,38 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
     }
     // Where pixels of `box` (before the move) went with the moved content.
     auto carried = [&](const PixelBox& box) { return shifted(box.intersection(shown), mx, my).intersection(kept); };
-    // A view drawn before, changed or gone: where it was, and where its pixels were carried.
+    // The moved scroll view's content in the frame before, by place in its drawing order.
+    int firstBefore = -1, lastBefore = -1;
+    if (moved) {
+        if (const Drawn* o = old(now.drawn[moved->scroll])) {
+            firstBefore = o->order;
+            lastBefore = o->end;
+        }
+    }
+    // Pixels of the frame before, `box` of a view there at `order`: where they were and where they
+    // were carried. Where they were holds other pixels now if the view lay in the moved content,
+    // as far as they moved: those that moved there with it.
+    auto formerly = [&](const PixelBox& box, int order) {
+        if (order > firstBefore && order < lastBefore) {
+            // What did not move: the bands of the box outside the moved area.
+            const PixelBox inside = box.intersection(shown);
+            if (inside.isEmpty()) {
+                add(box);
+            } else {
+                add({box.x0, box.y0, box.x1, inside.y0});
+                add({box.x0, inside.y1, box.x1, box.y1});
+                add({box.x0, inside.y0, inside.x0, inside.y1});
+                add({inside.x1, inside.y0, box.x1, inside.y1});
+            }
+        } else {
+            add(box);
+        }
+        add(carried(box));
+    };
+    // A view drawn before, changed or gone.
     auto was = [&](const Drawn& o) {
-        add(o.box);
+        formerly(o.box, o.order);
         add(o.bars);
-        add(carried(o.box));
         add(carried(o.bars));
     };
 
@@ -607,10 +641,8 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
             const Drawn& d = now.drawn[std::size_t(siblings[i].order)];
             const Drawn* o = old(d);
             add(d.extent);
-            if (o) {
-                add(o->extent);
-                add(carried(o->extent));
-            }
+            if (o)
+                formerly(o->extent, o->order);
         }
         start = end;
     }
@@ -759,7 +791,7 @@ void RetainedFrame::draw(gfx::BitmapContext& frame)
         ++s.counts.unchanged;
     } else {
         ++s.counts.parts;
-        Renderer::drawParts(frame, parts);
+        Renderer::drawParts(frame, parts, &s);
     }
     s.drawn = std::move(parts);
     if (checkFrames())

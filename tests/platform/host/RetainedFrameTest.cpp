@@ -178,6 +178,23 @@ TEST_F(RetainedFrameTest, AnOverlayFadingOverAMovingListLeavesTheFramePartial)
     EXPECT_EQ(retained.counts().moved - before.moved, 12u);
 }
 
+// A list reusing a row as it moves: the row half under the strip leaves the view and is put
+// where rows come in. What of it showed moved away with the content, so that part of where it
+// was is not drawn again; only what came into view is, and what lies under the strip.
+TEST_F(RetainedFrameTest, ARowTheMovedContentCarriedAwayIsNotDrawnAgainWhereItWas)
+{
+    list->setContentOffset({0, 60});
+    start();
+    list->setContentOffset({0, 40});
+    rows[7]->setFrame(CGRectMake(4, -58, 312, 56));
+    list->sendSubviewToBack(rows[7]);
+    drawAndCompare("a row reused");
+    EXPECT_EQ(retained.counts().moved, 1u);
+    // Where the row showed, above the strip (pixels 824 to 859), is left as the move left it.
+    for (const gfx::PixelBox& box : retained.lastDrawn())
+        EXPECT_TRUE(box.y1 <= 824 || box.y0 >= 858) << "drawn " << box.y0 << " to " << box.y1;
+}
+
 // Pixels a host drew by itself in between (the frames of an animation alone) are drawn again with
 // the next frame, and carried with the content it moves; the frame is not drawn whole for them.
 TEST_F(RetainedFrameTest, PartsDrawnElsewhereAreDrawnAgainNotTheWholeFrame)
