@@ -1,7 +1,6 @@
 #include "platform/host/WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/gfx/Font.h"
 #include "platform/host/HostInput.h"
 #include "platform/host/Renderer.h"
 #include "platform/uikit/CALayer.h"
@@ -125,7 +124,6 @@ WindowHost::WindowHost(Options options)
     : m_options(std::move(options)),
       m_frame({m_options.screen.width, m_options.screen.height}, m_options.scale, true)
 {
-    gfx::initializeFonts();
     UIScreen::mainScreen().setSize(m_options.screen);
     UIScreen::mainScreen().setScale(m_options.scale);
 }
