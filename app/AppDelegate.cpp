@@ -141,6 +141,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     m_dataCenter->init();
     m_dataCenter->setDelegate(selfAs<AppDelegate>());
     m_unupdatedOrderIds = readPlist(files::joinPath(documents, "unupdatedOrderIds.alix"), true);
+    recoverPaymentRecord();
     // 18: the menus; the reply arrives after the launch sequence has ended.
     sendMenuRequest();
     const double height = screen.size.height;
@@ -183,9 +184,9 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     if (launchOptions.is_object() && launchOptions.contains(UIApplicationLaunchOptionsURLKey) &&
         launchOptions[UIApplicationLaunchOptionsURLKey].is_string())
         parseURL(launchOptions[UIApplicationLaunchOptionsURLKey].get<std::string>());
-    // 26: paid orders the server has not confirmed yet.
-    for (const auto& id : Value(m_unupdatedOrderIds))
-        updateOrderWithId(value::integerValue(id));
+    // 26: paid orders the server has not confirmed yet (a report already on its way from step 25
+    // is not sent twice).
+    reportPendingOrders();
     return true;
 }
 
@@ -219,6 +220,9 @@ void AppDelegate::sendMenuRequest()
     // The old centre forgets us first, so a request still pending on it reaches nobody.
     if (m_dataCenter)
         m_dataCenter->setDelegate({});
+    // The old centre goes with the reports it still carries: their answers reach nobody, so
+    // they count as not sent, and the next occasion sends them again.
+    m_reportsInFlight.clear();
     m_dataCenter = alloc<DataCenter>();
     m_dataCenter->init();
     m_dataCenter->setDelegate(selfAs<AppDelegate>());
@@ -243,13 +247,12 @@ bool AppDelegate::shellShown() const
 
 void AppDelegate::menuReplyArrived(const Value& configuration)
 {
-    m_menus = configuration;
+    m_menus = menusKeepingWhatTheReplyLacks(configuration);
     reloadStripMenus();
     // After the tab screens have taken their menus, so the copy holds them as the screens left them.
     createDirectionaries();
     sendAreasRequest();
-    for (const auto& id : Value(m_unupdatedOrderIds))
-        updateOrderWithId(value::integerValue(id));
+    reportPendingOrders();
 }
 
 void AppDelegate::menuRequestFailed()

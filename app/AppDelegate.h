@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,10 @@ public:
     // Puts the offline folder back in order after a run that ended half-way through a rebuild:
     // a missing outtimed comes back from the set-aside copy; leftover .old-/.new- folders go.
     static void recoverOfflineFolder();
+    // The configuration a successful menus reply leaves in use: the reply's sections, except
+    // that a tab whose section the reply lacks or gives without menus keeps the section it had
+    // (from `menus`, or from the offline copy at launch), and so keeps its offline copies.
+    Value menusKeepingWhatTheReplyLacks(const Value& reply);
     // True when outtimed/info holds a menu configuration.
     static bool hasMenuCopy();
     // Tests stop a rebuild after a named step ("built", "set-aside", "swapped") as a crash
@@ -120,10 +125,27 @@ public:
                                                                          const std::string& url,
                                                                          const std::string& sourceApplication,
                                                                          const Value& annotation) override;
-    // YES when the URL carries a payment result with status 9000.
+    // YES when the URL carries a payment result with status 9000. A verified payment is stored
+    // before it is reported, in this order: the order's id joins the pending list
+    // (unupdatedOrderIds.alix), its number joins the paid orders (paidOrders.plist), and
+    // paying.order is marked paid. From the first write on, what is stored says "paid and still
+    // to report"; before it, "not yet paid here". A launch completes a record cut short.
     bool parseURL(const std::string& url);
+    // Reports the order paid with "Upgradeorders", unless its report is on its way already, a
+    // refused report of it waits out its pause, or it is no longer pending (the portal accepted
+    // it): one report per order at a time, and none after the portal's yes.
     void updateOrderWithId(long long orderId);
     long indexOfOrderIdInUnupdatedOrderIds(long long orderId) const;
+    // The order (a PayingOrder or a listed order) was paid on this device: its number is among
+    // the paid orders, its id waits to be reported, or it is the PayingOrder recorded paid.
+    // Screens ask this before they offer to pay an order.
+    bool isPaidHere(const Value& order) const;
+    // The portal's order list as it came: a listed order the portal no longer asks to be paid
+    // ("paystatus" false) leaves the paid orders, since the portal now knows it itself.
+    void portalListedOrders(const Value& rows);
+    const Value& paidOrders() const { return m_paidOrders; }
+    // Reports on their way, by order id (tests).
+    bool reportInFlight(long long orderId) const { return m_reportsInFlight.count(orderId) > 0; }
     // Seconds before a failed report of an order is sent again: doubles with each failure of that
     // order in a row, from kReportRetryFirstPause up to kReportRetryLongestPause. The order is
     // never given up; the pause only keeps a server that is down from being flooded.
@@ -204,7 +226,12 @@ private:
     void joinFinishedAreaBuilders();
     void upgradeOrdersReplyArrived(const Value& userInfo);
     void upgradeOrdersFailed(const Value& userInfo);
-    void writeUnupdatedOrderIds();
+    bool writeUnupdatedOrderIds();
+    // At launch: removes what writes cut short left of the payment files, reads the paid orders
+    // and completes the record of a payment whose id was stored as pending before the run ended.
+    void recoverPaymentRecord();
+    // Reports of every pending order not already on its way or waiting out a pause.
+    void reportPendingOrders();
     void loadTencentValues();
     void showPaymentAlert(const std::string& message);
     void menuRequestFailed();
@@ -221,6 +248,7 @@ private:
     Value m_shop;  // null: nobody logged in
     Value m_order = Value::object();
     Value m_unupdatedOrderIds = Value::array();
+    Value m_paidOrders = Value::object();
     Value m_areas = Value::array();
     Value m_availableAreas = Value::array();
     std::shared_ptr<SinaWeibo> m_engine;
@@ -232,6 +260,8 @@ private:
     bool m_gotoMessageCenterDirectly = false;
     bool m_showAlert = true;
     int m_menuRequestsSent = 0;
+    // The tab keys whose sections the last menus reply left as they were.
+    std::vector<std::string> m_sectionsKept;
     std::shared_ptr<NSTimer> m_menuRetryTimer;
 
     // Area-tree builds: numbered as they start; the highest number published so far wins.
@@ -247,4 +277,6 @@ private:
     // Failed reports in a row, by order id; the pending re-sends, by order id.
     std::map<long long, int> m_reportFailures;
     std::map<long long, std::shared_ptr<NSTimer>> m_reportRetryTimers;
+    // Reports sent and not yet answered, by order id.
+    std::set<long long> m_reportsInFlight;
 };

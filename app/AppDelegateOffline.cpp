@@ -1,6 +1,9 @@
 // The offline folder: built beside the old one from the menu configuration, the old copies of
-// sections that are still there carried over, then swapped in whole.
+// sections that are still there carried over, then swapped in whole. A menus reply replaces only
+// the tab sections it really carries: a tab whose section it lacks, or gives without menus, keeps
+// the section it had and every copy under its folder.
 #include "app/AppDelegate.h"
+#include "app/SplashView.h"
 
 #include "data/KXCache.h"
 #include "data/NSFileManagerAdditions.h"
@@ -84,6 +87,22 @@ void carry(const std::string& from, const std::string& to)
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 
+// A section that gives its tab a strip or a list: a dictionary whose "menus" holds items.
+bool carriesMenus(const Value& section)
+{
+    if (!section.is_object())
+        return false;
+    auto items = section.find("menus");
+    return items != section.end() && items->is_array() && !items->empty();
+}
+
+// Every file below `from`, each to the same place below `to` (the copies a kept section had).
+void carryTree(const std::string& from, const std::string& to)
+{
+    for (const auto& path : files::walk(from))
+        carry(path, files::joinPath(to, path.substr(from.size() + 1)));
+}
+
 bool crashesAfter(const char* step)
 {
     return AppDelegate::offlineRebuildTesting().crashAfter == step;
@@ -97,6 +116,37 @@ AppDelegate::OfflineRebuildTesting& AppDelegate::offlineRebuildTesting()
 {
     static OfflineRebuildTesting testing;
     return testing;
+}
+
+Value AppDelegate::menusKeepingWhatTheReplyLacks(const Value& reply)
+{
+    m_sectionsKept.clear();
+    Value kept = m_menus;
+    if (!kept.is_object() || kept.empty()) {
+        auto copy = plist::readFile(files::joinPath(offlineFolder(), "info"));
+        kept = copy && copy->is_object() ? *copy : Value::object();
+    }
+    if (!reply.is_object() || kept.empty())
+        return reply;
+    Value merged = reply;
+    for (const auto& key : SplashView::tabKeys()) {
+        auto had = kept.find(key);
+        if (had == kept.end() || !had->is_object())
+            continue;
+        auto now = merged.find(key);
+        const bool given = now != merged.end() && now->is_object();
+        // A section given with menus replaces the old one; so does one given without, when the
+        // old one had none either (its title may change).
+        if (given && (carriesMenus(*now) || !carriesMenus(*had)))
+            continue;
+        merged[key] = *had;
+        m_sectionsKept.push_back(key);
+    }
+    // The company page and the topics stay too until a reply carries them again.
+    for (const auto& [key, section] : kept.items())
+        if (!merged.contains(key))
+            merged[key] = section;
+    return merged;
 }
 
 bool AppDelegate::hasMenuCopy()
@@ -154,6 +204,12 @@ void AppDelegate::createDirectionaries()
     // The lists' replies arrive later: until each one does, its last copy stays readable.
     for (const auto& relative : carriedCopies(m_menus, folders))
         carry(files::joinPath(folder, relative), files::joinPath(fresh, relative));
+    // A section kept from before keeps every copy its tab and the home screen wrote, whatever
+    // their titles.
+    for (const auto& key : m_sectionsKept) {
+        const std::string relative = files::encodePathComponent(key);
+        carryTree(files::joinPath(folder, relative), files::joinPath(fresh, relative));
+    }
     if (crashesAfter("built"))
         return;
 

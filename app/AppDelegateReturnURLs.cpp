@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "screens/commerce/KXAlixPay.h"
+#include "screens/commerce/PaidOrders.h"
 #include "screens/commerce/PayingOrder.h"
 #include "screens/commerce/ResultVerifier.h"
 
@@ -59,11 +60,16 @@ bool AppDelegate::parseURL(const std::string& url)
     const std::optional<PaymentResult> result = KXAlixPay::handleOpenURL(url);
     if (!result)
         return false;
-    // The signature is logged as its length only; the rest is what the payment client shows anyway.
+    // The signature is logged as its length only; the rest is what the payment client shows anyway,
+    // but a text that is not printable (control characters, broken UTF-8) goes by its length too.
+    const auto printed = [](const std::string& text) {
+        return ReturnURLs::isPrintable(text) ? text : std::to_string(text.size()) + " bytes not shown";
+    };
     logging::info("resultStatus[%@] memo[%@] result[%@] signType[%@] sign[%@ chars]", result->statusCode,
-                  result->statusMessage, result->resultString, result->signType, result->signString.size());
+                  printed(result->statusMessage), printed(result->resultString), printed(result->signType),
+                  result->signString.size());
     if (result->statusCode != PaymentResult::kPaid) {
-        showPaymentAlert(result->statusMessage);
+        showPaymentAlert(ReturnURLs::paymentResultMessage(result->statusCode, result->statusMessage));
         m_order["state"] = "0";
         return false;
     }
@@ -78,27 +84,84 @@ bool AppDelegate::parseURL(const std::string& url)
         return true;
     }
     // A result opened again (also after a restart) finds the payment recorded and reports nothing.
-    if (PayingOrder::isPaid(m_order)) {
+    if (isPaidHere(m_order)) {
         showPaymentAlert("该订单已支付");
         return true;
     }
     showPaymentAlert("支付 成功！");
     if (value::integerValue(NSObjectAdditions::objectForKey_inDictionary("state", m_order)) == 1) {
-        // The paid state reaches the stored order (atomically) before anything is reported.
-        PayingOrder::markPaid(m_order);
-        PayingOrder::store(m_order, PayingOrder::filePath());
         const long long id = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("orderid", m_order));
-        m_unupdatedOrderIds.push_back(std::to_string(id));
-        writeUnupdatedOrderIds();
+        PayingOrder::markPaid(m_order);
+        // The pending report first: once it is stored, a run that ends at any later instant
+        // leaves "paid and still to report", and the next launch reports it and completes the
+        // rest of the record. Should it not be stored, the paid state is not stored either (the
+        // files keep saying "not yet paid here"): the report goes out now and the user is told.
+        if (indexOfOrderIdInUnupdatedOrderIds(id) < 0)
+            m_unupdatedOrderIds.push_back(std::to_string(id));
+        bool stored = writeUnupdatedOrderIds();
+        PaidOrders::add(m_paidOrders, PaidOrders::orderNumberOf(m_order), id);
+        if (stored)
+            stored = PaidOrders::store(m_paidOrders, PaidOrders::filePath()) &&
+                     PayingOrder::store(m_order, PayingOrder::filePath());
         updateOrderWithId(id);
         NSNotificationCenter::defaultCenter().postNotificationName_object_userInfo(PayingOrder::kPaidNotification);
+        if (!stored)
+            showPaymentAlert("支付记录未能保存到本机，请保持网络连接，直到订单状态更新");
     }
     return true;
 }
 
-void AppDelegate::writeUnupdatedOrderIds()
+bool AppDelegate::writeUnupdatedOrderIds()
 {
-    NSFileManagerAdditions::writeInfo_toFileAtPath(m_unupdatedOrderIds, unupdatedOrderIdsPath());
+    return NSFileManagerAdditions::writeInfo_toFileAtPath(m_unupdatedOrderIds, unupdatedOrderIdsPath());
+}
+
+void AppDelegate::recoverPaymentRecord()
+{
+    // A run that ended between writing a temporary file and renaming it left the temporary
+    // file; the file it was to replace is whole (the old or the new copy).
+    for (const std::string& path : {unupdatedOrderIdsPath(), PaidOrders::filePath(), PayingOrder::filePath()})
+        files::removeLeftoverTemporaries(path);
+    m_paidOrders = PaidOrders::load(PaidOrders::filePath());
+    // The pending id is written first: a stored order that waits for its result ("state" "1")
+    // while its id is pending was paid, and the run ended before the rest was stored. An order
+    // stored paid by a version that kept no paid orders joins them here too.
+    const long long id = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("orderid", m_order));
+    const bool pending = id != 0 && indexOfOrderIdInUnupdatedOrderIds(id) >= 0;
+    if (!pending && !PayingOrder::isPaid(m_order))
+        return;
+    if (PaidOrders::add(m_paidOrders, PaidOrders::orderNumberOf(m_order), id))
+        PaidOrders::store(m_paidOrders, PaidOrders::filePath());
+    if (!PayingOrder::isPaid(m_order)) {
+        PayingOrder::markPaid(m_order);
+        PayingOrder::store(m_order, PayingOrder::filePath());
+    }
+}
+
+bool AppDelegate::isPaidHere(const Value& order) const
+{
+    if (PaidOrders::contains(m_paidOrders, PaidOrders::orderNumberOf(order)))
+        return true;
+    const long long id = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("orderid", order));
+    if (id != 0 && indexOfOrderIdInUnupdatedOrderIds(id) >= 0)
+        return true;
+    if (!PayingOrder::isPaid(m_order))
+        return false;
+    return &order == &m_order || PayingOrder::isSameOrder(m_order, order);
+}
+
+void AppDelegate::portalListedOrders(const Value& rows)
+{
+    if (!rows.is_array())
+        return;
+    bool changed = false;
+    for (const auto& row : rows) {
+        if (!row.is_object() || value::boolValue(NSObjectAdditions::objectForKey_inDictionary("paystatus", row)))
+            continue;
+        changed = PaidOrders::remove(m_paidOrders, PaidOrders::orderNumberOf(row)) || changed;
+    }
+    if (changed)
+        PaidOrders::store(m_paidOrders, PaidOrders::filePath());
 }
 
 long AppDelegate::indexOfOrderIdInUnupdatedOrderIds(long long orderId) const
@@ -111,23 +174,35 @@ long AppDelegate::indexOfOrderIdInUnupdatedOrderIds(long long orderId) const
 
 void AppDelegate::updateOrderWithId(long long orderId)
 {
-    if (m_dataCenter)
-        PortalOperations::send(*m_dataCenter, PortalOperations::upgradeorders(orderId));
+    if (!m_dataCenter || m_reportsInFlight.count(orderId) > 0 || m_reportRetryTimers.count(orderId) > 0 ||
+        indexOfOrderIdInUnupdatedOrderIds(orderId) < 0)
+        return;
+    m_reportsInFlight.insert(orderId);
+    PortalOperations::send(*m_dataCenter, PortalOperations::upgradeorders(orderId));
+}
+
+void AppDelegate::reportPendingOrders()
+{
+    for (const auto& id : Value(m_unupdatedOrderIds))
+        updateOrderWithId(value::integerValue(id));
 }
 
 void AppDelegate::upgradeOrdersReplyArrived(const Value& userInfo)
 {
     const long long id = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("orderid", userInfo));
+    m_reportsInFlight.erase(id);
     m_reportFailures.erase(id);
     if (auto timer = m_reportRetryTimers.find(id); timer != m_reportRetryTimers.end()) {
         timer->second->invalidate();
         m_reportRetryTimers.erase(timer);
     }
-    const long index = indexOfOrderIdInUnupdatedOrderIds(id);
-    if (index < 0)
-        return;
-    m_unupdatedOrderIds.erase(m_unupdatedOrderIds.begin() + index);
-    writeUnupdatedOrderIds();
+    // The portal has the payment: every entry of the order leaves the list, so that it is never
+    // reported again (a list written by an older run may hold an id twice).
+    const auto before = m_unupdatedOrderIds.size();
+    for (long index = indexOfOrderIdInUnupdatedOrderIds(id); index >= 0; index = indexOfOrderIdInUnupdatedOrderIds(id))
+        m_unupdatedOrderIds.erase(m_unupdatedOrderIds.begin() + index);
+    if (m_unupdatedOrderIds.size() != before)
+        writeUnupdatedOrderIds();
 }
 
 double AppDelegate::reportRetryPause(long long orderId) const
@@ -142,6 +217,7 @@ double AppDelegate::reportRetryPause(long long orderId) const
 void AppDelegate::upgradeOrdersFailed(const Value& userInfo)
 {
     const long long id = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("orderid", userInfo));
+    m_reportsInFlight.erase(id);
     // Reports of orders that have left the list (confirmed meanwhile) are not repeated.
     if (indexOfOrderIdInUnupdatedOrderIds(id) < 0)
         return;

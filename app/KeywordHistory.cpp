@@ -3,6 +3,8 @@
 #include "data/KXCache.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Text.h"
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/UIAlertView.h"
 
 #include <algorithm>
 
@@ -70,12 +72,19 @@ Value& KeywordHistory::list(Value& keywords, KeywordScope scope)
     return array;
 }
 
-void KeywordHistory::remember(Value& keywords, const std::string& keyword, KeywordScope scope, const std::string& folder)
+bool KeywordHistory::remember(Value& keywords, const std::string& keyword, KeywordScope scope, const std::string& folder)
 {
     Value& array = list(keywords, scope);
     if (std::find(array.begin(), array.end(), Value(keyword)) == array.end())
         array.push_back(keyword);
-    files::writeAtomically(markerPath(folder, keyword, scope), keyword);
+    if (files::writeAtomically(markerPath(folder, keyword, scope), keyword))
+        return true;
+    // The file layer has logged what failed; the member relies on the history at the next
+    // launch, so is told now that this keyword will not be in it.
+    auto alert = alloc<UIAlertView>();
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "搜索记录未能保存到本机", {}, "我知道了", {});
+    alert->show();
+    return false;
 }
 
 void KeywordHistory::forget(Value& keywords, const std::string& keyword, KeywordScope scope, const std::string& folder)

@@ -33,8 +33,9 @@ public:
     static Value load(const std::string& folder);
 
     // Appends the keyword to its scope's array unless the array holds it, and (re)writes its
-    // marker file. The keyword stays in memory even when the file cannot be written.
-    static void remember(Value& keywords, const std::string& keyword, KeywordScope scope,
+    // marker file. The keyword stays in memory even when the file cannot be written; the user is
+    // then told (an alert) that it will not be kept past this run, and false is answered.
+    static bool remember(Value& keywords, const std::string& keyword, KeywordScope scope,
                          const std::string& folder = KeywordHistory::folder());
     // Removes the keyword from its scope's array and deletes its marker file when it exists.
     static void forget(Value& keywords, const std::string& keyword, KeywordScope scope,

@@ -3,7 +3,7 @@
 //
 //   tradeportal [--headless] [--seconds N] [--screenshots DIR] [--script FILE]
 //               [--open-url URL] [--push-payload JSON] [--badge N] [--screen 480|568]
-//               [--position LAT,LNG] [--window-scale N]
+//               [--position LAT,LNG] [--scale N]
 //
 // Bench hook (bench/app/ClientBench.cpp takes its launch figures with it): with the environment's
 // TRADEPORTAL_LAUNCH_TIMES=FILE, a headless client appends to FILE ("-": standard error) the line
@@ -61,7 +61,7 @@ constexpr std::size_t kLargestScript = 1 << 20;
 const char* kUsage =
     "usage: tradeportal [--headless] [--seconds N] [--screenshots DIR] [--script FILE] [--open-url URL]\n"
     "                   [--push-payload JSON] [--badge N] [--screen 480|568] [--position LAT,LNG]\n"
-    "                   [--window-scale=N]\n";
+    "                   [--scale N]\n";
 
 bool parseOptions(const std::vector<std::string>& rest, Options& options, std::string& error)
 {
@@ -93,7 +93,11 @@ bool parseOptions(const std::vector<std::string>& rest, Options& options, std::s
         } else if (name == "--script") {
             if (!value(options.script))
                 return false;
-        } else if (name.rfind("--window-scale", 0) == 0 || name.rfind("--screen-height", 0) == 0 || name == "--tall") {
+        } else if (name == "--scale") {
+            // The window host reads this itself.
+            if (!value(text))
+                return false;
+        } else if (name.rfind("--scale=", 0) == 0 || name.rfind("--screen-height", 0) == 0 || name == "--tall") {
             // The window host reads these itself.
         } else {
             error = name + ": unknown option";
@@ -254,49 +258,110 @@ int runScript(const Options& options, const std::vector<host::ScriptStep>& steps
     return 0;
 }
 
-// Once the launch cover is gone (the menus are shown), draws every tab into DIR/tab-N-KEY.png and
-// brings the home tab back to the front.
-void takeScreenshotsOnceShown(const std::string& folder, host::HeadlessHost& painter, std::function<void()> done)
-{
-    NSTimer::scheduledTimerWithTimeInterval_repeats_block(0.1, true, [folder, &painter, done](const std::shared_ptr<NSTimer>& timer) {
+// Once the launch cover is gone (the menus are shown), draws every tab into DIR/tab-N-KEY.png
+// (the plain shell: DIR/plain-tab-N-KEY.png) and brings the home tab back to the front.
+//
+// The walk goes one step per tick of a timer on the main loop: it brings a tab to the front, then
+// on later ticks draws it until its pictures are in and the loop has been quiet for a moment (at
+// most kMostSecondsPerTab), writes it and goes on to the next. It never waits inside a callback, so
+// whatever ends the run (--seconds, SIGINT, SIGTERM, the window's close) ends it at once, in the
+// middle of the walk too.
+class ScreenshotWalk {
+public:
+    static constexpr double kTick = 0.05;
+    static constexpr double kQuietSeconds = 0.2;
+    static constexpr double kMostSecondsPerTab = 5;
+
+    static void start(const std::string& folder, host::HeadlessHost& painter, std::function<void()> done)
+    {
+        auto walk = std::make_shared<ScreenshotWalk>(folder, painter, std::move(done));
+        NSTimer::scheduledTimerWithTimeInterval_repeats_block(kTick, true, [walk](const std::shared_ptr<NSTimer>& timer) {
+            if (!walk->step())
+                timer->invalidate();
+        });
+    }
+
+    ScreenshotWalk(std::string folder, host::HeadlessHost& painter, std::function<void()> done)
+        : m_folder(std::move(folder)), m_painter(painter), m_done(std::move(done))
+    {
+    }
+
+private:
+    // One tick; false once the walk is over.
+    bool step()
+    {
         auto app = AppDelegate::shared();
-        if (!app || !app->shellShown())
-            return;
-        timer->invalidate();
-        files::makeFolders(folder);
-        auto write = [&painter](const std::string& path) {
-            std::string error;
-            KXImageLoadingOperation::waitUntilLoadsEnd(5, [&painter] { painter.renderFrame(); });
-            if (painter.writePNG(path, &error))
-                std::printf("tradeportal: wrote %s\n", path.c_str());
-            else
-                std::fprintf(stderr, "tradeportal: cannot write %s: %s\n", path.c_str(), error.c_str());
-        };
-        if (auto shell = app->splashController()) {
-            // The plain shell: every tab into DIR/plain-tab-N-KEY.png, then the home tab again.
-            for (int i = 0; i < SplashViewController::kTabCount; ++i) {
-                shell->selectTab(i);
-                write(files::joinPath(folder, "plain-tab-" + std::to_string(i) + "-" + plain_tabs::captionKeys()[i] + ".png"));
-            }
-            shell->selectTab(plain_tabs::kHomeTab);
-            std::fflush(stdout);
-            if (done)
-                done();
-            return;
+        if (!app)
+            return false;
+        if (m_tab < 0) {
+            if (!app->shellShown())
+                return true;
+            files::makeFolders(m_folder);
+            bringToFront(*app, 0);
+            return true;
         }
-        auto strip = app->splashMenu();
-        for (int i = 0; i < SplashView::kTabCount; ++i) {
-            if (auto button = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase + i)))
-                strip->ChangeViewController(button.get());
-            write(files::joinPath(folder, "tab-" + std::to_string(i) + "-" + SplashView::tabKeys()[i] + ".png"));
+        RunLoop& loop = RunLoop::main();
+        const double now = loop.now();
+        m_painter.renderFrame();
+        // This tick is one task; anything more that ran since the last tick (a reply, a timer, an
+        // animation) keeps the tab busy, as does a picture still loading or work posted.
+        const std::uint64_t ran = loop.tasksRun();
+        if (ran > m_tasksSeen + 1 || KXImageLoadingOperation::loadsInFlight() > 0 || loop.postedCount() > 0)
+            m_lastBusy = now;
+        m_tasksSeen = ran;
+        if (now - m_lastBusy < kQuietSeconds && now - m_tabShown < kMostSecondsPerTab)
+            return true;
+        write(*app);
+        if (m_tab + 1 < tabCount(*app)) {
+            bringToFront(*app, m_tab + 1);
+            return true;
         }
-        if (auto home = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase)))
-            strip->ChangeViewController(home.get());
+        bringToFront(*app, 0);
         std::fflush(stdout);
-        if (done)
-            done();
-    });
-}
+        if (m_done)
+            m_done();
+        return false;
+    }
+
+    static int tabCount(AppDelegate& app)
+    {
+        return app.splashController() ? SplashViewController::kTabCount : SplashView::kTabCount;
+    }
+
+    void bringToFront(AppDelegate& app, int tab)
+    {
+        if (auto shell = app.splashController()) {
+            shell->selectTab(tab);
+        } else if (auto strip = app.splashMenu()) {
+            if (auto button = std::dynamic_pointer_cast<UIButton>(strip->viewWithTag(SplashView::kButtonTagBase + tab)))
+                strip->ChangeViewController(button.get());
+        }
+        m_tab = tab;
+        m_tabShown = m_lastBusy = RunLoop::main().now();
+        m_tasksSeen = RunLoop::main().tasksRun();
+    }
+
+    void write(AppDelegate& app)
+    {
+        const std::string name = app.splashController()
+            ? "plain-tab-" + std::to_string(m_tab) + "-" + plain_tabs::captionKeys()[std::size_t(m_tab)] + ".png"
+            : "tab-" + std::to_string(m_tab) + "-" + SplashView::tabKeys()[std::size_t(m_tab)] + ".png";
+        const std::string path = files::joinPath(m_folder, name);
+        std::string error;
+        if (m_painter.writePNG(path, &error))
+            std::printf("tradeportal: wrote %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "tradeportal: cannot write %s: %s\n", path.c_str(), error.c_str());
+    }
+
+    std::string m_folder;
+    host::HeadlessHost& m_painter;
+    std::function<void()> m_done;
+    int m_tab = -1;  // -1 until the shell is shown
+    double m_tabShown = 0;
+    double m_lastBusy = 0;
+    std::uint64_t m_tasksSeen = 0;
+};
 
 }  // namespace
 
@@ -365,7 +430,7 @@ int main(int argc, char** argv)
         std::function<void()> after;
         if (!window && options.seconds < 0)
             after = quit;
-        takeScreenshotsOnceShown(options.screenshots, headless, after);
+        ScreenshotWalk::start(options.screenshots, headless, after);
     }
     // The bench hook: the launch times are taken first, then the run goes on as it would.
     const char* launchTimes = std::getenv("TRADEPORTAL_LAUNCH_TIMES");

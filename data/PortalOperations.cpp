@@ -75,9 +75,11 @@ void send(DataCenter& centre, const PortalRequest& request)
 
 bool changesState(std::string_view operate)
 {
+    // The log-in changes nothing kept, but it is a member's one action with the password: it goes
+    // once per tap, as the buttons that change something do, never a second time unasked.
     static constexpr std::string_view kChanging[] = {
         "flowcount",  "devicebook", "Upgradeorders", "collection", "submitcomments", "register",  "delcollection",
-        "DelOrder",   "DelShopCar", "msg_clickurl",  "AddShopCar", "AddOrder",       "ShopCarOrder",
+        "DelOrder",   "DelShopCar", "msg_clickurl",  "AddShopCar", "AddOrder",       "ShopCarOrder", "chklogin",
     };
     return std::find(std::begin(kChanging), std::end(kChanging), operate) != std::end(kChanging);
 }

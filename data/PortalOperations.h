@@ -41,9 +41,9 @@ Value linkerUserInfo();
 void send(DataCenter& centre, const PortalRequest& request);
 
 // True for the operations that change something the portal keeps (accounts, favourites,
-// comments, cart, orders, payments, device registrations, visit and click records): each is
-// sent at most once per user action (HttpRequestSpec::atMostOnce), since the portal cannot
-// tell a second arrival of one from a new one. Reads may be sent again.
+// comments, cart, orders, payments, device registrations, visit and click records), and for the
+// log-in: each is sent at most once per user action (HttpRequestSpec::atMostOnce), since the
+// portal cannot tell a second arrival of one from a new one. Reads may be sent again.
 bool changesState(std::string_view operate);
 
 // A page number as the server reads it: the text of a decimal integer.

@@ -7,7 +7,7 @@
 namespace peers {
 namespace {
 
-constexpr std::array<std::pair<FaultKind, const char*>, 14> kNames{{
+constexpr std::array<std::pair<FaultKind, const char*>, 15> kNames{{
     {FaultKind::Normal, "normal"},
     {FaultKind::Normal, "delay"},
     {FaultKind::Stall, "stall"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<FaultKind, const char*>, 14> kNames{{
     {FaultKind::WrongType, "wrong_type"},
     {FaultKind::Drop, "drop"},
     {FaultKind::DropAfter, "drop_after"},
+    {FaultKind::DropKept, "drop_kept"},
     {FaultKind::Html, "html"},
     {FaultKind::NotImage, "not_image"},
     {FaultKind::Reply, "reply"},
@@ -156,10 +157,11 @@ nlohmann::json FaultTable::list() const {
 }
 
 std::optional<Fault> FaultTable::take(const std::string& operate, const std::string& path,
-                                      const nlohmann::ordered_json& args) {
+                                      const nlohmann::ordered_json& args, bool keptConnection) {
     std::lock_guard lock(mutex_);
     for (auto it = faults_.rbegin(); it != faults_.rend(); ++it) {
         if (!targetMatches(it->target, operate, path) || !argsMatch(it->when, args)) continue;
+        if (it->kind == FaultKind::DropKept && !keptConnection) continue;
         Fault found = *it;
         if (it->times > 0 && --it->times == 0) faults_.erase(std::next(it).base());
         return found;

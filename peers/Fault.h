@@ -25,6 +25,10 @@ enum class FaultKind {
     DropAfter,     // a portal operation is done, then the connection closes without an answer
                    // (elsewhere the same as Drop): a server or connection that fails between
                    // doing the work and answering, which a client cannot tell from Drop
+    DropKept,      // close the connection without any answer when the request came on a kept-alive
+                   // connection (one that carried an earlier request), as a server does that closes
+                   // an idle connection just as a request arrives; a request on a new connection is
+                   // answered normally and does not use the fault up
     Html,          // an HTML error page with `status` (default 500)
     NotImage,      // status 200 with an image content type and bytes that are no image
     Reply,         // exactly `status`, `contentType` and `body`
@@ -62,9 +66,10 @@ public:
     nlohmann::json list() const;
 
     // The fault for a request to `operate` (empty for non-portal requests) at `path` with `args`;
-    // consumes one use of a counted fault. The latest added fault wins.
+    // consumes one use of a counted fault. The latest added fault wins. `keptConnection`: the
+    // request came on a connection that carried an earlier one (drop_kept acts on those only).
     std::optional<Fault> take(const std::string& operate, const std::string& path,
-                              const nlohmann::ordered_json& args);
+                              const nlohmann::ordered_json& args, bool keptConnection = false);
 
 private:
     mutable std::mutex mutex_;

@@ -119,10 +119,11 @@ void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& re
     auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, "weibo");
     Json query = rec.query;
+    const bool kept = rec.onConnection > 1;
     const long long arrival = logArrival(std::move(rec));
     std::string detail = "weibo";
     std::optional<Fault> fault;
-    if (takeFault(req, res, "", query, started, arrival, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, "", query, started, arrival, kept, fault, detail) == Outcome::Dropped) return;
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     if (kind == FaultKind::Html) {
         res.status = fault->status ? fault->status : 500;
@@ -283,8 +284,25 @@ void PeersServer::routes() {
     s.Post(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
 }
 
+int PeersServer::requestOnConnection(const httplib::Request& req) {
+    // The HTTP library serves a kept-alive connection on one worker thread, request after
+    // request, until it closes; so a request from the same two ports as this thread's last one
+    // came on the same connection. (Another connection from the same client port would first
+    // need the client to go through its whole range of ports.)
+    struct Last {
+        int remotePort = -1;
+        int localPort = -1;
+        int count = 0;
+    };
+    thread_local Last last;
+    if (req.remote_port == last.remotePort && req.local_port == last.localPort) return ++last.count;
+    last = {req.remote_port, req.local_port, 1};
+    return 1;
+}
+
 RecordedRequest PeersServer::record(const httplib::Request& req, const std::string& service) const {
     RecordedRequest r;
+    r.onConnection = requestOnConnection(req);
     r.time = nowText();
     r.service = service;
     r.method = req.method;
@@ -339,7 +357,9 @@ PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const
         return Outcome::Dropped;
     }
     // A portal operation's drop_after acts once the operation is done (handlePortal).
-    if (fault.kind == FaultKind::Drop || (fault.kind == FaultKind::DropAfter && operate.empty())) {
+    // drop_kept was taken only for a request on a kept-alive connection (FaultTable::take).
+    if (fault.kind == FaultKind::Drop || fault.kind == FaultKind::DropKept ||
+        (fault.kind == FaultKind::DropAfter && operate.empty())) {
         dropConnection(req);
         return Outcome::Dropped;
     }
@@ -348,8 +368,9 @@ PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const
 
 PeersServer::Outcome PeersServer::takeFault(const httplib::Request& req, httplib::Response& res,
                                             const std::string& operate, const Json& args, std::chrono::steady_clock::time_point started,
-                                            long long arrival, std::optional<Fault>& fault, std::string& detail) {
-    fault = faults_.take(operate, req.path, args);
+                                            long long arrival, bool keptConnection, std::optional<Fault>& fault,
+                                            std::string& detail) {
+    fault = faults_.take(operate, req.path, args, keptConnection);
     if (!fault) return Outcome::Answer;
     detail += std::string(" [") + faultKindName(fault->kind) + "]";
     if (delayOrDrop(req, *fault, operate, arrival) == Outcome::Answer) return Outcome::Answer;
@@ -395,11 +416,12 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
     rec.args = Json::parse(soap.args, nullptr, false);
     if (rec.args.is_discarded()) rec.args = nullptr;
     Json args = rec.args;
+    const bool kept = rec.onConnection > 1;
     const long long arrival = logArrival(std::move(rec));
 
     std::string detail = soap.operate.empty() ? "-" : soap.operate;
     std::optional<Fault> fault;
-    if (takeFault(req, res, soap.operate, args, started, arrival, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, soap.operate, args, started, arrival, kept, fault, detail) == Outcome::Dropped) return;
 
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     PortalReply reply;
@@ -451,10 +473,11 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
     auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, service);
     Json query = rec.query;
+    const bool kept = rec.onConnection > 1;
     const long long arrival = logArrival(std::move(rec));
     std::string detail = service;
     std::optional<Fault> fault;
-    if (takeFault(req, res, "", query, started, arrival, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, "", query, started, arrival, kept, fault, detail) == Outcome::Dropped) return;
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     switch (kind) {
         case FaultKind::SoapFault:
@@ -518,12 +541,8 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
                                 "<p>正在返回应用……</p></body></html>",
                                 kHtmlType);
             } else if (service == "pages" && req.path != "/pages/missing.html") {
-                std::string name = req.path.substr(std::string("/pages/").size());
                 res.status = 200;
-                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeXmlText(name) +
-                                    "</title></head><body><h1>中国茶叶商贸网</h1><p>" + escapeXmlText(name) +
-                                    "</p><p>好茶好器，尽在茶商网。</p></body></html>",
-                                kHtmlType);
+                res.set_content(data_->webPage(req.path.substr(std::string("/pages/").size())), kHtmlType);
             } else {
                 res.status = 404;
                 res.set_content(htmlPage(404, "Not Found"), kHtmlType);
@@ -537,6 +556,8 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
         res.status = status;
         res.set_content(dumpJson(body), kJsonType);
     };
+    // Counted, though not recorded: a request after it on the same connection is a kept one.
+    requestOnConnection(req);
     if (!isLoopback(req.remote_addr)) {
         reply(403, {{"error", "the control endpoint answers loopback peers only"}});
         logLine(req, 403, "control", 0);

@@ -104,9 +104,12 @@ private:
 
     // Takes the fault for this request and applies its delay, stall or drop; Dropped means the
     // connection is gone and the request is logged. `arrival` is what logArrival returned.
+    // `keptConnection`: the request came on a connection that carried an earlier one.
     Outcome takeFault(const httplib::Request& req, httplib::Response& res, const std::string& operate,
                       const nlohmann::ordered_json& args, std::chrono::steady_clock::time_point started,
-                      long long arrival, std::optional<Fault>& fault, std::string& detail);
+                      long long arrival, bool keptConnection, std::optional<Fault>& fault, std::string& detail);
+    // The request's place on its connection (1: the connection's first); called once per request.
+    static int requestOnConnection(const httplib::Request& req);
     RecordedRequest record(const httplib::Request& req, const std::string& service) const;
     // Adds the request to the log and returns the release generation it arrived in: a release
     // that comes after the log holds the request (what a test waits for before it releases) frees

@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <pango/pangoft2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -36,55 +37,145 @@ void hsv(double h, double s, double v, double& r, double& g, double& b) {
     r = rr + m, g = gg + m, b = bb + m;
 }
 
-Surface draw(const PictureSpec& spec, PangoFontMap* fonts) {
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height));
-    std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
-    double r, g, b;
-    hsv(spec.hue, 0.45, 0.85, r, g, b);
-    cairo_set_source_rgb(cr.get(), r, g, b);
-    cairo_paint(cr.get());
-    // A few soft circles and a band, so pictures differ and scaling faults are visible.
-    hsv(std::fmod(spec.hue + 40, 360), 0.35, 0.95, r, g, b);
-    cairo_set_source_rgba(cr.get(), r, g, b, 0.7);
-    double unit = std::min(spec.width, spec.height);
-    for (int i = 0; i < 3; ++i) {
-        cairo_arc(cr.get(), spec.width * (0.2 + 0.3 * i), spec.height * (0.3 + 0.2 * (i % 2)), unit * (0.12 + 0.05 * i),
-                  0, 2 * M_PI);
-        cairo_fill(cr.get());
+// One line of `text` in the bold CJK face at `px` pixels, cut with an ellipsis past `maxWidth` (none: -1).
+struct TextLine {
+    PangoLayout* layout = nullptr;
+    PangoRectangle box{};   // logical extents, pixels
+    ~TextLine() {
+        if (layout) g_object_unref(layout);
     }
-    cairo_set_source_rgba(cr.get(), 0, 0, 0, 0.25);
-    cairo_rectangle(cr.get(), 0, spec.height * 0.68, spec.width, spec.height * 0.32);
-    cairo_fill(cr.get());
+};
 
-    PangoContext* context = pango_font_map_create_context(fonts);
-    PangoLayout* layout = pango_layout_new(context);
-    int fontPx = std::max(10, static_cast<int>(std::min(spec.height * 0.16, spec.width * 0.8 / std::max<size_t>(1, spec.caption.size() / 3))));
-    std::string font = "Noto Sans CJK SC Bold " + std::to_string(fontPx) + "px";
+void layOut(TextLine& line, PangoContext* context, const std::string& text, int px, int maxWidth) {
+    line.layout = pango_layout_new(context);
+    std::string font = "Noto Sans CJK SC Bold " + std::to_string(px) + "px";
     PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, spec.caption.c_str(), -1);
-    pango_layout_set_width(layout, spec.width * PANGO_SCALE);
-    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    int tw, th;
-    pango_layout_get_pixel_size(layout, &tw, &th);
-    // FreeType writes the caption's coverage straight into an alpha surface, through which white
-    // is painted.
-    Surface caption(cairo_image_surface_create(CAIRO_FORMAT_A8, spec.width, spec.height));
-    cairo_surface_flush(caption.get());
+    pango_layout_set_font_description(line.layout, desc);
+    pango_font_description_free(desc);
+    pango_layout_set_text(line.layout, text.c_str(), -1);
+    if (maxWidth > 0) {
+        pango_layout_set_width(line.layout, maxWidth * PANGO_SCALE);
+        pango_layout_set_ellipsize(line.layout, PANGO_ELLIPSIZE_END);
+    }
+    pango_layout_set_single_paragraph_mode(line.layout, TRUE);
+    pango_layout_get_pixel_extents(line.layout, nullptr, &line.box);
+}
+
+// Paints the line in `r, g, b` centred on (cx, cy). FreeType writes its coverage straight into an
+// alpha surface, through which the colour is painted.
+void paintLine(cairo_t* cr, const PictureSpec& spec, const TextLine& line, double cx, double cy, double r, double g,
+               double b) {
+    Surface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, spec.width, spec.height));
+    cairo_surface_flush(coverage.get());
     FT_Bitmap bitmap{};
     bitmap.rows = static_cast<unsigned>(spec.height);
     bitmap.width = static_cast<unsigned>(spec.width);
-    bitmap.pitch = cairo_image_surface_get_stride(caption.get());
-    bitmap.buffer = cairo_image_surface_get_data(caption.get());
+    bitmap.pitch = cairo_image_surface_get_stride(coverage.get());
+    bitmap.buffer = cairo_image_surface_get_data(coverage.get());
     bitmap.num_grays = 256;
     bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    pango_ft2_render_layout(&bitmap, layout, 0, static_cast<int>(std::lround(spec.height * 0.84 - th / 2.0)));
-    cairo_surface_mark_dirty(caption.get());
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_mask_surface(cr.get(), caption.get(), 0, 0);
-    pango_font_description_free(desc);
-    g_object_unref(layout);
+    pango_ft2_render_layout(&bitmap, line.layout, static_cast<int>(std::lround(cx - line.box.width / 2.0 - line.box.x)),
+                            static_cast<int>(std::lround(cy - line.box.height / 2.0 - line.box.y)));
+    cairo_surface_mark_dirty(coverage.get());
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_mask_surface(cr, coverage.get(), 0, 0);
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
+    radius = std::min({radius, w / 2, h / 2});
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+// A photo or banner: a coloured field with a few soft circles (so that pictures differ and scaling
+// faults show), and its caption on a dark plate in the upper middle. The lower third stays free of
+// text: the pagers that show these pictures put their page dots there.
+void drawPhoto(cairo_t* cr, const PictureSpec& spec, PangoContext* context) {
+    const double w = spec.width, h = spec.height;
+    double r, g, b;
+    hsv(spec.hue, 0.45, 0.85, r, g, b);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    hsv(std::fmod(spec.hue + 40, 360), 0.35, 0.95, r, g, b);
+    cairo_set_source_rgba(cr, r, g, b, 0.7);
+    const double unit = std::min(w, h);
+    for (int i = 0; i < 3; ++i) {
+        cairo_arc(cr, w * (0.2 + 0.3 * i), h * (0.3 + 0.2 * (i % 2)), unit * (0.12 + 0.05 * i), 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    if (spec.caption.empty()) return;
+    // A strip of a banner takes a larger share of its height, still clear of its lower third.
+    const bool strip = w >= 4 * h;
+    const double share = strip ? 0.28 : 0.16;
+    // The caption's share of the height, smaller where it would be wider than four fifths of the
+    // picture.
+    int px = std::max(10, static_cast<int>(h * share));
+    {
+        TextLine natural;
+        layOut(natural, context, spec.caption, px, -1);
+        if (natural.box.width > w * 0.75)
+            px = std::max(10, static_cast<int>(px * w * 0.75 / natural.box.width));
+    }
+    TextLine line;
+    layOut(line, context, spec.caption, px, static_cast<int>(w * 0.9));
+    const double cy = h * (strip ? 0.36 : 0.4), padX = line.box.height * 0.45, padY = line.box.height * 0.1;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    roundedRect(cr, w / 2 - line.box.width / 2.0 - padX, cy - line.box.height / 2.0 - padY, line.box.width + 2 * padX,
+                line.box.height + 2 * padY, line.box.height * 0.25);
+    cairo_fill(cr);
+    paintLine(cr, spec, line, w / 2, cy, 1, 1, 1);
+}
+
+// A shop's logo: a seal bearing the shop's brand in the upper half of a pale field. Nothing is
+// written in the lower part, where the home tab's tiles lay the shop's name over the logo.
+void drawLogo(cairo_t* cr, const PictureSpec& spec, PangoContext* context) {
+    const double w = spec.width, h = spec.height;
+    double r, g, b;
+    hsv(spec.hue, 0.28, 0.95, r, g, b);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    // Leaves of tea behind the seal, in the brand's colour.
+    hsv(spec.hue, 0.35, 0.85, r, g, b);
+    cairo_set_source_rgba(cr, r, g, b, 0.8);
+    for (int i = 0; i < 2; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, w * (0.22 + 0.56 * i), h * 0.72);
+        cairo_rotate(cr, i ? -0.5 : 0.5);
+        cairo_scale(cr, w * 0.2, h * 0.12);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+    }
+    const double cx = w / 2, cy = h * 0.31, radius = h * 0.23;
+    double ir, ig, ib;
+    hsv(spec.hue, 0.65, 0.55, ir, ig, ib);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, ir, ig, ib);
+    cairo_set_line_width(cr, radius * 0.09);
+    cairo_stroke(cr);
+    cairo_arc(cr, cx, cy, radius * 0.8, 0, 2 * M_PI);
+    cairo_set_line_width(cr, radius * 0.03);
+    cairo_stroke(cr);
+    if (spec.caption.empty()) return;
+    TextLine line;
+    layOut(line, context, spec.caption, std::max(8, static_cast<int>(radius * 0.62)), static_cast<int>(radius * 1.5));
+    paintLine(cr, spec, line, cx, cy, ir, ig, ib);
+}
+
+Surface draw(const PictureSpec& spec, PangoFontMap* fonts) {
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height));
+    std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
+    PangoContext* context = pango_font_map_create_context(fonts);
+    if (spec.look == PictureSpec::Look::Logo)
+        drawLogo(cr.get(), spec, context);
+    else
+        drawPhoto(cr.get(), spec, context);
     g_object_unref(context);
     cairo_surface_flush(surface.get());
     return surface;

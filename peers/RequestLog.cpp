@@ -7,7 +7,8 @@ namespace peers {
 nlohmann::ordered_json toJson(const RecordedRequest& r) {
     nlohmann::ordered_json j = {{"seq", r.seq},       {"time", r.time},     {"service", r.service},
                                 {"method", r.method}, {"path", r.path},     {"target", r.target},
-                                {"query", r.query},   {"headers", r.headers}, {"body", r.body}};
+                                {"query", r.query},   {"headers", r.headers}, {"body", r.body},
+                                {"on_connection", r.onConnection}};
     if (r.service == "portal") {
         j["action"] = r.action;
         j["operate"] = r.operate;

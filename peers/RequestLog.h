@@ -20,6 +20,7 @@ struct RecordedRequest {
     nlohmann::ordered_json query;      // decoded query parameters (last value of each name)
     nlohmann::ordered_json headers;    // name → value (repeated names joined with ", ")
     std::string body;          // raw body
+    int onConnection = 1;      // this request's place on its connection: 1 on a new one, more on a kept-alive one
     std::string action;        // the SOAP body element's name (portal only)
     std::string operate;       // portal only
     std::string argsText;      // the `args` element's text (portal only)

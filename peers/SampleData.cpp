@@ -102,6 +102,16 @@ const char* kShopMenus[][3] = {{"1", "推荐商铺", "1"}, {"2", "名茶专营",
 const char* kLbsMenus[][3] = {{"1", "茶馆", "品茶休闲好去处"}, {"2", "茶叶店", "新茶上市 就近选购"},
                               {"3", "茶具店", "壶杯盘器一站购齐"}, {"4", "茶楼餐饮", "茶点茶宴 宴请会友"}};
 
+// The shapes the client shows the pictures in, in pixels at two a point: a picture served in another
+// shape would be squashed into its place.
+constexpr int kPagerWidth = 640, kPagerHeight = 380;          // item and shop pagers, video stills: 320 × 190
+constexpr int kTopBannerWidth = 624, kTopBannerHeight = 254;  // the home tab's top banner: 312 × 127
+constexpr int kLowBannerWidth = 624, kLowBannerHeight = 98;   // the home tab's foot and the nearby tab's: 312 × 49
+constexpr int kLogoWidth = 308, kLogoHeight = 228;            // shop tiles and rows: 154 × 114, 77 × 57
+constexpr int kThumbWidth = 154, kThumbHeight = 114;          // category rows and shortcut tiles: 77 × 57
+constexpr int kTopicWidth = 448, kTopicHeight = 572;          // the professional home's topic cards: 224 × 286
+constexpr int kTopicPageWidth = 420, kTopicPageHeight = 564;  // its topic pages' pictures: 210 × 282
+
 constexpr int kShopCount = 100;
 constexpr int kNeighbourhoodShops = 26;
 constexpr int kSupplyPerLeaf = 25;
@@ -133,8 +143,8 @@ SampleData::SampleData(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {
 }
 
 std::string SampleData::addPicture(const std::string& name, int w, int h, const std::string& caption,
-                                   int hue, bool jpeg) {
-    pictures_[name] = PictureSpec{w, h, caption, ((hue % 360) + 360) % 360, jpeg};
+                                   int hue, bool jpeg, PictureSpec::Look look) {
+    pictures_[name] = PictureSpec{w, h, caption, ((hue % 360) + 360) % 360, jpeg, look};
     return pictureUrl(name);
 }
 
@@ -169,7 +179,7 @@ void SampleData::buildAreas() {
 }
 
 void SampleData::buildShops() {
-    for (int i = 1; i <= kShopCount; ++i) addShop(i, (i - 1) % kCities.size(), "", std::to_string(1 + (i - 1) % 4));
+    for (int i = 1; i <= kShopCount; ++i) addShop(i, (i - 1) % kCities.size(), "", "", std::to_string(1 + (i - 1) % 4));
 }
 
 // The tea street of Hangzhou: tea shops and tea houses enough for the nearby list of one city to
@@ -178,21 +188,28 @@ void SampleData::buildNeighbourhoodShops() {
     constexpr std::size_t kHangzhou = 2;
     for (int n = 1; n <= kNeighbourhoodShops; ++n) {
         const bool teaHouse = n % 6 == 0;
-        std::string name = std::string("杭州") + kBrands[(n * 7) % kBrands.size()] + std::to_string(n) + "号" +
+        const std::string brand = kBrands[(n * 7) % kBrands.size()];
+        std::string name = std::string("杭州") + brand + std::to_string(n) + "号" +
                            (teaHouse ? "茶馆" : kShopKinds[(n % 3) == 0 ? 0 : (n % 3 == 1 ? 1 : 2)]);
-        addShop(kShopCount + n, kHangzhou, name, teaHouse ? "1" : "2");
+        addShop(kShopCount + n, kHangzhou, name, brand, teaHouse ? "1" : "2");
     }
 }
 
-void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenName, const std::string& lbsTypeId) {
+void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenName, const std::string& givenBrand,
+                         const std::string& lbsTypeId) {
     const CityInfo& c = kCities[cityIndex];
     const char* district = c.districts[(i / kCities.size()) % 2] ? c.districts[(i / kCities.size()) % 2]
                                                                  : c.districts[0];
     std::string cityShort = std::string(c.city).substr(0, std::string(c.city).size() - 3);
     int kind = givenName.empty() ? int((i - 1) % kShopKinds.size()) : 0;
-    std::string name = cityShort + kBrands[(i * 3) % kBrands.size()] + kShopKinds[kind];
-    if (i > 50) name = cityShort + kBrands[(i * 7) % kBrands.size()] + "第" + std::to_string(i / 10) + kShopKinds[kind];
-    if (!givenName.empty()) name = givenName;
+    // The logo shows the brand the shop's name carries.
+    std::string brand = i > 50 ? kBrands[(i * 7) % kBrands.size()] : kBrands[(i * 3) % kBrands.size()];
+    std::string name = cityShort + brand + kShopKinds[kind];
+    if (i > 50) name = cityShort + brand + "第" + std::to_string(i / 10) + kShopKinds[kind];
+    if (!givenName.empty()) {
+        name = givenName;
+        brand = givenBrand;
+    }
     std::string id = std::to_string(i);
     std::string address = std::string(c.city) + district + kStreets[i % kStreets.size()] +
                           std::to_string(10 + i * 3) + "号";
@@ -202,7 +219,8 @@ void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenN
     Json shop = {
         {"shopId", id},
         {"name", name},
-        {"logoImageUrl", addPicture("logo/" + id + ".png", 148, 148, cityShort + kBrands[(i * 3) % kBrands.size()], i * 29)},
+        {"logoImageUrl", addPicture("logo/" + id + ".png", kLogoWidth, kLogoHeight, brand, i * 29, false,
+                                    PictureSpec::Look::Logo)},
         {"levelid", std::to_string(level)},
         {"level", std::to_string(level)},
         {"address", address},
@@ -211,9 +229,9 @@ void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenN
         {"description", "<p>" + name + "创办于" + std::to_string(1990 + i % 30) +
                             "年，专营" + (kind == 3 ? "紫砂、瓷器茶具" : "名优茶叶") +
                             "。&ldquo;诚信经营，品质第一&rdquo;是我们的宗旨。</p><p>地址：" + address + "&nbsp;欢迎光临。</p>"},
-        {"imageUrls", addPicture("shop/" + id + "-1.jpg", 640, 400, name, i * 29, true) + "," +
-                          addPicture("shop/" + id + "-2.jpg", 640, 400, name + " 店内", i * 29 + 40, true) + "," +
-                          addPicture("shop/" + id + "-3.jpg", 640, 400, name + " 茶品", i * 29 + 80, true)},
+        {"imageUrls", addPicture("shop/" + id + "-1.jpg", kPagerWidth, kPagerHeight, name, i * 29, true) + "," +
+                          addPicture("shop/" + id + "-2.jpg", kPagerWidth, kPagerHeight, name + " 店内", i * 29 + 40, true) + "," +
+                          addPicture("shop/" + id + "-3.jpg", kPagerWidth, kPagerHeight, name + " 茶品", i * 29 + 80, true)},
         {"latitude", fmt("%.6f", lat)},
         {"longitude", fmt("%.6f", lng)},
         {"province", c.province},
@@ -239,7 +257,7 @@ void SampleData::buildCategories() {
         Json topItem = {{"id", top.id}, {"title", top.title}, {"type", 0}, {"sub", Json::array()}};
         for (const auto& mid : top.children) {
             Json midItem = {{"id", mid.id}, {"title", mid.title}, {"type", 0}, {"subtitle", mid.subtitle},
-                            {"pic", addPicture(std::string("category/") + mid.id + ".png", 96, 96, mid.title,
+                            {"pic", addPicture(std::string("category/") + mid.id + ".png", kThumbWidth, kThumbHeight, mid.title,
                                                static_cast<int>(stableHash(mid.id) % 360))}};
             if (!mid.sub.empty()) {
                 midItem["sub"] = Json::array();
@@ -276,7 +294,7 @@ void SampleData::buildItems() {
                     std::string pics;
                     for (int k = 1; k <= 3; ++k) {
                         if (k > 1) pics += ",";
-                        pics += addPicture("item/" + id + "-" + std::to_string(k) + ".jpg", 600, 600,
+                        pics += addPicture("item/" + id + "-" + std::to_string(k) + ".jpg", kPagerWidth, kPagerHeight,
                                            leafTitle + " 图" + std::to_string(k), hue + k * 25, true);
                     }
                     Json item = {
@@ -307,7 +325,7 @@ void SampleData::buildItems() {
                     };
                     if (n % 7 == 3) {
                         item["media_type"] = "2";
-                        item["video_img"] = addPicture("video/" + id + ".jpg", 640, 360, leafTitle + " 视频", hue + 180, true);
+                        item["video_img"] = addPicture("video/" + id + ".jpg", kPagerWidth, kPagerHeight, leafTitle + " 视频", hue + 180, true);
                         item["youku_vid"] = "XMTY" + id;
                     }
                     supplyByLeaf_[leafId].push_back(item);
@@ -382,7 +400,7 @@ void SampleData::buildAdverts() {
     constexpr std::array<const char*, 4> kTop{"新茶上市 限时特惠", "茶博会 十二月盛大开幕", "紫砂名壶 大师作品展", "会员专享 满百包邮"};
     for (int i = 0; i < 4; ++i) {
         std::string n = std::to_string(i + 1);
-        adverts_["top"].push_back({{"imageUrl", addPicture("advert/top-" + n + ".jpg", 640, 300, kTop[i], i * 80 + 20, true)},
+        adverts_["top"].push_back({{"imageUrl", addPicture("advert/top-" + n + ".jpg", kTopBannerWidth, kTopBannerHeight, kTop[i], i * 80 + 20, true)},
                                    // Every top advert has its page: the banner turns on its own, so a
                                    // person (or a tour) tapping it cannot choose which one is shown.
                                    {"url", baseUrl_ + "/pages/advert-top-" + n + ".html"},
@@ -391,7 +409,7 @@ void SampleData::buildAdverts() {
     constexpr std::array<const char*, 3> kBottom{"品牌茶企入驻", "茶叶质量检测服务", "产地直供专区"};
     for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
-        adverts_["bottom"].push_back({{"imageUrl", addPicture("advert/bottom-" + n + ".jpg", 640, 160, kBottom[i], i * 90 + 200, true)},
+        adverts_["bottom"].push_back({{"imageUrl", addPicture("advert/bottom-" + n + ".jpg", kLowBannerWidth, kLowBannerHeight, kBottom[i], i * 90 + 200, true)},
                                       {"url", baseUrl_ + "/pages/advert-bottom-" + n + ".html"},
                                       {"title", kBottom[i]}});
     }
@@ -419,7 +437,7 @@ void SampleData::buildMenus() {
     Json lbsPics = Json::array();
     for (int i = 1; i <= 3; ++i) {
         std::string n = std::to_string(i);
-        lbsPics.push_back({{"pic", addPicture("lbs/advert-" + n + ".jpg", 640, 240, "周边好店 第" + n + "期", i * 100, true)},
+        lbsPics.push_back({{"pic", addPicture("lbs/advert-" + n + ".jpg", kLowBannerWidth, kLowBannerHeight, "周边好店 第" + n + "期", i * 100, true)},
                            {"url", baseUrl_ + "/pages/lbs-" + n + ".html"},
                            {"title", "周边好店 第" + n + "期"}});
     }
@@ -433,13 +451,13 @@ void SampleData::buildMenus() {
         if (teaHouse.empty() && s["lbstypeid"] == "1" && !s["latitude"].is_null()) teaHouse = s["shopId"];
     }
     Json shortcuts = Json::array({
-        {{"title", "今日头条"}, {"imageUrl", addPicture("shortcut/1.png", 120, 120, "头条", 0)},
+        {{"title", "今日头条"}, {"imageUrl", addPicture("shortcut/1.png", kThumbWidth, kThumbHeight, "头条", 0)},
          {"mapping", {{"type", "news"}, {"ceng", 2}, {"key", Json::array({"2"})}, {"title", firstNews["id"]}}}},
-        {{"title", "龙井上新"}, {"imageUrl", addPicture("shortcut/2.png", 120, 120, "龙井", 120)},
+        {{"title", "龙井上新"}, {"imageUrl", addPicture("shortcut/2.png", kThumbWidth, kThumbHeight, "龙井", 120)},
          {"mapping", {{"type", "supply_demand"}, {"ceng", 4}, {"key", Json::array({"1", "101", "10101"})}, {"title", firstLongjing["id"]}}}},
-        {{"title", "名店推荐"}, {"imageUrl", addPicture("shortcut/3.png", 120, 120, "名店", 220)},
+        {{"title", "名店推荐"}, {"imageUrl", addPicture("shortcut/3.png", kThumbWidth, kThumbHeight, "名店", 220)},
          {"mapping", {{"type", "shop"}, {"ceng", 2}, {"key", Json::array({"2"})}, {"title", famousShop}}}},
-        {{"title", "附近茶馆"}, {"imageUrl", addPicture("shortcut/4.png", 120, 120, "附近", 300)},
+        {{"title", "附近茶馆"}, {"imageUrl", addPicture("shortcut/4.png", kThumbWidth, kThumbHeight, "附近", 300)},
          {"mapping", {{"type", "lbs"}, {"ceng", 2}, {"key", Json::array({"1"})}, {"title", teaHouse}}}},
     });
 
@@ -447,10 +465,11 @@ void SampleData::buildMenus() {
     constexpr std::array<const char*, 3> kThemes{"龙井之乡", "普洱溯源", "紫砂名家"};
     for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
-        Json t = {{"theme_name", kThemes[i]}, {"theme_img", addPicture("topic/" + n + ".jpg", 600, 300, kThemes[i], i * 70, true)},
+        Json t = {{"theme_name", kThemes[i]}, {"theme_img", addPicture("topic/" + n + ".jpg", kTopicWidth, kTopicHeight, kThemes[i], i * 70, true)},
                   {"id", n}};
         for (int k = 1; k <= 4; ++k)
-            addPicture("topic/" + n + "-" + std::to_string(k) + ".jpg", 600, 400, std::string(kThemes[i]) + " " + std::to_string(k), i * 70 + k * 20, true);
+            addPicture("topic/" + n + "-" + std::to_string(k) + ".jpg", kTopicPageWidth, kTopicPageHeight,
+                       std::string(kThemes[i]) + " " + std::to_string(k), i * 70 + k * 20, true);
         if (i == 0) t["mapping"] = shortcuts[1]["mapping"];
         topics.push_back(t);
     }
@@ -474,6 +493,111 @@ void SampleData::buildMenus() {
           {"address", "浙江省杭州市西湖区茶园路1号"}}},
         {"topic", {{"Info", topics}}},
     };
+}
+
+namespace {
+
+std::string escapeHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The number after `prefix` in a page name ("advert-top-3.html" → 3), or 0.
+int pageNumber(const std::string& name, const std::string& prefix) {
+    if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 6 || name.substr(name.size() - 5) != ".html") return 0;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stoi(digits);
+}
+
+struct PageText {
+    const char* lead;
+    const char* detail;
+};
+constexpr std::array<PageText, 4> kTopAdvertTexts{{
+    {"明前龙井、碧螺春等春茶新品陆续上市。即日起至月底，精选新茶八五折起，单笔满三百元再送青瓷茶具一套。",
+     "活动商品以页面标价为准，数量有限，售完即止。"},
+    {"第十届中国茶叶博览会将于十二月在杭州国际博览中心开幕，三百余家茶企携新品参展，现场设斗茶大赛与茶艺表演。",
+     "会员凭电子票免费入场，展会期间在线下单享专属优惠。"},
+    {"宜兴十余位紫砂名家携代表作品参展，朱泥、紫泥、段泥名壶集中呈现，现场可预约大师定制。",
+     "展期内每件作品附大师亲笔证书，支持分期付款。"},
+    {"注册会员购买任意茶叶、茶具，单笔满一百元即享全国包邮（偏远地区除外）。",
+     "会员积分可抵现金，生日当月再享双倍积分。"},
+}};
+constexpr std::array<PageText, 3> kBottomAdvertTexts{{
+    {"面向全国茶叶生产、加工与贸易企业开放入驻，提供店铺装修、产品展示与在线交易一站式服务。",
+     "入驻咨询热线 400-800-1234，工作日 9:00—18:00。"},
+    {"联合省级茶叶质检机构，提供农残、重金属与感官品质检测，七个工作日内出具检测报告。",
+     "平台商家送检享八折优惠。"},
+    {"直连西湖、安溪、武夷山、勐海等核心产区茶园，从茶园到茶杯，减少中间环节。",
+     "每批次附产地证明，品质可追溯。"},
+}};
+
+}  // namespace
+
+std::string SampleData::webPage(const std::string& name) const {
+    std::string heading = "欢迎访问中国茶叶商贸网";
+    std::string picture, when, lead = "中国茶叶商贸网汇集全国茶企、茶商与茶具厂家，提供供求信息、产品展示与在线交易服务。",
+                               detail = "下载商贸通客户端，随时随地查看最新茶叶行情。";
+    if (int n = pageNumber(name, "advert-top-"); n >= 1 && n <= int(kTopAdvertTexts.size())) {
+        const Json& advert = adverts_["top"][n - 1];
+        heading = advert["title"];
+        picture = advert["imageUrl"];
+        lead = kTopAdvertTexts[n - 1].lead;
+        detail = kTopAdvertTexts[n - 1].detail;
+        when = "活动时间：2026年12月1日—12月31日";
+    } else if (int n = pageNumber(name, "advert-bottom-"); n >= 1 && n <= int(kBottomAdvertTexts.size())) {
+        const Json& advert = adverts_["bottom"][n - 1];
+        heading = advert["title"];
+        picture = advert["imageUrl"];
+        lead = kBottomAdvertTexts[n - 1].lead;
+        detail = kBottomAdvertTexts[n - 1].detail;
+    } else if (int n = pageNumber(name, "lbs-"); n >= 1 && n <= 3) {
+        const Json& advert = menus_["lbs"]["pic"][n - 1];
+        heading = advert["title"];
+        picture = advert["pic"];
+        lead = "本期为您推荐城中口碑茶馆与茶叶店：环境雅致，茶品地道，适合品茶会友。";
+        detail = "到店出示本页面，可获赠当季茶点一份。";
+    } else if (int n = pageNumber(name, "shop-"); n >= 1) {
+        if (auto found = shop(std::to_string(n))) {
+            heading = (*found)["name"];
+            const std::string urls = (*found)["imageUrls"];
+            picture = urls.substr(0, urls.find(','));
+            lead = "地址：" + (*found)["address"].get<std::string>() + "　电话：" + (*found)["phone"].get<std::string>();
+            detail = "诚信经营，品质第一。欢迎新老客户光临选购。";
+        }
+    } else if (int n = pageNumber(name, "message-"); n >= 1) {
+        for (const auto& message : messages_) {
+            if (message["id"] == std::to_string(n)) {
+                heading = "消息通知";
+                when = message["time"];
+                lead = message["content"];
+                detail = "感谢您对中国茶叶商贸网的关注。";
+            }
+        }
+    } else if (name == "about.html") {
+        heading = "关于我们";
+        picture = menus_["aboutus"]["logoImageUrl"];
+        lead = menus_["aboutus"]["description"];
+        detail = "客服电话 400-800-1234　邮箱 service@tea-portal.example";
+    }
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(heading) +
+                       " - 中国茶叶商贸网</title></head><body><h1><font color=\"#c8282d\">中国茶叶商贸网</font></h1><h2>" + escapeHtml(heading) + "</h2>";
+    if (!when.empty()) html += "<p><font color=\"#8c8c8c\">" + escapeHtml(when) + "</font></p>";
+    if (!picture.empty()) html += "<p><img src=\"" + escapeHtml(picture) + "\" alt=\"" + escapeHtml(heading) + "\"></p>";
+    html += "<p>" + escapeHtml(lead) + "</p><p>" + escapeHtml(detail) + "</p>";
+    if (name != "about.html") html += "<p><a href=\"" + escapeHtml(baseUrl_) + "/pages/about.html\">关于中国茶叶商贸网</a></p>";
+    html += "<p><font color=\"#8c8c8c\">好茶好器，尽在茶商网。</font></p></body></html>";
+    return html;
 }
 
 Json SampleData::topicPages(const std::string& topicId) const {

@@ -15,13 +15,19 @@ namespace peers {
 
 using Json = nlohmann::ordered_json;
 
-// One picture the sample data names; served by the picture host under /pictures/<name>.
+// One picture the sample data names; served by the picture host under /pictures/<name>, in the
+// shape of the place the client shows it in (a banner 312 × 127 points is served 624 × 254).
 struct PictureSpec {
+    // A photo or banner carries its caption on a plate in its upper middle: pagers draw their page
+    // dots along the foot of the picture. A shop's logo is a seal with the brand in its upper half:
+    // the tiles that show it lay the shop's name over its lower part.
+    enum class Look { Photo, Logo };
     int width = 0;
     int height = 0;
     std::string caption;
     int hue = 0;          // 0..359, the background colour
     bool jpeg = false;
+    Look look = Look::Photo;
 };
 
 // A price in cents as the portal writes it: "12.50".
@@ -74,6 +80,11 @@ public:
     // Places for geocoding: shop addresses and city names.
     std::vector<std::pair<std::string, Place>> addressBook() const;
 
+    // The portal's web page /pages/<name>: the advert, nearby-advert, shop, message and about pages
+    // the records link to, each with its own heading, picture and text; any other name is the
+    // portal's welcome page.
+    std::string webPage(const std::string& name) const;
+
     std::optional<PictureSpec> picture(const std::string& name) const;
     std::string pictureUrl(const std::string& name) const;
 
@@ -84,8 +95,10 @@ private:
     void buildCategories();
     void buildShops();
     void buildNeighbourhoodShops();
-    // One shop: number `i` (its id), in the city of that index, of the nearby category given.
-    void addShop(int i, std::size_t cityIndex, const std::string& name, const std::string& lbsTypeId);
+    // One shop: number `i` (its id), in the city of that index, of the nearby category given;
+    // `name` and its `brand` (the part of the name its logo shows) where given.
+    void addShop(int i, std::size_t cityIndex, const std::string& name, const std::string& brand,
+                 const std::string& lbsTypeId);
     void buildItems();
     void buildNews();
     void buildMenus();
@@ -95,7 +108,7 @@ private:
     std::vector<Json> itemsUnder(const std::map<std::string, std::vector<Json>>& byLeaf,
                                  const std::string& categoryId) const;
     std::string addPicture(const std::string& name, int w, int h, const std::string& caption, int hue,
-                           bool jpeg = false);
+                           bool jpeg = false, PictureSpec::Look look = PictureSpec::Look::Photo);
 
     std::string baseUrl_;
     Json menus_, areaTree_, adverts_, messages_;

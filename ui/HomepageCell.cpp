@@ -2,6 +2,7 @@
 
 #include "data/NSObjectAdditions.h"
 #include "platform/uikit/UIScreen.h"
+#include "ui/RowText.h"
 
 // --- ListThumbnailCell ------------------------------------------------------------------
 
@@ -181,7 +182,7 @@ void HomepageCell::showRecord(const Value& item)
 {
     setBackgroundColor(UIColor::clearColor());
     m_lTitle->setText(recordText(item, "title"));
-    m_lSubtitle->setText(recordText(item, "subtitle"));
+    m_lSubtitle->setText(row_text::decodedDescription(recordText(item, "subtitle")));
     m_lDate->setText(recordText(item, "date"));
     const bool headed = recordText(item, "headed") == "1";
     if (m_iVIcon)

@@ -2,6 +2,7 @@
 
 #include "data/NSObjectAdditions.h"
 #include "platform/uikit/UIScreen.h"
+#include "ui/RowText.h"
 
 void ProductCell::initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle style,
                                                           const std::string& reuseIdentifier)
@@ -75,7 +76,7 @@ void ProductCell::showTexts(const Value& item)
 {
     setBackgroundColor(UIColor::clearColor());
     m_lTitle->setText(recordText(item, "name"));
-    m_lSubtitle->setText(recordText(item, "description"));
+    m_lSubtitle->setText(row_text::decodedDescription(recordText(item, "description")));
     m_lPrice->setText(recordText(item, "price"));
     // The card look builds neither: its rows show no favourite count and no mark.
     if (m_lCountOfFavorater)

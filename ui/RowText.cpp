@@ -1,8 +1,15 @@
 #include "ui/RowText.h"
 
+#include "data/NSObjectAdditions.h"
 #include "platform/foundation/Text.h"
 
 namespace row_text {
+
+std::string decodedDescription(std::string text)
+{
+    NSObjectAdditions::transferHtmlString(text);
+    return text;
+}
 
 std::string excerpt(const std::string& text)
 {

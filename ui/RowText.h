@@ -3,6 +3,7 @@
 // most kMaxLines lines of it: a message of 100,000 characters or of 5,000 line breaks then takes
 // no more room than any long one, and every other row of the list stays in reach. Only what the
 // row shows is cut; the record, and the offline copy made from it, keep the whole text.
+// Also what a row makes of a server's description: its entities decoded as the pages decode them.
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIStringDrawing.h"
 
@@ -21,5 +22,9 @@ std::string excerpt(const std::string& text);
 // The height of the excerpt of `text` wrapped within `width` by `mode`, at most kMaxLines lines
 // of `font`.
 double height(const std::string& text, const UIFont& font, double width, NSLineBreakMode mode);
+// A description (an item's, a news item's summary) as a row shows it: the portal writes HTML
+// entities into these texts ("&ldquo;"), and a row decodes them exactly as the item and shop
+// pages decode the same text, so a row and its page read alike. Nothing else is changed.
+std::string decodedDescription(std::string text);
 
 }  // namespace row_text

@@ -1,9 +1,13 @@
 #include "platform/foundation/Files.h"
 
+#include "platform/foundation/Log.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,35 +94,144 @@ bool removeTree(const std::string& path)
     return !exists(path);
 }
 
+namespace {
+
+std::mutex& seamLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+testing::WriteStepHook& stepHook()
+{
+    static testing::WriteStepHook hook;
+    return hook;
+}
+testing::WriteFailure& writeFailure()
+{
+    static testing::WriteFailure failure;
+    return failure;
+}
+
+void stepDone(const std::string& path, testing::WriteStep step)
+{
+    testing::WriteStepHook hook;
+    {
+        std::lock_guard<std::mutex> guard(seamLock());
+        hook = stepHook();
+    }
+    if (hook)
+        hook(path, step);
+}
+
+int injectedFailure(const std::string& path)
+{
+    testing::WriteFailure failure;
+    {
+        std::lock_guard<std::mutex> guard(seamLock());
+        failure = writeFailure();
+    }
+    return failure ? failure(path) : 0;
+}
+
+// The file's own name: what the warning says could not be stored. The folders above it are
+// the application home's, which the log at its usual level never shows.
+std::string_view fileName(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool writeFailed(const std::string& path, int error)
+{
+    logging::warning("could not store %@: %@", std::string(fileName(path)),
+                     std::string(error != 0 ? std::strerror(error) : "unknown error"));
+    return false;
+}
+
+bool isTemporaryLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
 bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode)
 {
-    if (path.empty() || isFolder(path))
-        return false;
+    if (path.empty())
+        return writeFailed(path, EINVAL);
+    if (isFolder(path))
+        return writeFailed(path, EISDIR);
     std::string temp = path + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, mode) == 0;
+        return writeFailed(path, errno);
+    int error = 0;
+    if (::fchmod(fd, mode) != 0)
+        error = errno;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    while (ok && left > 0) {
+    if (error == 0)
+        error = injectedFailure(path);
+    while (error == 0 && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = false;
+            error = n < 0 ? errno : ENOSPC;
             break;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0) {
+        stepDone(path, testing::WriteStep::TemporaryWritten);
+        if (::rename(temp.c_str(), path.c_str()) != 0)
+            error = errno;
+    }
+    if (error != 0) {
         ::unlink(temp.c_str());
-    return ok;
+        return writeFailed(path, error);
+    }
+    stepDone(path, testing::WriteStep::Renamed);
+    return true;
 }
+
+int removeLeftoverTemporaries(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string prefix = std::string(fileName(path)) + ".";
+    int removed = 0;
+    for (const auto& name : list(folder)) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        if (!std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(), isTemporaryLetter))
+            continue;
+        if (removeFile(joinPath(folder, name)))
+            ++removed;
+    }
+    return removed;
+}
+
+namespace testing {
+
+void setWriteStepHook(WriteStepHook hook)
+{
+    std::lock_guard<std::mutex> guard(seamLock());
+    stepHook() = std::move(hook);
+}
+
+void setWriteFailure(WriteFailure failure)
+{
+    std::lock_guard<std::mutex> guard(seamLock());
+    writeFailure() = std::move(failure);
+}
+
+} // namespace testing
 
 std::optional<std::string> readWhole(const std::string& path)
 {

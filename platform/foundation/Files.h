@@ -5,6 +5,7 @@
 // rename, so a reader never sees half a file and the old copy stays until the
 // new one is complete.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,14 @@ bool removeFile(const std::string& path);
 // followed. True when nothing is left at the path (also when nothing was there).
 bool removeTree(const std::string& path);
 // Writes the bytes to a temporary file in the same folder, flushes it and
-// renames it over `path`. On failure the old file stays and false is returned.
+// renames it over `path`. On failure (a full disk, a missing folder) the old
+// file stays, the temporary file goes, false is returned and one warning is
+// logged naming the file (its name only, never the bytes) and the reason.
 bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+// Deletes what writes of `path` left behind when the process ended between
+// writing a temporary file and renaming it: the siblings named `path`, a dot
+// and six letters or digits. Answers how many went.
+int removeLeftoverTemporaries(const std::string& path);
 // The whole file, or nothing when it cannot be read (or is a folder).
 std::optional<std::string> readWhole(const std::string& path);
 
@@ -49,5 +56,23 @@ std::string joinPath(std::string_view folder, std::string_view name);
 std::string encodePathComponent(std::string_view name);
 // joinPath(folder, encodePathComponent(name)).
 std::string childPath(std::string_view folder, std::string_view name);
+
+// Seams for tests of what a write that fails or a process that ends half-way
+// leaves behind. Any thread may write while they are set.
+namespace testing {
+
+// The steps of writeAtomically after which a process may end: the temporary
+// file is complete (written, flushed and closed), then it has been renamed
+// over the path.
+enum class WriteStep { TemporaryWritten, Renamed };
+// Called after each step; a test may throw from it to end the "process" there.
+using WriteStepHook = std::function<void(const std::string& path, WriteStep step)>;
+void setWriteStepHook(WriteStepHook hook);
+// The error number a write of a path fails with (ENOSPC for a full disk), 0 to
+// write normally; asked as the bytes are written.
+using WriteFailure = std::function<int(const std::string& path)>;
+void setWriteFailure(WriteFailure failure);
+
+} // namespace testing
 
 } // namespace files

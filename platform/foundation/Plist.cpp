@@ -1,6 +1,7 @@
 #include "platform/foundation/Plist.h"
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 
 #include <plist/plist.h>
 
@@ -204,8 +205,13 @@ std::optional<Value> fromBytes(std::string_view bytes)
 bool writeFile(const std::string& path, const Value& v, mode_t mode)
 {
     auto xml = toXml(v);
-    if (!xml)
+    if (!xml) {
+        // Said like a failed write of the file (its name only): the old copy stays.
+        const auto slash = path.rfind('/');
+        logging::warning("could not store %@: the value has no property-list form",
+                         slash == std::string::npos ? path : path.substr(slash + 1));
         return false;
+    }
     return files::writeAtomically(path, *xml, mode);
 }
 

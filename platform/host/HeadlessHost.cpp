@@ -29,6 +29,12 @@ void HeadlessHost::stop(int status)
 
 const gfx::BitmapContext& HeadlessHost::renderFrame()
 {
+    // The picture takes the shape of the interface: turned to landscape, it is turned too.
+    const CGSize shown = UIScreen::mainScreen().interfaceBounds().size;
+    if (m_frame.size().width != shown.width || m_frame.size().height != shown.height) {
+        m_frame = gfx::BitmapContext({shown.width, shown.height}, m_frame.scale(), true);
+        m_retained.forget();
+    }
     m_retained.draw(m_frame);
     return m_frame;
 }

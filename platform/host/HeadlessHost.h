@@ -28,7 +28,8 @@ public:
     bool stopRequested() const { return m_stopRequested; }
 
     // Lays out and draws every visible window as it looks at the main loop's current time: only
-    // what changed since the last frame is drawn again (RetainedFrame).
+    // what changed since the last frame is drawn again (RetainedFrame). The picture has the
+    // screen's interface bounds: turned to landscape, it is as wide as the screen is high.
     const gfx::BitmapContext& renderFrame();
     // The same, drawing the whole screen.
     const gfx::BitmapContext& renderWholeFrame();

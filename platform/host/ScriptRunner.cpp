@@ -257,7 +257,7 @@ std::shared_ptr<UIView> topmostAt(UIView& view, CGPoint p, const UIView* wanted)
 bool seen(const std::shared_ptr<UIView>& view)
 {
     const CGPoint p = ScriptedDriver::centerOnScreen(*view);
-    if (!CGRectContainsPoint(UIScreen::mainScreen().bounds(), p))
+    if (!CGRectContainsPoint(UIScreen::mainScreen().interfaceBounds(), p))
         return false;
     auto windows = UIApplication::sharedApplication()->windows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {

@@ -105,27 +105,49 @@ WindowHost::Options WindowHost::optionsFromArguments(int argc, char** argv)
 {
     Options options;
     double height = positive(std::getenv("TRADEPORTAL_SCREEN_HEIGHT"), 480);
-    options.windowScale = positive(std::getenv("TRADEPORTAL_WINDOW_SCALE"), options.windowScale);
+    if (double scale = positive(std::getenv("TRADEPORTAL_SCALE"), 0); scale > 0)
+        options.scale = scale;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--tall")
             height = 568;
         else if (arg.starts_with("--screen-height="))
             height = positive(argv[i] + std::strlen("--screen-height="), height);
-        else if (arg.starts_with("--window-scale="))
-            options.windowScale = positive(argv[i] + std::strlen("--window-scale="), options.windowScale);
+        else if (arg.starts_with("--scale=") || (arg == "--scale" && i + 1 < argc))
+            if (double scale = positive(arg == "--scale" ? argv[++i] : argv[i] + std::strlen("--scale="), 0); scale > 0)
+                options.scale = scale;
     }
     // Only the two screens the client was laid out for.
     options.screen = {320, height >= 568 ? 568.0 : 480.0};
     return options;
 }
 
+double WindowHost::fittingScale(CGSize points, CGSize room)
+{
+    if (points.width <= 0 || points.height <= 0 || room.width <= 0 || room.height <= 0)
+        return kPreferredScale;
+    if (pixelsFor(points.width, kPreferredScale) <= room.width && pixelsFor(points.height, kPreferredScale) <= room.height)
+        return kPreferredScale;
+    // The side that runs out of room first takes all of it; the other, a whole number of pixels
+    // at most as long as its room.
+    return std::min(room.width / points.width, room.height / points.height);
+}
+
+int WindowHost::pixelsFor(double points, double scale)
+{
+    // As the frames round their size (gfx::BitmapContext).
+    return std::max(1, static_cast<int>(std::ceil(std::max(0.0, points) * scale - 1e-9)));
+}
+
 WindowHost::WindowHost(Options options)
     : m_options(std::move(options)),
-      m_frame({m_options.screen.width, m_options.screen.height}, m_options.scale, true)
+      m_shown(m_options.screen),
+      m_scale(m_options.scale.value_or(kPreferredScale)),
+      m_uprightScale(m_scale),
+      m_frame({m_shown.width, m_shown.height}, m_scale, true)
 {
     UIScreen::mainScreen().setSize(m_options.screen);
-    UIScreen::mainScreen().setScale(m_options.scale);
+    UIScreen::mainScreen().setScale(m_scale);
 }
 
 WindowHost::~WindowHost() = default;
@@ -149,11 +171,15 @@ bool WindowHost::open(std::string* error)
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail("SDL video");
     m_sdl->videoStarted = true;
-    int w = int(std::lround(m_options.screen.width * m_options.windowScale));
-    int h = int(std::lround(m_options.screen.height * m_options.windowScale));
-    m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+    // The interface may have turned before the window opened.
+    m_shown = UIScreen::mainScreen().interfaceBounds().size;
+    m_sdl->window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     pixelsFor(m_shown.width, m_scale), pixelsFor(m_shown.height, m_scale), 0);
     if (!m_sdl->window)
         return fail("window");
+    // Placed once it is there, when the window manager can tell how much its frame takes.
+    placeWindow(std::nullopt);
+    m_uprightScale = m_scale;
     // Frames are copied straight into the window's own frame buffer (shared memory with the X
     // server): copying one picture into the window needs no graphics driver, whose libraries and
     // threads alone would take more memory than the rest of the client, and no renderer, whose
@@ -176,6 +202,9 @@ int WindowHost::run(UIApplication&)
         std::fprintf(stderr, "cannot open the window: %s\n", error.c_str());
         return 1;
     }
+    // What lays out on whole pixels of the screen does so on the window's (another host may have
+    // set the screen's scale since the window opened).
+    UIScreen::mainScreen().setScale(m_scale);
     m_quit = false;
     while (pumpOnce(kIdleWait)) {
     }
@@ -190,7 +219,73 @@ void WindowHost::quit(int status)
 
 CGPoint WindowHost::toPoints(int x, int y) const
 {
-    return {x / m_options.windowScale, y / m_options.windowScale};
+    // By the window's size as it is (the user may have made it another), at every scale.
+    int w = 0, h = 0;
+    if (isOpen())
+        SDL_GetWindowSize(m_sdl->window, &w, &h);
+    if (w <= 0 || h <= 0)
+        return {x / m_scale, y / m_scale};
+    return {x * m_shown.width / w, y * m_shown.height / h};
+}
+
+void WindowHost::placeWindow(std::optional<CGPoint> at)
+{
+    SDL_Window* window = m_sdl->window;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0)
+        display = 0;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
+        usable = {};
+    // The window manager's frame around the window (nothing where there is none, or it cannot
+    // tell yet).
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const CGSize room{double(usable.w - left - right), double(usable.h - top - bottom)};
+    const bool known = room.width > 0 && room.height > 0;
+    if (m_options.scale)
+        m_scale = *m_options.scale;
+    else if (known)
+        m_scale = std::min(fittingScale(m_shown, room), m_shown == m_options.screen ? kPreferredScale : m_uprightScale);
+    UIScreen::mainScreen().setScale(m_scale);
+    const int w = pixelsFor(m_shown.width, m_scale), h = pixelsFor(m_shown.height, m_scale);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(window, &cw, &ch);
+    if (cw != w || ch != h)
+        SDL_SetWindowSize(window, w, h);
+    if (!known)
+        return;
+    // Within the room, the window's top-left corner first (its navigation bar) where it is larger.
+    const int minX = usable.x + left, minY = usable.y + top;
+    const int maxX = std::max(minX, minX + int(room.width) - w), maxY = std::max(minY, minY + int(room.height) - h);
+    const int x = at ? int(std::lround(at->x)) : minX + (maxX - minX) / 2;
+    const int y = at ? int(std::lround(at->y)) : minY + (maxY - minY) / 2;
+    SDL_SetWindowPosition(window, std::clamp(x, minX, maxX), std::clamp(y, minY, maxY));
+}
+
+void WindowHost::followInterface()
+{
+    const CGSize shown = UIScreen::mainScreen().interfaceBounds().size;
+    if (shown == m_shown || !isOpen())
+        return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(m_sdl->window, &x, &y);
+    SDL_GetWindowSize(m_sdl->window, &w, &h);
+    const bool upright = shown == m_options.screen;
+    if (m_shown == m_options.screen)
+        m_uprightPlace = CGPoint{double(x), double(y)};
+    m_shown = shown;
+    std::optional<CGPoint> at;
+    if (upright) {
+        at = m_uprightPlace;
+    } else {
+        // Turned about its middle.
+        const double scale = m_options.scale.value_or(m_uprightScale);
+        at = CGPoint{x + w / 2.0 - pixelsFor(shown.width, scale) / 2.0, y + h / 2.0 - pixelsFor(shown.height, scale) / 2.0};
+    }
+    placeWindow(at);
+    m_dirty = true;
 }
 
 double WindowHost::sleepBeforeNextTurn(double maxWaitSeconds)
@@ -407,28 +502,32 @@ bool WindowHost::bindFrame()
     SDL_Surface* surface = SDL_GetWindowSurface(m_sdl->window);
     if (!surface)
         return false;
-    const bool fits = layoutOfFrame(surface->format) && !SDL_MUSTLOCK(surface) && surface->w == m_frame.pixelWidth() &&
-                      surface->h == m_frame.pixelHeight();
-    if (fits ? m_windowPixels == surface->pixels : !m_windowPixels)
+    const gfx::Size points{m_shown.width, m_shown.height};
+    // The frame has the shape of what the window shows (turned, at another scale: a new one).
+    const bool sameShape = m_frame.size().width == points.width && m_frame.size().height == points.height &&
+                           m_frame.scale() == m_scale;
+    const bool fits = layoutOfFrame(surface->format) && !SDL_MUSTLOCK(surface) &&
+                      surface->w == pixelsFor(points.width, m_scale) && surface->h == pixelsFor(points.height, m_scale);
+    if (sameShape && (fits ? m_windowPixels == surface->pixels : !m_windowPixels))
         return false;
     // A surface made anew (the window changed size) may have let go of the memory drawn into until
     // now: the old context is dropped without looking at its pixels.
     m_windowPixels = nullptr;
-    const gfx::Size points{m_options.screen.width, m_options.screen.height};
     if (fits) {
-        gfx::BitmapContext inWindow(points, m_options.scale, static_cast<std::uint8_t*>(surface->pixels), surface->pitch);
+        gfx::BitmapContext inWindow(points, m_scale, static_cast<std::uint8_t*>(surface->pixels), surface->pitch);
         if (inWindow.valid()) {
             m_frame = std::move(inWindow);
             m_windowPixels = surface->pixels;
             return true;
         }
     }
-    m_frame = gfx::BitmapContext(points, m_options.scale, true);
+    m_frame = gfx::BitmapContext(points, m_scale, true);
     return true;
 }
 
 void WindowHost::drawFrame()
 {
+    followInterface();
     // A frame buffer made anew holds nothing drawn yet.
     if (bindFrame())
         m_retained.forget();
@@ -452,6 +551,7 @@ void WindowHost::drawFrame()
 
 void WindowHost::drawParts(const std::vector<CGRect>& areas)
 {
+    followInterface();
     if (bindFrame()) {
         m_retained.forget();
         drawFrame();

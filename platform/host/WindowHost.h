@@ -1,6 +1,11 @@
 #pragma once
-// The SDL2 window host: a window showing the 320-point-wide screen drawn at scale 2, with the main
-// run loop driven by SDL's event wait. The mouse is the finger (press, move and release become a
+// The SDL2 window host: a window showing the 320-point-wide screen, with the main run loop driven
+// by SDL's event wait. The window always lies wholly on the display: it is drawn at scale 2 where
+// that fits the display's usable area (what panels and docks leave, less the window's frame),
+// else at the largest scale that fits, fractions included; frames are drawn at that scale, not
+// stretched from another. `--scale` chooses the scale instead. While the interface is turned to
+// landscape (a screen that shows only so, UIApplication::turnInterfaceToOrientation) the window
+// turns too, about its middle and within the display, and goes back where it was once upright. The mouse is the finger (press, move and release become a
 // touch, so taps, drags that scroll and fling, and long presses all work), the wheel scrolls the
 // scroll view under the pointer, typed text goes to the first responder and Escape presses the
 // back button where one is shown. Between turns the host sleeps in SDL's event wait (or, once the
@@ -25,14 +30,22 @@ namespace host {
 class WindowHost : public UIApplicationHost {
 public:
     struct Options {
-        CGSize screen{320, 480};  // points: 320×480 or 320×568
-        double scale = 2;         // frame-buffer pixels per point
-        double windowScale = 2;   // window pixels per point (1 shows the screen at half size)
+        CGSize screen{320, 480};  // points, upright: 320×480 or 320×568
+        // Pixels per point of the window and of the frames drawn into it; none: the scale that
+        // fits the display (fittingScale).
+        std::optional<double> scale;
         std::string title = "TradePortal";
     };
-    // Reads --screen-height=568 (or --tall) and --window-scale=N from the arguments, else the
-    // environment's TRADEPORTAL_SCREEN_HEIGHT and TRADEPORTAL_WINDOW_SCALE.
+    // Reads --screen-height=568 (or --tall) and --scale N (or --scale=N) from the arguments, else
+    // the environment's TRADEPORTAL_SCREEN_HEIGHT and TRADEPORTAL_SCALE.
     static Options optionsFromArguments(int argc, char** argv);
+
+    // The scale a screen of `points` is shown at in `room` pixels: kPreferredScale where it fits,
+    // else the largest scale at which it fits.
+    static double fittingScale(CGSize points, CGSize room);
+    static constexpr double kPreferredScale = 2;
+    // Pixels that `points` take at `scale` (whole pixels, as the frames have them).
+    static int pixelsFor(double points, double scale);
 
     explicit WindowHost(Options options);
     WindowHost() : WindowHost(Options{}) {}
@@ -45,6 +58,10 @@ public:
     bool isOpen() const;
 
     CGSize screenSize() const override { return m_options.screen; }
+    // What the window shows now: the screen, turned while the interface is in landscape; and at
+    // what scale (known once the window is open).
+    CGSize shownSize() const { return m_shown; }
+    double scale() const { return m_scale; }
     // Opens the window if needed and runs until it is closed or quit() is called.
     int run(UIApplication& application) override;
     void quit(int status = 0);
@@ -101,8 +118,19 @@ private:
     // Copies `parts` of the frame into the window (unless drawn there) and shows them.
     void present(std::vector<PixelRect> parts);
     CGPoint toPoints(int x, int y) const;
+    // Sizes and places the window for what it shows, wholly on the display: with its top-left
+    // corner at `at` (window pixels) where that keeps it there, else centred.
+    void placeWindow(std::optional<CGPoint> at);
+    // Turns the window when the interface turned.
+    void followInterface();
 
     Options m_options;
+    CGSize m_shown;
+    double m_scale;
+    // The scale chosen for the upright screen: a turned window is shown no larger.
+    double m_uprightScale;
+    // Where the upright window was before the interface turned.
+    std::optional<CGPoint> m_uprightPlace;
     // Destroyed after m_sdl: it may draw into the window's memory, and never touches it again
     // once the window is gone.
     gfx::BitmapContext m_frame;

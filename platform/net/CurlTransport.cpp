@@ -211,7 +211,7 @@ struct Transfer {
         // authorities stays in use beside it.
         if (!caFile.empty()) set(CURLOPT_CAINFO, caFile.c_str());
         // Never on a kept connection: libcurl resends only what it sent on one (see atMostOnce).
-        if (spec.atMostOnce) set(CURLOPT_FRESH_CONNECT, 1L);
+        if (spec.isSentAtMostOnce()) set(CURLOPT_FRESH_CONNECT, 1L);
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ERRORBUFFER, errorBuffer);
         set(CURLOPT_PRIVATE, static_cast<void*>(this));

@@ -52,6 +52,12 @@ std::string HttpRequestSpec::effectiveMethod() const {
     return body.empty() ? "GET" : "POST";
 }
 
+bool HttpRequestSpec::isSentAtMostOnce() const {
+    if (atMostOnce) return *atMostOnce;
+    const std::string m = effectiveMethod();
+    return !(httpNameEquals(m, "GET") || httpNameEquals(m, "HEAD") || httpNameEquals(m, "OPTIONS"));
+}
+
 HttpResult HttpResult::failed(HttpFailureKind kind, std::string detail) {
     HttpResult result;
     result.failure = HttpFailure{kind, std::move(detail)};

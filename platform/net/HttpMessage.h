@@ -41,9 +41,14 @@ struct HttpRequestSpec {
     // that changes something would then do it twice. Such a request goes out on a connection
     // of its own, which libcurl never retries; if that connection dies, the request fails
     // (ConnectionFailure) and its sender decides whether to try again.
-    bool atMostOnce = false;
+    // Unset, the method decides: every method but GET, HEAD and OPTIONS may change something,
+    // so it goes at most once, whatever host it goes to. A read sent by POST (the portal's
+    // operations that only fetch) says false and keeps the resend; a GET that changes something
+    // (a token exchange spending a one-time code) says true.
+    std::optional<bool> atMostOnce;
 
     std::string effectiveMethod() const;
+    bool isSentAtMostOnce() const;
 };
 
 struct HttpResult {

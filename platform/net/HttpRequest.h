@@ -77,8 +77,9 @@ public:
     void setMaxRedirects(int count) { m_spec.maxRedirects = count; }
     std::size_t maxBodyBytes() const { return m_spec.maxBodyBytes; }
     void setMaxBodyBytes(std::size_t bytes) { m_spec.maxBodyBytes = bytes; }
-    // See HttpRequestSpec::atMostOnce: for requests that change something on the server.
-    bool isSentAtMostOnce() const { return m_spec.atMostOnce; }
+    // See HttpRequestSpec::atMostOnce: unset, a request that may change something on the server
+    // (any method but GET, HEAD and OPTIONS) goes at most once.
+    bool isSentAtMostOnce() const { return m_spec.isSentAtMostOnce(); }
     void setSentAtMostOnce(bool once) { m_spec.atMostOnce = once; }
     const HttpRequestSpec& spec() const { return m_spec; }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The modal compose screen shared by the mail and text-message composers: a
-// bar with Cancel and Send, then one line per field (recipients, subject,
-// attachment) and the body. The subclass says what the lines are and what Send
+// The modal compose screen shared by the mail and text-message composers (and
+// the payment application's stand-in): a bar with Cancel and Send, then one
+// line per field (recipients, subject, attachment) and the body. The subclass says what the lines are and what Send
 // and Cancel do.
 
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIViewController.h"
 
 #include <string>
@@ -23,7 +24,19 @@ public:
     std::shared_ptr<UIButton> sendButton() const { return m_sendButton; }
     std::shared_ptr<UIButton> cancelButton() const { return m_cancelButton; }
 
+    static constexpr double kBarHeight = 44, kFieldHeight = 44;
+
 protected:
+    // The bar's colour, its title's and its buttons'.
+    struct BarLook {
+        UIColor bar, title, buttons;
+    };
+    // A light bar with a dark title and blue buttons, as the phone's composers have it.
+    virtual BarLook barLook() const
+    {
+        return {UIColor::colorWithRed_green_blue_alpha(0.97, 0.97, 0.97, 1), UIColor::blackColor(),
+                UIColor::colorWithRed_green_blue_alpha(0, 0.48, 1, 1)};
+    }
     // Title of the bar, then (label, value) lines, then the body.
     virtual std::string sheetTitle() const = 0;
     virtual std::vector<std::pair<std::string, std::string>> sheetFields() const = 0;

@@ -89,6 +89,10 @@ void SinaWeiboRequest::connect()
 {
     auto http = HttpRequest::requestWithURL(m_url);
     http->setRequestMethod("POST");
+    // Every request of the kit spends something or makes something: a token exchange spends its
+    // one-time code, a post makes a status. Sent again unasked, the platform would refuse the
+    // code or show the status twice.
+    http->setSentAtMostOnce(true);
     http->setTimeOutSeconds(60);
     http->setMaxBodyBytes(1 << 20);
     if (m_picture.empty())

@@ -78,6 +78,9 @@ std::shared_ptr<TencentConnection> requestTokenWithAppKey_appSecret_delegate(
     const std::string url = settings::tencentWeiboURL() + "/cgi-bin/request_token";
     Params params = signedParams("GET", url, {{"oauth_callback", settings::tencentWeiboRedirectURL()}}, appKey, appSecret, "", "");
     auto request = HttpRequest::requestWithURL(url + "?" + joinQuery(params));
+    // A GET, but it issues a request token and spends a nonce: sent again unasked, the platform
+    // would see the nonce twice.
+    request->setSentAtMostOnce(true);
     request->setTimeOutSeconds(60);
     auto connection = std::make_shared<TencentConnection>();
     connection->start(request, std::move(delegate));
@@ -94,6 +97,8 @@ void accessTokenWithAppKey_appSecret_tokenKey_tokenSecret_verifier(const std::st
     const std::string url = settings::tencentWeiboURL() + "/cgi-bin/access_token";
     Params params = signedParams("GET", url, {{"oauth_verifier", verifier}}, appKey, appSecret, tokenKey, tokenSecret);
     auto request = HttpRequest::requestWithURL(url + "?" + joinQuery(params));
+    // A GET that spends the one-time verifier: it goes out once.
+    request->setSentAtMostOnce(true);
     request->setTimeOutSeconds(60);
     request->setMaxBodyBytes(64 * 1024);
     auto finish = [done](const HttpRequestPtr& answer) {
@@ -130,6 +135,8 @@ std::shared_ptr<TencentConnection> postWithAppKey_appSecret_tokenKey_tokenSecret
                                  appKey, appSecret, tokenKey, tokenSecret);
     auto request = HttpRequest::requestWithURL(url);
     request->setRequestMethod("POST");
+    // A post makes a status: it goes out once.
+    request->setSentAtMostOnce(true);
     request->setTimeOutSeconds(60);
     request->setMaxBodyBytes(1 << 20);
     const form_body::Fields fields(params.begin(), params.end());

@@ -649,6 +649,8 @@ MPMoviePlayerViewController::~MPMoviePlayerViewController()
 void MPMoviePlayerViewController::initWithContentURL(const std::string& url)
 {
     init();
+    // The movie fills the whole screen, the status bar's band included.
+    setWantsFullScreenLayout(true);
     m_player = std::make_shared<MPMoviePlayerController>();
     m_player->initWithContentURL(url);
     // The screen leaves when its player ends or the user is done; a failed player stays, saying
@@ -661,8 +663,9 @@ void MPMoviePlayerViewController::initWithContentURL(const std::string& url)
 void MPMoviePlayerViewController::loadView()
 {
     auto root = alloc<UIView>();
-    root->initWithFrame(UIScreen::mainScreen().bounds());
+    root->initWithFrame(UIScreen::mainScreen().interfaceBounds());
     root->setBackgroundColor(UIColor::blackColor());
+    root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     auto movie = m_player->view();
     movie->setFrame(root->bounds());
     root->addSubview(movie);

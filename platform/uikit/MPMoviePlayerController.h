@@ -143,7 +143,8 @@ private:
     RunLoop::TimerId m_eventTimer = 0;
 };
 
-// A full-screen player screen with a Done button; it turns to landscape.
+// A full-screen player screen with a Done button, over the status bar's band too; it may turn to
+// landscape (a subclass that supports only landscape turns the interface while it shows).
 class MPMoviePlayerViewController : public UIViewController {
 public:
     // No longer hears its player's finish.
@@ -155,6 +156,10 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override
     {
         return orientation != UIInterfaceOrientation::PortraitUpsideDown;
+    }
+    unsigned supportedInterfaceOrientations() override
+    {
+        return UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape;
     }
     std::shared_ptr<UIView> doneButton() const { return m_done; }
 

@@ -269,6 +269,23 @@ void UIApplication::sendTouch(UITouchPhase phase, CGPoint location, std::optiona
         m_touchWindow.reset();
 }
 
+void UIApplication::turnInterfaceToOrientation(UIInterfaceOrientation orientation)
+{
+    if (orientation == UIInterfaceOrientation::Unknown || orientation == m_orientation)
+        return;
+    m_orientation = orientation;
+    UIScreen& screen = UIScreen::mainScreen();
+    screen.setLandscape(orientation == UIInterfaceOrientation::LandscapeLeft ||
+                        orientation == UIInterfaceOrientation::LandscapeRight);
+    const CGRect bounds = screen.interfaceBounds();
+    for (auto& window : windows()) {
+        const bool autoresizes = window->autoresizesSubviews();
+        window->setAutoresizesSubviews(false);
+        window->setFrame(bounds);
+        window->setAutoresizesSubviews(autoresizes);
+    }
+}
+
 void UIApplication::resetForTesting()
 {
     m_delegate.reset();
@@ -281,6 +298,7 @@ void UIApplication::resetForTesting()
     m_statusBarStyle = UIStatusBarStyle::Default;
     m_statusBarHidden = false;
     m_orientation = UIInterfaceOrientation::Portrait;
+    UIScreen::mainScreen().setLandscape(false);
     m_networkActivity = false;
     m_ignoring = 0;
     m_remoteTypes = 0;

@@ -125,6 +125,12 @@ public:
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
     UIInterfaceOrientation statusBarOrientation() const { return m_orientation; }
     void setStatusBarOrientation(UIInterfaceOrientation orientation) { m_orientation = orientation; }
+    // Turns the interface (the device stays upright; a screen that shows only in landscape turns
+    // it while it is in front): the status bar's orientation and the screen's interface bounds
+    // follow, and every window takes those bounds. What the windows hold keeps its frame: the
+    // screens beneath the one that turned are not laid out for a moment in landscape, and show
+    // as they were once the interface turns back. Hosts follow the screen's interface bounds.
+    void turnInterfaceToOrientation(UIInterfaceOrientation orientation);
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
     void setNetworkActivityIndicatorVisible(bool visible) { m_networkActivity = visible; }
     bool isIgnoringInteractionEvents() const { return m_ignoring > 0; }

@@ -1,7 +1,7 @@
 #pragma once
 // The device the client runs on: the main screen's size (320×480 or 320×568 points,
-// chosen by the host or a setting), its scale, and the system version that layouts
-// branch on. Settable so tests and hosts can pick them.
+// chosen by the host or a setting), its scale, which way the interface is turned, and the
+// system version that layouts branch on. Settable so tests and hosts can pick them.
 
 #include "platform/uikit/Geometry.h"
 
@@ -11,6 +11,8 @@ class UIScreen {
 public:
     static UIScreen& mainScreen();
 
+    // The device held upright, whichever way the interface is turned (as on the phone, whose
+    // screens lay out in these points).
     CGRect bounds() const { return {{0, 0}, m_size}; }
     // The screen minus the 20-point status bar at the top while it shows.
     CGRect applicationFrame() const;
@@ -20,11 +22,23 @@ public:
     void setSize(CGSize size) { m_size = size; }
     void setScale(double scale) { m_scale = scale; }
 
+    // The interface turned to landscape: the application turns it while a screen that shows
+    // only in landscape is in front (UIApplication::turnInterfaceToOrientation).
+    bool isLandscape() const { return m_landscape; }
+    void setLandscape(bool landscape) { m_landscape = landscape; }
+    // What the windows cover and a host shows: bounds(), width and height swapped while the
+    // interface is turned to landscape.
+    CGRect interfaceBounds() const
+    {
+        return {{0, 0}, m_landscape ? CGSize{m_size.height, m_size.width} : m_size};
+    }
+
     static constexpr double kStatusBarHeight = 20;
 
 private:
     CGSize m_size{320, 480};
     double m_scale = 2;
+    bool m_landscape = false;
 };
 
 class UIDevice {

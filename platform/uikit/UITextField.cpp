@@ -208,10 +208,27 @@ void UITextField::drawRect(CGRect)
     if (m_background)
         ctx->drawImage(m_background->image(), toGfx(b));
     CGRect r = textRectForBounds(b);
-    if (m_text.empty())
+    if (m_text.empty()) {
         drawTextLine(*ctx, m_placeholder, r, m_font, UIColor::colorWithWhite_alpha(0.7, 1), m_alignment);
-    else
-        drawTextLine(*ctx, displayedText(), r, m_font, m_textColor, m_alignment);
+    } else if (isSecureTextEntry()) {
+        // A secret shows as a row of dots as a phone draws them: round, kSecretDot points across,
+        // with space between them, centred on the line; those that do not fit are not drawn.
+        const std::size_t count = text::toCodePoints(m_text).size();
+        const std::size_t fits = std::size_t(std::max(0.0, (r.size.width - kSecretDot) / kSecretDotPitch + 1));
+        const std::size_t shown = std::min(count, fits);
+        const double width = shown ? kSecretDot + double(shown - 1) * kSecretDotPitch : 0;
+        double x = r.origin.x;
+        if (m_alignment == NSTextAlignment::Center)
+            x += (r.size.width - width) / 2;
+        else if (m_alignment == NSTextAlignment::Right)
+            x += r.size.width - width;
+        const double y = CGRectGetMidY(r) - kSecretDot / 2;
+        const gfx::Color colour = toGfx(m_textColor);
+        for (std::size_t i = 0; i < shown; ++i)
+            ctx->fillEllipse(toGfx(CGRectMake(x + double(i) * kSecretDotPitch, y, kSecretDot, kSecretDot)), colour);
+    } else {
+        drawTextLine(*ctx, m_text, r, m_font, m_textColor, m_alignment);
+    }
 }
 
 bool UITextField::addDrawingState(DrawingState& state) const

@@ -103,6 +103,8 @@ public:
     CGRect textRectForBounds(CGRect bounds) const;
     // What is shown for the text: the text itself, or a dot per character for secure entry.
     std::string displayedText() const;
+    // The dots of secure entry: their width and the distance from one to the next (points).
+    static constexpr double kSecretDot = 6, kSecretDotPitch = 9;
 
 private:
     // Offers the edit to the delegate; applies it when allowed. True when applied.

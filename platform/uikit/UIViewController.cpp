@@ -155,6 +155,28 @@ std::shared_ptr<UIViewController> outermost(std::shared_ptr<UIViewController> vc
 }
 }  // namespace
 
+namespace {
+unsigned maskOf(UIInterfaceOrientation orientation)
+{
+    return 1u << unsigned(orientation);
+}
+}  // namespace
+
+UIInterfaceOrientation UIViewController::orientationToShow(UIViewController& controller, UIInterfaceOrientation current)
+{
+    const unsigned supported = controller.supportedInterfaceOrientations();
+    if (supported == 0 || (supported & maskOf(current)))
+        return current;
+    const UIInterfaceOrientation preferred = controller.preferredInterfaceOrientationForPresentation();
+    if (supported & maskOf(preferred))
+        return preferred;
+    for (auto o : {UIInterfaceOrientation::Portrait, UIInterfaceOrientation::LandscapeRight,
+                   UIInterfaceOrientation::LandscapeLeft, UIInterfaceOrientation::PortraitUpsideDown})
+        if (supported & maskOf(o))
+            return o;
+    return current;
+}
+
 void UIViewController::presentViewController_animated_completion(std::shared_ptr<UIViewController> controller,
                                                                  bool animated, std::function<void()> completion)
 {
@@ -169,10 +191,20 @@ void UIViewController::presentViewController_animated_completion(std::shared_ptr
     auto presenter = outermost(self);
 
     auto view = controller->view();
-    CGRect frame = window ? window->bounds() : UIScreen::mainScreen().bounds();
-    CGRect app = UIScreen::mainScreen().applicationFrame();
-    frame.origin.y = app.origin.y;
-    frame.size.height -= app.origin.y;
+    // A screen that shows only in another orientation turns the interface before it shows, and
+    // then stands there at once, as the turn replaces the whole picture.
+    auto app = UIApplication::sharedApplication();
+    const UIInterfaceOrientation orientation = orientationToShow(*controller, app->statusBarOrientation());
+    if (orientation != app->statusBarOrientation()) {
+        app->turnInterfaceToOrientation(orientation);
+        animated = false;
+    }
+    CGRect frame = window ? window->bounds() : UIScreen::mainScreen().interfaceBounds();
+    if (!controller->wantsFullScreenLayout()) {
+        const CGRect below = UIScreen::mainScreen().applicationFrame();
+        frame.origin.y = below.origin.y;
+        frame.size.height -= below.origin.y;
+    }
     presenter->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
     auto finish = [presenter, controller, completion] {
@@ -202,6 +234,12 @@ void UIViewController::dismissViewControllerAnimated_completion(bool animated, s
         return;
     auto presented = presenting->m_presented;
     auto presenter = outermost(presenting);
+    // Leaving a screen that turned the interface turns it back to what the screen beneath
+    // supports, once the turned screen has gone at once.
+    auto app = UIApplication::sharedApplication();
+    const UIInterfaceOrientation back = orientationToShow(*presenter, app->statusBarOrientation());
+    if (back != app->statusBarOrientation())
+        animated = false;
     presented->beginAppearanceTransition(false, animated);
     presenter->beginAppearanceTransition(true, animated);
     auto finish = [presenting, presented, presenter, completion] {
@@ -210,6 +248,8 @@ void UIViewController::dismissViewControllerAnimated_completion(bool animated, s
         presented->m_presenting.reset();
         if (presenting->m_presented == presented)
             presenting->m_presented.reset();
+        auto app = UIApplication::sharedApplication();
+        app->turnInterfaceToOrientation(orientationToShow(*presenter, app->statusBarOrientation()));
         presented->endAppearanceTransition();
         presenter->endAppearanceTransition();
         if (completion)

@@ -59,9 +59,13 @@ public:
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
 
     // --- modal presentation ---------------------------------------------------------------
-    // The presented controller's view covers the window; animated, it slides up from the
-    // bottom over kModalDuration. The presenter gets will/did disappear, the presented
-    // will/did appear; `completion` runs after the did calls.
+    // The presented controller's view covers the window below the status bar (the whole window
+    // when it wants a full-screen layout); animated, it slides up from the bottom over
+    // kModalDuration. The presenter gets will/did disappear, the presented will/did appear;
+    // `completion` runs after the did calls. A presented controller that does not support the
+    // interface's orientation turns the interface to one it does, and the interface turns back
+    // to what the presenter supports once it is dismissed; it comes and goes with the turn, not
+    // sliding.
     void presentViewController_animated_completion(std::shared_ptr<UIViewController> controller, bool animated,
                                                    std::function<void()> completion);
     void dismissViewControllerAnimated_completion(bool animated, std::function<void()> completion);
@@ -74,6 +78,9 @@ public:
     std::shared_ptr<UIViewController> presentingViewController() const { return m_presenting.lock(); }
     std::shared_ptr<UIViewController> modalViewController() const { return m_presented; }
     static constexpr double kModalDuration = 0.3;
+    // Laid out under the status bar too, over the whole window (a full-screen movie).
+    bool wantsFullScreenLayout() const { return m_wantsFullScreenLayout; }
+    void setWantsFullScreenLayout(bool wants) { m_wantsFullScreenLayout = wants; }
 
     // --- rotation -------------------------------------------------------------------------
     // Portrait only unless a screen answers otherwise.
@@ -87,7 +94,14 @@ public:
     {
         return UIInterfaceOrientation::Portrait;
     }
-    UIInterfaceOrientation interfaceOrientation() const { return UIInterfaceOrientation::Portrait; }
+    UIInterfaceOrientation interfaceOrientation() const
+    {
+        return UIApplication::sharedApplication()->statusBarOrientation();
+    }
+    // The orientation the interface takes while `controller` is in front, turned from `current`:
+    // `current` where the controller supports it, else its preferred orientation where it
+    // supports that, else the first it supports (upright, then landscape right and left).
+    static UIInterfaceOrientation orientationToShow(UIViewController& controller, UIInterfaceOrientation current);
 
     std::shared_ptr<UIResponder> nextResponder() const override;
 
@@ -123,6 +137,7 @@ private:
     std::shared_ptr<UIViewController> m_presented;
     std::weak_ptr<UIViewController> m_presenting;
     bool m_hidesBottomBarWhenPushed = false;
+    bool m_wantsFullScreenLayout = false;
     Appearance m_appearance = Appearance::Disappeared;
     bool m_appearanceAnimated = false;
 };

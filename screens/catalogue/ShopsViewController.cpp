@@ -105,6 +105,16 @@ std::shared_ptr<UITableViewCell> ShopsViewController::tableView_cellForRowAtInde
     return plainShopRow(*tableView, row < count(m_dataSourceForShops) ? m_dataSourceForShops[row] : Value::object());
 }
 
+long ShopsViewController::tableView_numberOfRowsInSection(UITableView* tableView, long section)
+{
+    // The search's own table lies over the list, which keeps its bar as its header: while it
+    // shows (the history, the wait, the results or that there are none) the list shows no rows
+    // beneath it, which would read as results for the keyword.
+    if (searchState() != ListSearch::kList)
+        return 0;
+    return ShopsViewController_Shop::tableView_numberOfRowsInSection(tableView, section);
+}
+
 std::optional<double> ShopsViewController::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
 {
     return kRowHeight;
@@ -155,6 +165,16 @@ void ShopsViewController::showStripAndArrows(bool shown)
     });
 }
 
-void ShopsViewController::searchWillBeginEditing() { showStripAndArrows(false); }
+void ShopsViewController::searchWillBeginEditing()
+{
+    showStripAndArrows(false);
+    if (m_tableView)
+        m_tableView->reloadData();
+}
 
-void ShopsViewController::searchDidClose() { showStripAndArrows(true); }
+void ShopsViewController::searchDidClose()
+{
+    showStripAndArrows(true);
+    if (m_tableView)
+        m_tableView->reloadData();
+}

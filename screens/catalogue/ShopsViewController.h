@@ -24,6 +24,8 @@ public:
     void setBarHided(bool hided) override { (void)hided; }
     void kxViewControllerWillBePopped(KXViewController* controller) override;
 
+    // None while the search is open: its own table shows over the list.
+    long tableView_numberOfRowsInSection(UITableView* tableView, long section) override;
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                      const NSIndexPath& indexPath) override;
     std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,

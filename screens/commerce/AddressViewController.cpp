@@ -496,7 +496,7 @@ void AddressViewController::showAlert(const std::string& message, const std::str
     alert->show();
 }
 
-void AddressViewController::storeAddress() const
+void AddressViewController::storeAddress()
 {
     const Value address{{"consignee", m_consignee},
                         {"mobile", m_mobile},
@@ -508,8 +508,10 @@ void AddressViewController::storeAddress() const
                         {"provinceId", std::to_string(m_provinceId)},
                         {"cityId", std::to_string(m_cityId)},
                         {"districtId", std::to_string(m_districtId)}};
+    // A failed write is logged by the file layer; the user is told, since the next form would
+    // otherwise come up without what was typed. The address stored before stays as it was.
     if (!plist::writeFile(addressFilePath(), address))
-        logging::warning("address.plist could not be written");
+        showAlert("收货地址未能保存到本机，下次需要重新填写", "我知道了");
 }
 
 void AddressViewController::submit(UIButton*)

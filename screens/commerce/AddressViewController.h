@@ -108,7 +108,7 @@ public:
 
 private:
     void showAlert(const std::string& message, const std::string& button);
-    void storeAddress() const;
+    void storeAddress();
     // The entries under the picker's current choice: provinces, or the chosen one's cities or districts.
     Value entriesOfComponent(KXPickerView* pickerView, long component) const;
     void focusField(int tag);

@@ -13,6 +13,10 @@
 // What the kit makes of a return URL.
 struct PaymentResult {
     static constexpr int kPaid = 9000;
+    static constexpr int kProcessing = 8000;
+    static constexpr int kFailed = 4000;
+    static constexpr int kCancelled = 6001;
+    static constexpr int kNetworkError = 6002;
 
     int statusCode = 0;          // 9000: paid
     std::string statusMessage;   // shown for any other status

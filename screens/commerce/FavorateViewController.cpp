@@ -71,6 +71,8 @@ void FavorateViewController::sendDeleteFavorationRequestWithIndex(int row)
         const Value& record = dataSource()[std::size_t(row)];
         subject = entry(type() == kOrders ? "orderid" : type() == kShops ? "shopId" : "id", record);
     }
+    if (!m_sending.begin("delcollection"))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     PortalOperations::send(*dataCenter(), PortalOperations::delcollection(subject, type(), userId(), row));
 }
@@ -79,7 +81,8 @@ void FavorateViewController::tableView_commitEditingStyle_forRowAtIndexPath(UITa
                                                                             UITableViewCellEditingStyle style,
                                                                             const NSIndexPath& indexPath)
 {
-    if (style != UITableViewCellEditingStyle::Delete)
+    // The group of a delete on its way stays its own.
+    if (style != UITableViewCellEditingStyle::Delete || m_sending.isSendingAny())
         return;
     if (isCart())
         setDeletingGroup(indexPath.section);
@@ -99,6 +102,7 @@ void FavorateViewController::kxDataCenter_loadingFinishedWithDataString_withUser
     }
     if (operate != Value("delcollection"))
         return;
+    m_sending.end("delcollection");
     // A cart delete: the group the deleted row stood in goes, and the total follows it.
     const long group = deletingGroup();
     setDeletingGroup(-1);

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AreaTree.h"
+#include "data/DataUtil.h"
 #include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
@@ -23,6 +24,7 @@
 #include "ui/HomepageCell.h"
 #include "ui/KXUIKit.h"
 #include "ui/ProductCell.h"
+#include "ui/RowText.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
@@ -291,14 +293,14 @@ void FavorateViewController_Shop::sendDeleteFavorationRequestWithIndex(int row)
 {
     if (row < 0 || row >= count(m_dataSource) || isCart())
         return;
+    const PortalRequest request =
+        m_type == kOrders ? PortalOperations::delOrder(entry("orderid", m_dataSource[std::size_t(row)]), m_userId, row)
+                          : PortalOperations::delcollection(entry(m_type == kShops ? "shopId" : "id", m_dataSource[std::size_t(row)]),
+                                                            m_type, m_userId, row);
+    if (!m_sending.begin(request.operate))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
-    const Value& record = m_dataSource[std::size_t(row)];
-    if (m_type == kOrders)
-        PortalOperations::send(*dataCenter(), PortalOperations::delOrder(entry("orderid", record), m_userId, row));
-    else
-        PortalOperations::send(*dataCenter(),
-                               PortalOperations::delcollection(entry(m_type == kShops ? "shopId" : "id", record), m_type,
-                                                               m_userId, row));
+    PortalOperations::send(*dataCenter(), request);
 }
 
 void FavorateViewController_Shop::sendDeleteFavorationRequestWithIndexPath(const NSIndexPath& indexPath)
@@ -306,9 +308,12 @@ void FavorateViewController_Shop::sendDeleteFavorationRequestWithIndexPath(const
     const Value* row = cartRow(indexPath);
     if (!row)
         return;
+    const PortalRequest request = PortalOperations::delShopCarLine(entry("cartid", *row), int(indexPath.row));
+    if (!m_sending.begin(request.operate))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     m_deletingGroup = indexPath.section;
-    PortalOperations::send(*dataCenter(), PortalOperations::delShopCarLine(entry("cartid", *row), int(indexPath.row)));
+    PortalOperations::send(*dataCenter(), request);
 }
 
 Value* FavorateViewController_Shop::cartRow(const NSIndexPath& indexPath)
@@ -325,6 +330,7 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
                                                                                           const std::string& dataString,
                                                                                           const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     ServerReply reply = ServerReply::decode(dataString, userInfo, kFavorateShopClassName);
     if (!reply.succeeded()) {
         kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
@@ -365,6 +371,9 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
         hideLoadingView();
         if (!more)
             m_dataSource = Value::array();
+        // What the portal now knows of orders paid on this device.
+        if (auto app = AppDelegate::shared())
+            app->portalListedOrders(reply.msg);
         if (reply.msg.is_array())
             for (const auto& row : reply.msg)
                 m_dataSource.push_back(row);
@@ -381,6 +390,7 @@ void FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
 
 void FavorateViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     const Value operate = entry("operate", userInfo);
     if (operate == Value("delcollection") || operate == Value("DelOrder") || operate == Value("DelShopCar")) {
@@ -431,7 +441,7 @@ void FavorateViewController_Shop::parse(const Value& msg)
         }
     }
     m_dataSource = std::move(groups);
-    logging::debug("%@", value::description(m_dataSource));
+    DataUtil::nslog(m_dataSource);
 }
 
 // ---- segments, selection, check-out ---------------------------------------------------------------------
@@ -616,7 +626,7 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
                                        UIImage::imageNamed("求购-列表详情无图-底图被选中"), rowBackgroundHeight());
         }
         cell->textLabel()->setText(entryText("title", record));
-        cell->detailTextLabel()->setText(entryText("description", record));
+        cell->detailTextLabel()->setText(row_text::decodedDescription(entryText("description", record)));
         auto arrow = alloc<UIImageView>();
         arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
         cell->setAccessoryView(arrow);
@@ -690,6 +700,11 @@ std::optional<std::string> FavorateViewController_Shop::tableView_titleForDelete
     UITableView*, const NSIndexPath&)
 {
     return localized(m_type == kOrders ? "取消" : "删除");
+}
+
+bool FavorateViewController_Shop::tableView_canEditRowAtIndexPath(UITableView*, const NSIndexPath&)
+{
+    return !m_sending.isSendingAny();
 }
 
 void FavorateViewController_Shop::tableView_commitEditingStyle_forRowAtIndexPath(UITableView*,

@@ -14,6 +14,7 @@
 #include "screens/commerce/AlixPayCell.h"
 #include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
+#include "ui/SendingButtons.h"
 
 #include <cstdint>
 #include <memory>
@@ -87,6 +88,8 @@ public:
                                                                                            const NSIndexPath&) override;
     void tableView_commitEditingStyle_forRowAtIndexPath(UITableView* tableView, UITableViewCellEditingStyle style,
                                                         const NSIndexPath& indexPath) override;
+    // No row offers a delete while one is on its way.
+    bool tableView_canEditRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
 
     void kxTableViewWillRefresh(KXTableView* tableView) override;
     void kxTableViewWillLoadMore(KXTableView* tableView) override;
@@ -117,6 +120,10 @@ protected:
     Value& mutableDataSource() { return m_dataSource; }
     void setDeletingGroup(long section) { m_deletingGroup = section; }
     long deletingGroup() const { return m_deletingGroup; }
+    // Deletes go one per tap and one at a time: a row is named by its place, which a delete on its
+    // way changes, and a second tap would delete again. begin() before a delete is sent, the
+    // reply and failure handlers end it.
+    SendingButtons m_sending;
 
 private:
 

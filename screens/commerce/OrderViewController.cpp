@@ -58,7 +58,7 @@ Value OrderViewController::goods() const { return arrayOf("sub", m_order); }
 bool OrderViewController::isPaidHere() const
 {
     auto app = AppDelegate::shared();
-    return app && PayingOrder::isPaid(app->order()) && PayingOrder::isSameOrder(app->order(), m_order);
+    return app && app->isPaidHere(m_order);
 }
 
 // ---- view ---------------------------------------------------------------------------------------------
@@ -294,8 +294,14 @@ void OrderViewController::tableView_didSelectRowAtIndexPath(UITableView* tableVi
 void OrderViewController::OhMySky(UIButton*)
 {
     auto app = AppDelegate::shared();
-    if (!app)
+    // One account request per tap: taps while it is on its way do nothing. A paid order is not
+    // handed over again, whatever the portal's list said when this screen was opened.
+    if (!app || m_fetchingPayAccount)
         return;
+    if (isPaidHere()) {
+        setNavigationItem();
+        return;
+    }
     std::string names, descriptions;
     for (const auto& item : goods()) {
         if (!names.empty()) {
@@ -311,6 +317,7 @@ void OrderViewController::OhMySky(UIButton*)
 
 void OrderViewController::sendRequest4AlixpayKeys()
 {
+    m_fetchingPayAccount = true;
     PortalOperations::send(*dataCenter(), PortalOperations::getPayAccount(value::integerValue(entry("company_id", m_order))));
 }
 
@@ -318,6 +325,8 @@ void OrderViewController::kxDataCenter_loadingFinishedWithDataString_withUserInf
                                                                                   const std::string& dataString,
                                                                                   const Value& userInfo)
 {
+    if (entry("operate", userInfo) == Value("GetPayAccount"))
+        m_fetchingPayAccount = false;
     // ServerReply's log line leaves the "GetPayAccount" msg out: it holds the signing key.
     ServerReply reply = ServerReply::decode(dataString, userInfo, kOrderClassName);
     if (!reply.succeeded() || (reply.operate == "GetPayAccount" && !reply.decodedMsg().is_object())) {
@@ -327,6 +336,11 @@ void OrderViewController::kxDataCenter_loadingFinishedWithDataString_withUserInf
     auto app = AppDelegate::shared();
     if (reply.operate != "GetPayAccount" || !app)
         return;
+    // Paid meanwhile (a result that came while the account was on its way): nothing to hand over.
+    if (isPaidHere()) {
+        setNavigationItem();
+        return;
+    }
     Value& order = app->order();
     PayingOrder::mergePayAccount(order, reply.decodedMsg());
     // Kept on disk as on the buy-now road, so that a result arriving after a restart finds it.
@@ -338,6 +352,7 @@ void OrderViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*,
 {
     if (entry("operate", userInfo) != Value("GetPayAccount"))
         return;
+    m_fetchingPayAccount = false;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("加载失败"), "");
     hideLoadingViewAutomaticallyAfterDelay(2);
 }

@@ -4,7 +4,8 @@
 // paid through the payment application ("paystatus" true) gets the "支付" button: it makes the
 // order the PayingOrder, asks for the shop's payment account ("GetPayAccount") and hands the
 // order to the payment application. The order already exists on the server; nothing is uploaded.
-// Once its payment is recorded the button goes: a paid order is not handed over again.
+// Once its payment is recorded on this device the button goes, here and in every detail of the
+// same order opened later (also after a restart): a paid order is not handed over again.
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIImageView.h"
@@ -63,11 +64,14 @@ public:
 
 private:
     Value goods() const;
-    // The current PayingOrder is this order, and its payment has been recorded.
+    // The order was paid on this device (AppDelegate::isPaidHere), by its number, whatever
+    // order is held in memory now.
     bool isPaidHere() const;
 
     Value m_order = Value::object();
     bool m_finished = false;
+    // The pay button's account request is on its way.
+    bool m_fetchingPayAccount = false;
     std::shared_ptr<UITableView> m_tvOrders;
     std::shared_ptr<UIImageView> m_ivContainer;
     std::shared_ptr<UILabel> m_lTipTotal, m_lSymbol, m_lPrice;

@@ -116,7 +116,7 @@ void PaywayViewController::viewDidLoad()
 void PaywayViewController::refreshPaidState()
 {
     auto app = AppDelegate::shared();
-    if (m_showsPaid || !app || !PayingOrder::isPaid(app->order()))
+    if (m_showsPaid || !app || !app->isPaidHere(app->order()))
         return;
     m_showsPaid = true;
     for (const auto& button : m_payButtons)
@@ -140,6 +140,11 @@ void PaywayViewController::buttonClicked(UIButton* sender)
     if (!app)
         return;
     Value& order = app->order();
+    // An order paid on this device is never handed over or placed again.
+    if (app->isPaidHere(order)) {
+        refreshPaidState();
+        return;
+    }
     if (value::integerValue(entry("orderid", order)) != 0) {
         ok();
         return;

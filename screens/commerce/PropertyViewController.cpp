@@ -369,6 +369,9 @@ void PropertyViewController::submit(UIButton*)
 {
     if (m_attributes.empty() || !m_bSubmit)
         return;
+    // The quantity is taken as typed: the keyboard goes down, so that what the submit brings
+    // ("提交成功", "提交失败", an alert) is seen rather than left under it.
+    hideKeyboard();
     m_bSubmit->setEnabled(false);
     const auto quantity = validQuantity(m_number);
     if (!quantity) {

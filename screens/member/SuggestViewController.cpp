@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CalendarClock.h"
+#include "data/NSObjectAdditions.h"
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
 #include "platform/foundation/Json.h"
@@ -89,6 +90,11 @@ void SuggestViewController::installSendButton()
     navigationItem()->setRightBarButtonItem(m_sendItem);
 }
 
+void SuggestViewController::refreshSendButton()
+{
+    setSendEnabled(m_textView && !m_textView->text().empty() && isIdle());
+}
+
 void SuggestViewController::setSendEnabled(bool enabled)
 {
     if (m_sendItem)
@@ -173,7 +179,7 @@ bool SuggestViewController::textView_shouldChangeTextInRange_replacementText(UIT
 void SuggestViewController::textViewDidChange(UITextView* textView)
 {
     std::string current = textView->text();
-    setSendEnabled(!current.empty());
+    setSendEnabled(!current.empty() && isIdle());
     if (text::utf16Length(current) > kLimit) {
         textView->setText(text::utf16Prefix(current, kLimit));
         if (m_lTip)
@@ -238,7 +244,7 @@ void SuggestViewController::sendTappedOnItem(UIBarButtonItem*) { send(); }
 void SuggestViewController::send()
 {
     auto app = AppDelegate::shared();
-    if (!m_textView || !app)
+    if (!m_textView || !app || !isIdle())
         return;
     const CGPoint centre = m_textView->center();
     if (m_type == 2) {
@@ -246,6 +252,9 @@ void SuggestViewController::send()
             showNotBoundAlert();
             return;
         }
+        if (!m_sending.begin(kPostSend))
+            return;
+        refreshSendButton();
         showLoadingViewWithCenter_text_detailText(centre, localized("正在提交..."), "");
         if (m_connection)
             m_connection->cancel();
@@ -262,6 +271,9 @@ void SuggestViewController::send()
             showNotBoundAlert();
             return;
         }
+        if (!m_sending.begin(kPostSend))
+            return;
+        refreshSendButton();
         showLoadingViewWithCenter_text_detailText(centre, localized("正在提交..."), "");
         m_engine->postStatus(m_textView->text(), m_image);
     } else if (m_type == 0) {
@@ -273,6 +285,9 @@ void SuggestViewController::send()
             pushMemberCentre();
             return;
         }
+        if (!m_sending.begin(kFeedbackSend))
+            return;
+        refreshSendButton();
         dropLookUp();
         showLoadingViewWithCenter_text_detailText(centre, localized("正在提交..."), "");
         m_request = HttpRequest::requestWithURL(settings::ipLookupURL());
@@ -301,7 +316,8 @@ void SuggestViewController::dropLookUp()
 
 void SuggestViewController::requestDidFinish(const HttpRequestPtr& request)
 {
-    logging::info("ip--->%@", request->responseString());
+    // The looked-up public address is the device's own: debug log only, never the console.
+    logging::debug("ip--->%@", request->responseString());
     m_request.reset();
     // The lookup's answer is never sent: the portal files feedback without it.
     m_ip = ipAfterLookup();
@@ -319,8 +335,10 @@ void SuggestViewController::sendSuggestRequest()
 {
     auto app = AppDelegate::shared();
     auto centre = dataCenter();
-    if (!centre || !m_textView)
+    if (!centre || !m_textView) {
+        m_sending.end(kFeedbackSend);
         return;
+    }
     PortalRequest request = PortalOperations::submitFeedback(app ? app->userId() : 0, app ? app->username() : "",
                                                              m_textView->text(), CalendarClock::now());
     if (sendsIpAddress())
@@ -336,6 +354,8 @@ void SuggestViewController::kxDataCenter_loadingFinishedWithDataString_withUserI
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kSuggestClassName);
     if (!reply.succeeded()) {
+        m_sending.end(kFeedbackSend);
+        refreshSendButton();
         if (loadingView())
             loadingView()->hide(false);
         showAlert("", reply.msg.is_string() ? reply.msg.get<std::string>() : value::description(reply.msg),
@@ -343,6 +363,9 @@ void SuggestViewController::kxDataCenter_loadingFinishedWithDataString_withUserI
         return;
     }
     if (reply.operate == "submitcomments") {
+        // Stored: the screen goes back two seconds on, and the send button stays inert until then
+        // (a tap now would file the same feedback again).
+        m_leavingAfterNotice = true;
         showLoadingViewWithCenter_text_detailText(m_textView ? m_textView->center() : CGPointZero, localized("提交成功"), "");
         if (loadingView())
             loadingView()->setDelegate(std::static_pointer_cast<ProgressHUDDelegate>(selfAs<SuggestViewController>()));
@@ -350,24 +373,38 @@ void SuggestViewController::kxDataCenter_loadingFinishedWithDataString_withUserI
     }
 }
 
-void SuggestViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
+void SuggestViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
-    // No reply at all: the overlays go and the screen stays with the text, so the member can send
-    // again (hideLoadingView here would leave the screen).
+    // No reply at all: the overlays go and the failure is said; the screen stays with the text
+    // and the send button is live again, so the member can send once more. (The portal may have
+    // filed it before the answer was lost; the member decides whether to send again.)
+    m_sending.end(kFeedbackSend);
+    refreshSendButton();
     if (isViewLoaded())
         ProgressHUD::hideHUDForView_animated(view(), true);
-    KXViewController::hideLoadingView();
-    (void)center;
-    (void)userInfo;
+    if (loadingView())
+        loadingView()->hide(false);
+    const Value error = NSObjectAdditions::objectForKey_inDictionary("error", userInfo);
+    const std::string reason = error.is_string() ? error.get<std::string>() : std::string();
+    // A request cancelled by the screen itself leaves nothing to say.
+    if (reason == KXDataCenter::failureMessageForCode(int(HttpFailureKind::RequestCancelled)))
+        return;
+    showAlert(localized("提交失败"), reason, localized("我知道了"));
 }
 
 void SuggestViewController::hideLoadingView()
 {
     KXViewController::hideLoadingView();
-    back();
+    // Only the notice of a stored feedback takes the screen back with it.
+    if (m_leavingAfterNotice)
+        back();
 }
 
-void SuggestViewController::hudWasHidden(ProgressHUD*) { back(); }
+void SuggestViewController::hudWasHidden(ProgressHUD*)
+{
+    if (m_leavingAfterNotice)
+        back();
+}
 
 void SuggestViewController::leaveAfterPost()
 {
@@ -391,17 +428,23 @@ void SuggestViewController::leaveAfterPost()
     nav->popViewControllerAnimated(true);
 }
 
-void SuggestViewController::sinaweiboDidPostStatus(SinaWeibo*)
+void SuggestViewController::postEnded()
 {
+    m_sending.end(kPostSend);
+    refreshSendButton();
     if (loadingView())
         loadingView()->hide(false);
+}
+
+void SuggestViewController::sinaweiboDidPostStatus(SinaWeibo*)
+{
+    postEnded();
     leaveAfterPost();
 }
 
 void SuggestViewController::sinaweibo_postDidFailWithError(SinaWeibo*, const ServiceError& error, const Value& userInfo)
 {
-    if (loadingView())
-        loadingView()->hide(false);
+    postEnded();
     logging::info("error.code-->%d, error.domain-->%@", error.code, error.domain);
     long long code = 0;
     if (userInfo.is_object())
@@ -415,13 +458,14 @@ void SuggestViewController::sinaweibo_postDidFailWithError(SinaWeibo*, const Ser
 
 void SuggestViewController::sinaweiboNotAuthorized(SinaWeibo*)
 {
-    if (loadingView())
-        loadingView()->hide(false);
+    postEnded();
     showAlert("", localized("鉴权失败！"), localized("好的！"));
 }
 
 void SuggestViewController::sinaweiboAuthorizationExpired(SinaWeibo*)
 {
+    m_sending.end(kPostSend);
+    refreshSendButton();
     if (loadingView())
         loadingView()->hide(true);
     showNotBoundAlert();
@@ -438,8 +482,7 @@ void SuggestViewController::connection_didReceiveData(TencentConnection*, const 
 void SuggestViewController::connectionDidFinishLoading(TencentConnection*)
 {
     auto keep = selfAs<SuggestViewController>();
-    if (loadingView())
-        loadingView()->hide(false);
+    postEnded();
     logging::debug("response string--->%@", m_responseData);
     const std::optional<Value> reply = json::read(m_responseData);
     QLoadingView::hideWithAnimated(true);
@@ -463,13 +506,15 @@ void SuggestViewController::connectionDidFinishLoading(TencentConnection*)
 
 void SuggestViewController::connection_didFailWithError(TencentConnection*, const ServiceError& error, const Value& userInfo)
 {
-    if (loadingView())
-        loadingView()->hide(false);
+    postEnded();
     logging::info("error.code-->%d, error.domain-->%@", error.code, error.domain);
     if (userInfo.is_object())
         for (auto it = userInfo.begin(); it != userInfo.end(); ++it)
             logging::info("error.key[%@]value[%@]", it.key(), value::description(it.value()));
     m_connection.reset();
+    // No answer came: said as a Sina post without an answer is, and the text stays for another
+    // try (the post is sent once, so whether it arrived is the member's to see).
+    showAlert(localized("分享失败"), "", localized("好的！"));
 }
 
 std::string SuggestViewController::sinaErrorMessage(long long errorCode)

@@ -16,6 +16,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextView.h"
 #include "ui/KXViewController.h"
+#include "ui/SendingButtons.h"
 
 #include <functional>
 #include <memory>
@@ -111,7 +112,14 @@ protected:
     virtual bool emptyTextIsRefused() const { return false; }
     // After a successful post: the alert, then back (to the page under the binding page).
     virtual void leaveAfterPost();
+    // The send button is live while there is text and nothing of this screen is on its way.
+    void refreshSendButton();
     void setSendEnabled(bool enabled);
+    // One send per tap: the feedback (from the tap through the look-up to the portal's answer)
+    // and the post, each until its outcome.
+    SendingButtons m_sending;
+    static constexpr const char* kFeedbackSend = "submitcomments";
+    static constexpr const char* kPostSend = "post";
 
     int m_type = 0;
     std::string m_ip;
@@ -120,6 +128,10 @@ protected:
     std::shared_ptr<UIImage> m_image;
 
 private:
+    // Nothing on its way and the screen not leaving: a tap on send may send.
+    bool isIdle() const { return !m_sending.isSendingAny() && !m_leaving && !m_leavingAfterNotice; }
+    // A post's outcome came: the overlay goes and the send button is live again.
+    void postEnded();
     void showNotBoundAlert();
     void showAlert(const std::string& title, const std::string& message, const std::string& button);
     void dropLookUp();
@@ -133,6 +145,8 @@ private:
     std::string m_responseData;
     bool m_sendFromSV = false;
     bool m_leaving = false;
+    // A feedback was stored: the notice's end takes the screen back.
+    bool m_leavingAfterNotice = false;
 
 protected:
     std::shared_ptr<UIBarButtonItem> m_sendItem;

@@ -568,7 +568,8 @@ void UserViewController_Shop::submit()
         return;
     }
     if (m_state == kLogin) {
-        sendLoginRequest();
+        if (m_sending.begin(kMemberSend, {m_bLogin, m_bRegister}))
+            sendLoginRequest();
         return;
     }
     if (m_state != kRegister)
@@ -581,7 +582,8 @@ void UserViewController_Shop::submit()
         showAlert("确认密码与密码不一致", "我知道了");
         return;
     }
-    sendRegisterRequest();
+    if (m_sending.begin(kMemberSend, {m_bLogin, m_bRegister}))
+        sendRegisterRequest();
 }
 
 void UserViewController_Shop::showAlert(const std::string& message, const std::string& button)
@@ -632,6 +634,7 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
     }
     auto app = AppDelegate::shared();
     if (reply.operate == "chklogin") {
+        m_sending.end(kMemberSend);
         if (app)
             app->setShop(reply.decodedMsg());
         showStatus(localized("登录成功"));
@@ -656,6 +659,8 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 
 void UserViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
+    // Refused or failed, the log-in or registration can be tried again.
+    m_sending.end(kMemberSend);
     const Value operate = NSObjectAdditions::objectForKey_inDictionary("operate", userInfo);
     showNotice(failureText(operate.is_string() ? operate.get<std::string>() : "", userInfo));
 }

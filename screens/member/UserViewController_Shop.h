@@ -21,6 +21,7 @@
 #include "screens/member/ShareViewControllerDelegate.h"
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/KXViewController.h"
+#include "ui/SendingButtons.h"
 
 #include <functional>
 #include <memory>
@@ -171,6 +172,10 @@ private:
     // The More tab's root screen, when the strip has been built.
     std::shared_ptr<UIViewController> moreTabRoot() const;
 
+    // One log-in or registration per tap: the form's buttons are inert from the tap until the
+    // log-in's outcome (a registration logs in when it succeeds).
+    SendingButtons m_sending;
+    static constexpr const char* kMemberSend = "member";
     int m_state = kLogin;
     bool m_willGoToCenter = true;
     bool m_hasAlipay = false;

@@ -97,6 +97,9 @@ void DetailViewController::viewDidLoad()
     m_containerView->setBounces(true);
     m_containerView->setAlwaysBounceVertical(true);
     m_containerView->setAlwaysBounceHorizontal(false);
+    // The page is built at the height it has before the navigation controller gives it its own;
+    // the content keeps its distance from the bar when the page takes that height.
+    m_containerView->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
     view()->addSubview(m_containerView);
     m_control = alloc<UIControl>();
     m_control->initWithFrame(m_containerView->frame());
@@ -114,7 +117,13 @@ void DetailViewController::viewDidLoad()
 double DetailViewController::addContactRows()
 {
     auto self = selfAs<DetailViewController_Shop>();
+    // The rows are placed from the bar, and move with it when the page takes its shown height
+    // (the bar keeps to the bottom of the page): they stay where their rules put them above it.
     const CGRect B = m_growingTextView->frame();
+    auto addToPage = [this](const std::shared_ptr<UIView>& v) {
+        v->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
+        view()->addSubview(v);
+    };
     const bool demand = m_type == DetailTypeDemand;
     // Any other type than news, product and demand: the demand's rows with the product's choices.
     const bool product = m_type == DetailTypeProduct;
@@ -125,7 +134,7 @@ double DetailViewController::addContactRows()
         button->setTag(tag);
         button->addTarget_action_forControlEvents(self, &DetailViewController_Shop::buttonClickedInContactView,
                                                   UIControlEventTouchUpInside);
-        view()->addSubview(button);
+        addToPage(button);
         m_contactButtons.push_back(button);
         return button;
     };
@@ -141,9 +150,9 @@ double DetailViewController::addContactRows()
         const CGSize is = icon->frame().size;
         icon->setFrame(CGRectMake(L.origin.x + L.size.width - 2 - (L.size.height - 4), L.origin.y + (L.size.height - is.height) / 2,
                                   is.width, is.height));
-        view()->addSubview(icon);
-        view()->addSubview(rowLabel(CGRectMake(L.origin.x + 7, L.origin.y, L.size.width - 37, L.size.height),
-                                    localized("友情链接：") + text("site_url")));
+        addToPage(icon);
+        addToPage(rowLabel(CGRectMake(L.origin.x + 7, L.origin.y, L.size.width - 37, L.size.height),
+                           localized("友情链接：") + text("site_url")));
         top = L.origin.y;
     }
 
@@ -160,9 +169,9 @@ double DetailViewController::addContactRows()
     auto phone = alloc<UIImageView>();
     phone->initWithFrame(CGRectMake(P.origin.x + P.size.width - g - s, P.origin.y + g, s, s));
     phone->setImage(phoneIcon);
-    view()->addSubview(phone);
-    view()->addSubview(rowLabel(CGRectMake(P.origin.x + 7, P.origin.y, phone->frame().origin.x - 7, P.size.height),
-                                localized("联系电话：") + text("phone")));
+    addToPage(phone);
+    addToPage(rowLabel(CGRectMake(P.origin.x + 7, P.origin.y, phone->frame().origin.x - 7, P.size.height),
+                       localized("联系电话：") + text("phone")));
 
     const CGSize ts = sizeOf(themedImageNamed("供求-按钮-上@2x"));
     const CGRect T = addRow(kShopButtonTag, "供求-按钮-上@2x", CGRectMake(P.origin.x, P.origin.y - ts.height, ts.width, ts.height))
@@ -170,10 +179,10 @@ double DetailViewController::addContactRows()
     auto arrow = alloc<UIImageView>();
     arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
     arrow->setCenter(CGPointMake(phone->center().x, T.origin.y + T.size.height / 2));
-    view()->addSubview(arrow);
+    addToPage(arrow);
     const std::string caption = demand ? localized("联  系  人") : localized("公       司");
-    view()->addSubview(rowLabel(CGRectMake(T.origin.x + 7, T.origin.y, T.size.width - 37, T.size.height),
-                                caption + "：" + text(demand ? "contactor" : "company")));
+    addToPage(rowLabel(CGRectMake(T.origin.x + 7, T.origin.y, T.size.width - 37, T.size.height),
+                       caption + "：" + text(demand ? "contactor" : "company")));
     return P.size.height * (demand ? 2 : 3) + 10;
 }
 
@@ -391,6 +400,13 @@ void DetailViewController::kxDataCenter_loadingFinishedWithDataString_withUserIn
     hideLoadingViewAutomaticallyAfterDelay(2);
     if (m_growingTextView)
         m_growingTextView->setText("");
+}
+
+SendingButtons::Button DetailViewController::favouriteButtonOnTheWay()
+{
+    // The comment bar's favourite button (shown at rest, hidden while typing).
+    return std::dynamic_pointer_cast<UIControl>(m_growingTextView ? m_growingTextView->viewWithTag(KXGrowingTextView::kFavorateButtonTag)
+                                                                  : nullptr);
 }
 
 void DetailViewController::favouriteAlreadyKept()

@@ -67,6 +67,7 @@ protected:
     std::string favouriteSavedText() const override { return "提交成功"; }
     std::shared_ptr<KXViewController> makeShopPage(const Value& shop) override;
     void favouriteAlreadyKept() override;
+    SendingButtons::Button favouriteButtonOnTheWay() override;
 
 private:
     // Builds the contact rows upwards from the bar; answers k, the room they take.

@@ -158,6 +158,11 @@ void DetailViewController_Shop::setNavigationItem()
         button->setTag(b.tag);
         button->addTarget_action_forControlEvents(self, b.action, UIControlEventTouchUpInside);
         titleView->addSubview(button);
+        if (b.tag == kFavouriteButtonTag) {
+            m_bFavourite = button;
+            // A bar made again while the favourite is on its way keeps it inert.
+            button->setEnabled(!m_sending.isSending("collection"));
+        }
     }
 }
 
@@ -542,6 +547,7 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
                                                                                         const std::string& dataString,
                                                                                         const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kDetailShopClassName);
     const std::string& operate = reply.operate;
     if (!reply.succeeded()) {
@@ -592,6 +598,7 @@ std::shared_ptr<KXViewController> DetailViewController_Shop::makeShopPage(const 
 
 void DetailViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     const Value operate = NSObjectAdditions::objectForKey_inDictionary("operate", userInfo);
     if (operate == "collection")
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized("提交失败"), "");
@@ -699,8 +706,14 @@ void DetailViewController_Shop::favorateButton(UIButton*)
         sendFavorateRequest();
 }
 
+SendingButtons::Button DetailViewController_Shop::favouriteButtonOnTheWay() { return m_bFavourite; }
+
 void DetailViewController_Shop::sendFavorateRequest()
 {
+    // A second tap while the first is on its way would send a second "collection", and the
+    // portal would answer it "您已经收藏过该信息" after a save that worked.
+    if (!m_sending.begin("collection", {favouriteButtonOnTheWay()}))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     const bool known = m_type == DetailTypeNews || m_type == DetailTypeProduct || m_type == DetailTypeDemand;
     auto app = AppDelegate::shared();

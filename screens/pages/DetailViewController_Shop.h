@@ -19,6 +19,7 @@
 #include "ui/FlowPagerView.h"
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/KXViewController.h"
+#include "ui/SendingButtons.h"
 
 #include <functional>
 #include <memory>
@@ -158,6 +159,9 @@ protected:
     virtual std::string favouriteSavedText() const { return "收藏成功"; }
     virtual std::shared_ptr<KXViewController> makeShopPage(const Value& shop);
     virtual void favouriteAlreadyKept() {}
+    // The button a favourite is asked for with, inert while the request is on its way: the
+    // navigation bar's here, the comment bar's on the plain page.
+    virtual SendingButtons::Button favouriteButtonOnTheWay();
 
     bool isVideoItem() const;
     std::string text(const char* key) const;
@@ -170,6 +174,9 @@ protected:
     std::shared_ptr<UILabel> addLabel(CGRect frame, const std::string& text, double fontSize);
     void makeContainerView();
 
+    // One favourite request per tap.
+    SendingButtons m_sending;
+    std::shared_ptr<UIButton> m_bFavourite;
     int m_type = DetailTypeNews;
     Value m_detail = Value::object();
     Value m_attributes = Value::array();

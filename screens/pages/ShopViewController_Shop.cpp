@@ -36,6 +36,7 @@
 #include "ui/KXImageView.h"
 #include "ui/MapViewController.h"
 #include "ui/ProductCell.h"
+#include "ui/RowText.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
@@ -450,6 +451,9 @@ void ShopViewController_Shop::favorate()
 
 void ShopViewController_Shop::sendFavorateRequest()
 {
+    // One "collection" per tap: a second tap while it is on its way does nothing.
+    if (!m_sending.begin("collection", {m_favorateButton}))
+        return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     auto app = AppDelegate::shared();
     const Value shopId = objectForKey_inDictionary("shopId", m_shop);
@@ -534,6 +538,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
                                                                                      const std::string& dataString,
                                                                                      const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (reply.succeeded() && reply.operate == "collection") {
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized(favouriteSavedText()), "");
@@ -557,6 +562,7 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
 
 void ShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& userInfo)
 {
+    m_sending.endFor(userInfo);
     const std::string operate = fieldText(userInfo, "operate");
     if (operate == "collection") {
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized("提交失败"), "");
@@ -593,7 +599,7 @@ std::shared_ptr<UITableViewCell> ShopViewController_Shop::tableView_cellForRowAt
         }
         cell->textLabel()->setText(fieldText(record, "title"));
         cell->textLabel()->setFont(UIFont::systemFontOfSize(16));
-        cell->detailTextLabel()->setText(fieldText(record, "description"));
+        cell->detailTextLabel()->setText(row_text::decodedDescription(fieldText(record, "description")));
         cell->detailTextLabel()->setTextColor(UIColor::lightGrayColor());
         cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(12));
         auto arrow = alloc<UIImageView>();

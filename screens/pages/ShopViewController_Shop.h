@@ -20,6 +20,7 @@
 #include "ui/FlowPagerView.h"
 #include "ui/KXTableView.h"
 #include "ui/KXViewController.h"
+#include "ui/SendingButtons.h"
 
 #include <memory>
 #include <string>
@@ -168,4 +169,6 @@ protected:
     std::shared_ptr<StyledPageControl> m_pageControl;
     std::shared_ptr<UILabel> m_lDescription;
     std::shared_ptr<UIButton> m_backButton, m_shareButton, m_favorateButton;
+    // One favourite request per tap.
+    SendingButtons m_sending;
 };

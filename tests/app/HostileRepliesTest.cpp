@@ -2,9 +2,11 @@
 // the size limit. The client survives each, stays within a bounded amount of memory, counts the
 // request as failed and leaves every stored copy exactly as it was. Also: the copies of sections
 // the home tab has not refreshed yet survive a successful menu reply, a menu reply without a
-// tab's section fails and keeps every copy, and a menu reply whose msg is no dictionary does not
-// leave the user under the launch cover.
+// tab's section fails and keeps every copy, a menu reply that lacks some tabs' sections (or gives
+// them without menus) keeps those tabs' menus and copies, and a menu reply whose msg is no
+// dictionary does not leave the user under the launch cover.
 #include "AppShellFixture.h"
+#include "peers/SampleData.h"
 #include "peers/SoapEnvelope.h"
 #include "platform/foundation/Threads.h"
 #include "platform/net/HttpTransport.h"
@@ -102,6 +104,15 @@ protected:
             if (auto bytes = files::readWhole(path))
                 out[path] = *bytes;
         return out;
+    }
+    // Puts the offline folder back to exactly these files.
+    void restoreFiles(const std::map<std::string, std::string>& files) const
+    {
+        files::removeTree(outtimed());
+        for (const auto& [path, bytes] : files) {
+            files::makeFolders(std::filesystem::path(path).parent_path().string());
+            std::ofstream(path, std::ios::binary) << bytes;
+        }
     }
     // The files of `before` that are gone or hold other bytes now, and the files that are new.
     std::vector<std::string> changedFiles(const std::map<std::string, std::string>& before) const
@@ -261,6 +272,99 @@ TEST_F(HostileRepliesTest, AMenuReplyWithoutSectionsFailsAndKeepsTheMenusAndEver
         EXPECT_EQ(caption(4), captionBefore);
         EXPECT_EQ(app->menuRequestsSent(), 1);
         EXPECT_THAT(changedFiles(before), ::testing::IsEmpty());
+        app.reset();
+    }
+}
+
+// A reply that carries some tabs' sections but lacks others, or gives them without menus: the
+// tabs it lacks keep the menus they had and every offline copy, byte for byte, and still show
+// their strip and their rows (from the copies, while the lists cannot be fetched). No tab is
+// left blank.
+TEST_F(HostileRepliesTest, AMenuReplyLackingATabsSectionKeepsThatTabsMenusAndCopies)
+{
+    // A run with the portal leaves the copies of the menus and of the first pages it showed.
+    startPeers();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    const std::string o = outtimed();
+    ASSERT_TRUE(driver.waitFor([&] {
+        return files::exists(o + "/news/最新资讯/info") && files::exists(o + "/news/首页/info") &&
+            files::exists(o + "/shop/推荐商铺/info") && files::exists(o + "/areas");
+    }, 20));
+    driver.settle(5, 0.3);
+    const std::string newsCaption = caption(4), shopCaption = caption(3);
+    app.reset();
+    const auto before = storedFiles();
+    ASSERT_TRUE(before.count(o + "/news/行业动态/info") || before.count(o + "/news/最新资讯/info"));
+
+    // The portal's menus, shaped by each case.
+    const Value menus = Value::parse(peers::SampleData(server->baseUrl()).menus().dump());
+    const auto without = [&](std::initializer_list<const char*> keys) {
+        Value m = menus;
+        for (const char* key : keys)
+            m.erase(key);
+        return m;
+    };
+    const auto withMenusOf = [&](std::initializer_list<const char*> keys, const Value* items) {
+        Value m = menus;
+        for (const char* key : keys) {
+            if (items)
+                m[key]["menus"] = *items;
+            else
+                m[key].erase("menus");
+        }
+        return m;
+    };
+    const Value emptyList = Value::array();
+    const Value onlyPage = Value{{"page", menus["page"]}};
+    // Nulls where the news section and the shop section's menus were, and an escaped null in a
+    // title.
+    Value nullShop = menus;
+    nullShop["news"] = nullptr;
+    nullShop["shop"]["menus"] = nullptr;
+    nullShop["page"]["title"] = std::string("首页\0", 7);
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"every section but news", answer(withMsgText(without({"news"}).dump()))},
+        {"every section but shop", answer(withMsgText(without({"shop"}).dump()))},
+        {"only the home section", answer(withMsgText(onlyPage.dump()))},
+        {"only the home section, after a byte order mark", answer("\xEF\xBB\xBF" + withMsgText(onlyPage.dump()))},
+        {"news and shop without menus", answer(withMsgText(withMenusOf({"news", "shop"}, nullptr).dump()))},
+        {"the four sections of lists with empty menus",
+         answer(withMsgText(withMenusOf({"supply_demand", "lbs", "shop", "news"}, &emptyList).dump()))},
+        {"escaped nulls", answer(withMsgText(nullShop.dump()))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restoreFiles(before);
+        answerOnlyTheMenusWith(c.body);
+        const auto sent = requestsFor("gettype").size();
+        launch();
+        ASSERT_TRUE(waitForRequests("gettype", sent + 1));
+        driver.settle(5, 0.2);
+        fadeCover();
+        EXPECT_EQ(app->menuRequestsSent(), 1);
+        // Every copy stays as it was; only the copy of the menus may be the reply's now.
+        for (const auto& change : changedFiles(before))
+            EXPECT_EQ(change, "/info changed");
+        EXPECT_EQ(caption(4), newsCaption);
+        EXPECT_EQ(caption(3), shopCaption);
+        // The news tab and the shops tab show their strips and rows.
+        tapTab(4);
+        driver.settle(5, 0.2);
+        auto news = root<InformationViewController_Shop>(4);
+        ASSERT_TRUE(news);
+        EXPECT_GT(news->horizontedMenu()->itemCount(), 0) << "no news strip";
+        EXPECT_GT(news->tableView()->numberOfRowsInSection(0), 0) << "no news rows";
+        EXPECT_FALSE(news->tableView()->visibleCells().empty());
+        tapTab(3);
+        driver.settle(5, 0.2);
+        auto shops = root<ShopsViewController_Shop>(3);
+        ASSERT_TRUE(shops);
+        EXPECT_GT(shops->horizontedMenu()->itemCount(), 0) << "no shops strip";
+        EXPECT_GT(shops->tableView()->numberOfRowsInSection(0), 0) << "no shop rows";
         app.reset();
     }
 }

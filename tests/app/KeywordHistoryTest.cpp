@@ -3,6 +3,9 @@
 // loaded and deleted through the same encoded name without leaving the folder.
 #include "AppShellFixture.h"
 #include "app/KeywordHistory.h"
+#include "platform/foundation/Text.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -98,6 +101,25 @@ TEST_F(KeywordHistoryTest, AwkwardKeywordsStayInsideTheFolderAndRoundTrip)
         KeywordHistory::forget(keywords, c.keyword, KeywordScope::Product, folder());
     EXPECT_TRUE(files::list(folder()).empty());
     EXPECT_EQ(keywords["product"], Value::array());
+}
+
+// A full disk: the keyword stays for this run, the keywords kept before stay on disk, and the
+// member is told this one will not be kept.
+TEST_F(KeywordHistoryTest, AKeywordThatCannotBeStoredIsKeptForTheRunAndTheMemberIsTold)
+{
+    peersDown();
+    launch();
+    Value& keywords = app->keywords();
+    ASSERT_TRUE(KeywordHistory::remember(keywords, "龙井", KeywordScope::Product));
+    EXPECT_TRUE(alertMessages().empty());
+    files::testing::setWriteFailure([](const std::string& path) { return text::contains(path, "/keywords/") ? ENOSPC : 0; });
+    EXPECT_FALSE(KeywordHistory::remember(keywords, "碧螺春", KeywordScope::Product));
+    files::testing::setWriteFailure(nullptr);
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"搜索记录未能保存到本机"});
+    driver.advance(1);
+    screenshot("keyword_not_stored.png");
+    EXPECT_EQ(keywords["product"], arrayOf({"龙井", "碧螺春"}));
+    EXPECT_EQ(files::list(folder()), std::vector<std::string>{"龙井.kp"});
 }
 
 } // namespace

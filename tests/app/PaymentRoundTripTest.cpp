@@ -9,11 +9,19 @@
 #include "data/PortalOperations.h"
 #include "data/ServerReply.h"
 #include "peers/PaymentKeys.h"
+#include "peers/PortalStore.h"
 #include "platform/services/AlipayKit.h"
+#include "platform/host/ScriptRunner.h"
 #include "platform/services/PaymentApplicationScreen.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "screens/commerce/KXAlixPay.h"
+#include "screens/commerce/AddressViewController.h"
+#include "screens/commerce/OrderViewController.h"
+#include "screens/commerce/PaidOrders.h"
 #include "screens/commerce/PayingOrder.h"
+
+#include <mutex>
 
 namespace {
 
@@ -118,6 +126,92 @@ protected:
     Value storedPendingList() const
     {
         return plist::readFile(AppDelegate::unupdatedOrderIdsPath()).value_or(Value());
+    }
+
+    // The reports peers/ has received of one order.
+    std::size_t reportsOf(long long orderId) const
+    {
+        std::size_t n = 0;
+        for (const auto& r : requestsFor("Upgradeorders"))
+            n += r.args["orderid"] == orderId ? 1 : 0;
+        return n;
+    }
+
+    // An order placed, stored and handed to the payment application as the pay-way screen does
+    // it; answers the URL with which the payment application returns it paid, its screen gone.
+    std::string paidResultOfNewOrder()
+    {
+        app->order() = placeOrder();
+        EXPECT_TRUE(PayingOrder::store(app->order(), PayingOrder::filePath()));
+        auto screen = handOver(app->order());
+        EXPECT_TRUE(screen);
+        if (!screen)
+            return "";
+        const std::string url = screen->returnURL(AlipayKit::kPaid);
+        screen->dismissViewControllerAnimated_completion(false, nullptr);
+        driver.advance(1);
+        return url;
+    }
+
+    // A new run of the client, as after the process ended: nothing of the old one is kept but the
+    // files of the application home.
+    void launchAgain(const Value& options = Value::object())
+    {
+        dismissAlerts();
+        UIApplication::sharedApplication()->resetForTesting();
+        ClientServices::install(application());
+        launch(options);
+    }
+
+    // Walks the client as a person does, in the tours' script form; `shot` pictures go to the
+    // screenshot folder.
+    void walk(const std::string& script)
+    {
+        host::ScriptError error;
+        const auto steps = host::parseScript(script, error);
+        ASSERT_TRUE(steps) << "line " << error.line << ": " << error.reason;
+        // The clock is the test's: it moves only between the steps. Before each step the replies
+        // come in and time goes by, so that what the step looks for has arrived, slid into place
+        // and the notices over it have gone.
+        host::ScriptRunner::Options options;
+        options.screenshotFolder = TP_SCREENSHOT_DIR;
+        options.findTimeout = 5;
+        options.timerHorizon = 0;
+        host::ScriptRunner runner(driver, options);
+        for (const auto& step : *steps) {
+            driver.settleWithRequests(10, 0.1);
+            driver.advance(2.5);
+            driver.settle(10, 0.1);
+            const auto result = runner.run({step});
+            ASSERT_TRUE(result.ok) << "line " << result.line << ": " << result.message;
+        }
+    }
+    // The top screen of the tab shown now.
+    std::shared_ptr<UIViewController> topScreen() const
+    {
+        for (const auto& nav : app->splashMenu()->controllers())
+            if (nav->view()->window() && !nav->view()->isHidden())
+                return nav->topViewController();
+        return nullptr;
+    }
+    std::size_t stackDepth() const
+    {
+        for (const auto& nav : app->splashMenu()->controllers())
+            if (nav->view()->window() && !nav->view()->isHidden())
+                return nav->viewControllers().size();
+        return 0;
+    }
+
+    // Files in Documents beside the payment's own (temporary files of their writes left over).
+    static std::vector<std::string> leftovers()
+    {
+        std::vector<std::string> out;
+        const std::string documents = std::filesystem::path(AppDelegate::unupdatedOrderIdsPath()).parent_path().string();
+        for (const auto& name : files::list(documents))
+            for (const char* file : {"paying.order.", "unupdatedOrderIds.alix.", "paidOrders.plist."})
+                if (name.starts_with(file))
+                    out.push_back(name);
+        return out;
     }
 };
 
@@ -359,42 +453,422 @@ TEST_F(PaymentTest, AReturnURLThatLaunchesTheClientIsHandledWithTheStoredOrder)
     EXPECT_EQ(app->order()["state"], "0");
     EXPECT_EQ(app->unupdatedOrderIds(), Value::array({"77"}));
     EXPECT_EQ(storedPendingList(), Value::array({"77"}));
+    EXPECT_EQ(PaidOrders::load(PaidOrders::filePath()), Value({{"N77", "77"}}));
     ASSERT_TRUE(waitForRequests("Upgradeorders", 1));
     EXPECT_EQ(requestsFor("Upgradeorders")[0].args["orderid"], 77);
 }
 
-// Both ids are sent at launch and again after the menu reply; the centre runs up to four requests
-// at once, so the server may see the two of a round in either order. The server holds its answers
-// to the reports until both rounds are in: a confirmation that came before the menu reply would
-// take its id off the list, and rightly, the second round would not send it again.
-TEST_F(PaymentTest, PendingIdsAreReportedAtLaunchAndAgainAfterTheMenus)
+// A paid result that starts the client is reported once: not again by the launch's round of
+// pending reports, nor by the round after the menus, while its report is on its way; once the
+// portal has accepted it, never again.
+TEST_F(PaymentTest, AResultThatLaunchesTheClientIsReportedOnce)
+{
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    const std::string url = paidResultOfNewOrder();
+    ASSERT_FALSE(url.empty());
+    const long long orderId = value::integerValue(app->order()["orderid"]);
+    // The portal holds its answers, so that every round of the launch finds the report still out.
+    addFault("Upgradeorders", peers::FaultKind::Stall, 0);
+    launchAgain({{UIApplicationLaunchOptionsURLKey, url}});
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"支付 成功！"});
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_TRUE(waitForRequests("Upgradeorders", 1));
+    driver.settle(1);
+    fadeCover();
+    driver.settle(1);
+    EXPECT_EQ(reportsOf(orderId), 1u);
+    EXPECT_TRUE(app->reportInFlight(orderId));
+    server->faults().clear();
+    server->releaseStalled();
+    ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
+    EXPECT_FALSE(app->reportInFlight(orderId));
+    // Accepted: later occasions (another menu reply, time going by) send nothing more.
+    const std::size_t menus = requestsFor("gettype").size();
+    app->sendMenuRequest();
+    ASSERT_TRUE(waitForRequests("gettype", menus + 1));
+    driver.settleWithRequests(10, 0.1);
+    driver.advance(AppDelegate::kReportRetryLongestPause);
+    driver.settleWithRequests(10, 0.1);
+    EXPECT_EQ(reportsOf(orderId), 1u);
+    EXPECT_TRUE(server->store().order(orderId)->paid);
+}
+
+// Ids left pending by an earlier run are reported at launch, each once while its report is on its
+// way: the round after the menus does not send them again.
+TEST_F(PaymentTest, PendingIdsAreReportedOnceAtLaunchWhileTheirReportsAreOnTheirWay)
 {
     files::makeFolders((m_root / "home" / "Documents").string());
     ASSERT_TRUE(plist::writeFile(AppDelegate::unupdatedOrderIdsPath(), Value::array({"13", "12"})));
     addFault("Upgradeorders", peers::FaultKind::Stall, 0);
     launch();
     ASSERT_TRUE(waitForMenus());
-    ASSERT_TRUE(waitForRequests("Upgradeorders", 4));
+    ASSERT_TRUE(waitForRequests("Upgradeorders", 2));
+    driver.settle(1);
+    EXPECT_EQ(reportsOf(13), 1u);
+    EXPECT_EQ(reportsOf(12), 1u);
+    server->faults().clear();
     server->releaseStalled();
-    std::vector<long long> ids;
-    for (const auto& r : requestsFor("Upgradeorders"))
-        ids.push_back(r.args["orderid"].get<long long>());
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), 13), 2);
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), 12), 2);
+    ASSERT_TRUE(driver.waitFor([&] { return !app->reportInFlight(12) && !app->reportInFlight(13); }));
+    driver.settleWithRequests(10, 0.1);
+    EXPECT_EQ(requestsFor("Upgradeorders").size(), 2u);
 }
 
-TEST_F(PaymentTest, AConfirmationRemovesOnlyTheFirstEntryOfItsId)
+// Files an earlier version left: an order it stored paid (before paid orders were kept by number)
+// joins the paid orders at launch, so it stays known as paid once another order replaces it; a
+// pending id stays known as paid by its id.
+TEST_F(PaymentTest, OrdersStoredPaidByAnEarlierVersionStayKnownAsPaid)
+{
+    ASSERT_TRUE(PayingOrder::store({{"state", "0"}, {"paid", "1"}, {"orderid", "9"}, {"order_no", "N9"}}, PayingOrder::filePath()));
+    ASSERT_TRUE(plist::writeFile(AppDelegate::unupdatedOrderIdsPath(), Value::array({"8"})));
+    server->stop();
+    launch();
+    app->order() = PayingOrder::startForCart(1, Value::array({1}), 100);
+    EXPECT_TRUE(app->isPaidHere({{"order_no", "N9"}, {"orderid", "9"}}));
+    EXPECT_TRUE(app->isPaidHere({{"order_no", "N8"}, {"orderid", "8"}}));
+    EXPECT_FALSE(app->isPaidHere({{"order_no", "N7"}, {"orderid", "7"}}));
+    EXPECT_EQ(PaidOrders::load(PaidOrders::filePath()), Value({{"N9", "9"}}));
+}
+
+// The portal has the payment once it accepts a report: every entry of that id leaves the list (an
+// older run may have written one twice), so the order is not reported again.
+TEST_F(PaymentTest, AConfirmationRemovesEveryEntryOfItsId)
 {
     files::makeFolders((m_root / "home" / "Documents").string());
-    ASSERT_TRUE(plist::writeFile(AppDelegate::unupdatedOrderIdsPath(), Value::array({"12", "12"})));
+    ASSERT_TRUE(plist::writeFile(AppDelegate::unupdatedOrderIdsPath(), Value::array({"12", "13", "12"})));
     server->stop();
     launch();
     app->kxDataCenter_loadingFinishedWithDataString_withUserInfo(app->dataCenter().get(), R"({"flag":1,"msg":"ok"})",
                                                                  {{"operate", "Upgradeorders"}, {"orderid", "12"}});
-    EXPECT_EQ(app->unupdatedOrderIds(), Value::array({"12"}));
-    EXPECT_EQ(storedPendingList(), Value::array({"12"}));
-    EXPECT_EQ(app->indexOfOrderIdInUnupdatedOrderIds(12), 0);
-    EXPECT_EQ(app->indexOfOrderIdInUnupdatedOrderIds(13), -1);
+    EXPECT_EQ(app->unupdatedOrderIds(), Value::array({"13"}));
+    EXPECT_EQ(storedPendingList(), Value::array({"13"}));
+    EXPECT_EQ(app->indexOfOrderIdInUnupdatedOrderIds(12), -1);
+    EXPECT_EQ(app->indexOfOrderIdInUnupdatedOrderIds(13), 0);
+}
+
+// The run ends at every step of storing a payment (after each temporary file is complete, and after
+// each rename), and the client is launched again: what was stored says either "not yet paid here"
+// (the same result, opened again, pays and reports) or "paid and still to report" (the launch
+// reports it, and the same result is refused as paid). Either way the portal hears of the payment
+// exactly once, and no temporary file stays behind.
+TEST_F(PaymentTest, AKillAtAnyStepOfStoringAPaymentLosesNoReportAndDoublesNone)
+{
+    struct Ended {};
+    using files::testing::WriteStep;
+    launch();
+    ASSERT_TRUE(waitForMenus());
+
+    // The steps of storing one payment, as the file layer sees them.
+    // Only the files of Documents count: picture workers may store pictures meanwhile.
+    std::mutex stepsLock;
+    std::vector<std::pair<std::string, WriteStep>> steps;
+    files::testing::setWriteStepHook([&](const std::string& path, WriteStep step) {
+        if (!text::contains(path, "/Documents/"))
+            return;
+        std::lock_guard<std::mutex> guard(stepsLock);
+        steps.emplace_back(std::filesystem::path(path).filename().string(), step);
+    });
+    const std::string first = paidResultOfNewOrder();
+    steps.clear();
+    EXPECT_TRUE(application().handleIncomingURL(first, kPaymentClient));
+    files::testing::setWriteStepHook(nullptr);
+    ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
+    // The pending report is stored first.
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps[0], std::make_pair(std::string("unupdatedOrderIds.alix"), WriteStep::TemporaryWritten));
+    EXPECT_EQ(steps[1], std::make_pair(std::string("unupdatedOrderIds.alix"), WriteStep::Renamed));
+    dismissAlerts();
+
+    for (std::size_t end = 0; end < steps.size(); ++end) {
+        const auto [file, step] = steps[end];
+        SCOPED_TRACE(file + (step == WriteStep::Renamed ? " renamed" : " written"));
+        const std::string url = paidResultOfNewOrder();
+        const long long orderId = value::integerValue(app->order()["orderid"]);
+        const std::string orderNo = app->order()["order_no"].get<std::string>();
+        files::testing::setWriteStepHook([target = steps[end]](const std::string& path, WriteStep s) {
+            if (text::contains(path, "/Documents/") && std::make_pair(std::filesystem::path(path).filename().string(), s) == target)
+                throw Ended{};
+        });
+        EXPECT_THROW(application().handleIncomingURL(url, kPaymentClient), Ended);
+        files::testing::setWriteStepHook(nullptr);
+        EXPECT_EQ(reportsOf(orderId), 0u);
+
+        launchAgain();
+        ASSERT_TRUE(waitForMenus());
+        driver.settleWithRequests(10, 0.1);
+        EXPECT_TRUE(leftovers().empty()) << testing::PrintToString(leftovers());
+        // From the pending list's rename on, the payment is stored as paid and still to report.
+        const bool storedPaid = end >= 1;
+        EXPECT_EQ(reportsOf(orderId), storedPaid ? 1u : 0u);
+        EXPECT_EQ(app->isPaidHere({{"order_no", orderNo}}), storedPaid);
+        EXPECT_TRUE(application().handleIncomingURL(url, kPaymentClient));
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{storedPaid ? "该订单已支付" : "支付 成功！"});
+        dismissAlerts();
+        ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
+        driver.settleWithRequests(10, 0.1);
+        EXPECT_EQ(reportsOf(orderId), 1u);
+        EXPECT_TRUE(server->store().order(orderId)->paid);
+        EXPECT_TRUE(app->isPaidHere({{"order_no", orderNo}}));
+        EXPECT_TRUE(PaidOrders::contains(PaidOrders::load(PaidOrders::filePath()), orderNo));
+    }
+}
+
+// A result other than paid says what happened: the payment client's memo when it is clean text,
+// else the words that client uses for the status. Nothing is recorded.
+TEST_F(PaymentTest, AResultThatIsNotPaidSaysWhatHappenedInCleanWords)
+{
+    launch();
+    const std::string base = "wxtradeportal0450://safepay/?resultStatus=";
+    const struct {
+        const char* name;
+        std::string query;
+        std::string message;
+    } cases[] = {
+        {"cancelled without memo", "6001", "用户中途取消"},
+        {"cancelled with an empty memo", "6001&memo=", "用户中途取消"},
+        {"cancelled with a blank memo", "6001&memo=%20%E3%80%80", "用户中途取消"},
+        {"failed without memo", "4000", "订单支付失败"},
+        {"network without memo", "6002", "网络连接出错"},
+        {"processing without memo", "8000", "正在处理中"},
+        {"unknown status without memo", "1234", "未知错误"},
+        {"the client's own memo", "6001&memo=" + text::percentEncodeComponent("用户中途取消"), "用户中途取消"},
+        {"another clean memo", "4000&memo=" + text::percentEncodeComponent("余额不足 (code 7)"), "余额不足 (code 7)"},
+        {"invalid UTF-8", "6001&memo=%FF%FEabc", "用户中途取消"},
+        {"a cut character", "4000&memo=%E6%94", "订单支付失败"},
+        {"NUL inside", "6001&memo=%E6%94%AF%00%E4%BB%98", "用户中途取消"},
+        {"escape sequence", "4000&memo=%1B%5B31m%E5%A4%B1%E8%B4%A5", "订单支付失败"},
+        {"line break", "4000&memo=a%0Ab", "订单支付失败"},
+        {"direction override", "6001&memo=abc%E2%80%AEdef", "用户中途取消"},
+        {"over long", "6001&memo=" + std::string(201, 'x'), "用户中途取消"},
+        {"long but within", "6001&memo=" + std::string(200, 'x'), std::string(200, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->order() = {{"state", "1"}, {"orderid", "5"}, {"order_no", "N5"}};
+        EXPECT_FALSE(application().handleIncomingURL(base + c.query, kPaymentClient));
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
+        ASSERT_EQ(UIAlertView::visibleAlertViews().size(), 1u);
+        EXPECT_EQ(UIAlertView::visibleAlertViews()[0]->title(), "提示");
+        dismissAlerts();
+        EXPECT_EQ(app->order()["state"], "0");
+        EXPECT_TRUE(app->unupdatedOrderIds().empty());
+    }
+}
+
+// A full disk as a payment is stored: nothing is written (the files keep "not yet paid here" and
+// what they held), the user is told, the report goes out at once, and the order counts as paid for
+// the rest of the run.
+TEST_F(PaymentTest, AFullDiskWhileStoringAPaymentIsToldAndLosesNothingStored)
+{
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    const std::string url = paidResultOfNewOrder();
+    const long long orderId = value::integerValue(app->order()["orderid"]);
+    const std::string orderNo = app->order()["order_no"].get<std::string>();
+    const auto storedOrder = files::readWhole(PayingOrder::filePath());
+    ASSERT_TRUE(storedOrder);
+    // The portal holds its answer, so that the report's confirmation writes nothing meanwhile.
+    addFault("Upgradeorders", peers::FaultKind::Stall, 0);
+    std::vector<std::pair<LogLevel, std::string>> lines;
+    auto previous = logging::setSink([&](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+    files::testing::setWriteFailure([](const std::string& path) { return text::contains(path, "/Documents/") ? ENOSPC : 0; });
+    EXPECT_TRUE(application().handleIncomingURL(url, kPaymentClient));
+    EXPECT_EQ(alertMessages(), (std::vector<std::string>{"支付 成功！", "支付记录未能保存到本机，请保持网络连接，直到订单状态更新"}));
+    driver.advance(1);
+    screenshot("payment_not_stored.png");
+    ASSERT_TRUE(waitForRequests("Upgradeorders", 1));
+    EXPECT_EQ(reportsOf(orderId), 1u);
+    EXPECT_TRUE(app->isPaidHere({{"order_no", orderNo}}));
+    EXPECT_EQ(files::readWhole(PayingOrder::filePath()), storedOrder);
+    EXPECT_FALSE(files::exists(AppDelegate::unupdatedOrderIdsPath()));
+    EXPECT_FALSE(files::exists(PaidOrders::filePath()));
+    EXPECT_TRUE(leftovers().empty());
+    // One warning for the one write tried; the paid state is not stored without its report.
+    std::vector<std::string> warnings;
+    for (const auto& [level, line] : lines)
+        if (level >= LogLevel::Warning && text::contains(line, "could not store"))
+            warnings.push_back(line);
+    EXPECT_EQ(warnings, std::vector<std::string>{"could not store unupdatedOrderIds.alix: No space left on device"});
+    files::testing::setWriteFailure(nullptr);
+    logging::setSink(std::move(previous));
+    server->faults().clear();
+    server->releaseStalled();
+    // The portal accepts: the payment is known there, and the run goes on knowing it paid.
+    ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
+    EXPECT_TRUE(server->store().order(orderId)->paid);
+    EXPECT_TRUE(app->isPaidHere({{"order_no", orderNo}}));
+}
+
+
+// The buy-now road by taps, from the supply tab to the payment application's Pay and back in the
+// client with the order paid (the tours' buy road).
+constexpr const char* kBuyAndPay = R"(tap 供求
+expect 绿茶
+tap 绿茶
+expect 西湖龙井
+tap 西湖龙井
+expect 西湖龙井 一级 250克
+tap 西湖龙井 一级 250克
+expect 价格：
+drag 200,455 200,455
+expect 选择商品属性
+tap 250克
+tap 礼盒装
+tap #8104
+type \b3
+tap #8103
+expect 登 录
+tap #10000
+type 13800138000
+tap #10001
+type demo123456
+tap #1001
+expect 选择商品属性
+tap #8103
+expect 选择配送地址
+tap #10000
+type 王小明
+tap #10001
+type 13800138000
+tap 选择配送省市区
+expect 完成
+drag 300,242 300,242
+tap #30000
+type 龙井路1号
+tap #30001
+type 310000
+tap #8105
+expect 请选择支付方式
+drag 82,155 82,155
+expect 金额: 560.50 元
+tap 发送
+expect 支付 成功！
+tap 确定
+expect 该订单已支付
+)";
+
+// The member centre of the More tab, with the member logged in there.
+constexpr const char* kLogIn = R"(tap #15
+expect version:2.0.2
+tap #1000
+expect 输入您的手机号码
+tap #10000
+type 13800138000
+tap #10001
+type demo123456
+tap #1001
+expect 会员中心
+)";
+
+// An order paid on this device, with the portal refusing to hear of it, is never offered for
+// payment again: not after a cart check-out has replaced the order held in memory, not in a detail
+// opened from the order list (which still lists it as to be paid), and not after a restart. Once
+// the portal accepts the report and its list shows the order paid, the device forgets it.
+TEST_F(PaymentTest, APaidOrderIsNotOfferedForPaymentAgainAfterACheckOutOrARestart)
+{
+    addFault("Upgradeorders", peers::FaultKind::Flag0, 0);
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    fadeCover();
+    walk(kBuyAndPay);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string orderNo = app->order()["order_no"].get<std::string>();
+    const long long orderId = value::integerValue(app->order()["orderid"]);
+    ASSERT_FALSE(orderNo.empty());
+    ASSERT_TRUE(server->store().order(orderId));
+    EXPECT_FALSE(server->store().order(orderId)->paid);
+
+    // The cart's check-out replaces the order in memory; the paid order's detail offers no payment.
+    walk("back\nexpect 选择配送地址\nback\nexpect 选择商品属性\nback\nexpect 价格：\nback\nback\nexpect 白茶\n");
+    ASSERT_FALSE(HasFatalFailure());
+    walk(std::string("tap #15\nexpect version:2.0.2\ntap #1000\nexpect 会员中心\ntap 购物车\nexpect 总金额：\n") +
+         "tap 结算(3)\nexpect 选择配送地址\nback\nexpect 总金额：\nback\nexpect 会员中心\n");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(app->order().contains("order_no"));
+    const std::size_t accounts = requestsFor("GetPayAccount").size();
+    walk("tap 我的订单\nexpect 未完成\ntap 订单编号：" + orderNo + "\nexpect 订单详情\nshot payment_paid_order_detail.png\n");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    EXPECT_EQ(requestsFor("GetPayAccount").size(), accounts);
+
+    // After a restart, with the member logged in again.
+    launchAgain();
+    ASSERT_TRUE(waitForMenus());
+    fadeCover();
+    walk(std::string(kLogIn) + "tap 我的订单\nexpect 未完成\ntap 订单编号：" + orderNo + "\nexpect 订单详情\n");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    EXPECT_TRUE(PaidOrders::contains(app->paidOrders(), orderNo));
+
+    // The portal hears of it at last: its list shows the order paid, and the device lets it go.
+    server->faults().clear();
+    driver.advance(AppDelegate::kReportRetryLongestPause);
+    ASSERT_TRUE(driver.waitFor([&] { return app->unupdatedOrderIds().empty(); }));
+    EXPECT_TRUE(server->store().order(orderId)->paid);
+    walk("back\nexpect 未完成\nback\nexpect 会员中心\ntap 我的订单\nexpect 未完成\n");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(PaidOrders::contains(app->paidOrders(), orderNo));
+    EXPECT_FALSE(PaidOrders::contains(PaidOrders::load(PaidOrders::filePath()), orderNo));
+}
+
+// The order buttons take one tap while their request is on its way: the order detail's 支付 asks
+// once for the shop's account, the cart's 结算 starts one check-out, and the pay-way screen places
+// the cart's order once. Once the answer is in, the next tap asks again.
+TEST_F(PaymentTest, TheOrderButtonsSendOneRequestPerTapWhileItIsOnItsWay)
+{
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    fadeCover();
+    walk(std::string(kLogIn) + "tap 我的订单\nexpect 未完成\ntap .AlixPayCell\nexpect 订单详情\n");
+    ASSERT_FALSE(HasFatalFailure());
+    auto detail = std::dynamic_pointer_cast<OrderViewController>(topScreen());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    addFault("GetPayAccount", peers::FaultKind::Stall, 0);
+    const std::size_t accounts = requestsFor("GetPayAccount").size();
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    ASSERT_TRUE(waitForRequests("GetPayAccount", accounts + 1));
+    driver.settle(1);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    driver.settle(1);
+    EXPECT_EQ(requestsFor("GetPayAccount").size(), accounts + 1);
+    // Answered (this shop has no account with the payment service, which is said): the next tap
+    // asks again.
+    server->faults().clear();
+    server->releaseStalled();
+    ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
+    driver.advance(3);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
+    ASSERT_TRUE(waitForRequests("GetPayAccount", accounts + 2));
+    ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
+    EXPECT_FALSE(AlipayKit::currentPaymentScreen());
+
+    // Two quick taps on 结算 push one address form (the second lands on the form sliding in).
+    walk("back\nexpect 未完成\nback\nexpect 会员中心\ntap 购物车\nexpect 结算(3)\n");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t depth = stackDepth();
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("结算(3)")));
+    driver.tap(host::ViewQuery::withText("结算(3)"));
+    driver.advance(1);
+    EXPECT_EQ(stackDepth(), depth + 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AddressViewController>(topScreen()));
+
+    // Two quick taps on cash on delivery place the cart's order once.
+    walk("tap 选择配送省市区\nexpect 完成\ndrag 300,242 300,242\ntap #10000\ntype 王小明\ntap #10001\ntype 13800138000\n"
+         "tap #30000\ntype 龙井路1号\ntap #30001\ntype 310000\ntap #8105\nexpect 请选择支付方式\n");
+    ASSERT_FALSE(HasFatalFailure());
+    addFault("ShopCarOrder", peers::FaultKind::Stall, 0);
+    driver.tap(CGPointMake(160, 180));
+    driver.tap(CGPointMake(160, 180));
+    ASSERT_TRUE(waitForRequests("ShopCarOrder", 1));
+    driver.settle(1);
+    EXPECT_EQ(requestsFor("ShopCarOrder").size(), 1u);
+    server->faults().clear();
+    server->releaseStalled();
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"购物车信息已经成功转换成订单，即将返回到用户信息界面。"});
+    EXPECT_EQ(requestsFor("ShopCarOrder").size(), 1u);
 }
 
 }  // namespace

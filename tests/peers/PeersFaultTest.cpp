@@ -116,6 +116,25 @@ TEST_F(PeersFaultTest, DropAfterDoesTheOperationThenClosesWithoutAnswer) {
     EXPECT_TRUE(http_->Get("/ip"));
 }
 
+TEST_F(PeersFaultTest, DropKeptClosesOnlyAKeptAliveConnection) {
+    fault({{"target", "/ip"}, {"kind", "drop_kept"}, {"times", 1}});
+    // A connection for each request: every one is its connection's first, and answered.
+    EXPECT_TRUE(http_->Get("/ip"));
+    EXPECT_TRUE(http_->Get("/ip"));
+    // On one kept-alive connection the first is answered and the second dropped.
+    httplib::Client kept("127.0.0.1", server_->port());
+    kept.set_keep_alive(true);
+    kept.set_read_timeout(20, 0);
+    EXPECT_TRUE(kept.Get("/ip"));
+    EXPECT_FALSE(kept.Get("/ip"));
+    // Used up: a later request on a kept connection is answered.
+    EXPECT_TRUE(kept.Get("/ip"));
+    EXPECT_TRUE(kept.Get("/ip"));
+    std::vector<int> places;
+    for (const auto& r : control("GET", "/_peers/requests")) places.push_back(r["on_connection"].get<int>());
+    EXPECT_EQ(places, (std::vector<int>{1, 1, 1, 2, 1, 2}));
+}
+
 TEST_F(PeersFaultTest, DelayHoldsTheAnswerBack) {
     fault({{"target", "shopinfo"}, {"kind", "delay"}, {"ms", 150}});
     auto started = std::chrono::steady_clock::now();

@@ -97,7 +97,7 @@ TEST(PictureTable, RejectsRowsItCannotDraw)
 TEST(PicturePainter, EveryShapeDrawsInsideItsSize)
 {
     const char* shapes[] = {
-        "fill", "vgrad", "round", "pill", "frame", "field-top", "field-mid", "field-bottom", "line", "dash",
+        "fill", "vgrad", "round", "pill", "frame", "field-top", "field-mid", "field-bottom", "line", "rule-gap", "dash",
         "chevron-left", "chevron-right", "tri-up", "tri-down", "notch", "dot", "ring", "glow", "badge", "check",
         "box-on", "box-off", "box-part", "radio-on", "radio-off", "photo", "avatar", "cross", "play", "search",
         "back", "bubble-left", "bubble-right", "launch", "glyph", "disc", "char", "tab", "tile", "ribbon",
@@ -122,6 +122,22 @@ TEST(PicturePainter, EveryShapeDrawsInsideItsSize)
         EXPECT_GT(painted, 20);
     }
     EXPECT_FALSE(isKnownShape("squiggle"));
+}
+
+// The log-in form's divider leaves its middle open for the caption "微博共享" the form lays over it
+// (14-point text, 56 points wide): drawn at both ends, nothing under the caption.
+TEST(PicturePainter, TheCaptionedDividerLeavesItsMiddleOpen)
+{
+    PictureSpec spec;
+    spec.name = "会员-线@2x";
+    spec.width = 300;
+    spec.height = 1;
+    spec.shape = "rule-gap";
+    auto bitmap = paintPicture(spec, 2);
+    for (double x : {2.0, 100.0, 200.0, 298.0})
+        EXPECT_GT(bitmap.pixelAt(int(x * 2), 1).a, 200) << x;
+    for (double x = 150 - 30; x <= 150 + 30; x += 5)
+        EXPECT_EQ(bitmap.pixelAt(int(x * 2), 1).a, 0) << x;
 }
 
 // A cell of the plain home grid carries its name where the grid's invisible caption lies (top or

@@ -52,7 +52,7 @@ TEST_F(ImageLoadingPeers, SecondLoadOfAUrlReadsTheCacheWithoutAskingTheNetwork)
     ASSERT_EQ(requester->heard.size(), 2u);
     for (auto& [path, size] : requester->heard) {
         EXPECT_EQ(path, savingPath);
-        EXPECT_EQ(size.width, 148);
+        EXPECT_EQ(size.width, 308);
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(ImageLoadingPeers, ReusedViewShowsOnlyThePictureOfItsCurrentUrl)
     view->setImageUrl(logoUrl(3));
     executor.executor().runAll();
     main.loop.runUntilIdle();
-    EXPECT_EQ(view->imageView()->image()->size().width, 148);
+    EXPECT_EQ(view->imageView()->image()->size().width, 308);
     EXPECT_EQ(pictureRequests().size(), 2u);
 }
 

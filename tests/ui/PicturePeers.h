@@ -41,8 +41,8 @@ protected:
         std::filesystem::remove_all(m_dataDir, ec);
     }
 
-    // Addresses of pictures the picture host holds: shop logos (148×148) and
-    // shop photos (640×400, JPEG).
+    // Addresses of pictures the picture host holds: shop logos (308×228) and
+    // shop photos (640×380, JPEG).
     std::string logoUrl(int i) const { return sample->shops("")[i]["logoImageUrl"].get<std::string>(); }
     std::string photoUrl(int i) const
     {

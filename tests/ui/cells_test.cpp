@@ -4,6 +4,7 @@
 #include "platform/foundation/NSLock.h"
 #include "platform/foundation/Threads.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/host/HeadlessHost.h"
 #include "ui/HomepageCell.h"
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/ProductCell.h"
@@ -245,6 +246,60 @@ TEST_F(CellsTest, RecordsFillTheRowsAndMissingFieldsReadAsEmpty)
     shop->showRecord(Value::parse(R"({"name":"无名","levelid":1})"));
     EXPECT_EQ(shop->lAddress()->text(), "");
     EXPECT_DOUBLE_EQ(shop->ivAuthenticated()->alpha(), 0);
+}
+
+// The portal writes HTML entities into descriptions. Every row that shows one, in both looks,
+// decodes them as the item page does ("&ldquo;" is a quotation mark); names, prices and dates are
+// left as they come.
+TEST_F(CellsTest, RowsShowDescriptionsWithTheirEntitiesDecoded)
+{
+    const std::string raw = "特级品质。&ldquo;北京&rdquo;出品&nbsp;&lt;新茶&gt;";
+    const std::string shown = "特级品质。\u201C北京\u201D出品 <新茶>";
+    const Value product = {{"name", "龙井&ldquo;"}, {"description", raw}, {"price", "12.50"}};
+    const Value news = {{"title", "新茶&ldquo;"}, {"subtitle", raw}, {"date", "2013-05-02"}};
+    struct Case {
+        const char* look;
+        std::shared_ptr<UILabel> subtitle, title;
+    };
+    auto productCard = build<ProductCell>(&ProductCell::initWithStyleForProduct_reuseIdentifier, "supplyCell");
+    auto productPlain = build<ProductCell>(&ProductCell::initWithStyle_reuseIdentifier, ProductCell::kReuseIdentifier);
+    auto shopPageProduct = build<ProductCell>(&ProductCell::initWithStyleForProduct_reuseIdentifier, "supplyCell");
+    auto newsCard = build<HomepageCell>(&HomepageCell::initWithStyleForShop_reuseIdentifier, HomepageCell::kReuseIdentifier);
+    auto newsPlain = build<HomepageCell>(&HomepageCell::initWithStyle_reuseIdentifier, HomepageCell::kReuseIdentifier);
+    productCard->showRecord(product);
+    productPlain->showRecord(product);
+    shopPageProduct->showShopPageRecord(product);
+    newsCard->showRecord(news);
+    newsPlain->showRecord(news);
+    const Case cases[] = {
+        {"product, card look", productCard->lSubtitle(), productCard->lTitle()},
+        {"product, plain look", productPlain->lSubtitle(), productPlain->lTitle()},
+        {"a shop page's product", shopPageProduct->lSubtitle(), shopPageProduct->lTitle()},
+        {"news, card look", newsCard->lSubtitle(), newsCard->lTitle()},
+        {"news, plain look", newsPlain->lSubtitle(), newsPlain->lTitle()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        EXPECT_EQ(c.subtitle->text(), shown);
+        EXPECT_NE(c.title->text().find("&ldquo;"), std::string::npos);
+    }
+    EXPECT_EQ(productPlain->lPrice()->text(), "12.50");
+
+    // As drawn: the rows one under the other.
+    auto window = makeWindow();
+    window->setBackgroundColor(UIColor::whiteColor());
+    double y = 0;
+    const std::vector<std::shared_ptr<UITableViewCell>> rows = {productCard, productPlain, newsCard, newsPlain};
+    for (const auto& row : rows) {
+        const double height = row == productPlain || row == newsPlain ? 80 : 61;
+        row->setFrame(CGRectMake(0, y, 320, height));
+        window->addSubview(row);
+        y += height + 4;
+    }
+    host::HeadlessHost painter({320, 480});
+    std::filesystem::create_directories(TP_SCREENSHOT_DIR);
+    std::string error;
+    EXPECT_TRUE(painter.writePNG(TP_SCREENSHOT_DIR "/rows_decoded_descriptions.png", &error)) << error;
 }
 
 TEST_F(CellsTest, ASearchedShopShowsItsFirstUsablePictureOrTheDefaultLogo)

@@ -21,7 +21,7 @@ constexpr Color kWhite = Color::white(1);
 
 constexpr std::array kShapes = {
     "fill",  "vgrad",   "round",      "pill",   "frame",    "field-top",    "field-mid",     "field-bottom",
-    "line",  "dash",    "chevron-left", "chevron-right", "tri-up", "tri-down", "notch",   "dot",
+    "line",  "rule-gap", "dash",    "chevron-left", "chevron-right", "tri-up", "tri-down", "notch",   "dot",
     "ring",  "glow",    "badge",      "check",  "box-on",   "box-off",      "box-part",      "radio-on",
     "radio-off", "photo", "avatar",   "cross",  "play",     "search",       "back",          "bubble-left",
     "bubble-right", "launch", "glyph", "disc",  "char",     "tab",          "tile",          "ribbon",
@@ -207,6 +207,11 @@ void paint(const Canvas& c)
         fieldRow(c, false, true);
     } else if (shape == "line") {
         gc.fillRect(all, c.fill(kBorder));
+    } else if (shape == "rule-gap") {
+        // A divider whose middle is left open for the caption the screen lays over it.
+        const double gap = std::min(c.w * 0.4, 84.0), side = (c.w - gap) / 2;
+        gc.fillRect({{0, 0}, {side, c.h}}, c.fill(kBorder));
+        gc.fillRect({{c.w - side, 0}, {side, c.h}}, c.fill(kBorder));
     } else if (shape == "dash") {
         for (double x = 0; x < c.w; x += 7)
             gc.fillRect({{x, 0}, {std::min(4.0, c.w - x), c.h}}, c.fill(kBorder));

@@ -1,11 +1,16 @@
 #include "platform/foundation/Files.h"
 
 #include "platform/foundation/AppHome.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Plist.h"
 #include "tests/platform/foundation/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +116,93 @@ TEST(Files, EncodedNamesStayInsideTheirFolder)
     }
     EXPECT_EQ(files::list(folder).size(), 6u);
     EXPECT_EQ(files::list(home.path()), std::vector<std::string>{"box"});
+}
+
+// Records every log line with its level while it lives.
+class LevelCapture {
+public:
+    LevelCapture()
+    {
+        m_previous = logging::setSink([this](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+    }
+    ~LevelCapture() { logging::setSink(std::move(m_previous)); }
+    std::vector<std::pair<LogLevel, std::string>> lines;
+
+private:
+    logging::Sink m_previous;
+};
+
+// A full disk: every way to write a file fails whole, says so once as a warning naming the file
+// (never what it held), and leaves the old copy and no temporary file behind.
+TEST(Files, AWriteOnAFullDiskFailsWholeAndIsLoggedOnceAsAWarning)
+{
+    TempHome home;
+    const std::string path = home.path() + "/paying.order";
+    ASSERT_TRUE(files::writeAtomically(path, "old"));
+    const struct {
+        const char* name;
+        std::function<bool()> write;
+    } writes[] = {
+        {"bytes", [&] { return files::writeAtomically(path, "new secret-bytes"); }},
+        {"empty", [&] { return files::writeAtomically(path, ""); }},
+        {"property list", [&] { return plist::writeFile(path, Value{{"keycode", "new secret-bytes"}}); }},
+    };
+    files::testing::setWriteFailure([](const std::string& p) { return p.ends_with("/paying.order") ? ENOSPC : 0; });
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        LevelCapture log;
+        EXPECT_FALSE(w.write());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, LogLevel::Warning);
+        EXPECT_NE(log.lines[0].second.find("paying.order"), std::string::npos) << log.lines[0].second;
+        EXPECT_NE(log.lines[0].second.find("No space left on device"), std::string::npos) << log.lines[0].second;
+        EXPECT_EQ(log.lines[0].second.find("secret-bytes"), std::string::npos);
+        EXPECT_EQ(log.lines[0].second.find(home.path()), std::string::npos);
+        EXPECT_EQ(files::readWhole(path), "old");
+        EXPECT_EQ(files::list(home.path()), std::vector<std::string>{"paying.order"});
+    }
+    // Other files are written as ever, and quietly.
+    {
+        LevelCapture log;
+        EXPECT_TRUE(files::writeAtomically(home.path() + "/other", "x"));
+        EXPECT_TRUE(log.lines.empty());
+    }
+    files::testing::setWriteFailure(nullptr);
+    EXPECT_TRUE(files::writeAtomically(path, "new"));
+    EXPECT_EQ(files::readWhole(path), "new");
+}
+
+// A process that ends after a temporary file is complete and before its rename leaves the old copy
+// whole and the temporary file beside it, which removeLeftoverTemporaries takes away, and nothing
+// else.
+TEST(Files, WhatAWriteCutShortLeavesIsTheOldCopyAndATemporaryFileThatIsCleanedUp)
+{
+    TempHome home;
+    const std::string path = home.path() + "/unupdatedOrderIds.alix";
+    ASSERT_TRUE(files::writeAtomically(path, "old"));
+    for (const char* other : {"unupdatedOrderIds.alix.bak", "unupdatedOrderIds.alix.abcdefg", "unupdatedOrderIds.alix.ab-def",
+                              "paying.order.Ab3dEf", "unupdatedOrderIds.alixAb3dEf"})
+        ASSERT_TRUE(files::writeAtomically(home.path() + "/" + other, "keep"));
+    struct Ended {};
+    std::vector<files::testing::WriteStep> steps;
+    files::testing::setWriteStepHook([&](const std::string& p, files::testing::WriteStep step) {
+        if (p != path)
+            return;
+        steps.push_back(step);
+        if (step == files::testing::WriteStep::TemporaryWritten)
+            throw Ended{};
+    });
+    EXPECT_THROW(files::writeAtomically(path, "new"), Ended);
+    files::testing::setWriteStepHook(nullptr);
+    EXPECT_EQ(steps, std::vector<files::testing::WriteStep>{files::testing::WriteStep::TemporaryWritten});
+    EXPECT_EQ(files::readWhole(path), "old");
+    EXPECT_EQ(files::list(home.path()).size(), 7u);
+    EXPECT_EQ(files::removeLeftoverTemporaries(path), 1);
+    EXPECT_EQ(files::list(home.path()),
+              (std::vector<std::string>{"paying.order.Ab3dEf", "unupdatedOrderIds.alix", "unupdatedOrderIds.alix.ab-def",
+                                        "unupdatedOrderIds.alix.abcdefg", "unupdatedOrderIds.alix.bak",
+                                        "unupdatedOrderIds.alixAb3dEf"}));
+    EXPECT_EQ(files::removeLeftoverTemporaries(path), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every character a user can type or a server can send is drawn with a real glyph: Noto Sans CJK
 // first, then the fixed fallback faces of fonts.conf. pango marks a character that no visible face
 // has as an unknown glyph (drawn as a box with its code); the drawing layer counts those.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,41 @@ TEST(FontFallbackTest, EveryScriptAndSymbolIsDrawnWithARealGlyph)
             EXPECT_EQ(drawnFamilies(c.text, font), c.families);
         }
     }
+}
+
+// The faces the client may draw with are the chosen files and nothing else, whatever other Noto
+// packages put beside them in the same folders: no monospaced face (fonts-noto-mono, nor the
+// monospaced faces inside the CJK collection), no UI or Display variant (fonts-noto-ui-core,
+// fonts-noto-core's own Display), only upright regular and bold. Each of those could take
+// characters from the faces the text is meant to be drawn with.
+TEST(FontFallbackTest, OnlyTheChosenFacesAreVisible)
+{
+    ASSERT_TRUE(initializeFonts());
+    FcFontSet* fonts = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_GT(fonts->nfont, 0);
+    std::vector<std::string> families;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPattern* face = fonts->fonts[i];
+        FcChar8* file = nullptr;
+        FcChar8* family = nullptr;
+        ASSERT_EQ(FcPatternGetString(face, FC_FILE, 0, &file), FcResultMatch);
+        ASSERT_EQ(FcPatternGetString(face, FC_FAMILY, 0, &family), FcResultMatch);
+        const std::string name = reinterpret_cast<const char*>(family);
+        SCOPED_TRACE(reinterpret_cast<const char*>(file));
+        // (Spacing says nothing here: the emoji face and Noto Sans SignWriting count as monospaced.)
+        int slant = FC_SLANT_ROMAN, weight = FC_WEIGHT_REGULAR;
+        FcPatternGetInteger(face, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(face, FC_WEIGHT, 0, &weight);
+        EXPECT_EQ(slant, FC_SLANT_ROMAN) << name;
+        EXPECT_TRUE(weight == FC_WEIGHT_REGULAR || weight == FC_WEIGHT_BOLD) << name << " weighs " << weight;
+        for (const char* variant : {"Mono", " UI", "Display"})
+            EXPECT_EQ(name.find(variant), std::string::npos) << name;
+        families.push_back(name);
+    }
+    for (const char* needed : {"Noto Sans CJK SC", "Noto Sans", "Noto Sans Arabic", "Noto Sans Symbols2", "Noto Serif Tibetan",
+                               "Noto Color Emoji"})
+        EXPECT_NE(std::find(families.begin(), families.end(), needed), families.end()) << needed;
 }
 
 // The count can go up: a private-use character and an unassigned one have no face anywhere.

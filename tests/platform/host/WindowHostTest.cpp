@@ -2,6 +2,7 @@
 // mouse click into a tap.
 
 #include "HostTestSupport.h"
+#include "SdlTestSupport.h"
 #include "Xvfb.h"
 
 #include "platform/host/WindowHost.h"
@@ -25,61 +26,18 @@
 
 namespace {
 
+using host_testing::OverlookSdlAllocations;
+using host_testing::pushMouseButton;
+using host_testing::ScopedEnv;
 using host_testing::Xvfb;
 
-// Sets an environment variable for the test's duration.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
-// SDL's keyboard start-up on X loads the desktop-bus library (for input methods), which keeps
-// a buffer for the life of the process that SDL never hands back. The leak checker of sanitizer
-// builds is told to overlook SDL's allocations; in other builds these hooks are absent.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
-// Overlooks, in sanitizer builds, what SDL allocates on this thread while the host lives.
-class OverlookSdlAllocations {
-public:
-    OverlookSdlAllocations()
-    {
-        if (__lsan_disable)
-            __lsan_disable();
-    }
-    ~OverlookSdlAllocations()
-    {
-        if (__lsan_enable)
-            __lsan_enable();
-    }
-};
-
-void pushMouseButton(Uint32 type, int x, int y)
+// The only window SDL has: the host's.
+SDL_Window* theWindow()
 {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            return window;
+    return nullptr;
 }
 
 class WindowHostTest : public HostTest {};
@@ -91,13 +49,21 @@ protected:
     {
         if (!Xvfb::available())
             GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_TRUE(server.start(&error)) << error;
+        ASSERT_TRUE(server.start(&error, displaySize())) << error;
         display.emplace("DISPLAY", server.display());
         driver.emplace("SDL_VIDEODRIVER", "x11");
     }
+    // The display's size and depth.
+    virtual std::string displaySize() const { return "800x1200x24"; }
     Xvfb server;
     std::string error;
     std::optional<ScopedEnv> display, driver;
+};
+
+// The same on a laptop's display, too low for the window at scale 2.
+class WindowOnLaptopTest : public WindowOnXvfbTest {
+protected:
+    std::string displaySize() const override { return "1366x768x24"; }
 };
 
 TEST_F(WindowOnXvfbTest, StartsUnderXvfbDrawsAndAnswersAClick)
@@ -137,14 +103,6 @@ TEST_F(WindowOnXvfbTest, StartsUnderXvfbDrawsAndAnswersAClick)
     }
 }
 
-// The only window SDL has: the host's.
-SDL_Window* theWindow()
-{
-    for (Uint32 id = 1; id < 1000; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id))
-            return window;
-    return nullptr;
-}
 
 // What the window itself holds at a pixel of its own, as 0xRRGGBB.
 std::uint32_t windowPixel(int x, int y)
@@ -477,6 +435,164 @@ TEST_F(WindowOnXvfbTest, AScrollStepDrawsOnlyTheViewItMoves)
     EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), blue) << "a step of another's delegate drew only its view";
     for (int i = 0; i < 30 && pages->isScrolling(); ++i)
         nextStep();
+}
+
+// The scale a screen is shown at: 2 where that fits the room, else the largest that fits, the side
+// that runs out first taking its whole room.
+TEST_F(WindowHostTest, TheWindowTakesScaleTwoWhereItFitsElseTheLargestThatFits)
+{
+    const struct {
+        CGSize points, room;
+        double scale;
+    } cases[] = {
+        {{320, 480}, {800, 1200}, 2},
+        {{320, 480}, {640, 960}, 2},
+        {{320, 480}, {1366, 768}, 1.6},
+        {{320, 480}, {1024, 768}, 1.6},
+        {{320, 480}, {1366, 741}, 741.0 / 480},
+        {{320, 568}, {1366, 768}, 768.0 / 568},
+        {{480, 320}, {800, 1200}, 800.0 / 480},
+        {{320, 480}, {0, 0}, 2},  // a display that cannot tell
+    };
+    for (const auto& c : cases) {
+        const double scale = host::WindowHost::fittingScale(c.points, c.room);
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.points.width << "x" << c.points.height << " in " << c.room.width << "x"
+                                         << c.room.height;
+        if (c.room.width > 0) {
+            EXPECT_LE(host::WindowHost::pixelsFor(c.points.width, scale), c.room.width);
+            EXPECT_LE(host::WindowHost::pixelsFor(c.points.height, scale), c.room.height);
+        }
+    }
+}
+
+// --scale N (or =N) chooses the scale; TRADEPORTAL_SCALE does when no argument does.
+TEST_F(WindowHostTest, TheScaleOptionOverridesTheFit)
+{
+    ScopedEnv noScale("TRADEPORTAL_SCALE", "");
+    const char* none[] = {"tradeportal"};
+    EXPECT_FALSE(host::WindowHost::optionsFromArguments(1, const_cast<char**>(none)).scale);
+    const char* spaced[] = {"tradeportal", "--headless", "--scale", "1.25", "--tall"};
+    auto options = host::WindowHost::optionsFromArguments(5, const_cast<char**>(spaced));
+    ASSERT_TRUE(options.scale);
+    EXPECT_DOUBLE_EQ(*options.scale, 1.25);
+    EXPECT_EQ(options.screen, (CGSize{320, 568}));
+    const char* joined[] = {"tradeportal", "--scale=3"};
+    EXPECT_DOUBLE_EQ(host::WindowHost::optionsFromArguments(2, const_cast<char**>(joined)).scale.value_or(0), 3);
+    const char* bad[] = {"tradeportal", "--scale=-1"};
+    EXPECT_FALSE(host::WindowHost::optionsFromArguments(2, const_cast<char**>(bad)).scale);
+    ScopedEnv scale("TRADEPORTAL_SCALE", "1.5");
+    EXPECT_DOUBLE_EQ(host::WindowHost::optionsFromArguments(1, const_cast<char**>(none)).scale.value_or(0), 1.5);
+}
+
+// The window's rectangle on the display, in its pixels.
+SDL_Rect windowRect()
+{
+    SDL_Rect r{};
+    SDL_GetWindowPosition(theWindow(), &r.x, &r.y);
+    SDL_GetWindowSize(theWindow(), &r.w, &r.h);
+    return r;
+}
+
+bool wholyWithin(const SDL_Rect& inner, const SDL_Rect& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// A tap at `at` (points) given as window pixels at `scale`, as SDL hands a click over.
+void click(host::WindowHost& host, RunLoop::ScopedManualMain& main, CGPoint at, double scale)
+{
+    const int x = int(std::lround(at.x * scale)), y = int(std::lround(at.y * scale));
+    pushMouseButton(SDL_MOUSEBUTTONDOWN, x, y);
+    host.pumpOnce(0);
+    main.loop.advanceBy(0.05);
+    pushMouseButton(SDL_MOUSEBUTTONUP, x, y);
+    host.pumpOnce(0);
+}
+
+// On a 1366 × 768 display the 320 × 480 window is drawn at 1.6 (no larger: 768 pixels high), lies
+// wholly on the display, and a tap at its foot (where the tab strip is) lands on what is there; when
+// the interface turns to landscape the window turns within the display at no larger a scale, and
+// turned back it is where it was. --scale puts the window at that scale, at the display's top-left
+// where it does not fit.
+TEST_F(WindowOnLaptopTest, TheWindowLiesWhollyOnTheDisplayAndTapsLandAtItsScale)
+{
+    auto window = makeWindow();
+    auto strip = UIButton::buttonWithType(UIButtonType::Custom);
+    strip->setFrame(CGRectMake(0, 427, 320, 53));
+    strip->setBackgroundColor(UIColor::blueColor());
+    int taps = 0;
+    strip->addHandler_forControlEvents([&](UIControl*) { ++taps; }, UIControlEventTouchUpInside);
+    window->addSubview(strip);
+    const SDL_Rect display{0, 0, 1366, 768};
+
+    OverlookSdlAllocations overlook;
+    {
+        host::WindowHost host;
+        ASSERT_TRUE(host.open(&error)) << error;
+        host.pumpOnce(0);
+        EXPECT_DOUBLE_EQ(host.scale(), 1.6);
+        EXPECT_DOUBLE_EQ(UIScreen::mainScreen().scale(), 1.6);
+        const SDL_Rect upright = windowRect();
+        EXPECT_EQ(upright.w, 512);
+        EXPECT_EQ(upright.h, 768);
+        EXPECT_TRUE(wholyWithin(upright, display)) << upright.x << "," << upright.y << " " << upright.w << "x" << upright.h;
+        // Drawn at the scale itself, not stretched: the frame has the window's pixels.
+        EXPECT_EQ(host.frame().pixelWidth(), 512);
+        EXPECT_EQ(host.frame().pixelHeight(), 768);
+        EXPECT_EQ(windowPixel(int(160 * 1.6), int(470 * 1.6)), 0x0000ffu);
+        click(host, main, {300, 470}, 1.6);
+        EXPECT_EQ(taps, 1);
+        click(host, main, {300, 420}, 1.6);
+        EXPECT_EQ(taps, 1) << "a tap above the strip landed on it";
+
+        // Turned: 768 × 512 at the same scale, within the display, taps still land.
+        UIApplication::sharedApplication()->turnInterfaceToOrientation(UIInterfaceOrientation::LandscapeRight);
+        strip->setFrame(CGRectMake(0, 267, 480, 53));
+        host.setNeedsFrame();
+        host.pumpOnce(0);
+        // The X server answers the resize in its own time.
+        for (int i = 0; i < 200 && (windowRect().w != 768 || SDL_GetWindowSurface(theWindow())->w != 768); ++i)
+            host.pumpOnce(0.01);
+        const SDL_Rect turned = windowRect();
+        EXPECT_EQ(turned.w, 768);
+        EXPECT_EQ(turned.h, 512);
+        EXPECT_TRUE(wholyWithin(turned, display)) << turned.x << "," << turned.y;
+        EXPECT_EQ(host.shownSize(), (CGSize{480, 320}));
+        host.setNeedsFrame();
+        host.pumpOnce(0);
+        EXPECT_EQ(host.frame().pixelWidth(), 768);
+        EXPECT_EQ(windowPixel(int(460 * 1.6), int(300 * 1.6)), 0x0000ffu);
+        click(host, main, {460, 300}, 1.6);
+        EXPECT_EQ(taps, 2);
+
+        UIApplication::sharedApplication()->turnInterfaceToOrientation(UIInterfaceOrientation::Portrait);
+        strip->setFrame(CGRectMake(0, 427, 320, 53));
+        host.setNeedsFrame();
+        host.pumpOnce(0);
+        for (int i = 0; i < 200 && windowRect().w != 512; ++i)
+            host.pumpOnce(0.01);
+        const SDL_Rect back = windowRect();
+        EXPECT_EQ(back.x, upright.x);
+        EXPECT_EQ(back.y, upright.y);
+        EXPECT_EQ(back.w, 512);
+        EXPECT_EQ(back.h, 768);
+    }
+    {
+        host::WindowHost::Options options;
+        options.scale = 2;
+        host::WindowHost host(options);
+        ASSERT_TRUE(host.open(&error)) << error;
+        host.pumpOnce(0);
+        const SDL_Rect r = windowRect();
+        EXPECT_EQ(r.w, 640);
+        EXPECT_EQ(r.h, 960);
+        EXPECT_EQ(r.y, 0) << "the window's top (its navigation bar) is off the display";
+        click(host, main, {300, 300}, 2);
+        EXPECT_EQ(taps, 2);
+        click(host, main, {300, 440}, 2);
+        EXPECT_EQ(taps, 3);
+    }
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ public:
         return false;
     }
 
-    bool start(std::string* error)
+    // `screen` is the display's size and depth, as Xvfb takes it ("1366x768x24": a laptop's).
+    bool start(std::string* error, const std::string& screen = "800x1200x24")
     {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -44,7 +45,7 @@ public:
             return false;
         }
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x1200x24", "-nolisten", "tcp",
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                               nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

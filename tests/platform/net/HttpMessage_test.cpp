@@ -1,4 +1,4 @@
-// Reading an answer's body as text.
+// Reading an answer's body as text, and which requests go at most once.
 
 #include "platform/net/HttpMessage.h"
 
@@ -42,6 +42,37 @@ TEST(HttpHeadersTest, LookupIgnoresCaseAndTakesTheFirst) {
     EXPECT_EQ(findHttpHeader(headers, "Content-Encoding"), "gzip");
     EXPECT_EQ(findHttpHeader(headers, "set-cookie"), "a");
     EXPECT_EQ(findHttpHeader(headers, "Location"), std::nullopt);
+}
+
+// Whatever may change something on the server goes at most once unless its sender says it only
+// reads; a GET that spends something (a token exchange) says so too.
+TEST(HttpRequestSpecTest, WhatMayChangeSomethingGoesAtMostOnceUnlessItsSenderSaysOtherwise) {
+    struct Case {
+        std::string method;
+        std::string body;
+        std::optional<bool> said;
+        bool once;
+    };
+    const Case cases[] = {
+        {"", "", std::nullopt, false},          // a GET
+        {"GET", "", std::nullopt, false},
+        {"HEAD", "", std::nullopt, false},
+        {"options", "", std::nullopt, false},
+        {"", "a=1", std::nullopt, true},        // a POST
+        {"POST", "", std::nullopt, true},       // a form posted by a page
+        {"PUT", "x", std::nullopt, true},
+        {"DELETE", "", std::nullopt, true},
+        {"PATCH", "x", std::nullopt, true},
+        {"POST", "<soap/>", false, false},      // a read sent by POST keeps the resend
+        {"GET", "", true, true},                // a GET that spends a one-time code
+    };
+    for (const auto& c : cases) {
+        HttpRequestSpec spec;
+        spec.method = c.method;
+        spec.body = c.body;
+        spec.atMostOnce = c.said;
+        EXPECT_EQ(spec.isSentAtMostOnce(), c.once) << c.method << " " << c.body;
+    }
 }
 
 }  // namespace

@@ -63,12 +63,13 @@ TEST_F(WebViewTest, APageLoadsAndShowsItsBlocks)
     load(page("about.html"));
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + page("about.html") + " " + std::to_string(kOther), "start", "finish"}));
-    EXPECT_EQ(web->page().title, "about.html");
+    EXPECT_EQ(web->page().title, "关于我们 - 中国茶叶商贸网");
     ASSERT_GE(web->page().blocks.size(), 3u);
     EXPECT_EQ(web->page().blocks[0].text, "中国茶叶商贸网");
     EXPECT_TRUE(web->page().blocks[0].bold);
     EXPECT_EQ(web->page().blocks[0].fontSize, 24);
-    EXPECT_EQ(web->page().blocks[2].text, "好茶好器，尽在茶商网。");
+    EXPECT_EQ(web->page().blocks[1].text, "关于我们");
+    EXPECT_EQ(web->page().blocks.back().text, "好茶好器，尽在茶商网。");
     EXPECT_EQ(web->currentURL(), page("about.html"));
     EXPECT_FALSE(web->isLoading());
 }

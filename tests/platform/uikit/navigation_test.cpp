@@ -303,6 +303,80 @@ TEST_F(NavigationTest, ModalPresentAndDismiss)
     EXPECT_EQ(a->presentedViewController(), nullptr);
 }
 
+// A screen that shows only in the orientations it is given, over the whole window.
+class TurningScreen : public Screen {
+public:
+    TurningScreen(std::string name, CallLog& log, unsigned orientations) : Screen(std::move(name), log), m_orientations(orientations)
+    {
+    }
+    unsigned supportedInterfaceOrientations() override { return m_orientations; }
+
+private:
+    unsigned m_orientations;
+};
+
+// A presented screen that does not show upright turns the interface: the window takes the turned
+// screen, the presented view fills it, and what lies beneath keeps its frames; dismissed, the
+// interface stands upright again, everything where it was. A screen that also shows upright, or
+// one laid out under the status bar alone, turns nothing.
+TEST_F(NavigationTest, AScreenThatShowsOnlyInLandscapeTurnsTheInterfaceWhileItIsUp)
+{
+    auto nav = shownNav();
+    auto a = nav->topViewController();
+    auto app = UIApplication::sharedApplication();
+    const CGRect navFrame = nav->view()->frame(), aFrame = a->view()->frame();
+    const struct {
+        const char* name;
+        unsigned orientations;
+        bool fullScreen;
+        bool turns;
+    } cases[] = {
+        {"landscape only", UIInterfaceOrientationMaskLandscape, true, true},
+        {"landscape left only", UIInterfaceOrientationMaskLandscapeLeft, false, true},
+        {"upright or landscape", UIInterfaceOrientationMaskPortrait | UIInterfaceOrientationMaskLandscape, true, false},
+        {"upright", UIInterfaceOrientationMaskPortrait, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = alloc<TurningScreen>("M", log, c.orientations);
+        m->init();
+        m->setWantsFullScreenLayout(c.fullScreen);
+        log.clear();
+        a->presentViewController_animated_completion(m, true, nullptr);
+        advance(1);
+        const CGRect whole = c.turns ? CGRectMake(0, 0, 480, 320) : CGRectMake(0, 0, 320, 480);
+        EXPECT_EQ(UIScreen::mainScreen().isLandscape(), c.turns);
+        EXPECT_TRUE(RectNear(UIScreen::mainScreen().interfaceBounds(), whole));
+        EXPECT_TRUE(RectNear(UIScreen::mainScreen().bounds(), CGRectMake(0, 0, 320, 480))) << "the device turned";
+        EXPECT_TRUE(RectNear(window->frame(), whole));
+        const CGRect shown = c.fullScreen ? whole : CGRectMake(0, 20, whole.size.width, whole.size.height - 20);
+        EXPECT_TRUE(RectNear(m->view()->frame(), shown));
+        EXPECT_EQ(app->statusBarOrientation() == UIInterfaceOrientation::Portrait, !c.turns);
+        EXPECT_EQ(a->interfaceOrientation(), app->statusBarOrientation());
+        if (c.orientations == UIInterfaceOrientationMaskLandscapeLeft) {
+            EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientation::LandscapeLeft);
+        }
+        // What lies beneath was not laid out in the turned window.
+        EXPECT_TRUE(RectNear(nav->view()->frame(), navFrame));
+        EXPECT_TRUE(RectNear(a->view()->frame(), aFrame));
+        // A turn replaces the picture at once: it does not slide.
+        EXPECT_EQ(log.joined(), c.turns ? "M.didLoad A.willDisappear M.willAppear A.didDisappear M.didAppear"
+                                        : "M.didLoad A.willDisappear(a) M.willAppear(a) A.didDisappear(a) M.didAppear(a)");
+
+        log.clear();
+        m->dismissModalViewControllerAnimated(true);
+        advance(1);
+        EXPECT_EQ(log.joined(), c.turns ? "M.willDisappear A.willAppear M.didDisappear A.didAppear"
+                                        : "M.willDisappear(a) A.willAppear(a) M.didDisappear(a) A.didAppear(a)");
+        EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientation::Portrait);
+        EXPECT_FALSE(UIScreen::mainScreen().isLandscape());
+        EXPECT_TRUE(RectNear(window->frame(), CGRectMake(0, 0, 320, 480)));
+        EXPECT_TRUE(RectNear(nav->view()->frame(), navFrame));
+        EXPECT_TRUE(RectNear(a->view()->frame(), aFrame));
+        EXPECT_EQ(a->presentedViewController(), nullptr);
+    }
+}
+
 TEST_F(NavigationTest, MemoryWarningUnloadsHiddenViewsWhichReloadLater)
 {
     auto nav = shownNav();

@@ -228,6 +228,45 @@ TEST_F(TextInputTest, EachKeyboardTypeDrawsItsOwnKeysWithEveryLabelInTheFont)
               keysOf(UIKeyboardView::rowsFor(UIKeyboardType::NumberPad, UIReturnKeyType::Done)));
 }
 
+// A secret is drawn as a phone draws it: one round dot a character, about 6 points across, with
+// space between them (not a text of large bullets that touch).
+TEST_F(TextInputTest, ASecretShowsSmallRoundDotsWithSpaceBetween)
+{
+    auto f = field(CGRectMake(0, 0, 200, 30));
+    f->setSecureTextEntry(true);
+    f->setText("cha-2026");
+    gfx::BitmapContext bitmap({200, 30});
+    bitmap.context().fillRect({{0, 0}, bitmap.size()}, gfx::Color::white(1));
+    UIGraphicsPushContext(&bitmap.context());
+    f->drawRect(f->bounds());
+    UIGraphicsPopContext();
+    // Runs of dark pixels across the middle row of the line, and the tallest column of ink.
+    std::vector<std::pair<int, int>> runs;  // (start, length) in pixels
+    const int middle = bitmap.pixelHeight() / 2;
+    for (int x = 0; x < bitmap.pixelWidth(); ++x) {
+        const bool ink = bitmap.pixelAt(x, middle).r < 128;
+        if (ink && (runs.empty() || runs.back().first + runs.back().second != x))
+            runs.push_back({x, 0});
+        if (ink)
+            ++runs.back().second;
+    }
+    ASSERT_EQ(runs.size(), 8u) << "one dot a character";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_NEAR(runs[i].second / 2.0, 6, 1.5) << "dot " << i << " is not about 6 points across";
+        if (i > 0) {
+            EXPECT_GE((runs[i].first - runs[i - 1].first - runs[i - 1].second) / 2.0, 2) << "dots " << i - 1 << " and " << i << " touch";
+        }
+    }
+    int top = bitmap.pixelHeight(), bottom = -1;
+    for (int y = 0; y < bitmap.pixelHeight(); ++y)
+        if (bitmap.pixelAt(runs[0].first + runs[0].second / 2, y).r < 128) {
+            top = std::min(top, y);
+            bottom = y;
+        }
+    EXPECT_NEAR((bottom - top + 1) / 2.0, 6, 1.5) << "the dots are not round";
+    EXPECT_EQ(f->text(), "cha-2026");
+}
+
 TEST_F(TextInputTest, FirstResponderChangesAndKeyboardNotifications)
 {
     CallLog log;

@@ -33,6 +33,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace {
@@ -473,6 +474,49 @@ TEST_F(BuyNowTest, AddToCartSendsTheRowOnceAndWarnsOnASecondTry)
     EXPECT_EQ(requestsFor("AddShopCar").size(), 1u);
 }
 
+// With the quantity keyboard up, a tap on submit puts the keyboard down, so that what the cart
+// request brings ("提交失败", then "提交成功" on the next try) is seen and not left under it.
+TEST_F(BuyNowTest, TheAddToCartOutcomeIsSeenAboveTheKeyboard)
+{
+    UIKeyboard::sharedKeyboard().resetForTesting();
+    auto attributes = openAttributes(product(), false);
+    ASSERT_TRUE(attributes);
+    chooseAndCount(*attributes, "2");
+    submitAttributes();
+    logInThroughGate();
+    auto& keyboard = UIKeyboard::sharedKeyboard();
+    // The overlay's box on the screen lies wholly above the keyboard's top, or the keyboard is down.
+    auto seen = [&] {
+        auto hud = attributes->loadingView();
+        if (!hud || hud->alpha() == 0)
+            return false;
+        const CGRect box = hud->convertRect_toView(hud->bounds(), nullptr);
+        return !keyboard.isVisible() || CGRectGetMaxY(box) <= keyboard.frame().origin.y;
+    };
+    struct Try {
+        peers::FaultKind fault;
+        const char* outcome;
+        const char* shot;
+    };
+    for (const Try& t : {Try{peers::FaultKind::Drop, "提交失败", "attributes_cart_failed.png"},
+                         Try{peers::FaultKind::Normal, "提交成功", "attributes_cart_added.png"}}) {
+        SCOPED_TRACE(t.outcome);
+        typeInto(attributes->tfNumber(), "2");
+        ASSERT_TRUE(keyboard.isVisible());
+        addFault("AddShopCar", t.fault);
+        const auto before = requestsFor("AddShopCar").size();
+        tapView(attributes->bSubmit());
+        ASSERT_TRUE(waitForRequests("AddShopCar", before + 1));
+        ASSERT_TRUE(driver.waitFor([&] { return attributes->loadingView()->labelText() == t.outcome; }, 20));
+        driver.advance(0.5);
+        EXPECT_FALSE(keyboard.isVisible());
+        EXPECT_TRUE(seen());
+        screenshot(t.shot);
+        driver.advance(3);
+    }
+    EXPECT_TRUE(attributes->hasBeenAddedIntoTrolley());
+}
+
 // ---- address form -------------------------------------------------------------------------------------
 
 class AddressFormTest : public BuyNowTest {
@@ -684,6 +728,28 @@ TEST_F(AddressFormTest, ARememberedAddressGoesThroughAndADamagedFileGivesAnEmpty
     EXPECT_EQ(app->order()["district"], 330106);
     EXPECT_EQ(app->order()["country"], 0);
     EXPECT_EQ(app->order()["address"], "路1号");
+}
+
+// A full disk: the address typed goes on into the order, the one stored before stays, and the
+// member is told the new one was not kept.
+TEST_F(AddressFormTest, AnAddressThatCannotBeStoredGoesOnAndTheMemberIsTold)
+{
+    ASSERT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
+                                 {{"consignee", "李"}, {"street", "旧路2号"}, {"zipcode", "100000"}}));
+    const auto before = files::readWhole(AddressViewController::addressFilePath());
+    auto form = openForm();
+    fillAddress(*form, "王小明", "13800138000", "龙井路1号", "310000");
+    files::testing::setWriteFailure(
+        [](const std::string& path) { return path == AddressViewController::addressFilePath() ? ENOSPC : 0; });
+    tapSubmitOf(AddressViewController::kSubmitTag);
+    files::testing::setWriteFailure(nullptr);
+    EXPECT_THAT(alertMessages(), ElementsAre("收货地址未能保存到本机，下次需要重新填写"));
+    screenshot("address_not_stored.png");
+    dismissAlerts();
+    EXPECT_EQ(files::readWhole(AddressViewController::addressFilePath()), before);
+    ASSERT_TRUE(topAs<PaywayViewController>());
+    EXPECT_EQ(app->order()["address"], "龙井路1号");
+    EXPECT_EQ(app->order()["consignee"], "王小明");
 }
 
 // ---- pay way ---------------------------------------------------------------------------------------------

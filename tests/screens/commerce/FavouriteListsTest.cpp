@@ -81,7 +81,11 @@ TEST_F(FavouriteListsTest, DemandFavouritesShowTheirRowsOpenTheDemandPageAndDele
     auto cell = list->tableView()->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->textLabel()->text(), record["title"].get<std::string>());
-    EXPECT_EQ(cell->detailTextLabel()->text(), record["description"].get<std::string>());
+    // The portal's description carries an entity; the row shows it decoded, as the page does.
+    std::string description = record["description"].get<std::string>();
+    ASSERT_NE(description.find("&nbsp;"), std::string::npos);
+    description.replace(description.find("&nbsp;"), 6, " ");
+    EXPECT_EQ(cell->detailTextLabel()->text(), description);
     screenshot("favourites_demands.png");
 
     expectFirstRowOpens(list, DetailTypeDemand);

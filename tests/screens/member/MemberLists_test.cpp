@@ -3,6 +3,7 @@
 // pages under faults, and deletes that fail or succeed. Driven as a person does, from the member
 // centre's rows; the arguments are read where the portal received them.
 #include "MemberListsFixture.h"
+#include "platform/foundation/Log.h"
 #include "tests/app/PagedListRecovery.h"
 #include "peers/PortalStore.h"
 #include "screens/commerce/AddressViewController.h"
@@ -13,6 +14,8 @@
 #include "screens/pages/DetailViewController_Shop.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -181,6 +184,36 @@ TEST_F(MemberListsTest, TheCartCheckOutPlacesTheOrderWithTheAccountNumberOfEvery
     EXPECT_EQ(server->store().orders(member, false).size(), orders + 1);
     EXPECT_TRUE(server->store().cartRows(member).empty());
     EXPECT_TRUE(topAs<UserViewController_Shop>());
+}
+
+// The cart's groups go to the debug log drawn by the debug dump, a line a field under its
+// group's brace; the console (info and above) shows none of them.
+TEST_F(MemberListsTest, TheCartsGroupsAreDumpedToTheDebugLogOnly)
+{
+    std::string company;
+    {
+        logging::Capture debugLog;
+        auto cart = openList("购物车", "ShopCarList");
+        ASSERT_TRUE(cart);
+        ASSERT_GE(cart->dataSource().size(), 1u);
+        company = cart->dataSource()[0]["companyname"].get<std::string>();
+        ASSERT_FALSE(company.empty());
+        const auto lines = debugLog.lines();
+        auto at = std::find(lines.begin(), lines.end(), "        companyname:" + company);
+        ASSERT_NE(at, lines.end()) << "no dump of the first group";
+        ASSERT_GE(at - lines.begin(), 2);
+        EXPECT_EQ(*(at - 1), "    {");
+        EXPECT_EQ(*(at - 2), "[");
+        EXPECT_NE(std::find(at, lines.end(), "        shopItems:"), lines.end());
+        tapBack();
+    }
+    logging::Capture console;
+    logging::setMinimumLevel(LogLevel::Info);
+    auto cart = openList("购物车", "ShopCarList");
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(cart->dataSource()[0]["companyname"], company);
+    for (const auto& line : console.lines())
+        EXPECT_EQ(line.find(company), std::string::npos) << line;
 }
 
 TEST_F(MemberListsTest, ACartRowDeletedLeavesTheCartAndTheCartIsFetchedAgain)

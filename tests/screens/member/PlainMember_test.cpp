@@ -161,6 +161,38 @@ TEST_F(PlainMemberTest, TheFeedbackRowOpensTheComposerInItsFeedbackModeWhichAsks
     EXPECT_FALSE(list->hidesBottomBarWhenPushed());
 }
 
+// The portal files the feedback, then the connection closes without an answer: the failure is
+// said, the text stays, and the next tap on 完成 sends it again and the form goes back.
+TEST_F(PlainMemberTest, ADroppedFeedbackIsSaidAndTheNextTapSendsTheTextAgain)
+{
+    launchPlainOnMore();
+    app->setShop({{"userId", "1"}, {"shopId", "0"}, {"username", "13800138000"}});
+    tapRow("在线反馈");
+    auto form = std::dynamic_pointer_cast<SuggestViewController>(plainTop());
+    ASSERT_TRUE(form);
+    driver.type("希望能增加普洱茶的分类。");
+    addFault("submitcomments", peers::FaultKind::DropAfter);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+    ASSERT_TRUE(waitForRequests("submitcomments", 1));
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 20));
+    EXPECT_EQ(alertMessages(), std::vector<std::string>{"连接服务器失败"});
+    EXPECT_EQ(UIAlertView::visibleAlertViews().back()->title(), "提交失败");
+    EXPECT_EQ(overlayText(*form), "");
+    EXPECT_EQ(plainTop(), form);
+    EXPECT_EQ(form->textView()->text(), "希望能增加普洱茶的分类。");
+    screenshot("plain_feedback_dropped.png");
+    dismissAlerts();
+    driver.advance(3);
+    EXPECT_EQ(plainTop(), form);
+
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+    ASSERT_TRUE(waitForRequests("submitcomments", 2));
+    ASSERT_TRUE(driver.waitFor([&] { return overlayText(*form) == "提交成功"; }, 20));
+    EXPECT_EQ(requestsFor("submitcomments").size(), 2u);
+    driver.advance(2.5);
+    EXPECT_EQ(plainTop(), list);
+}
+
 TEST_F(PlainMemberTest, TheMessagesRowMarksUnreadMessagesUntilTheInboxHasAnswered)
 {
     launchPlainOnMore(3);

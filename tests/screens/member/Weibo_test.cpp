@@ -14,6 +14,10 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
+#include "peers/MapService.h"
+#include "peers/PortalStore.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "peers/TlsAuthority.h"
 #include "peers/WeiboService.h"
 #include "screens/member/ShareViewController.h"
@@ -24,6 +28,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -330,6 +336,109 @@ TEST_F(WeiboShareTest, TencentBindingSignsEveryStepAndPostsThroughTheComposer)
     expectNoLineHolds(log, {token, secret, "oauth_verifier"});
 }
 
+// Every microblog request that spends or makes something (the Sina token exchange and post, the
+// Tencent request token, access token and post) goes out once, also where a kept-alive connection
+// closes just as it arrives: peers drops what comes on a kept-alive connection to those addresses,
+// and a request that rode one would have been sent again unasked, the post posted twice.
+TEST_F(WeiboShareTest, EveryExchangeAndPostGoesOutOnceWhereAKeptConnectionIsDropped)
+{
+    const std::vector<std::string> spending = {"/oauth2/access_token", "/2/statuses/upload.json", "/cgi-bin/request_token",
+                                               "/cgi-bin/access_token", "/api/t/add_pic"};
+    for (const auto& path : spending)
+        addFault(path, peers::FaultKind::DropKept, 0);
+
+    struct Channel {
+        const char* caption;
+        const char* platform;
+    };
+    for (const Channel channel : {Channel{"分享到新浪微博", "sina"}, Channel{"分享到腾讯微博", "tencent"}}) {
+        SCOPED_TRACE(channel.caption);
+        auto binding = openBindingForm(channel.caption);
+        ASSERT_TRUE(binding);
+        auto composer = logInToComposer(*binding);
+        ASSERT_TRUE(composer);
+        tapSend(*composer);
+        EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
+        dismissAlerts();
+        driver.advance(1);
+        EXPECT_EQ(top<ShopViewController_Shop>(), page);
+        ASSERT_FALSE(server->weibo().statuses().empty());
+        EXPECT_EQ(server->weibo().statuses().back().platform, channel.platform);
+    }
+    EXPECT_EQ(server->weibo().statuses().size(), 2u);
+    // Each went once, on a connection of its own.
+    for (const auto& path : spending) {
+        SCOPED_TRACE(path);
+        std::vector<int> places;
+        for (const auto& r : server->requests().since(0))
+            if (r.service == "weibo" && r.path == path)
+                places.push_back(r.onConnection);
+        EXPECT_THAT(places, ElementsAre(1));
+    }
+    // Kept-alive connections were there to be reused: the reads rode them.
+    bool readOnAKeptConnection = false;
+    for (const auto& r : server->requests().since(0))
+        readOnAKeptConnection = readOnAKeptConnection || (r.service == "weibo" && r.method == "GET" && r.onConnection > 1);
+    EXPECT_TRUE(readOnAKeptConnection);
+}
+
+// A post is sent once per tap on 完成: dropped, it is said and the text stays for the next tap; a
+// second tap while one is held sends nothing, and the held one posts once.
+TEST_F(WeiboShareTest, APostGoesOncePerTapWhetherDroppedOrHeld)
+{
+    struct Channel {
+        const char* caption;
+        const char* path;
+    };
+    std::size_t posted = 0;
+    for (const Channel channel : {Channel{"分享到新浪微博", "/2/statuses/upload.json"}, Channel{"分享到腾讯微博", "/api/t/add_pic"}}) {
+        SCOPED_TRACE(channel.caption);
+        auto binding = openBindingForm(channel.caption);
+        ASSERT_TRUE(binding);
+        auto composer = logInToComposer(*binding);
+        ASSERT_TRUE(composer);
+        const std::string text = composer->textView()->text();
+        auto sent = [&] {
+            std::size_t n = 0;
+            for (const auto& r : server->requests().since(0))
+                n += r.service == "weibo" && r.path == channel.path;
+            return n;
+        };
+
+        // Dropped after it arrived: one request, the failure said, the text kept.
+        addFault(channel.path, peers::FaultKind::Drop);
+        tapSend(*composer);
+        EXPECT_EQ(sent(), 1u);
+        EXPECT_THAT(alertMessages(), ElementsAre(""));
+        auto alerts = UIAlertView::visibleAlertViews();
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back()->title(), "分享失败");
+        if (channel.path == std::string("/api/t/add_pic"))
+            screenshot("weibo_tencent_post_dropped.png");
+        dismissAlerts();
+        driver.advance(0.5);
+        EXPECT_EQ(top<SuggestViewController>(), composer);
+        EXPECT_EQ(composer->textView()->text(), text);
+        EXPECT_EQ(server->weibo().statuses().size(), posted);
+
+        // Held: the second tap on 完成 sends nothing; released, the one post is made.
+        addFault(channel.path, peers::FaultKind::Stall);
+        ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+        ASSERT_TRUE(driver.waitFor([&] { return sent() == 2; }, 20));
+        driver.tap(host::ViewQuery::withText("完成"));
+        driver.advance(0.5);
+        EXPECT_EQ(sent(), 2u);
+        server->releaseStalled();
+        ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 20));
+        EXPECT_THAT(alertMessages(), ElementsAre("分享成功！"));
+        dismissAlerts();
+        driver.advance(1);
+        EXPECT_EQ(sent(), 2u);
+        EXPECT_EQ(server->weibo().statuses().size(), ++posted);
+        EXPECT_EQ(top<ShopViewController_Shop>(), page);
+    }
+}
+
 TEST_F(WeiboShareTest, ADenialIsSaidWithoutATokenRequestAndTheFormTakesAnotherTry)
 {
     auto binding = openBindingForm("分享到新浪微博");
@@ -363,7 +472,9 @@ TEST_F(WeiboShareTest, ADroppedTokenExchangeIsSaidAndTheFormComesBackForAnotherT
     platform.submit(*binding, kPassword);
     ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 30));
     expectFailureSaid(*binding, "连接服务器失败");
-    ASSERT_TRUE(lastWeiboRequest(*server, "/oauth2/access_token"));
+    // The one-time code went out once.
+    const auto paths = weiboPaths(*server);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "POST /oauth2/access_token"), 1);
     EXPECT_FALSE(app->engine()->isLoggedIn());
     EXPECT_FALSE(keychain::read(app->engine()->keychainService(), "WeiBoAccessToken"));
     // No "正在返回应用……" left: the platform's log-in form is back.
@@ -716,6 +827,51 @@ TEST_F(WeiboSettingsTest, FeedbackAsksForAMemberFirstThenSendsWithoutAnAddress)
     // Two seconds after "提交成功" the form goes back to the More tab.
     driver.advance(2.5);
     EXPECT_EQ(top(), more());
+}
+
+// The portal files the feedback, then the connection closes without an answer: the failure is
+// said (it was silent), the text stays, and a tap on the send button sends it again. The looked-up
+// public address goes to the debug log only: the console (info and above) never shows it.
+TEST_F(WeiboSettingsTest, ADroppedFeedbackIsSaidAndTheTextWaitsForTheNextTap)
+{
+    app->setShop({{"userId", "1"}, {"shopId", "0"}, {"username", "13800138000"}});
+    logging::Capture console;
+    logging::setMinimumLevel(LogLevel::Info);
+    openEntry(MoreViewController_Shop::kFeedback);
+    auto form = topAs<SuggestViewController_Shop>();
+    ASSERT_TRUE(form);
+    driver.type("希望能增加普洱茶的分类。");
+    auto send = form->navigationItem()->rightBarButtonItem()->customView();
+    ASSERT_TRUE(send);
+
+    const auto lookUpsBefore = server->requests().since(0).back().seq;
+    addFault("submitcomments", peers::FaultKind::DropAfter);
+    driver.tap(host::ScriptedDriver::centerOnScreen(*send));
+    ASSERT_TRUE(waitForRequests("submitcomments", 1));
+    ASSERT_TRUE(driver.waitFor([&] { return !alertMessages().empty(); }, 20));
+    EXPECT_THAT(alertMessages(), ElementsAre("连接服务器失败"));
+    EXPECT_EQ(UIAlertView::visibleAlertViews().back()->title(), "提交失败");
+    EXPECT_EQ(overlayText(*form), "");
+    EXPECT_EQ(topAs<SuggestViewController_Shop>(), form);
+    EXPECT_EQ(form->textView()->text(), "希望能增加普洱茶的分类。");
+    EXPECT_EQ(server->store().events("feedback").size(), 1u);
+    screenshot("feedback_dropped.png");
+    dismissAlerts();
+    driver.advance(3);
+    EXPECT_EQ(topAs<SuggestViewController_Shop>(), form);
+
+    driver.tap(host::ScriptedDriver::centerOnScreen(*send));
+    ASSERT_TRUE(waitForRequests("submitcomments", 2));
+    ASSERT_TRUE(driver.waitFor([&] { return overlayText(*form) == "提交成功"; }, 20));
+    EXPECT_EQ(server->store().events("feedback").size(), 2u);
+    driver.advance(2.5);
+    EXPECT_EQ(top(), more());
+
+    // The address was looked up for each send, and not one console line holds it.
+    const auto all = server->requests().since(lookUpsBefore);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& r) { return r.path == "/ip"; }), 2);
+    for (const auto& line : console.lines())
+        EXPECT_EQ(line.find(peers::kPublicAddress), std::string::npos) << line;
 }
 
 TEST_F(WeiboSettingsTest, TheCounterCutsAtOneHundredFortyCodeUnits)

@@ -595,6 +595,63 @@ TEST_F(ItemPageTest, AVideoItemPlaysItsStreamInTheLandscapePlayer)
     EXPECT_EQ(top(), page);
 }
 
+// The player turns the screen to landscape while it is up: the window's width and height swap, the
+// movie and its controls fill the turned screen (the status bar's band too), and a picture of the
+// screen is landscape. Done, tapped where it is shown, turns the screen upright again with the page
+// as it was.
+TEST_F(ItemPageTest, ThePlayerTurnsTheScreenToLandscapeAndDoneTurnsItBack)
+{
+    InstallsTheMovieDecoder decoding;
+    auto page = open(DetailTypeProduct, product(true));
+    ASSERT_TRUE(driver.waitFor([&] { return !page->attributes().empty(); }));
+    driver.advance(0.5);
+    const gfx::Image before = driver.screenshot();
+    EXPECT_EQ(before.pixelWidth(), 640);
+    EXPECT_EQ(before.pixelHeight(), 960);
+    const CGRect pageFrame = page->view()->frame();
+    const CGRect barFrame = page->navigationController()->navigationBar()->frame();
+    ASSERT_TRUE(tapTag(Page::kPlayButtonTag));
+    auto player = page->moviePlayer();
+    ASSERT_TRUE(player);
+    auto movie = player->moviePlayer();
+    ASSERT_TRUE(driver.waitFor([&] { return movie->loadState() == MPMovieLoadState::Playable; }));
+    driver.advance(0.5);
+
+    auto app = UIApplication::sharedApplication();
+    EXPECT_TRUE(app->statusBarOrientation() == UIInterfaceOrientation::LandscapeRight ||
+                app->statusBarOrientation() == UIInterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(app->keyWindow()->frame(), CGRectMake(0, 0, 480, 320));
+    EXPECT_EQ(player->view()->frame(), CGRectMake(0, 0, 480, 320));
+    EXPECT_EQ(movie->view()->bounds(), CGRectMake(0, 0, 480, 320));
+    const gfx::Image turned = driver.screenshot();
+    EXPECT_EQ(movie->playPauseButton()->frame().origin.y, 320 - 44 + 4) << "the controls are not at the turned foot";
+    EXPECT_EQ(turned.pixelWidth(), 960);
+    EXPECT_EQ(turned.pixelHeight(), 640);
+    // The movie reaches the top edge: no light band above it.
+    const gfx::Rgba8 band = turned.pixelAt(960 / 2, 2 * 8);
+    EXPECT_LT(int(band.r) + int(band.g) + int(band.b), 3 * 200) << "a light band above the movie";
+    screenshot("item_video_landscape.png");
+
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+    driver.advance(1);
+    EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientation::Portrait);
+    EXPECT_EQ(app->keyWindow()->frame(), CGRectMake(0, 0, 320, 480));
+    EXPECT_EQ(top(), page);
+    EXPECT_FALSE(page->presentedViewController());
+    EXPECT_EQ(page->view()->frame(), pageFrame);
+    EXPECT_EQ(page->navigationController()->navigationBar()->frame(), barFrame);
+    const gfx::Image after = driver.screenshot();
+    EXPECT_EQ(after.pixelWidth(), 640);
+    EXPECT_EQ(after.pixelHeight(), 960);
+    screenshot("item_video_upright_again.png");
+    // Upright again, the page answers taps where it shows them: its play button plays again.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(Page::kPlayButtonTag)));
+    EXPECT_TRUE(page->presentedViewController());
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
+    driver.advance(1);
+    EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientation::Portrait);
+}
+
 // A stream whose segments do not come, or are not a movie, shows the player's failure until Done.
 TEST_F(ItemPageTest, AVideoWithoutAPlayableStreamSaysSo)
 {
@@ -622,6 +679,10 @@ TEST_F(ItemPageTest, AVideoWithoutAPlayableStreamSaysSo)
         driver.advance(0.5);
         EXPECT_TRUE(driver.find(host::ViewQuery::withText("完成")));
         EXPECT_EQ(screenMiddle(driver), (gfx::Rgba8{0, 0, 0, 255}));
+        // The failure screen reaches the top edge too, in landscape.
+        const gfx::Image shot = driver.screenshot();
+        EXPECT_EQ(shot.pixelWidth(), 960);
+        EXPECT_EQ(shot.pixelAt(2 * 200, 2 * 8), (gfx::Rgba8{0, 0, 0, 255})) << "a band above the failure screen";
         screenshot("item_video_failed.png");
         ASSERT_TRUE(driver.tap(host::ViewQuery::withText("完成")));
         driver.advance(1);

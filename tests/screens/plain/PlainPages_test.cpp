@@ -15,6 +15,7 @@
 #include "screens/pages/ShopViewController.h"
 #include "screens/member/UserViewController.h"
 #include "platform/uikit/ProgressHUD.h"
+#include "ui/ProductCell.h"
 #include "ui/WebViewController.h"
 
 #include <gmock/gmock.h>
@@ -238,6 +239,119 @@ TEST_F(PlainPagesTest, ContactRowsOpenTheShopAndTheSiteLink)
     auto shop = top<ShopViewController>(plain_tabs::kCategoryTab);
     ASSERT_TRUE(shop);
     EXPECT_FALSE(shop->delegate());
+}
+
+// The contact rows are placed from the comment bar where the page shows it, not where it lay
+// before the page took its final size: the lowest row ends 20 points plus the bar's height above
+// the bar (the demand's anchor 10 plus the bar's height), each row stacked on the one below, their
+// labels and icons on them, and the scrolling content ends above the top row, so that nothing in
+// it (the buy buttons) lies under the rows.
+TEST_F(PlainPagesTest, ContactRowsLieAboveTheBarWhereThePageShowsIt)
+{
+    const auto checkRows = [](DetailViewController& page, bool product) {
+        page.view()->window()->layoutIfNeeded();
+        const CGRect V = page.view()->bounds();
+        const CGRect B = page.growingTextView()->frame();
+        // The bar lies along the bottom of the page as shown.
+        EXPECT_DOUBLE_EQ(B.origin.y, V.size.height - B.size.height);
+        auto rows = page.contactButtons();
+        ASSERT_EQ(rows.size(), product ? 3u : 2u);
+        const CGRect lowest = rows[0]->frame();
+        if (product)
+            EXPECT_DOUBLE_EQ(lowest.origin.y, B.origin.y - 20 - lowest.size.height - B.size.height);
+        else
+            EXPECT_DOUBLE_EQ(CGRectGetMaxY(lowest), B.origin.y - 10 - B.size.height);
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            EXPECT_DOUBLE_EQ(CGRectGetMaxY(rows[i]->frame()), rows[i - 1]->frame().origin.y) << i;
+        for (const auto& row : rows) {
+            const CGRect r = row->frame();
+            EXPECT_DOUBLE_EQ(r.origin.x, (320 - r.size.width) / 2);
+            // Its label and icon lie on it.
+            int onIt = 0;
+            for (const auto& v : page.view()->subviews())
+                if (v != row && !dynamic_cast<UIButton*>(v.get()) && v->frame().origin.y >= r.origin.y &&
+                    CGRectGetMaxY(v->frame()) <= CGRectGetMaxY(r) && v->frame().origin.x >= r.origin.x)
+                    ++onIt;
+            EXPECT_EQ(onIt, 2) << row->tag();
+        }
+        const double top = rows.back()->frame().origin.y;
+        const double k = rows[0]->frame().size.height * (product ? 3 : 2) + 10;
+        const CGRect scroll = page.containerView()->frame();
+        EXPECT_DOUBLE_EQ(scroll.size.height, V.size.height - 44 - 40 - 10 - k);
+        EXPECT_LE(CGRectGetMaxY(scroll), top);
+        // The bar is the frontmost view, then the rows over the content.
+        EXPECT_EQ(page.view()->subviews().back(), page.growingTextView());
+    };
+
+    auto product = openProduct();
+    ASSERT_TRUE(product);
+    checkRows(*product, true);
+    // The buy buttons scroll into view above the rows.
+    auto buy = product->bPayImmediately();
+    ASSERT_TRUE(buy);
+    auto scroll = product->containerView();
+    scroll->setContentOffset(CGPointMake(0, std::max(0.0, CGRectGetMaxY(buy->frame()) - scroll->frame().size.height)));
+    const CGRect shown = buy->convertRect_toView(buy->bounds(), product->view().get());
+    EXPECT_LE(CGRectGetMaxY(shown), product->contactButtons().back()->frame().origin.y);
+    tapBack();
+    tapBack();
+
+    selectTab(plain_tabs::kShopsTab);
+    auto tab = tabRoot<ShopsViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(tab && waitForReplies(*tab) && tapRow(*tab->tableView(), 0));
+    auto shop = top<ShopViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(shop && waitForReplies(*shop));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的求购")));
+    ASSERT_TRUE(waitForReplies(*shop));
+    ASSERT_TRUE(tapRow(*shop->tableView(), 0));
+    auto demand = top<DetailViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(demand);
+    ASSERT_EQ(demand->type(), DetailTypeDemand);
+    checkRows(*demand, false);
+}
+
+// A product row shows its description as the item page it opens does: the portal's entities
+// ("&ldquo;") decoded. So do a shop page's demand rows ("&nbsp;").
+TEST_F(PlainPagesTest, RowsShowDescriptionsDecodedAsTheirPagesDo)
+{
+    launchPlain();
+    selectTab(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("普洱茶")));
+    driver.advance(1);
+    auto list = top<SupplyDemandViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(list && waitForReplies(*list));
+    app->window()->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<ProductCell>(driver.find(host::ViewQuery::ofClass("ProductCell")));
+    ASSERT_TRUE(cell);
+    const std::string shown = cell->lSubtitle()->text();
+    EXPECT_EQ(shown.find("&ldquo;"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\u201C"), std::string::npos) << shown;
+    tapView(*cell);
+    auto page = top<DetailViewController>(plain_tabs::kCategoryTab);
+    ASSERT_TRUE(page && page->lDescription());
+    EXPECT_EQ(page->lDescription()->text(), shown);
+    tapBack();
+    tapBack();
+
+    selectTab(plain_tabs::kShopsTab);
+    auto tab = tabRoot<ShopsViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(tab && waitForReplies(*tab) && tapRow(*tab->tableView(), 0));
+    auto shop = top<ShopViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(shop && waitForReplies(*shop));
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("我的求购")));
+    ASSERT_TRUE(waitForReplies(*shop));
+    ASSERT_FALSE(shop->dataSource().empty());
+    const std::string raw = ListThumbnailCell::recordText(shop->dataSource()[0], "description");
+    ASSERT_NE(raw.find("&nbsp;"), std::string::npos);
+    auto row = shop->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0));
+    ASSERT_TRUE(row && row->detailTextLabel());
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText(row->detailTextLabel()->text())));
+    EXPECT_EQ(row->detailTextLabel()->text().find("&nbsp;"), std::string::npos) << row->detailTextLabel()->text();
+    ASSERT_TRUE(tapRow(*shop->tableView(), 0));
+    auto demand = top<DetailViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(demand);
+    // The page writes the text it decodes after an indent and without paragraph marks.
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("       " + row->detailTextLabel()->text())));
 }
 
 TEST_F(PlainPagesTest, DemandsHaveTwoContactRowsAndNewsNone)

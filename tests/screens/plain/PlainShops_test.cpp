@@ -223,6 +223,41 @@ TEST_F(PlainCatalogueTest, ShopSearchSendsTypeThreeShowsPlainRowsAndCancelBrings
     EXPECT_EQ(tab->bRight()->alpha(), 1);
 }
 
+// While the search is open its own table lies over the list: the history, and a keyword that
+// finds nothing, show no shop rows of the list beneath them, which would read as results.
+TEST_F(PlainCatalogueTest, ASearchThatFindsNothingShowsOnlyItsLabel)
+{
+    launchPlain();
+    selectTab(plain_tabs::kShopsTab);
+    auto tab = tabRoot<ShopsViewController>(plain_tabs::kShopsTab);
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(waitForReplies(*tab));
+    const auto shownShopRows = [&] { return driver.findAll(host::ViewQuery::ofClass("ShopCell")).size(); };
+    ASSERT_GT(shownShopRows(), 0u);
+    auto search = tab->search();
+    ASSERT_TRUE(search);
+
+    tapView(*search->searchBar()->searchField());
+    driver.advance(0.5);
+    EXPECT_EQ(search->searchState(), ListSearch::kHistory);
+    EXPECT_EQ(shownShopRows(), 0u);
+
+    searchFor(*search->searchBar()->searchField(), "没有这种茶");
+    ASSERT_TRUE(waitForReplies(*tab));
+    ASSERT_EQ(search->searchState(), ListSearch::kResults);
+    ASSERT_TRUE(search->dataSourceForSearching().empty());
+    EXPECT_TRUE(driver.find(host::ViewQuery::withText("没有搜索结果")));
+    EXPECT_EQ(shownShopRows(), 0u);
+    screenshot("plain_shops_search_nothing_found.png");
+
+    // Cancel brings the list's rows back.
+    ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
+    driver.advance(0.5);
+    EXPECT_EQ(search->searchState(), ListSearch::kList);
+    EXPECT_GT(shownShopRows(), 0u);
+    EXPECT_FALSE(driver.find(host::ViewQuery::withText("没有搜索结果")));
+}
+
 TEST_F(PlainCatalogueTest, EveryFailedOrRefusedPageOfTheShopsTabItsSearchAndAShopPageIsSaidAndAskedAgain)
 {
     launchPlain();
