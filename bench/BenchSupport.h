@@ -46,6 +46,18 @@ inline void figure(std::string_view name, double value, std::string_view unit, d
     std::fflush(stdout);
 }
 
+// A figure whose goal is a least value: "figure: NAME: VALUE UNIT (goal ≥ GOAL UNIT)", "over" when
+// it falls short.
+inline void figureAtLeast(std::string_view name, double value, std::string_view unit, double goal, int decimals = 0)
+{
+    std::string u(unit);
+    if (!(unit.empty() || unit == "%"))
+        u.insert(0, 1, ' ');
+    std::printf("figure: %.*s: %.*f%s (goal ≥ %g%s)%s\n", int(name.size()), name.data(), decimals, value, u.c_str(), goal,
+                u.c_str(), value >= goal ? "" : " over");
+    std::fflush(stdout);
+}
+
 // A figure that could not be taken, and why.
 inline void missingFigure(std::string_view name, std::string_view why)
 {

@@ -21,6 +21,7 @@
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Threads.h"
+#include "platform/gfx/Font.h"
 #include "platform/gfx/PictureCache.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/QuitSignals.h"
@@ -385,6 +386,9 @@ int main(int argc, char** argv)
         options.headless = true;
     }
 
+    // The faces the first screens measure their texts with load on a worker while the launch does
+    // its other work.
+    Executor::shared()->submit([] { gfx::warmUpText(); });
     registerTabScreens();
     const CGSize screen{320, double(launch->screenHeight.value_or(480))};
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/PerformRequests.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/uikit/UIView.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/uikit/UIImage.h"
@@ -264,6 +265,11 @@ void KXImageLoadingOperation::load()
         }
         if (data && !decoded && withinLimits(*data))
             image = UIImage::imageWithData(std::vector<std::uint8_t>(data->begin(), data->end()));
+        // The picture is shown as soon as it arrives: its pixels are made here, not by the main
+        // thread drawing it. A picture made from bytes seen before (an advert the banner turns back
+        // to) shares their pixels, which the picture cache may have let go of meanwhile.
+        if (image)
+            gfx::PictureCache::decode(image->image());
 
         lock.lock();
         if (image) {

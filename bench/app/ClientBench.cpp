@@ -2,16 +2,23 @@
 // own on loopback. Each figure is taken in a fresh process (this program started again with
 // --child), so that no figure inherits another's pictures, libraries or heap:
 //
-//   frames         one frame of the home tab at 640×960, drawn whole, and one scrolled frame of a
-//                  search list of 120 rows (the list moves on by 8 points a frame, a brisk scroll),
-//                  drawn as the client draws it: only what changed since the frame before;
-//   memory         resident memory after a lap of every tab, a shop page, an item page and the
-//                  120-row list, headless; then the growth over 20 more laps;
-//   memory-window  the same lap with the window open (on an X server of our own, Xvfb);
+//   frames         one frame of the home tab at 640×960, laid out and drawn whole, headless;
+//   scroll         (in the window, on an X server of our own, Xvfb) the shops list flicked by a
+//                  finger through its page loads, the loading overlay fading in and out over it
+//                  as each page arrives: the main thread's processor time per frame that reaches
+//                  the window, all of it (the run loop's turns with their timers, replies and
+//                  input, layout, drawing and presenting), and how many of those frames were
+//                  drawn in part;
+//   memory         resident memory after the home tour and then the tabs tour
+//                  (tests/tours/home.tour, tabs.tour) in one process, headless; then the growth
+//                  over 20 laps of every tab, a shop page, an item page and a 120-row list;
+//   memory-window  resident memory after one such lap with the window open (Xvfb);
 //   launch         (the client executable itself, headless, in a fresh application home) launch
 //                  to the first frame and to the server's captions, whole process: from just
 //                  before the process is started until the client says the frame is drawn (its
-//                  bench hook TRADEPORTAL_LAUNCH_TIMES, client/main.cpp);
+//                  bench hook TRADEPORTAL_LAUNCH_TIMES, client/main.cpp); beside the floor, an empty
+//                  program linked to the same libraries as the client and started the same way
+//                  (launch_floor), and the ratio of the two;
 //   idle           (the client executable itself) the processor time the window takes while it
 //                  shows the home tab and nobody touches it.
 //
@@ -19,8 +26,11 @@
 // whose name above it matches, e.g. --benchmark_filter=launch.
 //
 // Each figure is printed as a line "figure: NAME: VALUE (goal GOAL)", which scripts/bench
-// collects. In quick mode (TRADEPORTAL_BENCH_QUICK, CI) every figure is taken once, on one lap and
-// a second of idling: the figures mean nothing, the run only proves that every part still works.
+// collects; the name says what the figure includes. Processor times are the main thread's own
+// (CLOCK_THREAD_CPUTIME_ID), so that a machine busy with other work slows them little; launch
+// times are wall-clock times, and the machine's load shows in them. In quick mode
+// (TRADEPORTAL_BENCH_QUICK, CI) every figure is taken once, on one lap, two flicks and a second
+// of idling: the figures mean nothing, the run only proves that every part still works.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
 #include "bench/BenchSupport.h"
@@ -31,12 +41,17 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/host/ScriptedDriver.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/host/WindowHost.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITableView.h"
 #include "tests/platform/host/Xvfb.h"
 #include "ui/KXImageLoadingOperation.h"
+
+#include <SDL.h>
+#include <elf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -315,7 +330,7 @@ public:
     }
 
     // Runs script lines; false with the failing line on standard error.
-    bool run(std::string_view script)
+    bool run(std::string_view script, const std::string& screenshots = {})
     {
         host::ScriptError error;
         auto steps = host::parseScript(script, error);
@@ -323,7 +338,9 @@ public:
             std::fprintf(stderr, "client_bench: script line %d: %s\n", error.line, error.reason.c_str());
             return false;
         }
-        host::ScriptRunner runner(*m_driver, {});
+        host::ScriptRunner::Options options;
+        options.screenshotFolder = screenshots;
+        host::ScriptRunner runner(*m_driver, options);
         for (const auto& step : *steps) {
             auto result = runner.run({step});
             if (!result.ok) {
@@ -411,35 +428,105 @@ int childFrames()
     const int frames = benchsupport::iterations(300);
     std::printf("home %.4f\n",
                 medianMilliseconds(frames, [&] { client.headless().renderWholeFrame(); }));
-    if (!client.run(kLap))
+    return 0;
+}
+
+// The list of shops in the window as a finger flicks it: upwards through its pages (each flick
+// at the end pulls the next page in, and the loading overlay fades over the moving list as the
+// page arrives), then back. Every turn of the window host is timed on the main thread's clock,
+// and its time goes to the next frame that reaches the window.
+int childScroll()
+{
+    host::WindowHost window;
+    std::string error;
+    if (!window.open(&error)) {
+        std::fprintf(stderr, "client_bench: no window: %s\n", error.c_str());
         return 1;
-    auto table = client.pageListTo(listRows());
+    }
+    Client client(&window);
+    client.launch();
+    if (!client.waitUntilShown() || !client.run("tap 商铺\nexpect 上海雅集茶庄\ntap 名茶专营\nexpect 杭州紫竹茶行\n"))
+        return 1;
+    auto table = client.frontTable();
     if (!table)
         return 1;
-    table->setContentOffset({0, 0});
-    client.driver().settleWithRequests(30, 0.2, 0.5);
-    // Frames of the list as a finger flings it: each flick is let run out while the screen is
-    // drawn at 60 frames a second, cells leaving and coming in and their pictures arriving between
-    // frames, as on a screen; only the frames are timed. The next flick goes the other way once
-    // the list is near an end.
-    std::vector<double> times;
-    double direction = -1;
-    while (int(times.size()) < frames) {
-        const double offset = table->contentOffset().y;
-        if (offset > table->maximumContentOffset().y - 1500)
-            direction = 1;
-        else if (offset < 1500)
-            direction = -1;
-        client.driver().drag(CGPoint{160, 300}, 0, direction * 150, {.steps = 6, .seconds = 0.06, .fling = true});
-        for (int i = 0; i < 240 && table->isDecelerating() && int(times.size()) < frames; ++i) {
-            RunLoop::main().runOnce(1.0 / 60);
-            const double start = threadSeconds();
-            client.headless().renderFrame();
-            times.push_back((threadSeconds() - start) * 1000);
+    auto app = UIApplication::sharedApplication();
+    std::vector<double> costs;
+    long wholeFrames = 0;
+    double pending = 0;
+    // One turn of the window host, timed; its time is charged to the next frame presented.
+    auto turn = [&](double maxWait) {
+        const auto before = window.presents();
+        const double start = threadSeconds();
+        window.pumpOnce(maxWait);
+        pending += threadSeconds() - start;
+        const auto after = window.presents();
+        if (after.frames > before.frames) {
+            costs.push_back(pending * 1000);
+            wholeFrames += after.whole - before.whole;
+            pending = 0;
         }
-    }
-    std::printf("list %.4f\n", median(times));
+    };
+    // Turns for `seconds` of real time.
+    auto turnsFor = [&](double seconds) {
+        const double end = monotonicSeconds() + seconds;
+        while (monotonicSeconds() < end)
+            turn(std::max(0.0, end - monotonicSeconds()));
+    };
+    // A finger's flick of `dy` points at the list's middle, in six moves 10 ms apart; the input is
+    // handled as the window host handles a mouse (its time is charged too), and then the list is
+    // let run out while the window draws it.
+    auto flick = [&](double dy) {
+        const CGPoint from{160, 260};
+        auto touch = [&](UITouchPhase phase, CGPoint at) {
+            const double start = threadSeconds();
+            app->sendTouch(phase, at, RunLoop::main().now());
+            window.setNeedsFrame();
+            pending += threadSeconds() - start;
+            turn(0);
+        };
+        touch(UITouchPhase::Began, from);
+        for (int i = 1; i <= 6; ++i) {
+            turnsFor(0.01);
+            // Where a mouse can be: on a pixel of the window (two a point).
+            touch(UITouchPhase::Moved, {from.x, from.y + std::round(dy * i / 6 * 2) / 2});
+        }
+        touch(UITouchPhase::Ended, {from.x, from.y + dy});
+        // Until the list rests, the page it asked for is in and the overlay has faded.
+        const double end = monotonicSeconds() + 5;
+        double quietSince = monotonicSeconds();
+        while (monotonicSeconds() < end) {
+            turn(0.05);
+            const bool busy = table->isDecelerating() || table->isDragging() || CALayer::runningAnimationCount() > 0 ||
+                              RunLoop::main().postedCount() > 0 || HttpRequest::unfinishedCount() > 0 ||
+                              KXImageLoadingOperation::loadsInFlight() > 0;
+            if (busy)
+                quietSince = monotonicSeconds();
+            else if (monotonicSeconds() - quietSince > 0.3)
+                break;
+        }
+    };
+    const int flicks = benchsupport::quick() ? 2 : 16;
+    const long rowsAtStart = table->numberOfRowsInSection(0);
+    for (int i = 0; i < flicks; ++i)
+        flick(i < flicks * 3 / 4 ? -200 : 200);
+    const long pages = (table->numberOfRowsInSection(0) - rowsAtStart + 9) / 10;
+    if (costs.empty())
+        return 1;
+    std::printf("frame %.4f\n", median(costs));
+    std::printf("partial %.2f\n", 100.0 * double(long(costs.size()) - wholeFrames) / double(costs.size()));
+    std::printf("frames %zu\n", costs.size());
+    std::printf("pages %ld\n", pages);
     return 0;
+}
+
+// The text of a tour of tests/tours.
+std::optional<std::string> tour(const std::string& name)
+{
+    std::ifstream in(std::string(TP_TOURS_DIR) + "/" + name);
+    if (!in)
+        return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 int childMemory(bool window)
@@ -455,13 +542,30 @@ int childMemory(bool window)
     }
     Client client(host.get());
     client.launch();
-    if (!client.waitUntilShown() || !client.lap())
+    if (!client.waitUntilShown())
+        return 1;
+    if (window) {
+        if (!client.lap())
+            return 1;
+        std::printf("after %.1f\n", residentMegabytes());
+        return 0;
+    }
+    // The two tours as CTest walks them, their pictures written into a folder of their own. The
+    // home tour ends on a news page: back from it to the strip, the tabs tour begins.
+    const fs::path shots = freshFolder("client-bench-shots");
+    auto home = tour("home.tour"), tabs = tour("tabs.tour");
+    const bool walked = home && tabs && client.run(*home, shots.string()) && client.run("back\nexpect 首页\n") &&
+                        client.run(*tabs, shots.string());
+    std::error_code ec;
+    fs::remove_all(shots, ec);
+    if (!walked)
+        return 1;
+    client.driver().settleWithRequests(30, 0.2, 0.5);
+    std::printf("tours %.1f\n", residentMegabytes());
+    std::fflush(stdout);
+    if (!client.lap())
         return 1;
     const double first = residentMegabytes();
-    std::printf("after %.1f\n", first);
-    std::fflush(stdout);
-    if (window)
-        return 0;
     const int laps = benchsupport::iterations(20);
     for (int i = 0; i < laps; ++i)
         if (!client.lap())
@@ -514,10 +618,10 @@ std::map<std::string, double> runChild(const std::string& self, const std::strin
     return values;
 }
 
-// One launch of the client executable as a person starts it, headless, in a fresh application
-// home: the milliseconds from just before the process is started to the moments its bench hook
-// reports ("first-frame", "captions"). The client is ended once both are in.
-std::map<std::string, double> launchTimes(std::map<std::string, std::string> env)
+// One launch of `program` as a person starts the client, headless, in a fresh application home:
+// the milliseconds from just before the process is started to the moments its bench hook reports
+// ("first-frame", "captions"). The process is ended once both are in.
+std::map<std::string, double> launchTimes(const std::string& program, std::map<std::string, std::string> env)
 {
     const fs::path home = freshFolder("client-bench-launch");
     env["TRADEPORTAL_HOME"] = home.string();
@@ -526,7 +630,7 @@ std::map<std::string, double> launchTimes(std::map<std::string, std::string> env
     std::map<std::string, double> times;
     {
         // --seconds: a client whose captions never come ends by itself, and its output with it.
-        Child client({TP_CLIENT_PROGRAM, "--headless", "--seconds", "30"}, env);
+        Child client({program, "--headless", "--seconds", "30"}, env);
         while (times.size() < 2) {
             auto line = client.readLine();
             if (!line)
@@ -539,7 +643,7 @@ std::map<std::string, double> launchTimes(std::map<std::string, std::string> env
     std::error_code ec;
     fs::remove_all(home, ec);
     if (times.size() < 2) {
-        std::fprintf(stderr, "client_bench: the client did not report its launch times\n");
+        std::fprintf(stderr, "client_bench: %s did not report its launch times\n", program.c_str());
         g_failed = true;
     }
     return times;
@@ -555,29 +659,91 @@ void figure(std::string_view name, const std::map<std::string, double>& values, 
         benchsupport::figure(name, it->second, unit, goal, decimals);
 }
 
+// The shared libraries an executable names (DT_NEEDED), in its order; empty when it cannot be read.
+std::vector<std::string> neededLibraries(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> names;
+    Elf64_Ehdr header;
+    if (elf.size() < sizeof header)
+        return names;
+    std::memcpy(&header, elf.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        return names;
+    auto section = [&](std::size_t i) {
+        Elf64_Shdr s{};
+        const std::size_t at = header.e_shoff + i * header.e_shentsize;
+        if (at + sizeof s <= elf.size())
+            std::memcpy(&s, elf.data() + at, sizeof s);
+        return s;
+    };
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr dynamic = section(i);
+        if (dynamic.sh_type != SHT_DYNAMIC)
+            continue;
+        const Elf64_Shdr strings = section(dynamic.sh_link);
+        for (std::size_t at = dynamic.sh_offset; at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size &&
+                                                  at + sizeof(Elf64_Dyn) <= elf.size();
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, elf.data() + at, sizeof entry);
+            if (entry.d_tag == DT_NULL)
+                break;
+            const std::size_t name = strings.sh_offset + entry.d_un.d_val;
+            if (entry.d_tag == DT_NEEDED && name < elf.size())
+                names.emplace_back(elf.c_str() + name);
+        }
+    }
+    return names;
+}
+
 // The launch: from starting the client executable to its first frame and to the server's
-// captions, the median of several launches (the fastest and slowest beside it).
+// captions, the median of several launches (the fastest and slowest beside it), beside the same
+// for the floor, an empty program linked like the client, the two started in turn.
 void launchFigures(const std::map<std::string, std::string>& env)
 {
-    std::vector<double> first, captions;
+    const auto clientLibraries = neededLibraries(TP_CLIENT_PROGRAM);
+    if (clientLibraries.empty() || neededLibraries(TP_LAUNCH_FLOOR_PROGRAM) != clientLibraries) {
+        benchsupport::missingFigure("launch", "the floor program is not linked to the client's libraries");
+        g_failed = true;
+        return;
+    }
+    std::vector<double> first, captions, floorFirst, floorCaptions;
     for (int i = 0; i < benchsupport::iterations(20); ++i) {
-        auto times = launchTimes(env);
+        auto floor = launchTimes(TP_LAUNCH_FLOOR_PROGRAM, env);
+        if (floor.count("first-frame") && floor.count("captions")) {
+            floorFirst.push_back(floor["first-frame"]);
+            floorCaptions.push_back(floor["captions"]);
+        }
+        auto times = launchTimes(TP_CLIENT_PROGRAM, env);
         if (times.count("first-frame") && times.count("captions")) {
             first.push_back(times["first-frame"]);
             captions.push_back(times["captions"]);
         }
     }
-    if (first.empty()) {
-        benchsupport::missingFigure("launch to first frame, whole process", "the client did not report it");
-        benchsupport::missingFigure("launch to captions, whole process", "the client did not report it");
+    if (first.empty() || floorFirst.empty()) {
+        benchsupport::missingFigure("launch", "the client or the floor did not report its times");
         return;
     }
-    std::sort(first.begin(), first.end());
-    std::sort(captions.begin(), captions.end());
-    std::printf("  (%zu launches: first frame %.1f to %.1f ms, captions %.1f to %.1f ms)\n", first.size(), first.front(),
-                first.back(), captions.front(), captions.back());
-    benchsupport::figure("launch to first frame, whole process", median(first), "ms", 30, 1);
-    benchsupport::figure("launch to captions, whole process", median(captions), "ms", 50, 1);
+    auto span = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return std::pair{v.front(), v.back()};
+    };
+    const auto [firstLow, firstHigh] = span(first);
+    const auto [captionsLow, captionsHigh] = span(captions);
+    const auto [floorLow, floorHigh] = span(floorFirst);
+    const double floor = median(floorFirst);
+    std::printf("  (%zu launches, %zu of the floor: %zu libraries, %.1f ms, %.1f to %.1f ms)\n", first.size(),
+                floorFirst.size(), clientLibraries.size(), floor, floorLow, floorHigh);
+    std::printf("  (launch to first frame, whole process: %.1f ms, %.1f to %.1f ms; to captions: %.1f ms, %.1f to %.1f ms)\n",
+                median(first), firstLow, firstHigh, median(captions), captionsLow, captionsHigh);
+    benchsupport::figure("launch to first frame ÷ floor (whole process, headless, from spawn; the floor: an empty "
+                         "program linked to the client's libraries, spawned the same way)",
+                         median(first) / floor, "×", 1.4);
+    benchsupport::figure("launch to the server's captions ÷ floor (the same, with the menus' request to peers and its "
+                         "answer drawn)",
+                         median(captions) / floor, "×", 1.8);
 }
 
 // The --benchmark_filter of the run: a figure is taken when its name in the list at the top matches.
@@ -598,8 +764,9 @@ int measure(const std::string& self)
 
     if (wanted("frames")) {
         auto frames = runChild(self, "frames", env);
-        figure("one frame of the home tab, 640×960", frames, "home", "ms", 1, 3);
-        figure("one scrolled frame of a 120-row search list", frames, "list", "ms", 1.5, 3);
+        figure("one frame of the home tab, 640×960, laid out and drawn whole (main thread's processor time, "
+               "headless, median)",
+               frames, "home", "ms", 1, 3);
     }
 
     if (wanted("launch"))
@@ -607,38 +774,70 @@ int measure(const std::string& self)
 
     if (wanted("memory")) {
         auto memory = runChild(self, "memory", env);
-        figure("resident memory after a lap of every tab, an item page, a shop page and a 120-row list, headless",
-               memory, "after", "MB", 60, 1);
-        figure("growth of resident memory over 20 more laps", memory, "growth", "MB", 5, 1);
+        figure("resident memory after home.tour then tabs.tour in one process, headless", memory, "tours", "MB", 56, 1);
+        figure("growth of resident memory over 20 more laps of every tab, a shop page, an item page and a 120-row "
+               "list, headless",
+               memory, "growth", "MB", 3, 1);
     }
-    if (!wanted("memory-window") && !wanted("idle"))
+    if (!wanted("scroll") && !wanted("memory-window") && !wanted("idle"))
         return g_failed ? 1 : 0;
 
+    const char* windowFigures[] = {"flicking the shops list in the window", "the same lap in a window",
+                                   "idle processor time, window open on the home tab"};
     if (!host_testing::Xvfb::available()) {
-        benchsupport::missingFigure("the same lap in a window", "Xvfb is not installed");
-        benchsupport::missingFigure("idle processor time, window open on the home tab", "Xvfb is not installed");
+        for (const char* name : windowFigures)
+            benchsupport::missingFigure(name, "Xvfb is not installed");
         return g_failed ? 1 : 0;
     }
-    host_testing::Xvfb xserver;
-    std::string error;
-    if (!xserver.start(&error)) {
-        std::fprintf(stderr, "client_bench: %s\n", error.c_str());
-        return 1;
+    // Each window figure on an X server of its own.
+    auto windowEnv = [&](host_testing::Xvfb& xserver) -> std::optional<std::map<std::string, std::string>> {
+        std::string error;
+        if (!xserver.start(&error)) {
+            std::fprintf(stderr, "client_bench: %s\n", error.c_str());
+            g_failed = true;
+            return std::nullopt;
+        }
+        auto withDisplay = env;
+        withDisplay["DISPLAY"] = xserver.display();
+        return withDisplay;
+    };
+    if (wanted("scroll")) {
+        host_testing::Xvfb xserver;
+        if (auto windowed = windowEnv(xserver)) {
+            auto scroll = runChild(self, "scroll", *windowed);
+            std::printf("  (%.0f frames reached the window over %.0f pages loaded)\n", scroll.count("frames") ? scroll["frames"] : 0.0,
+                        scroll.count("pages") ? scroll["pages"] : 0.0);
+            figure("flicking the shops list through its page loads in the window (Xvfb): main thread's processor time "
+                   "per frame presented, median (run-loop turns with timers, replies and input, layout, drawing, "
+                   "presenting)",
+                   scroll, "frame", "ms", 1.2, 3);
+            if (scroll.count("partial"))
+                benchsupport::figureAtLeast("of those frames, drawn in part (not the whole window)", scroll["partial"], "%", 90);
+            else
+                benchsupport::missingFigure("of those frames, drawn in part", "could not be measured");
+        }
     }
-    auto windowEnv = env;
-    windowEnv["DISPLAY"] = xserver.display();
     if (wanted("memory-window")) {
-        auto window = runChild(self, "memory-window", windowEnv);
-        figure("the same lap in a window", window, "after", "MB", 100, 1);
+        host_testing::Xvfb xserver;
+        if (auto windowed = windowEnv(xserver)) {
+            auto window = runChild(self, "memory-window", *windowed);
+            figure("resident memory after a lap of every tab, a shop page, an item page and a 120-row list, in a "
+                   "window (Xvfb)",
+                   window, "after", "MB", 100, 1);
+        }
     }
     if (!wanted("idle"))
         return g_failed ? 1 : 0;
 
+    host_testing::Xvfb xserver;
+    auto idleEnv = windowEnv(xserver);
+    if (!idleEnv)
+        return 1;
     // The client executable itself in its window, left alone on the home tab once it is shown.
     const fs::path home = freshFolder("client-bench-idle");
-    windowEnv["TRADEPORTAL_HOME"] = home.string();
+    (*idleEnv)["TRADEPORTAL_HOME"] = home.string();
     const double settle = benchsupport::quick() ? 3 : 8, span = benchsupport::quick() ? 1 : 30;
-    Child client({TP_CLIENT_PROGRAM}, windowEnv);
+    Child client({TP_CLIENT_PROGRAM}, *idleEnv);
     std::map<std::string, double> idle;
     if (client.pid() > 0) {
         ::usleep(useconds_t(settle * 1e6));
@@ -649,7 +848,9 @@ int measure(const std::string& self)
         idle["cpu"] = (processorSeconds(client.pid()) - cpu) / elapsed * 100;
         idle["switches"] = double(contextSwitches(client.pid()) - switches) / elapsed;
     }
-    figure("idle processor time, window open on the home tab", idle, "cpu", "%", 0.5, 2);
+    figure("idle processor time, window open on the home tab, the adverts turning (the client executable, all its "
+           "threads, over 30 s)",
+           idle, "cpu", "%", 0.3, 2);
     std::printf("  (%.0f context switches a second)\n", idle.count("switches") ? idle["switches"] : 0.0);
     std::error_code ec;
     fs::remove_all(home, ec);
@@ -671,6 +872,8 @@ int main(int argc, char** argv)
         const std::string mode = argv[i + 1];
         if (mode == "frames")
             return childFrames();
+        if (mode == "scroll")
+            return childScroll();
         if (mode == "memory")
             return childMemory(false);
         if (mode == "memory-window")

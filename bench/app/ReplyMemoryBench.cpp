@@ -6,6 +6,9 @@
 // its first page, and then the user pulls the list to refresh while peers answers with the
 // 100,000 shops. The memory before is the resident size once the tab has settled; the peak is the
 // process's high-water mark from then until the reply has been handled. (Quick mode: 1,000 shops.)
+// The answer is made and handed to peers by another process (this program started again with
+// --send-shops): made here, it and the request carrying it would be counted in the memory before,
+// though the client never holds them.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
 #include "app/SplashView.h"
@@ -35,6 +38,7 @@
 #include <random>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +105,20 @@ private:
     int m_port = 0;
 };
 
+// This program again, in its --send-shops mode: makes the answer of `count` shops and has peers on
+// `port` send it as the next answer to "shopinfo". True once peers took it.
+bool sendShopsFromAnotherProcess(int port, int count)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string portText = std::to_string(port), countText = std::to_string(count);
+    const char* argv[] = {self.c_str(), "--send-shops", portText.c_str(), countText.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The portal's answer to "shopinfo" with `count` shops in its msg.
 std::string shopsAnswer(int count, const std::string& ns)
 {
@@ -130,7 +148,6 @@ void BM_PeakMemoryForAHundredThousandShops(benchmark::State& state)
     ::setenv("TRADEPORTAL_ROOT_URL", base.c_str(), 1);
     ::setenv("TRADEPORTAL_HOME", (root / "home").c_str(), 1);
     const int shops = benchsupport::size(100000, 1000);
-    const std::string answer = shopsAnswer(shops, base);
 
     double before = 0, peak = 0;
     for (auto _ : state) {
@@ -153,10 +170,7 @@ void BM_PeakMemoryForAHundredThousandShops(benchmark::State& state)
                            driver.tap(host::ViewQuery::withTag(SplashView::kButtonTagBase + 3)) &&
                            driver.waitFor([&] { return shopsTab()->dataSourceForShops().size() > 0; }, 20) &&
                            driver.settleWithRequests(20, 0.5);
-        httplib::Client control("127.0.0.1", peers.port());
-        const nlohmann::json fault = {{"target", "shopinfo"}, {"kind", "reply"},   {"status", 200},
-                                      {"times", 1},           {"body", answer},   {"content_type", "text/xml; charset=utf-8"}};
-        const bool faulted = shown && control.Post("/_peers/faults", fault.dump(), "application/json");
+        const bool faulted = shown && sendShopsFromAnotherProcess(peers.port(), shops);
         before = double(statusBytes("VmRSS:"));
         resetPeak();
         // The user pulls the list down far enough to refresh it; the reply is handled.
@@ -179,15 +193,36 @@ void BM_PeakMemoryForAHundredThousandShops(benchmark::State& state)
     SharedInstance<KXCache>::reset();
     std::error_code ec;
     fs::remove_all(root, ec);
-    state.counters["answer_MB"] = double(answer.size()) / (1 << 20);
+    state.counters["answer_MB"] = double(shopsAnswer(shops, base).size()) / (1 << 20);
     state.counters["before_MB"] = before / (1 << 20);
     state.counters["peak_MB"] = peak / (1 << 20);
     if (before > 0)
-        benchsupport::figure("peak memory for a 4.9 MB reply of 100,000 shops ÷ memory before it", peak / before,
-                             "×", 2);
+        benchsupport::figure("peak memory for a 4.9 MB reply of 100,000 shops ÷ memory before it (the client's "
+                             "resident memory on the shops tab, no copy of the answer in it)",
+                             peak / before, "×", 2);
 }
 BENCHMARK(BM_PeakMemoryForAHundredThousandShops)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --send-shops PORT COUNT: the answer of COUNT shops, handed to peers on PORT as the next answer
+// to "shopinfo".
+int sendShops(int port, int count)
+{
+    const std::string answer = shopsAnswer(count, "http://127.0.0.1:" + std::to_string(port));
+    httplib::Client control("127.0.0.1", port);
+    const nlohmann::json fault = {{"target", "shopinfo"}, {"kind", "reply"},  {"status", 200},
+                                  {"times", 1},           {"body", answer},  {"content_type", "text/xml; charset=utf-8"}};
+    auto result = control.Post("/_peers/faults", fault.dump(), "application/json");
+    return result && result->status / 100 == 2 ? 0 : 1;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == "--send-shops")
+        return sendShops(std::atoi(argv[2]), std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // The request path: 1,000 envelopes built and queued. (The reply path, from
-// 10 KB to 10 MB beside a plain parse, is in ReplyHandlingBench.cpp.)
+// 10 KB to the largest answer the client decodes, beside a plain parse, is in
+// ReplyHandlingBench.cpp.)
 
 #include "data/DataCenter.h"
 #include "platform/foundation/RunLoop.h"

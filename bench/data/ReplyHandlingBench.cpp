@@ -1,13 +1,17 @@
-// The reply path at memory speed: a portal answer of 10 KB to 10 MB cut, its entities decoded and
-// read (both levels of its doubly encoded msg, nulls as empty texts), measured side by side with a
-// plain parse of the same bytes (libxml2 for the SOAP answer, then the JSON reader for the reply
-// and for its msg). The reply path grows linearly with the size.
+// The reply path at memory speed: a portal answer of 10 KB to 1 MB, and the largest answer the
+// client takes (8 MB, 10,000 rows: reply_byte_limit and reply_row_limit), cut, its entities decoded
+// and read (both levels of its doubly encoded msg, nulls as empty texts), measured side by side
+// with a plain parse of the same bytes (libxml2 for the SOAP answer, then the JSON reader for the
+// reply and for its msg). The reply path grows linearly with the size. Every answer here is
+// decoded whole: one the client would refuse (past a limit) would time the refusal, not a decode,
+// so a run whose answer is refused gives up with an error instead.
 //
 // The figure: the 1 MB answer through the reply path beside the plain parse, in alternating
 // rounds (a busy machine slows both alike), the median of the rounds' ratios. Goal: at most 0.6.
 // (Quick mode reads 10 KB answers only.)
 
 #include "data/DataCenter.h"
+#include "data/InputLimits.h"
 #include "data/ServerReply.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -21,15 +25,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
 
 // A SOAP answer whose ServerReply holds a doubly encoded msg of about `bytes` bytes: records
-// with texts that need entities, one null in ten, XML-escaped as the server sends it.
-std::string makeAnswer(std::size_t bytes)
+// with texts that need entities, one null in ten, XML-escaped as the server sends it. A record
+// with a `note` of `noteBytes` bytes is a shop with its description rather than a row of a list
+// page.
+std::string makeAnswer(std::size_t bytes, std::size_t noteBytes = 2)
 {
+    std::string longNote;
+    while (longNote.size() + 3 <= noteBytes)
+        longNote += "茶";
     Value list = Value::array();
     std::size_t size = 0;
     for (int i = 0; size < bytes; ++i) {
@@ -37,7 +48,7 @@ std::string makeAnswer(std::size_t bytes)
         record["id"] = std::to_string(i);
         record["title"] = "西湖龙井 <特级> & Nullarbor a:,b";
         record["pic"] = "http://127.0.0.1/pictures/" + std::to_string(i) + ".jpg";
-        record["note"] = i % 10 == 0 ? Value(nullptr) : Value("ok");
+        record["note"] = i % 10 == 0 ? Value(nullptr) : Value(noteBytes <= 2 ? std::string("ok") : longNote);
         size += record.dump().size();
         list.push_back(std::move(record));
     }
@@ -56,12 +67,27 @@ std::string makeAnswer(std::size_t bytes)
            "</parameters></ns1:doActResponse></soap:Body></soap:Envelope>";
 }
 
-const std::string& answer(std::size_t bytes)
+// The answers by size. kLargest stands for the largest answer the client decodes: as many rows as
+// reply_row_limit lets through, each a record of about 750 bytes, under reply_byte_limit.
+constexpr std::int64_t kLargest = std::int64_t(8) << 20;
+const std::string& answer(std::int64_t bytes)
 {
-    static std::map<std::size_t, std::string> made;
+    static std::map<std::int64_t, std::string> made;
     auto it = made.find(bytes);
-    if (it == made.end())
-        it = made.emplace(bytes, makeAnswer(bytes)).first;
+    if (it == made.end()) {
+        std::string a;
+        if (bytes == kLargest) {
+            const std::size_t rows = input_limits::replyRows();
+            // Nine records in ten carry the note; the list ends with the record that passes the
+            // size asked for, so it is asked for a few rows short of the limit.
+            constexpr std::size_t kNote = 700;
+            const std::size_t perRow = 112 + kNote * 9 / 10;
+            a = makeAnswer(perRow * (rows - 20), kNote);
+        } else {
+            a = makeAnswer(std::size_t(bytes));
+        }
+        it = made.emplace(bytes, std::move(a)).first;
+    }
     return it->second;
 }
 
@@ -96,10 +122,14 @@ public:
         logging::setMinimumLevel(LogLevel::Info);
         m_centre->init(std::make_shared<FakeTransport>());
     }
-    void run(const std::string& a)
+    // The rows of the decoded msg; none when the client refused the answer.
+    std::optional<std::size_t> run(const std::string& a)
     {
         ServerReply reply = ServerReply::decode(m_centre->replyTextForAnswer(a), m_userInfo, "AppDelegate");
         benchmark::DoNotOptimize(reply.decodedMsg());
+        if (!reply.succeeded() || !reply.decodedMsg().is_array())
+            return std::nullopt;
+        return reply.decodedMsg().size();
     }
     DataCenter& centre() { return *m_centre; }
 
@@ -109,18 +139,40 @@ private:
     const Value m_userInfo = Value{{"operate", "gettype"}};
 };
 
-// 10 KB to 10 MB when measuring; 10 KB alone in quick mode.
+// 10 KB to 1 MB and the largest answer decoded when measuring; 10 KB alone in quick mode.
 void sizes(benchmark::internal::Benchmark* b)
 {
-    if (benchsupport::quick())
+    if (benchsupport::quick()) {
         b->Arg(10 << 10);
-    else
-        b->RangeMultiplier(10)->Range(10 << 10, 10 << 20);
+        return;
+    }
+    b->Arg(10 << 10)->Arg(100 << 10)->Arg(1000000)->Arg(kLargest);
+}
+
+// The answer of the run's size, after making sure the client decodes it rather than refusing it
+// (the label says what it holds); null, and the run given up, when it is refused.
+const std::string* decodedAnswer(benchmark::State& state)
+{
+    const std::string& a = answer(state.range(0));
+    ReplyPath path;
+    const auto rows = path.run(a);
+    if (!rows || a.size() > input_limits::replyBytes()) {
+        state.SkipWithError("the client refuses this answer: its run would time a refusal, not a decode");
+        return nullptr;
+    }
+    char label[96];
+    std::snprintf(label, sizeof label, "%.2f MB, %zu rows%s", double(a.size()) / (1 << 20), *rows,
+                  state.range(0) == kLargest ? ": the largest decoded" : "");
+    state.SetLabel(label);
+    return &a;
 }
 
 void BM_PlainParse(benchmark::State& state)
 {
-    const std::string& a = answer(std::size_t(state.range(0)));
+    const std::string* answered = decodedAnswer(state);
+    if (!answered)
+        return;
+    const std::string& a = *answered;
     for (auto _ : state)
         plainParse(a);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * a.size()));
@@ -129,8 +181,11 @@ BENCHMARK(BM_PlainParse)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 void BM_ReplyPath(benchmark::State& state)
 {
+    const std::string* answered = decodedAnswer(state);
+    if (!answered)
+        return;
+    const std::string& a = *answered;
     ReplyPath path;
-    const std::string& a = answer(std::size_t(state.range(0)));
     for (auto _ : state)
         path.run(a);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * a.size()));
@@ -140,8 +195,11 @@ BENCHMARK(BM_ReplyPath)->Apply(sizes)->Unit(benchmark::kMillisecond);
 // The request centre's part alone (cut, entities), without the JSON reader.
 void BM_CutAndEntities(benchmark::State& state)
 {
+    const std::string* answered = decodedAnswer(state);
+    if (!answered)
+        return;
+    const std::string& a = *answered;
     ReplyPath path;
-    const std::string& a = answer(std::size_t(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(path.centre().replyTextForAnswer(a).size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * a.size()));
@@ -162,9 +220,13 @@ void BM_OneMegabyteReplyBesidePlainParse(benchmark::State& state)
 {
     const int rounds = benchsupport::iterations(15);
     const int runsPerRound = benchsupport::size(20, 1);
-    const std::string& a = answer(benchsupport::size<std::size_t>(1000000, 10 << 10));
+    const std::string& a = answer(benchsupport::size<std::int64_t>(1000000, 10 << 10));
     ReplyPath path;
-    path.run(a);  // the centre's buffer and the reader's working memory are in place, as after any reply
+    // The centre's buffer and the reader's working memory are in place, as after any reply.
+    if (!path.run(a)) {
+        state.SkipWithError("the client refuses the 1 MB answer: the figure would time a refusal");
+        return;
+    }
     plainParse(a);
     std::vector<double> plain, reply, ratios;
     for (auto _ : state) {

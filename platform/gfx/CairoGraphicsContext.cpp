@@ -1,6 +1,7 @@
 #include "platform/gfx/CairoGraphicsContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <list>
@@ -500,6 +501,14 @@ PixelBox DevicePlacement::opaquePixelsOfImage(const Image& image, const Rect& r,
 
 void CairoGraphicsContext::setAlpha(double alpha) { state_.alpha = std::clamp(alpha, 0.0, 1.0); }
 
+namespace {
+
+std::atomic<std::uint64_t> g_layerPixels{0};
+
+}  // namespace
+
+std::uint64_t CairoGraphicsContext::layerPixels() { return g_layerPixels.load(std::memory_order_relaxed); }
+
 void CairoGraphicsContext::beginTransparencyLayer(double alpha) {
   layers_.push_back({std::clamp(alpha, 0.0, 1.0), state_, saved_.size()});
   // Inside the layer everything starts opaque and unshadowed; both apply to the layer as a whole.
@@ -507,6 +516,11 @@ void CairoGraphicsContext::beginTransparencyLayer(double alpha) {
   state_ = State{};
   state_.moving = moving;
   cairo_push_group(cr_);
+  cairo_surface_t* layer = cairo_get_group_target(cr_);
+  if (cairo_surface_get_type(layer) == CAIRO_SURFACE_TYPE_IMAGE)
+    g_layerPixels.fetch_add(std::uint64_t(cairo_image_surface_get_width(layer)) *
+                                std::uint64_t(cairo_image_surface_get_height(layer)),
+                            std::memory_order_relaxed);
 }
 
 void CairoGraphicsContext::endTransparencyLayer() {

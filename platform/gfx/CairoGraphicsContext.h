@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,9 @@ class CairoGraphicsContext final : public GraphicsContext {
   double alpha() const override { return state_.alpha; }
   void beginTransparencyLayer(double alpha) override;
   void endTransparencyLayer() override;
+  // Device pixels of every transparency layer begun so far, in every context (for tests and
+  // measurements): cairo makes each as large as the clip is then.
+  static std::uint64_t layerPixels();
   void setShadow(const Shadow& shadow) override;
   void clearShadow() override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/gfx/Text.h"
 #include "platform/gfx/TextEngine.h"
 
 namespace gfx {
@@ -43,6 +44,16 @@ std::string resolvedFamily(const FontSpec& font) { return TextEngine::shared().r
 
 std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font) {
   return TextEngine::shared().drawnFamilies(text, font);
+}
+
+void warmUpText() {
+  if (!initializeFonts()) return;
+  // Chinese, Latin letters and digits, in the fonts the first screens measure first: the strip and
+  // the bars, then the lists' rows. Each size of a face is loaded on its first use.
+  constexpr std::string_view kSample = "首页商铺 Shop 0123456789 ¥.:";
+  for (const FontSpec& font : {FontSpec::system(16), FontSpec::boldSystem(16), FontSpec::system(17),
+                               FontSpec::boldSystem(20), FontSpec::system(14), FontSpec::system(12)})
+    measureText(kSample, font);
 }
 
 }  // namespace gfx

@@ -42,6 +42,11 @@ FontMetrics fontMetrics(const FontSpec& font);
 // falls back to the machine's default fonts) when the configuration cannot be loaded.
 bool initializeFonts();
 
+// Sets up the text engine and loads the faces, at the sizes screens use most, that the first text
+// measured would otherwise wait for. For a thread of its own while a launch does its other work;
+// measuring meanwhile on other threads is safe (it waits for what is being loaded).
+void warmUpText();
+
 // The family every font resolves to, for tests and diagnostics ("Noto Sans CJK SC").
 std::string resolvedFamily(const FontSpec& font);
 

@@ -1,7 +1,6 @@
 #include "platform/host/HeadlessHost.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/gfx/Font.h"
 #include "platform/host/Renderer.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -10,7 +9,6 @@ namespace host {
 HeadlessHost::HeadlessHost(CGSize screen, double scale)
     : m_screen(screen), m_frame({screen.width, screen.height}, scale, true)
 {
-    gfx::initializeFonts();
     UIScreen::mainScreen().setSize(screen);
     UIScreen::mainScreen().setScale(scale);
 }

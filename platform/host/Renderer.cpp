@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gfx/Text.h"
+#include "platform/host/ViewWalk.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -241,6 +242,15 @@ long long area(const gfx::PixelBox& box)
     return box.isEmpty() ? 0 : static_cast<long long>(box.x1 - box.x0) * (box.y1 - box.y0);
 }
 
+// Set while a part of a frame is drawn with the extents of the views' trees: the context drawn
+// into (a snapshot drawn meanwhile has none), the part's device pixels, and where each tree draws.
+struct PartExtents {
+    const gfx::GraphicsContext* ctx = nullptr;
+    const std::vector<gfx::PixelBox>* boxes = nullptr;
+    const Renderer::TreeExtents* extents = nullptr;
+};
+thread_local PartExtents g_partExtents;
+
 struct DrawingPart {
     DrawingPart() { g_drawingPart = true; }
     ~DrawingPart() { g_drawingPart = false; }
@@ -348,6 +358,52 @@ std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::G
     return std::move(cover.left);
 }
 
+// The bounds (x0, y0, x1, y1) of what drawing `view`'s tree may touch, in the view's own space
+// (its frame's top-left at 0, 0): its own drawing as far as it may reach past its frame (a label's
+// line, a picture placed outside, a shadow; as RetainedFrame judges it), and unless it clips, its
+// shown subviews' trees, placed as the walk places them. Laid out first, top down, as drawing
+// would lay it out.
+Reach treeReach(UIView& view)
+{
+    view.layoutIfNeeded();
+    const CGRect bounds = view.presentationBounds();
+    Reach r = ownReach(view, bounds);
+    if (!view.clipsToBounds()) {
+        // Copied: a layout must not change the walk under it.
+        const auto subviews = view.subviews();
+        for (auto& sub : subviews) {
+            const auto placed = placeView(*sub);
+            if (!placed)
+                continue;
+            const Reach inner = treeReach(*sub);
+            for (const CGPoint corner : {placed->toSuperview({inner.x0, inner.y0}), placed->toSuperview({inner.x1, inner.y0}),
+                                         placed->toSuperview({inner.x0, inner.y1}), placed->toSuperview({inner.x1, inner.y1})}) {
+                const double x = corner.x - bounds.origin.x, y = corner.y - bounds.origin.y;
+                r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y);
+                r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
+            }
+        }
+    }
+    return r;
+}
+
+// Keeps what is drawn from here on to the device pixels `view`'s tree may touch (ctx at the
+// view's frame), for a transparency layer: cairo makes a layer as large as the clip, and fills
+// and composites all of it, so that a small overlay fading over the screen would cost a layer of
+// the whole screen every frame. Nothing is clipped where the context is turned: a clip there
+// would smooth its own edges.
+void clipToTreeReach(UIView& view, gfx::GraphicsContext& ctx)
+{
+    const auto at = ctx.placement();
+    if (!at)
+        return;
+    const Reach r = treeReach(view);
+    gfx::PixelBox box = at->pixelsOf({{r.x0, r.y0}, {r.x1 - r.x0, r.y1 - r.y0}}, true);
+    // A pixel more on each side, for the smoothing of edges.
+    box = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+    ctx.clipToPixels({box});
+}
+
 // Whether the lowest window shown paints every pixel of the context's clip first, so that what the
 // frame held there need not be cleared.
 bool bottomWindowHidesAll(gfx::GraphicsContext& ctx)
@@ -386,7 +442,7 @@ void Renderer::drawFrame(gfx::BitmapContext& frame, CGRect area)
         drawParts(frame, {box});
 }
 
-void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes)
+void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes, const TreeExtents* extents)
 {
     if (boxes.empty())
         return;
@@ -400,7 +456,10 @@ void Renderer::drawParts(gfx::BitmapContext& frame, const std::vector<gfx::Pixel
     }
     {
         DrawingPart part;
+        const PartExtents outer = g_partExtents;
+        g_partExtents = {&ctx, &boxes, extents};
         drawScreen(ctx);
+        g_partExtents = outer;
     }
     ctx.restore();
 }
@@ -582,140 +641,165 @@ void Renderer::drawWindow(UIWindow& window, gfx::GraphicsContext& ctx)
     drawView(window, ctx);
 }
 
+namespace {
+
+// Moves the context along a view's placement (ViewPlacement::apply).
+struct ContextMove {
+    gfx::GraphicsContext& ctx;
+    void translate(double x, double y) { ctx.translate(x, y); }
+    void concat(const CGAffineTransform& t) { ctx.concatTransform({t.a, t.b, t.c, t.d, t.tx, t.ty}); }
+};
+
+// Draws the views the walk finds into `ctx`, each in its superview's bounds coordinates.
+struct TreeDrawer {
+    gfx::GraphicsContext& ctx;
+
+    struct Level {
+        gfx::Rect local;                  // the view's frame in its own space
+        double radius = 0;                // its corner radius
+        bool group = false;               // drawn in a transparency layer
+        UIScrollView* scroll = nullptr;
+        gfx::Rect visible;                // the clip's bounds, for its subviews
+        std::vector<gfx::PixelBox> showing; // what the views laid over a window's screens leave showing
+        std::size_t overlays = 0;         // the subviews beneath those views end here
+        Showing outer;                    // g_showing as it was before a subview was drawn
+    };
+
+    bool enter(UIView& view, const ViewPlacement& placed, Level*, Level& level)
+    {
+        const CGRect bounds = placed.bounds;
+        level.local = {{0, 0}, {bounds.size.width, bounds.size.height}};
+        const gfx::Rect& local = level.local;
+        const CALayer& layer = view.layer();
+
+        ctx.save();
+        ContextMove move{ctx};
+        placed.apply(move);
+        // Content sliding in is moving content.
+        if (placed.shift)
+            ctx.setMoving(true);
+
+        const bool shadowed = layer.shadowOpacity() > 0 && !layer.shadowColor().isClear();
+        // Wholly beneath the views laid over the screens: a view that keeps its tree to its bounds
+        // is not drawn, and neither is any view's own background.
+        const bool overlaid = !shadowed && paintedOver(ctx, local);
+        if (overlaid && view.clipsToBounds()) {
+            ctx.restore();
+            return false;
+        }
+
+        // A view with subviews fades as one picture; a single view can simply draw fainter.
+        level.group = placed.group;
+        if (level.group) {
+            clipToTreeReach(view, ctx);
+            ctx.beginTransparencyLayer(placed.alpha);
+        } else if (placed.alpha < 1)
+            ctx.setAlpha(ctx.alpha() * placed.alpha);
+
+        level.radius = std::max(0.0, layer.cornerRadius());
+        const double radius = level.radius;
+        const UIColor background = view.presentationBackgroundColor();
+        if (overlaid) {
+            if (!background.isClear())
+                g_backgroundsLeftOut.fetch_add(1, std::memory_order_relaxed);
+        } else if (!background.isClear()) {
+            if (shadowed) {
+                CGSize offset = layer.shadowOffset();
+                ctx.setShadow({{offset.width, offset.height}, layer.shadowRadius(),
+                               toColor(layer.shadowColor(), layer.shadowOpacity())});
+                fillBackground(ctx, background, local, radius);
+                ctx.clearShadow();
+            } else if (auto showing = backgroundShowing(view, ctx, local, radius); !showing) {
+                fillBackground(ctx, background, local, radius);
+            } else if (!showing->empty()) {
+                ctx.save();
+                ctx.clipToPixels(*showing);
+                fillBackground(ctx, background, local, radius);
+                ctx.restore();
+            }
+        }
+        if (view.clipsToBounds()) {
+            if (radius > 0)
+                ctx.clipToRoundedRect(local, radius);
+            else
+                ctx.clipToRect(local);
+        }
+
+        // Content and subviews live in bounds coordinates (a scroll view's offset moves them).
+        ctx.save();
+        ctx.translate(-bounds.origin.x, -bounds.origin.y);
+        level.scroll = dynamic_cast<UIScrollView*>(&view);
+        if (level.scroll && level.scroll->isScrolling())
+            ctx.setMoving(true);
+        // Its own drawing, unless that too is painted over, as far as it may reach past the bounds.
+        if (!overlaid || !paintedOver(ctx, toGfx(bounds), kSpill)) {
+            UIGraphicsPushContext(&ctx);
+            view.drawRect(bounds);
+            UIGraphicsPopContext();
+        }
+        view.clearNeedsDisplay();
+        return true;
+    }
+
+    void startSubviews(Level& level) { level.visible = ctx.clipBounds(); }
+    bool hidesAll(UIView& sub, const Level& level) { return hidesAllBeneath(sub, ctx, level.visible); }
+    bool outside(UIView& sub, const Level& level) { return !level.visible.intersects(toGfx(sub.presentationFrame())); }
+
+    // A window's subviews beneath those laid over them are drawn knowing what those hide.
+    void subviewsFrom(UIView& view, const std::vector<std::shared_ptr<UIView>>& subviews, std::size_t first, Level& level)
+    {
+        if (dynamic_cast<UIWindow*>(&view))
+            level.overlays = overlaysFrom(subviews, first, ctx, level.showing);
+    }
+
+    bool enterSubview(UIView& sub, std::size_t index, Level& level)
+    {
+        // One that does not clip, in a part of a frame, by where the walk before found its tree.
+        const bool contained = sub.clipsToBounds() || sub.subviews().empty();
+        if (!contained && g_partExtents.extents && g_partExtents.ctx == &ctx) {
+            const auto extent = g_partExtents.extents->extentOf(sub);
+            if (extent && !touchesAny(*g_partExtents.boxes, *extent))
+                return false;
+        }
+        level.outer = g_showing;
+        if (index < level.overlays)
+            g_showing = {&ctx, &level.showing};
+        return true;
+    }
+    void leaveSubview(Level& level) { g_showing = level.outer; }
+
+    void leave(UIView& view, const ViewPlacement& placed, Level& level)
+    {
+        if (level.scroll)
+            drawScrollIndicators(*level.scroll, ctx, placed.bounds);
+        ctx.restore();
+
+        // The border lies over the content and subviews, inside the edge.
+        const CALayer& layer = view.layer();
+        const gfx::Rect& local = level.local;
+        if (layer.borderWidth() > 0 && !layer.borderColor().isClear()) {
+            double width = std::max(layer.borderWidth(), 1 / ctx.pixelScale());
+            gfx::Rect inner{{width / 2, width / 2}, {local.size.width - width, local.size.height - width}};
+            if (!inner.isEmpty()) {
+                if (level.radius > 0)
+                    ctx.strokeRoundedRect(inner, std::max(0.0, level.radius - width / 2), toColor(layer.borderColor()), width);
+                else
+                    ctx.strokeRect(inner, toColor(layer.borderColor()), width);
+            }
+        }
+
+        if (level.group)
+            ctx.endTransparencyLayer();
+        ctx.restore();
+    }
+};
+
+}  // namespace
+
 void Renderer::drawView(UIView& view, gfx::GraphicsContext& ctx)
 {
-    if (view.isHidden())
-        return;
-    double alpha = view.presentationAlpha();
-    if (alpha < 0.01)
-        return;
-    view.layoutIfNeeded();
-
-    const CGRect bounds = view.presentationBounds();
-    const CGPoint center = view.presentationCenter();
-    const CGAffineTransform transform = view.presentationTransform();
-    const gfx::Rect local{{0, 0}, {bounds.size.width, bounds.size.height}};
-    const CALayer& layer = view.layer();
-
-    ctx.save();
-    ctx.translate(center.x, center.y);
-    if (!CGAffineTransformIsIdentity(transform))
-        ctx.concatTransform({transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty});
-    ctx.translate(-bounds.size.width / 2, -bounds.size.height / 2);
-    if (auto shift = transitionShift(view, bounds.size, alpha)) {
-        // Content sliding in is moving content.
-        ctx.setMoving(true);
-        ctx.translate(shift->x, shift->y);
-    }
-
-    const bool shadowed = layer.shadowOpacity() > 0 && !layer.shadowColor().isClear();
-    // Wholly beneath the views laid over the screens: a view that keeps its tree to its bounds
-    // is not drawn, and neither is any view's own background.
-    const bool overlaid = !shadowed && paintedOver(ctx, local);
-    if (overlaid && view.clipsToBounds()) {
-        ctx.restore();
-        return;
-    }
-
-    // A view with subviews fades as one picture; a single view can simply draw fainter.
-    const bool group = alpha < 1 && !view.subviews().empty();
-    if (group)
-        ctx.beginTransparencyLayer(alpha);
-    else if (alpha < 1)
-        ctx.setAlpha(ctx.alpha() * alpha);
-
-    const double radius = std::max(0.0, layer.cornerRadius());
-    const UIColor background = view.presentationBackgroundColor();
-    if (overlaid) {
-        if (!background.isClear())
-            g_backgroundsLeftOut.fetch_add(1, std::memory_order_relaxed);
-    } else if (!background.isClear()) {
-        if (shadowed) {
-            CGSize offset = layer.shadowOffset();
-            ctx.setShadow({{offset.width, offset.height}, layer.shadowRadius(),
-                           toColor(layer.shadowColor(), layer.shadowOpacity())});
-            fillBackground(ctx, background, local, radius);
-            ctx.clearShadow();
-        } else if (auto showing = backgroundShowing(view, ctx, local, radius); !showing) {
-            fillBackground(ctx, background, local, radius);
-        } else if (!showing->empty()) {
-            ctx.save();
-            ctx.clipToPixels(*showing);
-            fillBackground(ctx, background, local, radius);
-            ctx.restore();
-        }
-    }
-    if (view.clipsToBounds()) {
-        if (radius > 0)
-            ctx.clipToRoundedRect(local, radius);
-        else
-            ctx.clipToRect(local);
-    }
-
-    // Content and subviews live in bounds coordinates (a scroll view's offset moves them).
-    ctx.save();
-    ctx.translate(-bounds.origin.x, -bounds.origin.y);
-    auto* scroll = dynamic_cast<UIScrollView*>(&view);
-    if (scroll && scroll->isScrolling())
-        ctx.setMoving(true);
-    // Its own drawing, unless that too is painted over, as far as it may reach past the bounds.
-    if (!overlaid || !paintedOver(ctx, toGfx(bounds), kSpill)) {
-        UIGraphicsPushContext(&ctx);
-        view.drawRect(bounds);
-        UIGraphicsPopContext();
-    }
-    view.clearNeedsDisplay();
-
-    if (!view.subviews().empty()) {
-        gfx::Rect visible = ctx.clipBounds();
-        // Copied: a drawRect or layout must not invalidate the walk.
-        auto subviews = view.subviews();
-        // Siblings lying wholly beneath an opaque one are not drawn at all (the screens under
-        // the launch cover).
-        std::size_t first = subviews.size();
-        while (first > 0 && !hidesAllBeneath(*subviews[first - 1], ctx, visible))
-            --first;
-        if (first > 0)
-            --first;
-        // A window's subviews beneath those laid over them are drawn knowing what those hide.
-        std::vector<gfx::PixelBox> showing;
-        const std::size_t overlays =
-            dynamic_cast<UIWindow*>(&view) ? overlaysFrom(subviews, first, ctx, showing) : 0;
-        for (std::size_t i = first; i < subviews.size(); ++i) {
-            auto& sub = subviews[i];
-            if (sub->isHidden())
-                continue;
-            // Only a view that keeps its drawing inside its frame can be skipped by its frame: one
-            // that does not clip may have subviews anywhere (even a zero-sized container).
-            bool contained = sub->clipsToBounds() || sub->subviews().empty();
-            if (contained && !visible.intersects(toGfx(sub->presentationFrame())))
-                continue;
-            const Showing outer = g_showing;
-            if (i < overlays)
-                g_showing = {&ctx, &showing};
-            drawView(*sub, ctx);
-            g_showing = outer;
-        }
-    }
-    if (scroll)
-        drawScrollIndicators(*scroll, ctx, bounds);
-    ctx.restore();
-
-    // The border lies over the content and subviews, inside the edge.
-    if (layer.borderWidth() > 0 && !layer.borderColor().isClear()) {
-        double width = std::max(layer.borderWidth(), 1 / ctx.pixelScale());
-        gfx::Rect inner{{width / 2, width / 2}, {local.size.width - width, local.size.height - width}};
-        if (!inner.isEmpty()) {
-            if (radius > 0)
-                ctx.strokeRoundedRect(inner, std::max(0.0, radius - width / 2), toColor(layer.borderColor()), width);
-            else
-                ctx.strokeRect(inner, toColor(layer.borderColor()), width);
-        }
-    }
-
-    if (group)
-        ctx.endTransparencyLayer();
-    ctx.restore();
+    TreeDrawer drawer{ctx};
+    walkView(view, drawer);
 }
 
 }  // namespace host

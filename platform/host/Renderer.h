@@ -30,8 +30,16 @@ public:
     // Part of a frame: clears and draws only `area` (screen points, widened to whole pixels) of a
     // frame that shows the screen as it was, everything else left as it is.
     static void drawFrame(gfx::BitmapContext& frame, CGRect area);
-    // The same for the device pixels of `boxes`.
-    static void drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes);
+    // Where the tree of each view draws on the device, as a walk of the views just before found it
+    // (RetainedFrame): drawing a part of a frame passes over the trees that lie wholly outside it.
+    struct TreeExtents {
+        virtual ~TreeExtents() = default;
+        // None for a view the walk did not reach.
+        virtual std::optional<gfx::PixelBox> extentOf(const UIView& view) const = 0;
+    };
+    // The same for the device pixels of `boxes`, with where the views' trees draw when known.
+    static void drawParts(gfx::BitmapContext& frame, const std::vector<gfx::PixelBox>& boxes,
+                          const TreeExtents* extents = nullptr);
     // The part of the screen (points) that running animations change from one frame to the next,
     // where nothing else changes: the frames, before and now, of the shown views they move or
     // fade, and the views a transition runs in. Empty when every running animation is out of

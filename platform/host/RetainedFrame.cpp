@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Renderer.h"
+#include "platform/host/ViewWalk.h"
 #include "platform/uikit/DrawingState.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImage.h"
@@ -152,16 +153,26 @@ struct Move {
     int dx = 0, dy = 0;
 };
 
-struct RetainedFrame::Impl {
+struct RetainedFrame::Impl : Renderer::TreeExtents {
     Frame before, now;
     bool known = false;
     int width = 0, height = 0;
     double scale = 2;
     std::vector<PixelBox> drawn;
+    PixelBox movedArea;
+    // Drawn into by others since the last draw (drawnElsewhere).
+    std::vector<PixelBox> elsewhere;
     Counts counts;
 
     void walk();
-    void visit(UIView& view, const Inherited& above, const UIView* parent, int parentIndex, int rank);
+    std::optional<PixelBox> extentOf(const UIView& view) const override
+    {
+        auto it = std::lower_bound(now.index.begin(), now.index.end(), std::pair<const UIView*, int>(&view, -1));
+        if (it == now.index.end() || it->first != &view)
+            return std::nullopt;
+        return now.drawn[std::size_t(it->second)].extent;
+    }
+    struct Noter;
     std::vector<PixelBox> damage(std::optional<Move>& moved);
     void check(gfx::BitmapContext& frame);
     std::optional<PixelBox> uniformBeneath(const Drawn& scroll, PixelBox shown) const;
@@ -226,59 +237,106 @@ PixelBox RetainedFrame::Impl::leftShowing(const Drawn& scroll) const
     return seen;
 }
 
+namespace {
+
+// Moves a device placement along a view's placement (ViewPlacement::apply).
+struct PlacementMove {
+    Placement& at;
+    void translate(double x, double y) { at = at.translated(x, y); }
+    void concat(const CGAffineTransform& t) { at = at.concat(t); }
+};
+
+}  // namespace
+
+// Notes what each view the walk finds would draw, where, and within which clip, in `frame`.
+struct RetainedFrame::Impl::Noter {
+    Frame& frame;
+
+    struct Level {
+        Inherited inner;              // what the view passes on to its subviews
+        const UIView* view = nullptr;
+        int index = -1;               // its place in the frame's list
+        int subRank = 0;              // subviews walked so far
+        UIScrollView* scroll = nullptr;
+    };
+
+    bool enter(UIView& view, const ViewPlacement& placed, Level* aboveLevel, Level& level);
+    void startSubviews(Level&) {}
+    // Those the renderer may leave out are left out here only when surely hidden.
+    bool hidesAll(UIView& sub, const Level& level)
+    {
+        const Inherited& inner = level.inner;
+        const UIColor bg = sub.presentationBackgroundColor();
+        const bool hides = !sub.isHidden() && sub.presentationAlpha() >= 1 && inner.alpha >= 1 &&
+                           sub.layer().cornerRadius() <= 0 && CGAffineTransformIsIdentity(sub.presentationTransform()) &&
+                           !sub.layer().activeTransition() && !bg.patternImage() && bg.alpha() >= 1 && inner.at.upright();
+        if (!hides)
+            return false;
+        const CGRect f = sub.presentationFrame();
+        double r[4];
+        inner.at.bounds(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height, r);
+        return r[0] <= inner.clip.x0 && r[1] <= inner.clip.y0 && r[2] >= inner.clip.x1 && r[3] >= inner.clip.y1;
+    }
+    bool outside(UIView& sub, const Level& level)
+    {
+        const CGRect f = sub.presentationFrame();
+        const PixelBox box = level.inner.at.touched(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height);
+        return box.intersection(level.inner.clip).isEmpty();
+    }
+    void subviewsFrom(UIView&, const std::vector<std::shared_ptr<UIView>>&, std::size_t, Level&) {}
+    bool enterSubview(UIView&, std::size_t, Level& level)
+    {
+        ++level.subRank;
+        return true;
+    }
+    void leaveSubview(Level&) {}
+    void leave(UIView& view, const ViewPlacement& placed, Level& level);
+};
+
 void RetainedFrame::Impl::walk()
 {
     now.clear();
-    Inherited root;
-    root.at = Placement{scale, 0, 0, scale, 0, 0};
-    root.clip = {0, 0, width, height};
-    root.wholeClip = root.clip;
+    Noter::Level root;
+    root.inner.at = Placement{scale, 0, 0, scale, 0, 0};
+    root.inner.clip = {0, 0, width, height};
+    root.inner.wholeClip = root.inner.clip;
+    // Every window is the first of its kind.
+    root.subRank = 1;
+    Noter noter{now};
     for (auto& window : UIApplication::sharedApplication()->windows()) {
         if (window->isHidden())
             continue;
         // As the renderer lays out a window before drawing it.
         window->layoutIfNeeded();
-        visit(*window, root, nullptr, -1, 0);
+        walkView(*window, noter, &root);
     }
     std::sort(now.index.begin(), now.index.end());
 }
 
-// Mirrors Renderer::drawView: the same views, laid out in the same order, placed the same way.
-void RetainedFrame::Impl::visit(UIView& view, const Inherited& above, const UIView* parent, int parentIndex, int rank)
+bool RetainedFrame::Impl::Noter::enter(UIView& view, const ViewPlacement& placed, Level* aboveLevel, Level& level)
 {
-    if (view.isHidden())
-        return;
-    double alpha = view.presentationAlpha();
-    if (alpha < 0.01)
-        return;
-    view.layoutIfNeeded();
-
-    const CGRect bounds = view.presentationBounds();
-    const CGPoint center = view.presentationCenter();
-    const CGAffineTransform transform = view.presentationTransform();
+    const Inherited& above = aboveLevel->inner;
+    const int rank = aboveLevel->subRank - 1;
+    const double alpha = placed.alpha;
+    const CGRect bounds = placed.bounds;
     const CALayer& layer = view.layer();
-    const bool turned = !CGAffineTransformIsIdentity(transform);
-    Placement at = above.at.translated(center.x, center.y);
-    if (turned)
-        at = at.concat(transform);
-    at = at.translated(-bounds.size.width / 2, -bounds.size.height / 2);
-    bool moving = above.moving;
-    if (auto shift = Renderer::transitionShift(view, bounds.size, alpha)) {
-        moving = true;
-        at = at.translated(shift->x, shift->y);
-    }
+    const bool turned = placed.turned;
+    Placement at = above.at;
+    PlacementMove move{at};
+    placed.apply(move);
+    const bool moving = above.moving || placed.shift.has_value();
     const double w = bounds.size.width, h = bounds.size.height;
-    const bool group = alpha < 1 && !view.subviews().empty();
+    const bool group = placed.group;
     const double ownAlpha = group ? above.alpha : above.alpha * alpha;
 
-    const int index = int(now.drawn.size());
-    now.drawn.emplace_back();
-    now.index.emplace_back(&view, index);
+    const int index = int(frame.drawn.size());
+    frame.drawn.emplace_back();
+    frame.index.emplace_back(&view, index);
     {
-        Drawn& d = now.drawn[index];
+        Drawn& d = frame.drawn[index];
         d.view = &view;
-        d.parent = parent;
-        d.parentIndex = parentIndex;
+        d.parent = aboveLevel->view;
+        d.parentIndex = aboveLevel->index;
         d.path = above.path;
         d.rank = rank;
         d.order = index;
@@ -287,29 +345,11 @@ void RetainedFrame::Impl::visit(UIView& view, const Inherited& above, const UIVi
         d.posY = std::llround(at.ty * 4096);
 
         const auto picture = view.drawsOnlyBackground() ? std::nullopt : view.drawnPicture();
-        // How far its own drawing may reach: a label's line past its frame, a picture placed
-        // outside it, a shadow.
-        double x0 = 0, y0 = 0, x1 = w, y1 = h;
-        if (!view.clipsToBounds() && !view.drawsOnlyBackground()) {
-            const double spill = std::max(0.0, view.drawingReach());
-            x0 -= spill, y0 -= spill, x1 += spill, y1 += spill;
-            if (picture) {
-                const gfx::Rect& r = picture->second;
-                x0 = std::min(x0, r.minX() - bounds.origin.x), y0 = std::min(y0, r.minY() - bounds.origin.y);
-                x1 = std::max(x1, r.maxX() - bounds.origin.x), y1 = std::max(y1, r.maxY() - bounds.origin.y);
-            }
-        }
         const bool shadowed = layer.shadowOpacity() > 0 && !layer.shadowColor().isClear();
-        if (shadowed) {
-            const double reach = 2 * std::max(0.0, layer.shadowRadius()) + 1;
-            const CGSize off = layer.shadowOffset();
-            x0 = std::min(x0, off.width - reach), y0 = std::min(y0, off.height - reach);
-            x1 = std::max(x1, w + off.width + reach), y1 = std::max(y1, h + off.height + reach);
-        }
-        d.reach = at.touched(x0, y0, x1, y1);
+        const Reach r = ownReach(view, bounds);
+        d.reach = at.touched(r.x0, r.y0, r.x1, r.y1);
         d.clip = above.clip;
         d.box = d.reach.intersection(d.clip);
-
         DrawingState look;
         // The class by its type record, one per class in the program.
         look.add(std::uint64_t(reinterpret_cast<std::uintptr_t>(&typeid(view))))
@@ -379,7 +419,7 @@ void RetainedFrame::Impl::visit(UIView& view, const Inherited& above, const UIVi
             inner.plain = false;
     }
     {
-        Drawn& d = now.drawn[index];
+        Drawn& d = frame.drawn[index];
         // A scroll view whose content can be moved as pixels: on whole pixels, nothing above it
         // fades or turns what it shows (and one colour beneath it: uniformBeneath).
         const UIColor background = view.presentationBackgroundColor();
@@ -396,56 +436,25 @@ void RetainedFrame::Impl::visit(UIView& view, const Inherited& above, const UIVi
         inner.path = path.digest();
     }
 
-    const auto& subviews = view.subviews();
-    if (!subviews.empty()) {
-        // Siblings wholly beneath an opaque one are not drawn (Renderer::drawView): those the
-        // renderer may leave out are left out here only when surely hidden.
-        std::size_t first = subviews.size();
-        while (first > 0) {
-            UIView& sub = *subviews[first - 1];
-            const UIColor bg = sub.presentationBackgroundColor();
-            bool hides = !sub.isHidden() && sub.presentationAlpha() >= 1 && inner.alpha >= 1 &&
-                         sub.layer().cornerRadius() <= 0 && CGAffineTransformIsIdentity(sub.presentationTransform()) &&
-                         !sub.layer().activeTransition() && !bg.patternImage() && bg.alpha() >= 1 && inner.at.upright();
-            if (hides) {
-                const CGRect f = sub.presentationFrame();
-                double r[4];
-                inner.at.bounds(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height, r);
-                hides = r[0] <= inner.clip.x0 && r[1] <= inner.clip.y0 && r[2] >= inner.clip.x1 && r[3] >= inner.clip.y1;
-            }
-            if (hides)
-                break;
-            --first;
-        }
-        if (first > 0)
-            --first;
-        int subRank = 0;
-        // Copied: a layout must not change the walk under it.
-        const auto subs = subviews;
-        for (std::size_t i = first; i < subs.size(); ++i) {
-            UIView& sub = *subs[i];
-            if (sub.isHidden())
-                continue;
-            const bool contained = sub.clipsToBounds() || sub.subviews().empty();
-            if (contained) {
-                const CGRect f = sub.presentationFrame();
-                const PixelBox frame = inner.at.touched(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height);
-                if (frame.intersection(inner.clip).isEmpty())
-                    continue;
-            }
-            visit(sub, inner, &view, index, subRank++);
-        }
-    }
+    level.inner = inner;
+    level.view = &view;
+    level.index = index;
+    level.scroll = scroll;
+    return true;
+}
 
-    Drawn& d = now.drawn[index];
-    if (scroll) {
-        for (const gfx::Rect& bar : Renderer::scrollIndicators(*scroll, bounds))
+void RetainedFrame::Impl::Noter::leave(UIView&, const ViewPlacement& placed, Level& level)
+{
+    Drawn& d = frame.drawn[level.index];
+    if (level.scroll) {
+        const Inherited& inner = level.inner;
+        for (const gfx::Rect& bar : Renderer::scrollIndicators(*level.scroll, placed.bounds))
             d.bars = unite(d.bars, inner.at.touched(bar.minX(), bar.minY(), bar.maxX(), bar.maxY()).intersection(inner.clip));
     }
-    d.end = int(now.drawn.size());
+    d.end = int(frame.drawn.size());
     d.extent = unite(d.box, d.bars);
-    for (int i = index + 1; i < d.end; i = now.drawn[i].end)
-        d.extent = unite(d.extent, now.drawn[i].extent);
+    for (int i = level.index + 1; i < d.end; i = frame.drawn[i].end)
+        d.extent = unite(d.extent, frame.drawn[i].extent);
 }
 
 // The device pixels to draw again, and the content moved as pixels if any: the index of its
@@ -515,11 +524,38 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
     }
     // Where pixels of `box` (before the move) went with the moved content.
     auto carried = [&](const PixelBox& box) { return shifted(box.intersection(shown), mx, my).intersection(kept); };
-    // A view drawn before, changed or gone: where it was, and where its pixels were carried.
+    // The moved scroll view's content in the frame before, by place in its drawing order.
+    int firstBefore = -1, lastBefore = -1;
+    if (moved) {
+        if (const Drawn* o = old(now.drawn[moved->scroll])) {
+            firstBefore = o->order;
+            lastBefore = o->end;
+        }
+    }
+    // Pixels of the frame before, `box` of a view there at `order`: where they were and where they
+    // were carried. Where they were holds other pixels now if the view lay in the moved content,
+    // as far as they moved: those that moved there with it.
+    auto formerly = [&](const PixelBox& box, int order) {
+        if (order > firstBefore && order < lastBefore) {
+            // What did not move: the bands of the box outside the moved area.
+            const PixelBox inside = box.intersection(shown);
+            if (inside.isEmpty()) {
+                add(box);
+            } else {
+                add({box.x0, box.y0, box.x1, inside.y0});
+                add({box.x0, inside.y1, box.x1, box.y1});
+                add({box.x0, inside.y0, inside.x0, inside.y1});
+                add({inside.x1, inside.y0, box.x1, inside.y1});
+            }
+        } else {
+            add(box);
+        }
+        add(carried(box));
+    };
+    // A view drawn before, changed or gone.
     auto was = [&](const Drawn& o) {
-        add(o.box);
+        formerly(o.box, o.order);
         add(o.bars);
-        add(carried(o.box));
         add(carried(o.bars));
     };
 
@@ -571,6 +607,11 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
     for (std::size_t i = 0; i < before.drawn.size(); ++i)
         if (!matched[i])
             was(before.drawn[i]);
+    // What others drew shows the views as they were then, neither as before nor as now.
+    for (const PixelBox& box : elsewhere) {
+        add(box);
+        add(carried(box));
+    }
     // Siblings whose drawing order changed: the fewest that moved among the others (those off the
     // longest run that kept its order) are drawn again, over and under what they overlap.
     std::stable_sort(siblings.begin(), siblings.end(), [](const Sibling& a, const Sibling& b) { return a.parent < b.parent; });
@@ -599,10 +640,8 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
             const Drawn& d = now.drawn[std::size_t(siblings[i].order)];
             const Drawn* o = old(d);
             add(d.extent);
-            if (o) {
-                add(o->extent);
-                add(carried(o->extent));
-            }
+            if (o)
+                formerly(o->extent, o->order);
         }
         start = end;
     }
@@ -688,7 +727,23 @@ RetainedFrame::~RetainedFrame() = default;
 
 void RetainedFrame::forget() { m_impl->known = false; }
 
+void RetainedFrame::drawnElsewhere(const std::vector<gfx::PixelBox>& boxes)
+{
+    auto& elsewhere = m_impl->elsewhere;
+    elsewhere.insert(elsewhere.end(), boxes.begin(), boxes.end());
+    // A host that draws the same few views over and over between two draws of this (a banner
+    // sliding) names the same boxes again and again.
+    if (elsewhere.size() > 64) {
+        PixelBox all = kNowhere;
+        for (const auto& box : elsewhere)
+            all = unite(all, box);
+        elsewhere = {all};
+    }
+}
+
 const std::vector<gfx::PixelBox>& RetainedFrame::lastDrawn() const { return m_impl->drawn; }
+
+gfx::PixelBox RetainedFrame::lastMoved() const { return m_impl->movedArea; }
 
 RetainedFrame::Counts RetainedFrame::counts() const { return m_impl->counts; }
 
@@ -707,12 +762,14 @@ void RetainedFrame::draw(gfx::BitmapContext& frame)
     s.walk();
     const PixelBox screen{0, 0, s.width, s.height};
     s.drawn.clear();
+    s.movedArea = kNowhere;
     std::optional<Move> moved;
     std::vector<PixelBox> parts;
     if (s.known) {
         parts = s.damage(moved);
         simplify(parts, screen);
     }
+    s.elsewhere.clear();
     long long area = 0;
     for (const auto& box : parts)
         area += areaOf(box);
@@ -726,13 +783,14 @@ void RetainedFrame::draw(gfx::BitmapContext& frame)
     }
     if (moved) {
         frame.movePixels(moved->area, moved->dx, moved->dy);
+        s.movedArea = moved->area;
         ++s.counts.moved;
     }
     if (parts.empty()) {
         ++s.counts.unchanged;
     } else {
         ++s.counts.parts;
-        Renderer::drawParts(frame, parts);
+        Renderer::drawParts(frame, parts, &s);
     }
     s.drawn = std::move(parts);
     if (checkFrames())

@@ -27,12 +27,18 @@ public:
     // Brings `frame` up to date with the views. The first frame, one after forget(), and one
     // where most of the screen changed are drawn whole.
     void draw(gfx::BitmapContext& frame);
-    // What the frame shows is no longer what this drew (a new buffer, or one drawn into
-    // elsewhere): the next draw is whole.
+    // What the frame shows is no longer what this drew (a new buffer): the next draw is whole.
     void forget();
+    // The frame was drawn into at `boxes` (device pixels) by others, as the views were then (a
+    // host drawing only what its animations change): the next draw draws those pixels again,
+    // and those its moved content carries from there, with the rest of what changed.
+    void drawnElsewhere(const std::vector<gfx::PixelBox>& boxes);
 
     // What the last draw painted, in device pixels: the whole frame, some parts, or nothing.
     const std::vector<gfx::PixelBox>& lastDrawn() const;
+    // Where the last draw moved pixels instead (a list's content), or an empty box: a host that
+    // shows the frame elsewhere shows this too.
+    gfx::PixelBox lastMoved() const;
     // How the frames so far were drawn (for tests and measurements).
     struct Counts {
         std::uint64_t whole = 0, parts = 0, unchanged = 0, moved = 0;

@@ -1,7 +1,6 @@
 #include "platform/host/WindowHost.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/gfx/Font.h"
 #include "platform/host/HostInput.h"
 #include "platform/host/Renderer.h"
 #include "platform/uikit/CALayer.h"
@@ -147,7 +146,6 @@ WindowHost::WindowHost(Options options)
       m_uprightScale(m_scale),
       m_frame({m_shown.width, m_shown.height}, m_scale, true)
 {
-    gfx::initializeFonts();
     UIScreen::mainScreen().setSize(m_options.screen);
     UIScreen::mainScreen().setScale(m_scale);
 }
@@ -469,6 +467,34 @@ bool layoutOfFrame(const SDL_PixelFormat* format)
            format->Bmask == 0x000000ff;
 }
 
+// Whether `rects` (which may overlap) together cover every pixel of a w × h window.
+bool coversWindow(const std::vector<SDL_Rect>& rects, int w, int h)
+{
+    // Row by row between the rects' horizontal edges, the union of their spans.
+    std::vector<int> ys{0, h};
+    for (const SDL_Rect& r : rects)
+        ys.insert(ys.end(), {std::clamp(r.y, 0, h), std::clamp(r.y + r.h, 0, h)});
+    std::sort(ys.begin(), ys.end());
+    for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+        if (ys[i] == ys[i + 1])
+            continue;
+        std::vector<std::pair<int, int>> spans;
+        for (const SDL_Rect& r : rects)
+            if (r.y <= ys[i] && r.y + r.h >= ys[i + 1])
+                spans.push_back({r.x, r.x + r.w});
+        std::sort(spans.begin(), spans.end());
+        int reached = 0;
+        for (const auto& [from, to] : spans) {
+            if (from > reached)
+                break;
+            reached = std::max(reached, to);
+        }
+        if (reached < w)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool WindowHost::bindFrame()
@@ -513,6 +539,9 @@ void WindowHost::drawFrame()
     std::vector<PixelRect> drawn;
     for (const gfx::PixelBox& box : m_retained.lastDrawn())
         drawn.push_back({box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
+    // Content moved as pixels changed in the frame too: the window is shown it as well.
+    if (const gfx::PixelBox moved = m_retained.lastMoved(); !moved.isEmpty())
+        drawn.push_back({moved.x0, moved.y0, moved.x1 - moved.x0, moved.y1 - moved.y0});
     // Nothing changed: the frame is drawn by leaving the window as it is.
     if (drawn.empty())
         ++m_frames;
@@ -528,8 +557,6 @@ void WindowHost::drawParts(const std::vector<CGRect>& areas)
         drawFrame();
         return;
     }
-    // Drawn here, the frame no longer shows what the kept one knows of.
-    m_retained.forget();
     const double scale = m_frame.scale();
     std::vector<PixelRect> drawn;
     for (const CGRect& area : areas) {
@@ -546,6 +573,11 @@ void WindowHost::drawParts(const std::vector<CGRect>& areas)
         Renderer::drawFrame(m_frame, {{pixels.x / scale, pixels.y / scale}, {pixels.w / scale, pixels.h / scale}});
         drawn.push_back(pixels);
     }
+    // Drawn here: the kept frame draws these pixels again the next time it draws.
+    std::vector<gfx::PixelBox> boxes;
+    for (const PixelRect& part : drawn)
+        boxes.push_back({part.x, part.y, part.x + part.w, part.y + part.h});
+    m_retained.drawnElsewhere(boxes);
     // Nothing changed: the frame is drawn by leaving the window as it is.
     if (drawn.empty())
         ++m_frames;
@@ -607,6 +639,9 @@ void WindowHost::present(std::vector<PixelRect> parts)
         rects.push_back({part.x, part.y, part.w, part.h});
     SDL_UpdateWindowSurfaceRects(m_sdl->window, rects.data(), int(rects.size()));
     ++m_frames;
+    ++m_presents.frames;
+    if (coversWindow(rects, surface->w, surface->h))
+        ++m_presents.whole;
 }
 
 }  // namespace host

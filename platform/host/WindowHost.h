@@ -72,6 +72,12 @@ public:
 
     // Frames drawn so far, and the last one.
     long framesDrawn() const { return m_frames; }
+    // Of those, the frames that reached the window (one that changed nothing leaves it as it is),
+    // and of them the ones that covered all of it (for measurements).
+    struct Presents {
+        long frames = 0, whole = 0;
+    };
+    Presents presents() const { return m_presents; }
     const gfx::BitmapContext& frame() const { return m_frame; }
     // Asks for a frame at the next turn (the window was uncovered, a test changed a view).
     void setNeedsFrame() { m_dirty = true; }
@@ -146,6 +152,7 @@ private:
     bool m_quit = false;
     int m_status = 0;
     long m_frames = 0;
+    Presents m_presents;
 };
 
 }  // namespace host

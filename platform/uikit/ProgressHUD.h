@@ -92,6 +92,8 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    // The box (and the dimming) lie within its bounds.
+    double drawingReach() const override { return 0; }
     bool addDrawingState(DrawingState& state) const override;
 
     static constexpr double kAnimationDuration = 0.3;

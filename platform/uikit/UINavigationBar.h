@@ -77,6 +77,8 @@ public:
 
     void layoutSubviews() override;
     void drawRect(CGRect rect) override;
+    // Its gradient or picture fills its bounds and no more.
+    double drawingReach() const override { return 0; }
     bool addDrawingState(DrawingState& state) const override;
     // The background picture, over the whole bar, when it has one.
     std::optional<std::pair<gfx::Image, gfx::Rect>> drawnPicture() const override;

@@ -137,12 +137,13 @@ void UIScrollView::handlePan(UIGestureRecognizer* recognizer)
         CGPoint raw{canScrollHorizontally() ? m_dragStartOffset.x - t.x : m_dragStartOffset.x,
                     canScrollVertically() ? m_dragStartOffset.y - t.y : m_dragStartOffset.y};
         CGPoint min = minimumContentOffset(), max = maximumContentOffset();
-        // Past an edge the content follows the finger at half speed, or not at all without bounce.
+        // Past an edge the content follows the finger at half speed, or not at all without bounce,
+        // by whole pixels from the edge (see onWholePixels).
         auto band = [&](double v, double lo, double hi) {
             if (v < lo)
-                return m_bounces ? lo - (lo - v) / 2 : lo;
+                return m_bounces ? lo - wholePixelsOf((lo - v) / 2) : lo;
             if (v > hi)
-                return m_bounces ? hi + (v - hi) / 2 : hi;
+                return m_bounces ? hi + wholePixelsOf((v - hi) / 2) : hi;
             return v;
         };
         setContentOffset({band(raw.x, min.x, max.x), band(raw.y, min.y, max.y)});
@@ -239,6 +240,15 @@ void UIScrollView::scheduleStep()
     });
 }
 
+double UIScrollView::wholePixelsOf(double distance)
+{
+    const double scale = UIScreen::mainScreen().scale();
+    if (scale <= 0)
+        return distance;
+    // A hair under a whole pixel is one: the arithmetic of the spring lands there.
+    return std::floor(distance * scale + 1e-6) / scale;
+}
+
 CGPoint UIScrollView::onWholePixels(CGPoint offset)
 {
     // Content that moves by whole pixels of the screen keeps its edges and letters crisp, and
@@ -257,7 +267,12 @@ void UIScrollView::step()
     if (m_motion == Motion::Animate) {
         double p = m_animDuration > 0 ? std::clamp((now - m_animStart) / m_animDuration, 0.0, 1.0) : 1;
         double e = m_decelerating ? 1 - (1 - p) * (1 - p) : (p < 0.5 ? 2 * p * p : 1 - 2 * (1 - p) * (1 - p));
-        setContentOffset({m_animFrom.x + (m_animTo.x - m_animFrom.x) * e, m_animFrom.y + (m_animTo.y - m_animFrom.y) * e});
+        // By whole pixels from where it set out (see onWholePixels), and exactly where it goes at the end.
+        auto along = [&](double from, double to) {
+            const double way = (to - from) * e;
+            return p >= 1 ? to : from + (way < 0 ? -wholePixelsOf(-way) : wholePixelsOf(way));
+        };
+        setContentOffset({along(m_animFrom.x, m_animTo.x), along(m_animFrom.y, m_animTo.y)});
         if (p >= 1)
             endMotion();
         return;
@@ -290,6 +305,8 @@ void UIScrollView::step()
                 pos = edge;
                 vel = 0;
             }
+            // By whole pixels from the edge, rounded towards it, so that it still comes to rest there.
+            pos = edge + (pos < edge ? -wholePixelsOf(edge - pos) : wholePixelsOf(pos - edge));
         }
         if (std::fabs(vel) < 10 && pos >= lo && pos <= hi)
             vel = 0;

@@ -112,6 +112,8 @@ private:
     void step();
     // `offset` moved to the nearest whole pixel of the screen.
     static CGPoint onWholePixels(CGPoint offset);
+    // A distance (points, not negative) cut down to whole pixels of the screen.
+    static double wholePixelsOf(double distance);
     // Declares the step that just ran confined to its view, where there is one.
     void noteConfinedStep();
     void scheduleStep();

@@ -4,6 +4,7 @@
 
 #include "UiTestSupport.h"
 
+#include "platform/gfx/PictureCache.h"
 #include "ui/KXImageLoadingOperation.h"
 #include "ui/ThemedImage.h"
 
@@ -97,6 +98,48 @@ TEST_F(ImageLoading, LoadsFromCacheOrBundleWithoutTheNetwork)
         EXPECT_EQ(heard[0].size.height, c.size->height);
         EXPECT_EQ(heard[0].savingPath, c.savingPath);
     }
+}
+
+// A picture whose bytes were loaded before (a banner turning back to an advert) comes back with
+// the pixels the picture cache let go of made again by the load, off the main thread, even where
+// they push older pixels out; the main thread then draws it without decoding it.
+TEST_F(ImageLoading, APictureSeenBeforeArrivesDecoded)
+{
+    EXPECT_TRUE(files::writeAtomically(imageCacheFolder() + "/http:__pics.example_b.png", uitest::pngBytes(60, 60)));
+    struct Keeper : ImageLoadRequester {
+        std::shared_ptr<UIImage> image;
+        bool heldOnArrival = false;
+        void imageDidLoad(const ImageDidLoadInfo& info) override
+        {
+            image = info.image;
+            heldOnArrival = gfx::PictureCache::holds(info.image->image());
+        }
+    };
+    auto loadB = [&] {
+        auto keeper = std::make_shared<Keeper>();
+        auto operation = alloc<KXImageLoadingOperation>();
+        operation->initWithObject_imageUrl_tag(keeper, "http://pics.example/b.png", 0);
+        operation->start();
+        main.loop.runUntilIdle();
+        return keeper;
+    };
+    const std::size_t limit = gfx::PictureCache::byteLimit(), picture = 60 * 60 * 4;
+    auto first = loadB();
+    ASSERT_TRUE(first->image);
+    // Its pixels let go of, and the cache full with another picture's.
+    gfx::PictureCache::setByteLimit(0);
+    gfx::PictureCache::setByteLimit(picture * 3 / 2);
+    const std::string otherBytes = uitest::pngBytes(60, 60, gfx::Color::rgb(1, 0, 0));
+    const gfx::Image other = gfx::Image::fromData(std::vector<std::uint8_t>(otherBytes.begin(), otherBytes.end()));
+    gfx::PictureCache::decode(other);
+    ASSERT_TRUE(gfx::PictureCache::holds(other));
+    ASSERT_FALSE(gfx::PictureCache::holds(first->image->image()));
+
+    auto again = loadB();
+    ASSERT_TRUE(again->image);
+    EXPECT_EQ(again->image->image().pixelIdentity(), first->image->image().pixelIdentity()) << "the same bytes";
+    EXPECT_TRUE(again->heldOnArrival) << "left for the main thread to decode";
+    gfx::PictureCache::setByteLimit(limit);
 }
 
 TEST_F(ImageLoading, BlankUrlOrMissingRequesterEndsAtOnce)

@@ -4,6 +4,7 @@
 #include "HostTestSupport.h"
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/CairoGraphicsContext.h"
 #include "platform/gfx/ImageCompare.h"
 #include "platform/gfx/PictureCache.h"
 #include "platform/host/Renderer.h"
@@ -189,6 +190,44 @@ TEST_F(RendererTest, TranslucentViewFadesAsOneGroup)
     EXPECT_NEAR(frame.pixelAt(2 * 40, 2 * 20).r, 128, 2);
 }
 
+// A view fading with its subviews is drawn in a layer as large as what its tree may touch, not as
+// the whole screen; what it draws past its frame (a subview placed outside it, a child's shadow, a
+// turned child) still shows, faded.
+TEST_F(RendererTest, AFadingGroupIsDrawnInALayerOfItsOwnReach)
+{
+    auto window = make<UIView>(CGRectMake(0, 0, 320, 480), UIColor::whiteColor());
+    auto overlay = make<UIView>(CGRectMake(100, 200, 60, 40));
+    overlay->setAlpha(0.5);
+    overlay->addSubview(make<UIView>(CGRectMake(0, 0, 60, 40), UIColor::blackColor()));
+    auto outside = make<UIView>(CGRectMake(70, 0, 20, 20), UIColor::blueColor());
+    overlay->addSubview(outside);
+    auto shadowed = make<UIView>(CGRectMake(10, 50, 20, 10), UIColor::redColor());
+    shadowed->layer().setShadowOpacity(1);
+    shadowed->layer().setShadowRadius(2);
+    shadowed->layer().setShadowOffset({0, 6});
+    overlay->addSubview(shadowed);
+    auto turned = make<UIView>(CGRectMake(-30, 0, 20, 20), UIColor::greenColor());
+    turned->setTransform(CGAffineTransformMakeRotation(M_PI / 4));
+    overlay->addSubview(turned);
+    window->addSubview(overlay);
+
+    gfx::BitmapContext frame({320, 480}, 2, true);
+    const std::uint64_t before = gfx::CairoGraphicsContext::layerPixels();
+    host::Renderer::drawView(*window, frame.context());
+    const std::uint64_t layer = gfx::CairoGraphicsContext::layerPixels() - before;
+    // The tree's reach: x from the turned child's corner (−34) to the outside child (90), y from
+    // −4 to the shadow (66 + 5), with the reach a plain view's drawing may have.
+    EXPECT_GT(layer, 0u);
+    EXPECT_LT(layer, 640u * 960u / 8) << "the layer is as large as the screen";
+
+    auto pixel = [&](double x, double y) { return frame.pixelAt(int(2 * x), int(2 * y)); };
+    EXPECT_NEAR(pixel(130, 220).r, 128, 2);                          // the box, half dark
+    EXPECT_NEAR(pixel(180, 210).r, 128, 2) << "outside its frame";   // the blue child
+    EXPECT_EQ(pixel(180, 210).b, 255);
+    EXPECT_LT(pixel(120, 264).g, 250) << "the shadow beneath the frame";
+    EXPECT_LT(pixel(80, 210).r, 200) << "the turned child";
+}
+
 TEST_F(RendererTest, ClippingBordersAndContainers)
 {
     auto root = make<UIView>(CGRectMake(0, 0, 120, 60), UIColor::whiteColor());
@@ -334,6 +373,8 @@ TEST_F(RendererTest, APartOfAFrameLeavesOutBackgroundsItsContentHides)
     const std::vector<Case> cases = {
         {"two pages side by side", [](UIScrollView&, UIImageView&) {}, true, false},
         {"sliding from one to the other", [&](UIScrollView& pager, UIImageView&) {
+             // A slide moves by whole pixels from where it sets out: here, between two pixels.
+             pager.setContentOffset({50.3, 0});
              pager.setContentOffset_animated({80, 0}, true);
              main.loop.advanceBy(0.1);
              ASSERT_TRUE(pager.isScrolling());

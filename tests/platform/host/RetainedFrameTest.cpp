@@ -153,6 +153,69 @@ TEST_F(RetainedFrameTest, WhatTheStripPaintsOverIsNotDrawnWhileTheListMoves)
         EXPECT_LE(box.y1, 860) << "drawn down to " << box.y1;
 }
 
+// A loading overlay (a dark box with a label, fading as one) over a list that moves: each frame
+// moves the list's pixels and draws the overlay and what came into view, never the whole screen.
+TEST_F(RetainedFrameTest, AnOverlayFadingOverAMovingListLeavesTheFramePartial)
+{
+    auto overlay = make<UIView>(CGRectMake(66, 150, 188, 150));
+    auto box = make<UIView>(CGRectMake(0, 0, 188, 150), UIColor::blackColor());
+    overlay->addSubview(box);
+    auto text = make<UILabel>(CGRectMake(20, 100, 148, 30));
+    text->setText("正在加载...");
+    text->setTextColor(UIColor::whiteColor());
+    overlay->addSubview(text);
+    overlay->setAlpha(0.02);
+    window->addSubview(overlay);
+    start();
+    const auto before = retained.counts();
+    for (int i = 1; i <= 12; ++i) {
+        overlay->setAlpha(0.02 + 0.08 * i);
+        list->setContentOffset({0, 8.0 * i});
+        drawAndCompare("frame " + std::to_string(i));
+        EXPECT_LE(drawnArea(retained), 640 * 960 / 4) << "frame " << i;
+    }
+    EXPECT_EQ(retained.counts().whole, before.whole);
+    EXPECT_EQ(retained.counts().moved - before.moved, 12u);
+}
+
+// A list reusing a row as it moves: the row half under the strip leaves the view and is put
+// where rows come in. What of it showed moved away with the content, so that part of where it
+// was is not drawn again; only what came into view is, and what lies under the strip.
+TEST_F(RetainedFrameTest, ARowTheMovedContentCarriedAwayIsNotDrawnAgainWhereItWas)
+{
+    list->setContentOffset({0, 60});
+    start();
+    list->setContentOffset({0, 40});
+    rows[7]->setFrame(CGRectMake(4, -58, 312, 56));
+    list->sendSubviewToBack(rows[7]);
+    drawAndCompare("a row reused");
+    EXPECT_EQ(retained.counts().moved, 1u);
+    // Where the row showed, above the strip (pixels 824 to 859), is left as the move left it.
+    for (const gfx::PixelBox& box : retained.lastDrawn())
+        EXPECT_TRUE(box.y1 <= 824 || box.y0 >= 858) << "drawn " << box.y0 << " to " << box.y1;
+}
+
+// Pixels a host drew by itself in between (the frames of an animation alone) are drawn again with
+// the next frame, and carried with the content it moves; the frame is not drawn whole for them.
+TEST_F(RetainedFrameTest, PartsDrawnElsewhereAreDrawnAgainNotTheWholeFrame)
+{
+    start();
+    // The host draws a part as the views are at this moment: the title changed, and the list moved
+    // (drawn where it is now, not moved).
+    title->setText("求购信息");
+    list->setContentOffset({0, 20});
+    host::Renderer::drawFrame(kept, CGRectMake(0, 0, 320, 120));
+    retained.drawnElsewhere({{0, 0, 640, 240}});
+    // Then the title changes back and the list moves on: compared with what the kept frame drew
+    // last, the title did not change.
+    title->setText("供求信息");
+    list->setContentOffset({0, 40});
+    const auto before = retained.counts();
+    drawAndCompare("after a part drawn elsewhere");
+    EXPECT_EQ(retained.counts().whole, before.whole);
+    EXPECT_LT(drawnArea(retained), 640 * 960 / 2);
+}
+
 TEST_F(RetainedFrameTest, DrawingThatFollowsTheClockIsDrawnEveryFrame)
 {
     auto spinner = make<UIActivityIndicatorView>(CGRectMake(140, 10, 30, 30));

@@ -227,9 +227,13 @@ TEST_F(WindowOnXvfbTest, WakesForWorkAndDrawsOnlyWhatAnimationsChange)
     EXPECT_EQ(faded.r, 255);
     EXPECT_GT(faded.g, 100);
     EXPECT_LT(faded.g, 200);
+    // The next frame of work draws what changed since, not the whole frame: what the animation's
+    // frame drew is known.
+    const long wholeFrames = host.presents().whole;
     host.setNeedsFrame();
     host.pumpOnce(0);
     EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 120), (gfx::Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(host.presents().whole, wholeFrames) << "a frame after an animation's frame was drawn whole";
     main.loop.advanceBy(1);
     host.pumpOnce(0);
 }

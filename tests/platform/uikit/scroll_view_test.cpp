@@ -1,9 +1,11 @@
 #include "UIKitTestSupport.h"
 
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -188,6 +190,40 @@ TEST_F(ScrollViewTest, AnimatedOffsetReportsEachStepAndTheEnd)
     EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 300);
     EXPECT_EQ(delegate->log.joined(), "scroll didEndScrollingAnimation");
     EXPECT_GT(delegate->scrolls, 5);
+}
+
+// Pulled past an edge, springing back, and sliding to an offset, the content moves by whole pixels
+// of the screen from one step to the next (the window then moves what it showed rather than
+// drawing the list again), and comes to rest exactly where it goes.
+TEST_F(ScrollViewTest, PastAnEdgeAndInASlideTheContentMovesByWholePixels)
+{
+    struct Offsets : UIScrollViewDelegate {
+        std::vector<double> ys;
+        void scrollViewDidScroll(UIScrollView* view) override { ys.push_back(view->contentOffset().y); }
+    };
+    auto offsets = std::make_shared<Offsets>();
+    scroll->setDelegate(offsets);
+    const double scale = UIScreen::mainScreen().scale();
+    auto expectWholePixelSteps = [&](const char* motion) {
+        ASSERT_GT(offsets->ys.size(), 3u) << motion;
+        for (std::size_t i = 1; i < offsets->ys.size(); ++i) {
+            const double step = (offsets->ys[i] - offsets->ys[i - 1]) * scale;
+            EXPECT_NEAR(step, std::round(step), 1e-6) << motion << ", step " << i;
+        }
+        offsets->ys.clear();
+    };
+    drag({160, 100}, 0, 151, /*fling=*/false);
+    advance(3);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+    expectWholePixelSteps("pulled past the top and springing back");
+
+    scroll->setContentOffset({0, 100.3});
+    offsets->ys.clear();
+    scroll->setContentOffset_animated({0, 277}, true);
+    advance(1);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 277);
+    offsets->ys.pop_back();  // the last step lands exactly on the offset asked for
+    expectWholePixelSteps("sliding");
 }
 
 // Each scroll view's moment of every step, on the loop's clock.
