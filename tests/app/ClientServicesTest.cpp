@@ -86,7 +86,7 @@ TEST_F(ClientServicesTest, TheMoviePlayerFetchesItsStreamWithinTheReplyBound)
         ASSERT_TRUE(driver.waitFor([&] {
             return !player->errorText().empty() || player->loadState() == MPMovieLoadState::Playable;
         }));
-        EXPECT_EQ(player->segmentURLs().size(), 3u);
+        EXPECT_EQ(player->segmentURLs().size(), 8u);
         // Both segment requests answered and handed over.
         ASSERT_TRUE(driver.waitFor([&] {
             std::size_t segments = 0;

@@ -105,7 +105,7 @@ TEST_F(PeersServicesTest, ReverseGeocodingNamesCityAndProvince) {
     }
 }
 
-// A sample video's stream list names three two-second segments of the sample movie: transport
+// A sample video's stream list names eight two-second segments of the sample movie: transport
 // streams, starting on their sync byte. Unknown videos and segments are not found.
 TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie) {
     const std::string base = "/player/getRealM3U8/vid/XMTY10101003/type/mp4/v.m3u8";
@@ -113,11 +113,11 @@ TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->status, 200);
     EXPECT_EQ(list->get_header_value("Content-Type"), "application/vnd.apple.mpegurl");
-    EXPECT_EQ(list->body,
-              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
-              "#EXTINF:2.0,\n/player/movie/XMTY10101003/0.ts\n#EXTINF:2.0,\n/player/movie/XMTY10101003/1.ts\n"
-              "#EXTINF:2.0,\n/player/movie/XMTY10101003/2.ts\n#EXT-X-ENDLIST\n");
-    for (int n = 0; n < 3; ++n) {
+    std::string expected = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    for (int n = 0; n < 8; ++n)
+        expected += "#EXTINF:2.0,\n/player/movie/XMTY10101003/" + std::to_string(n) + ".ts\n";
+    EXPECT_EQ(list->body, expected + "#EXT-X-ENDLIST\n");
+    for (int n = 0; n < 8; ++n) {
         auto segment = http_->Get("/player/movie/XMTY10101003/" + std::to_string(n) + ".ts");
         ASSERT_TRUE(segment);
         EXPECT_EQ(segment->status, 200);
@@ -127,7 +127,7 @@ TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie) {
         EXPECT_EQ(segment->body[0], '\x47');
         EXPECT_EQ(segment->body[188], '\x47');
     }
-    EXPECT_EQ(http_->Get("/player/movie/XMTY10101003/3.ts")->status, 404);
+    EXPECT_EQ(http_->Get("/player/movie/XMTY10101003/8.ts")->status, 404);
     EXPECT_EQ(http_->Get("/player/movie/XMTY10101000/0.ts")->status, 404);  // an item without a video
     EXPECT_EQ(http_->Get("/player/getRealM3U8/vid/XMTY99/type/mp4/v.m3u8")->status, 404);
 }

@@ -1,4 +1,4 @@
-// The FFmpeg decoder on the sample movie peers/ serves (three two-second segments of 25 pictures a
+// The FFmpeg decoder on the sample movie peers/ serves (two-second segments of 25 pictures a
 // second, 480 × 270): every picture of a segment in order with its time, and what it makes of
 // bytes that are not a movie, of pictures over the size bound and of damaged segments.
 #include "platform/media/FFmpegMovieDecoder.h"

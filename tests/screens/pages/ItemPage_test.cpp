@@ -555,8 +555,8 @@ TEST_F(ItemPageTest, AVideoItemPlaysItsStreamInTheLandscapePlayer)
     EXPECT_EQ(movie->contentURL(), server->baseUrl() + path);
     // The list, then the first two segments, asked for where peers/ receives them.
     ASSERT_TRUE(driver.waitFor([&] { return movie->loadState() == MPMovieLoadState::Playable; }));
-    EXPECT_EQ(movie->duration(), 6);
-    EXPECT_EQ(movie->segmentURLs().size(), 3u);
+    EXPECT_EQ(movie->duration(), 16);
+    EXPECT_EQ(movie->segmentURLs().size(), 8u);
     std::vector<std::string> asked;
     ASSERT_TRUE(driver.waitFor([&] {
         asked.clear();
