@@ -137,16 +137,8 @@ void SupplyViewController_Shop::viewDidLoad()
 void SupplyViewController_Shop::makeTable(CGRect frame)
 {
     auto self = selfAs<SupplyViewController_Shop>();
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(frame);
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
+    m_tableView = makeListTable(frame, self);
     m_tableView->setPullUpToLoadMore(true);
-    m_tableView->setShouldLoadMore(true);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     view()->addSubview(m_tableView);
 }
 

@@ -125,15 +125,7 @@ void LBSShopViewController_Shop::viewDidLoad()
     setNavigationItem();
     auto self = selfAs<LBSShopViewController_Shop>();
     const CGRect frame = view()->frame();
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(CGRectMake(0, 0, frame.size.width, listTableHeight(frame.size.height)));
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
+    m_tableView = makeListTable(CGRectMake(0, 0, frame.size.width, listTableHeight(frame.size.height)), self);
     view()->addSubview(m_tableView);
 
     m_locationManager = alloc<CLLocationManager>();

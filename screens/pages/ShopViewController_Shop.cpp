@@ -140,16 +140,7 @@ void ShopViewController_Shop::viewDidLoad()
     auto self = selfAs<ShopViewController_Shop>();
     const double V = view()->frame().size.height;
     const double h = m_segmentedControl->frame().size.height;
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, headerHeight() + h, 320, V - 44 - h - headerHeight()),
-                                     UITableViewStyle::Plain);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    m_tableView = makeListTable(CGRectMake(0, headerHeight() + h, 320, V - 44 - h - headerHeight()), self);
     m_tableView->setAlpha(0);
     view()->addSubview(m_tableView);
 
