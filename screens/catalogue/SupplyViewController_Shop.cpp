@@ -21,6 +21,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/DetailViewController_Shop.h"
+#include "ui/ImageButton.h"
 #include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
@@ -104,13 +105,10 @@ void SupplyViewController_Shop::setNavigationItem()
 
     // Fixed bundle names, looked up as they are (a "_" would send themedImageNamed to the image cache).
     auto searchPicture = UIImage::imageNamed("搜索_图标.png");
-    const CGSize searchSize = searchPicture ? searchPicture->size() : CGSizeMake(0, 0);
-    auto searchButton = UIButton::buttonWithType(UIButtonType::Custom);
+    const CGSize searchSize = pictureSize(searchPicture);
+    auto searchButton = imageButton(searchPicture, UIImage::imageNamed("搜索_选中.png"),
+                                    CGPointMake(305 - 2 * searchSize.width, (barHeight - searchSize.height) / 2));
     searchButton->setTag(kSearchButtonTag);
-    searchButton->setBackgroundImage_forState(searchPicture, UIControlStateNormal);
-    searchButton->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
-    searchButton->setFrame(CGRectMake(305 - 2 * searchSize.width, (barHeight - searchSize.height) / 2,
-                                      searchSize.width, searchSize.height));
     searchButton->addTarget_action_forControlEvents(self, &SupplyViewController_Shop::willSearch,
                                                     UIControlEventTouchUpInside);
     titleView->addSubview(searchButton);
