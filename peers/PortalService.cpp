@@ -123,32 +123,53 @@ Json attributeList(const Json& attrs) {
     return out;
 }
 
-const std::map<std::string, MsgForm>& forms() {
-    static const std::map<std::string, MsgForm> table{
-        {"gettype", MsgForm::JsonText},       {"PcdJson", MsgForm::JsonText},      {"getmessinfo", MsgForm::JsonText},
-        {"gqlist", MsgForm::JsonText},        {"searchs", MsgForm::JsonText},      {"adinfo", MsgForm::JsonText},
-        {"shopinfo", MsgForm::JsonText},      {"getcomments", MsgForm::JsonText},  {"chklogin", MsgForm::JsonText},
-        {"showcollection", MsgForm::JsonText}, {"msg_getmsg", MsgForm::JsonText},  {"LbsInterval", MsgForm::JsonText},
-        {"LbsPcdInfo", MsgForm::JsonText},
-        {"ProductAttr", MsgForm::Value},      {"GetPayAccount", MsgForm::Value},   {"AddOrder", MsgForm::Value},
-        {"OrderLists", MsgForm::Value},       {"ShopCarList", MsgForm::Value},     {"GetSpecialTopic", MsgForm::Value},
-        {"collection", MsgForm::Text},        {"submitcomments", MsgForm::Text},   {"register", MsgForm::Text},
-        {"AddShopCar", MsgForm::Text},        {"delcollection", MsgForm::Text},    {"DelOrder", MsgForm::Text},
-        {"DelShopCar", MsgForm::Text},        {"ShopCarOrder", MsgForm::Text},     {"Upgradeorders", MsgForm::Text},
-        {"flowcount", MsgForm::Text},         {"devicebook", MsgForm::Text},       {"msg_clickurl", MsgForm::Text},
-    };
-    return table;
-}
-
 }  // namespace
 
 PortalService::PortalService(const SampleData& data, PortalStore& store, PaymentKeys keys, PortalSettings settings)
     : data_(data), store_(store), keys_(std::move(keys)), settings_(std::move(settings)) {}
 
+// Every operation the portal answers: the form of its successful reply and the handler that runs it.
+const std::map<std::string, PortalService::Operation>& PortalService::operations() {
+    static const std::map<std::string, Operation> table{
+        {"gettype", {MsgForm::JsonText, &PortalService::menus}},
+        {"PcdJson", {MsgForm::JsonText, &PortalService::areaTree}},
+        {"adinfo", {MsgForm::JsonText, &PortalService::adverts}},
+        {"msg_getmsg", {MsgForm::JsonText, &PortalService::deviceMessages}},
+        {"flowcount", {MsgForm::Text, &PortalService::recordEvent}},
+        {"devicebook", {MsgForm::Text, &PortalService::recordEvent}},
+        {"msg_clickurl", {MsgForm::Text, &PortalService::recordEvent}},
+        {"getmessinfo", {MsgForm::JsonText, &PortalService::news}},
+        {"gqlist", {MsgForm::JsonText, &PortalService::items}},
+        {"shopinfo", {MsgForm::JsonText, &PortalService::shops}},
+        {"searchs", {MsgForm::JsonText, &PortalService::search}},
+        {"getcomments", {MsgForm::JsonText, &PortalService::comments}},
+        {"submitcomments", {MsgForm::Text, &PortalService::submitComment}},
+        {"collection", {MsgForm::Text, &PortalService::addFavourite}},
+        {"showcollection", {MsgForm::JsonText, &PortalService::favourites}},
+        {"delcollection", {MsgForm::Text, &PortalService::deleteFavourite}},
+        {"chklogin", {MsgForm::JsonText, &PortalService::logIn}},
+        {"register", {MsgForm::Text, &PortalService::registerMember}},
+        {"OrderLists", {MsgForm::Value, &PortalService::orders}},
+        {"DelOrder", {MsgForm::Text, &PortalService::deleteOrder}},
+        {"ShopCarList", {MsgForm::Value, &PortalService::cart}},
+        {"DelShopCar", {MsgForm::Text, &PortalService::deleteCartRows}},
+        {"AddShopCar", {MsgForm::Text, &PortalService::addToCart}},
+        {"ProductAttr", {MsgForm::Value, &PortalService::productAttributes}},
+        {"GetPayAccount", {MsgForm::Value, &PortalService::payAccount}},
+        {"AddOrder", {MsgForm::Value, &PortalService::placeOrder}},
+        {"ShopCarOrder", {MsgForm::Text, &PortalService::placeOrder}},
+        {"Upgradeorders", {MsgForm::Text, &PortalService::upgradeOrders}},
+        {"LbsInterval", {MsgForm::JsonText, &PortalService::nearbyShops}},
+        {"LbsPcdInfo", {MsgForm::JsonText, &PortalService::areaShops}},
+        {"GetSpecialTopic", {MsgForm::Value, &PortalService::topicPages}},
+    };
+    return table;
+}
+
 std::optional<MsgForm> PortalService::formOf(const std::string& operate) {
-    auto it = forms().find(operate);
-    if (it == forms().end()) return std::nullopt;
-    return it->second;
+    auto it = operations().find(operate);
+    if (it == operations().end()) return std::nullopt;
+    return it->second.form;
 }
 
 std::string PortalService::serverReplyText(const PortalReply& reply) {
@@ -316,347 +337,360 @@ void PortalService::seedStore() {
     if (auto item = data_.item("10101001")) store_.addCartRow(cartRow(*item, 1, 3, ""));
 }
 
-PortalReply PortalService::run(const std::string& op, const Json& args) {
-    if (op == "gettype") return ok(data_.menus(), MsgForm::JsonText);
-    if (op == "PcdJson") return ok(data_.areaTree(), MsgForm::JsonText);
-    if (op == "adinfo") return ok(data_.adverts(), MsgForm::JsonText);
-    if (op == "msg_getmsg") {
-        // A phone's messages are keyed by its push token: those sent to it alone, newest first, then
-        // the portal's messages to every registered phone. A phone the portal does not know (no
-        // token, or never registered) has none.
-        std::string token = text(args, "UUID");
-        Json list = Json::array();
-        if (token.empty()) return ok(list, MsgForm::JsonText);
-        for (auto& m : store_.deviceMessages(token)) list.push_back(std::move(m));
-        if (store_.deviceKnown(token))
-            for (const auto& m : data_.messages()) list.push_back(m);
-        return ok(list, MsgForm::JsonText);
-    }
+PortalReply PortalService::menus(const std::string&, const Json&) {
+    return ok(data_.menus(), MsgForm::JsonText);
+}
 
-    if (op == "flowcount" || op == "devicebook" || op == "msg_clickurl") {
-        if (op == "devicebook" && !text(args, "UUID").empty()) store_.registerDevice(text(args, "UUID"));
-        store_.addEvent(op, args);
+PortalReply PortalService::areaTree(const std::string&, const Json&) {
+    return ok(data_.areaTree(), MsgForm::JsonText);
+}
+
+PortalReply PortalService::adverts(const std::string&, const Json&) {
+    return ok(data_.adverts(), MsgForm::JsonText);
+}
+
+PortalReply PortalService::deviceMessages(const std::string&, const Json& args) {
+    // A phone's messages are keyed by its push token: those sent to it alone, newest first, then
+    // the portal's messages to every registered phone. A phone the portal does not know (no
+    // token, or never registered) has none.
+    std::string token = text(args, "UUID");
+    Json list = Json::array();
+    if (token.empty()) return ok(list, MsgForm::JsonText);
+    for (auto& m : store_.deviceMessages(token)) list.push_back(std::move(m));
+    if (store_.deviceKnown(token))
+        for (const auto& m : data_.messages()) list.push_back(m);
+    return ok(list, MsgForm::JsonText);
+}
+
+PortalReply PortalService::recordEvent(const std::string& op, const Json& args) {
+    if (op == "devicebook" && !text(args, "UUID").empty()) store_.registerDevice(text(args, "UUID"));
+    store_.addEvent(op, args);
+    return ok("提交成功", MsgForm::Text);
+}
+
+PortalReply PortalService::news(const std::string&, const Json& args) {
+    auto linked = idList(args, "subjectid");
+    if (!linked.empty()) {
+        auto item = data_.item(linked.front());
+        return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
+    }
+    return ok(arrayOf(SampleData::page(data_.news(text(args, "mtype")), pageOf(args))), MsgForm::JsonText);
+}
+
+PortalReply PortalService::items(const std::string&, const Json& args) {
+    auto linked = idList(args, "subjectid");
+    if (!linked.empty()) {
+        auto item = data_.item(linked.front());
+        return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
+    }
+    // The home template's hot products: the recommended supply items, first page.
+    if (text(args, "ifcommend") == "1")
+        return ok(arrayOf(SampleData::page(data_.recommendedItems(), pageOf(args))), MsgForm::JsonText);
+    bool demands = text(args, "type") == "1";
+    std::string shopId = text(args, "ShopId");
+    std::vector<Json> all = !shopId.empty() && shopId != "0" ? data_.shopItems(shopId, demands)
+                            : demands ? data_.demandItems(text(args, "stype"))
+                                      : data_.supplyItems(text(args, "stype"));
+    return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+}
+
+PortalReply PortalService::shops(const std::string&, const Json& args) {
+    std::string shopId = text(args, "shopid");
+    if (!shopId.empty()) {
+        auto shop = data_.shop(shopId);
+        return ok(shop ? Json::array({*shop}) : Json::array(), MsgForm::JsonText);
+    }
+    auto all = text(args, "top") == "1" ? data_.recommendedShops() : data_.shops(text(args, "type"));
+    return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+}
+
+PortalReply PortalService::search(const std::string&, const Json& args) {
+    std::string keyword = trim(text(args, "keyword"));
+    std::string type = text(args, "type");
+    std::vector<Json> all = type == "3" ? data_.searchShops(keyword)
+                            : type == "1" ? data_.searchProducts(keyword) : std::vector<Json>{};
+    return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+}
+
+PortalReply PortalService::comments(const std::string&, const Json& args) {
+    std::string subject = text(args, "SubjectId");
+    int type = static_cast<int>(integerOr(args, "type", 0));
+    auto all = store_.comments(subject, type);
+    auto sample = data_.sampleComments(subject, type);
+    all.insert(all.end(), sample.begin(), sample.end());
+    return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+}
+
+PortalReply PortalService::submitComment(const std::string&, const Json& args) {
+    std::string message = trim(text(args, "message"));
+    if (message.empty()) return fail("内容不能为空");
+    auto member = store_.member(integerOr(args, "member_id", 0));
+    if (!member) return fail("请先登录");
+    std::string subject = text(args, "news_id");
+    int type = static_cast<int>(integerOr(args, "type", 0));
+    std::string created = text(args, "created");
+    if (subject == "0" || subject.empty()) {
+        store_.addEvent("feedback", args);
         return ok("提交成功", MsgForm::Text);
     }
+    store_.addComment(subject, type, member->id, member->username, text(args, "message"), created);
+    return ok("评论成功", MsgForm::Text);
+}
 
-    if (op == "getmessinfo") {
-        auto linked = idList(args, "subjectid");
-        if (!linked.empty()) {
-            auto item = data_.item(linked.front());
-            return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
-        }
-        return ok(arrayOf(SampleData::page(data_.news(text(args, "mtype")), pageOf(args))), MsgForm::JsonText);
+PortalReply PortalService::addFavourite(const std::string&, const Json& args) {
+    auto member = store_.member(integerOr(args, "CuserId", 0));
+    if (!member) return fail("请先登录");
+    std::string subject = text(args, "SubjectID");
+    int type = static_cast<int>(integerOr(args, "Type", 0));
+    bool exists = type == 4 ? data_.shop(subject).has_value() : data_.item(subject).has_value();
+    if (!exists || type < 1 || type > 4) return fail("信息不存在");
+    if (!store_.addFavourite(member->id, subject, type, text(args, "BuserId"), text(args, "CreateDate")))
+        return fail("您已经收藏过该信息", "000");
+    return ok("收藏成功", MsgForm::Text);
+}
+
+PortalReply PortalService::favourites(const std::string&, const Json& args) {
+    long long memberId = integerOr(args, "CuserId", 0);
+    int type = static_cast<int>(integerOr(args, "Type", 0));
+    std::vector<Json> rows;
+    for (const auto& id : store_.favourites(memberId, type)) {
+        auto record = type == 4 ? data_.shop(id) : data_.item(id);
+        if (record) rows.push_back(*record);
     }
+    return ok(arrayOf(SampleData::page(rows, pageOf(args))), MsgForm::JsonText);
+}
 
-    if (op == "gqlist") {
-        auto linked = idList(args, "subjectid");
-        if (!linked.empty()) {
-            auto item = data_.item(linked.front());
-            return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
-        }
-        // The home template's hot products: the recommended supply items, first page.
-        if (text(args, "ifcommend") == "1")
-            return ok(arrayOf(SampleData::page(data_.recommendedItems(), pageOf(args))), MsgForm::JsonText);
-        bool demands = text(args, "type") == "1";
-        std::string shopId = text(args, "ShopId");
-        std::vector<Json> all = !shopId.empty() && shopId != "0" ? data_.shopItems(shopId, demands)
-                                : demands ? data_.demandItems(text(args, "stype"))
-                                          : data_.supplyItems(text(args, "stype"));
-        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
+PortalReply PortalService::deleteFavourite(const std::string&, const Json& args) {
+    int type = static_cast<int>(integerOr(args, "Type", 0));
+    long long memberId = integerOr(args, "UserId", 0);
+    // The plain member lists delete orders (5) and a shop's cart lines (6) this way too.
+    if (type == 5) {
+        auto id = integer(text(args, "SubjectId"));
+        if (!id || store_.deleteOrders(memberId, {*id}) == 0) return fail("订单不存在");
+    } else if (type == 6) {
+        auto company = integer(text(args, "SubjectId"));
+        if (!company || store_.deleteCartCompany(memberId, *company) == 0) return fail("购物车中没有该商品");
+    } else if (!store_.deleteFavourite(memberId, text(args, "SubjectId"), type)) {
+        return fail("收藏不存在");
     }
+    return ok("提交成功", MsgForm::Text);
+}
 
-    if (op == "shopinfo") {
-        std::string shopId = text(args, "shopid");
-        if (!shopId.empty()) {
-            auto shop = data_.shop(shopId);
-            return ok(shop ? Json::array({*shop}) : Json::array(), MsgForm::JsonText);
-        }
-        auto all = text(args, "top") == "1" ? data_.recommendedShops() : data_.shops(text(args, "type"));
-        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
-    }
+PortalReply PortalService::logIn(const std::string&, const Json& args) {
+    auto member = store_.checkLogin(text(args, "username"), text(args, "userpass"));
+    if (!member) return fail("用户名或密码错误");
+    return ok(memberRecord(*member), MsgForm::JsonText);
+}
 
-    if (op == "searchs") {
-        std::string keyword = trim(text(args, "keyword"));
-        std::string type = text(args, "type");
-        std::vector<Json> all = type == "3" ? data_.searchShops(keyword)
-                                : type == "1" ? data_.searchProducts(keyword) : std::vector<Json>{};
-        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
-    }
+PortalReply PortalService::registerMember(const std::string&, const Json& args) {
+    static const std::regex mobile("^1[0-9]{10}$");
+    std::string username = text(args, "username");
+    if (!std::regex_match(username, mobile)) return fail("请输入正确的手机号码");
+    if (text(args, "userpass").size() < 6) return fail("密码至少六位");
+    // The portal's own rule, which the client shows only as a hint: at most 20 characters.
+    if (text(args, "userpass").size() > 20) return fail("密码长度为6-20个字母或数字");
+    if (store_.registerMember(username, text(args, "userpass")) == PortalStore::RegisterResult::Taken)
+        return fail("该手机号已经注册");
+    return ok("注册成功", MsgForm::Text);
+}
 
-    if (op == "getcomments") {
-        std::string subject = text(args, "SubjectId");
-        int type = static_cast<int>(integerOr(args, "type", 0));
-        auto all = store_.comments(subject, type);
-        auto sample = data_.sampleComments(subject, type);
-        all.insert(all.end(), sample.begin(), sample.end());
-        return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
-    }
+PortalReply PortalService::orders(const std::string&, const Json& args) {
+    bool finished = integerOr(args, "type", 1) == 2;
+    Json rows = Json::array();
+    for (const auto& o : store_.orders(integerOr(args, "userid", 0), finished)) rows.push_back(orderRecord(o));
+    return ok(rows, MsgForm::Value);
+}
 
-    if (op == "submitcomments") {
-        std::string message = trim(text(args, "message"));
-        if (message.empty()) return fail("内容不能为空");
-        auto member = store_.member(integerOr(args, "member_id", 0));
-        if (!member) return fail("请先登录");
-        std::string subject = text(args, "news_id");
-        int type = static_cast<int>(integerOr(args, "type", 0));
-        std::string created = text(args, "created");
-        if (subject == "0" || subject.empty()) {
-            store_.addEvent("feedback", args);
-            return ok("提交成功", MsgForm::Text);
-        }
-        store_.addComment(subject, type, member->id, member->username, text(args, "message"), created);
-        return ok("评论成功", MsgForm::Text);
-    }
+PortalReply PortalService::deleteOrder(const std::string&, const Json& args) {
+    std::vector<long long> ids;
+    for (const auto& s : idList(args, "orderid"))
+        if (auto v = integer(s)) ids.push_back(*v);
+    if (store_.deleteOrders(integerOr(args, "UserId", 0), ids) == 0) return fail("订单不存在");
+    return ok("删除成功", MsgForm::Text);
+}
 
-    if (op == "collection") {
-        auto member = store_.member(integerOr(args, "CuserId", 0));
-        if (!member) return fail("请先登录");
-        std::string subject = text(args, "SubjectID");
-        int type = static_cast<int>(integerOr(args, "Type", 0));
-        bool exists = type == 4 ? data_.shop(subject).has_value() : data_.item(subject).has_value();
-        if (!exists || type < 1 || type > 4) return fail("信息不存在");
-        if (!store_.addFavourite(member->id, subject, type, text(args, "BuserId"), text(args, "CreateDate")))
-            return fail("您已经收藏过该信息", "000");
-        return ok("收藏成功", MsgForm::Text);
-    }
+PortalReply PortalService::cart(const std::string&, const Json& args) {
+    Json items = Json::array();
+    for (const auto& r : store_.cartRows(integerOr(args, "userid", 0))) items.push_back(cartItem(r));
+    return ok(Json::array({items}), MsgForm::Value);
+}
 
-    if (op == "showcollection") {
-        long long memberId = integerOr(args, "CuserId", 0);
-        int type = static_cast<int>(integerOr(args, "Type", 0));
-        std::vector<Json> rows;
-        for (const auto& id : store_.favourites(memberId, type)) {
-            auto record = type == 4 ? data_.shop(id) : data_.item(id);
-            if (record) rows.push_back(*record);
-        }
-        return ok(arrayOf(SampleData::page(rows, pageOf(args))), MsgForm::JsonText);
-    }
-
-    if (op == "delcollection") {
-        int type = static_cast<int>(integerOr(args, "Type", 0));
-        long long memberId = integerOr(args, "UserId", 0);
-        // The plain member lists delete orders (5) and a shop's cart lines (6) this way too.
-        if (type == 5) {
-            auto id = integer(text(args, "SubjectId"));
-            if (!id || store_.deleteOrders(memberId, {*id}) == 0) return fail("订单不存在");
-        } else if (type == 6) {
-            auto company = integer(text(args, "SubjectId"));
-            if (!company || store_.deleteCartCompany(memberId, *company) == 0) return fail("购物车中没有该商品");
-        } else if (!store_.deleteFavourite(memberId, text(args, "SubjectId"), type)) {
-            return fail("收藏不存在");
-        }
-        return ok("提交成功", MsgForm::Text);
-    }
-
-    if (op == "chklogin") {
-        auto member = store_.checkLogin(text(args, "username"), text(args, "userpass"));
-        if (!member) return fail("用户名或密码错误");
-        return ok(memberRecord(*member), MsgForm::JsonText);
-    }
-
-    if (op == "register") {
-        static const std::regex mobile("^1[0-9]{10}$");
-        std::string username = text(args, "username");
-        if (!std::regex_match(username, mobile)) return fail("请输入正确的手机号码");
-        if (text(args, "userpass").size() < 6) return fail("密码至少六位");
-        // The portal's own rule, which the client shows only as a hint: at most 20 characters.
-        if (text(args, "userpass").size() > 20) return fail("密码长度为6-20个字母或数字");
-        if (store_.registerMember(username, text(args, "userpass")) == PortalStore::RegisterResult::Taken)
-            return fail("该手机号已经注册");
-        return ok("注册成功", MsgForm::Text);
-    }
-
-    if (op == "OrderLists") {
-        bool finished = integerOr(args, "type", 1) == 2;
-        Json rows = Json::array();
-        for (const auto& o : store_.orders(integerOr(args, "userid", 0), finished)) rows.push_back(orderRecord(o));
-        return ok(rows, MsgForm::Value);
-    }
-
-    if (op == "DelOrder") {
+PortalReply PortalService::deleteCartRows(const std::string&, const Json& args) {
+    long long memberId = integerOr(args, "UserId", 0);
+    int removed = 0;
+    auto it = args.find("shopcarid");
+    if (it != args.end() && it->is_array()) {
         std::vector<long long> ids;
-        for (const auto& s : idList(args, "orderid"))
+        for (const auto& s : idList(args, "shopcarid"))
             if (auto v = integer(s)) ids.push_back(*v);
-        if (store_.deleteOrders(integerOr(args, "UserId", 0), ids) == 0) return fail("订单不存在");
-        return ok("删除成功", MsgForm::Text);
+        // The client names the cart lines alone (no member): a line id is the portal's own key.
+        removed = args.contains("UserId") ? store_.deleteCartRows(memberId, ids) : store_.deleteCartLines(ids);
+    } else if (auto company = integer(text(args, "shopcarid"))) {
+        removed = store_.deleteCartCompany(memberId, *company);
     }
+    if (removed == 0) return fail("购物车中没有该商品");
+    return ok("删除成功", MsgForm::Text);
+}
 
-    if (op == "ShopCarList") {
-        Json items = Json::array();
-        for (const auto& r : store_.cartRows(integerOr(args, "userid", 0))) items.push_back(cartItem(r));
-        return ok(Json::array({items}), MsgForm::Value);
+PortalReply PortalService::addToCart(const std::string&, const Json& args) {
+    auto member = store_.member(integerOr(args, "userid", 0));
+    if (!member) return fail("请先登录");
+    auto item = data_.item(text(args, "goodsid"));
+    if (!item || (*item)["type"] != "0") return fail("商品不存在");
+    double quantity = std::strtod(text(args, "goodsnumber").c_str(), nullptr);
+    if (!(quantity > 0)) return fail("购买数量不正确");
+    Json attr = args.contains("goodsattr") ? args["goodsattr"] : Json("");
+    if (attr.is_object()) {
+        auto productAttrs = data_.productAttributes(text(args, "goodsid"));
+        attr = chosenAttributeText(attr, productAttrs ? (*productAttrs)["attrs"] : Json::array());
     }
+    store_.addCartRow(cartRow(*item, member->id, std::round(quantity * 100) / 100,
+                              attr.is_string() ? attr.get<std::string>() : attr.dump()));
+    return ok("提交成功", MsgForm::Text);
+}
 
-    if (op == "DelShopCar") {
-        long long memberId = integerOr(args, "UserId", 0);
-        int removed = 0;
-        auto it = args.find("shopcarid");
-        if (it != args.end() && it->is_array()) {
-            std::vector<long long> ids;
-            for (const auto& s : idList(args, "shopcarid"))
-                if (auto v = integer(s)) ids.push_back(*v);
-            // The client names the cart lines alone (no member): a line id is the portal's own key.
-            removed = args.contains("UserId") ? store_.deleteCartRows(memberId, ids) : store_.deleteCartLines(ids);
-        } else if (auto company = integer(text(args, "shopcarid"))) {
-            removed = store_.deleteCartCompany(memberId, *company);
+PortalReply PortalService::productAttributes(const std::string&, const Json& args) {
+    auto attrs = data_.productAttributes(text(args, "goodsid"));
+    if (!attrs) return fail("商品不存在");
+    return ok(*attrs, MsgForm::Value);
+}
+
+PortalReply PortalService::payAccount(const std::string&, const Json& args) {
+    std::string companyId = text(args, "companyid");
+    auto shop = data_.shop(companyId);
+    if (!shop) return fail("商铺不存在");
+    if (integer(companyId).value_or(0) % 5 == 0) return fail("该商铺未开通支付宝");
+    return ok(Json{{"partner_id", "2088" + std::string(12 - std::min<size_t>(12, companyId.size()), '0') + companyId},
+                   {"account", "shop" + companyId + "@pay.tea-portal.example"},
+                   {"business_private_key", keys_.merchantPrivateKey},
+                   {"alipay_public_key", keys_.payClientPublicKey}},
+              MsgForm::Value);
+}
+
+PortalReply PortalService::placeOrder(const std::string& op, const Json& args) {
+    Json order;
+    std::vector<CartRow> fromCart;
+    long long memberId = 0;
+    if (op == "AddOrder") {
+        auto list = args.find("order");
+        if (list == args.end() || !list->is_array() || list->empty() || !(*list)[0].is_object())
+            return fail("订单格式错误");
+        order = (*list)[0];
+        memberId = integerOr(order, "userid", 0);
+    } else {
+        order = args;
+        memberId = integerOr(args, "userid", 0);
+        std::vector<std::string> wanted;
+        if (args.contains("carid")) wanted = idList(args, "carid");
+        for (const auto& row : store_.cartRows(memberId))
+            if (std::find(wanted.begin(), wanted.end(), std::to_string(row.id)) != wanted.end()) fromCart.push_back(row);
+        if (fromCart.empty()) return fail("购物车为空");
+    }
+    if (!store_.member(memberId)) return fail("请先登录");
+    OrderRow o;
+    o.memberId = memberId;
+    std::string payWay = text(order, "pay_way");
+    o.payWay = payWay == "alipay" || payWay == "支付宝付款" ? "alipay" : "cash";
+    o.orderStatus = o.payWay == "alipay" ? "1" : "3";
+    o.shippingCents = cents(text(order, "shippingfee")).value_or(0);
+    for (const char* k : {"consignee", "mobile", "province", "city", "district", "address", "zipcode"})
+        o.address[k] = text(order, k);
+    o.goods = Json::array();
+    long long total = 0;
+    auto addLine = [&](const Json& item, double number, const Json& attrs) {
+        long long price = cents(item["price"].get<std::string>()).value_or(0);
+        long long subtotal = std::llround(static_cast<double>(price) * number);
+        std::string pics = item["imageUrls"];
+        o.goods.push_back({{"goodsid", item["id"]}, {"goods_name", item["name"]}, {"goods_attr", attributeList(attrs)},
+                           {"picture1", pics.substr(0, pics.find(','))}, {"goods_price", money(price)},
+                           {"goods_number", number}, {"subtotal", money(subtotal)}});
+        total += subtotal;
+        if (o.companyId == 0) {
+            o.companyId = integer(item["shopid"].get<std::string>()).value_or(0);
+            auto shop = data_.shop(item["shopid"]);
+            o.companyName = shop ? (*shop)["name"].get<std::string>() : "";
         }
-        if (removed == 0) return fail("购物车中没有该商品");
-        return ok("删除成功", MsgForm::Text);
-    }
-
-    if (op == "AddShopCar") {
-        auto member = store_.member(integerOr(args, "userid", 0));
-        if (!member) return fail("请先登录");
-        auto item = data_.item(text(args, "goodsid"));
-        if (!item || (*item)["type"] != "0") return fail("商品不存在");
-        double quantity = std::strtod(text(args, "goodsnumber").c_str(), nullptr);
-        if (!(quantity > 0)) return fail("购买数量不正确");
-        Json attr = args.contains("goodsattr") ? args["goodsattr"] : Json("");
-        if (attr.is_object()) {
-            auto productAttrs = data_.productAttributes(text(args, "goodsid"));
-            attr = chosenAttributeText(attr, productAttrs ? (*productAttrs)["attrs"] : Json::array());
-        }
-        store_.addCartRow(cartRow(*item, member->id, std::round(quantity * 100) / 100,
-                                  attr.is_string() ? attr.get<std::string>() : attr.dump()));
-        return ok("提交成功", MsgForm::Text);
-    }
-
-    if (op == "ProductAttr") {
-        auto attrs = data_.productAttributes(text(args, "goodsid"));
-        if (!attrs) return fail("商品不存在");
-        return ok(*attrs, MsgForm::Value);
-    }
-
-    if (op == "GetPayAccount") {
-        std::string companyId = text(args, "companyid");
-        auto shop = data_.shop(companyId);
-        if (!shop) return fail("商铺不存在");
-        if (integer(companyId).value_or(0) % 5 == 0) return fail("该商铺未开通支付宝");
-        return ok(Json{{"partner_id", "2088" + std::string(12 - std::min<size_t>(12, companyId.size()), '0') + companyId},
-                       {"account", "shop" + companyId + "@pay.tea-portal.example"},
-                       {"business_private_key", keys_.merchantPrivateKey},
-                       {"alipay_public_key", keys_.payClientPublicKey}},
-                  MsgForm::Value);
-    }
-
-    if (op == "AddOrder" || op == "ShopCarOrder") {
-        Json order;
-        std::vector<CartRow> fromCart;
-        long long memberId = 0;
-        if (op == "AddOrder") {
-            auto list = args.find("order");
-            if (list == args.end() || !list->is_array() || list->empty() || !(*list)[0].is_object())
-                return fail("订单格式错误");
-            order = (*list)[0];
-            memberId = integerOr(order, "userid", 0);
-        } else {
-            order = args;
-            memberId = integerOr(args, "userid", 0);
-            std::vector<std::string> wanted;
-            if (args.contains("carid")) wanted = idList(args, "carid");
-            for (const auto& row : store_.cartRows(memberId))
-                if (std::find(wanted.begin(), wanted.end(), std::to_string(row.id)) != wanted.end()) fromCart.push_back(row);
-            if (fromCart.empty()) return fail("购物车为空");
-        }
-        if (!store_.member(memberId)) return fail("请先登录");
-        OrderRow o;
-        o.memberId = memberId;
-        std::string payWay = text(order, "pay_way");
-        o.payWay = payWay == "alipay" || payWay == "支付宝付款" ? "alipay" : "cash";
-        o.orderStatus = o.payWay == "alipay" ? "1" : "3";
-        o.shippingCents = cents(text(order, "shippingfee")).value_or(0);
-        for (const char* k : {"consignee", "mobile", "province", "city", "district", "address", "zipcode"})
-            o.address[k] = text(order, k);
-        o.goods = Json::array();
-        long long total = 0;
-        auto addLine = [&](const Json& item, double number, const Json& attrs) {
-            long long price = cents(item["price"].get<std::string>()).value_or(0);
-            long long subtotal = std::llround(static_cast<double>(price) * number);
-            std::string pics = item["imageUrls"];
-            o.goods.push_back({{"goodsid", item["id"]}, {"goods_name", item["name"]}, {"goods_attr", attributeList(attrs)},
-                               {"picture1", pics.substr(0, pics.find(','))}, {"goods_price", money(price)},
-                               {"goods_number", number}, {"subtotal", money(subtotal)}});
-            total += subtotal;
-            if (o.companyId == 0) {
-                o.companyId = integer(item["shopid"].get<std::string>()).value_or(0);
-                auto shop = data_.shop(item["shopid"]);
-                o.companyName = shop ? (*shop)["name"].get<std::string>() : "";
+    };
+    if (op == "AddOrder") {
+        auto goods = order.find("goods");
+        if (goods == order.end() || !goods->is_array() || goods->empty()) return fail("订单中没有商品");
+        for (const auto& line : *goods) {
+            auto item = data_.item(text(line, "goodsid"));
+            double number = std::strtod(text(line, "counts").c_str(), nullptr);
+            if (!item || (*item)["type"] != "0" || !(number > 0)) return fail("商品不存在");
+            Json attrs = line.contains("attrs") ? line["attrs"] : Json("");
+            if (attrs.is_object()) {
+                auto productAttrs = data_.productAttributes(text(line, "goodsid"));
+                attrs = chosenAttributeText(attrs, productAttrs ? (*productAttrs)["attrs"] : Json::array());
             }
-        };
-        if (op == "AddOrder") {
-            auto goods = order.find("goods");
-            if (goods == order.end() || !goods->is_array() || goods->empty()) return fail("订单中没有商品");
-            for (const auto& line : *goods) {
-                auto item = data_.item(text(line, "goodsid"));
-                double number = std::strtod(text(line, "counts").c_str(), nullptr);
-                if (!item || (*item)["type"] != "0" || !(number > 0)) return fail("商品不存在");
-                Json attrs = line.contains("attrs") ? line["attrs"] : Json("");
-                if (attrs.is_object()) {
-                    auto productAttrs = data_.productAttributes(text(line, "goodsid"));
-                    attrs = chosenAttributeText(attrs, productAttrs ? (*productAttrs)["attrs"] : Json::array());
-                }
-                addLine(*item, number, attrs);
-            }
-        } else {
-            std::vector<long long> ids;
-            for (const auto& row : fromCart) {
-                auto item = data_.item(std::to_string(row.goodsId));
-                if (item) addLine(*item, row.quantity, Json(row.goodsAttr));
-                o.shippingCents = std::max(o.shippingCents, row.feeCents);
-                ids.push_back(row.id);
-            }
-            store_.deleteCartRows(memberId, ids);
+            addLine(*item, number, attrs);
         }
-        o.totalCents = total + o.shippingCents;
-        OrderRow saved = store_.addOrder(o);
-        if (op == "ShopCarOrder") return ok("提交成功", MsgForm::Text);
-        return ok(Json{{"orderno", saved.orderNo}, {"orderid", std::to_string(saved.id)}}, MsgForm::Value);
-    }
-
-    if (op == "Upgradeorders") {
-        if (!store_.markPaid(integerOr(args, "orderid", 0), text(args, "pay_way"))) return fail("订单不存在");
-        return ok("支付状态已更新", MsgForm::Text);
-    }
-
-    if (op == "LbsInterval") {
-        double lat = std::strtod(text(args, "latitude").c_str(), nullptr);
-        double lng = std::strtod(text(args, "longitude").c_str(), nullptr);
-        std::vector<std::pair<double, Json>> ranked;
-        std::string shopId = text(args, "shopid");
-        std::vector<Json> candidates;
-        if (!shopId.empty()) {
-            if (auto s = data_.shop(shopId)) candidates.push_back(*s);
-        } else {
-            // The shops of the category in the city asked for, nearest to the position sent first.
-            candidates = data_.nearbyShops(text(args, "lbstypeid"), text(args, "cityid"));
+    } else {
+        std::vector<long long> ids;
+        for (const auto& row : fromCart) {
+            auto item = data_.item(std::to_string(row.goodsId));
+            if (item) addLine(*item, row.quantity, Json(row.goodsAttr));
+            o.shippingCents = std::max(o.shippingCents, row.feeCents);
+            ids.push_back(row.id);
         }
-        for (auto& s : candidates) {
-            double d = 0;
-            if (!s["latitude"].is_null())
-                d = distanceMetres(lat, lng, std::atof(s["latitude"].get<std::string>().c_str()),
-                                   std::atof(s["longitude"].get<std::string>().c_str()));
-            s["interval"] = std::to_string(std::llround(d));
-            ranked.emplace_back(d, s);
-        }
-        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<Json> sorted;
-        for (auto& [d, s] : ranked) sorted.push_back(std::move(s));
-        auto rows = SampleData::page(sorted, shopId.empty() ? pageOf(args) : 1);
-        Json page = Json::object();
-        for (size_t i = 0; i < rows.size(); ++i) page[std::to_string(i)] = rows[i];
-        if (rows.empty()) page["errormsg"] = "暂无数据";
-        return ok(page, MsgForm::JsonText);
+        store_.deleteCartRows(memberId, ids);
     }
+    o.totalCents = total + o.shippingCents;
+    OrderRow saved = store_.addOrder(o);
+    if (op == "ShopCarOrder") return ok("提交成功", MsgForm::Text);
+    return ok(Json{{"orderno", saved.orderNo}, {"orderid", std::to_string(saved.id)}}, MsgForm::Value);
+}
 
-    if (op == "LbsPcdInfo") {
-        Json cities = Json::array();
-        for (const auto& p : data_.areaTree())
-            for (const auto& c : p["cities"]) cities.push_back({{"id", c["id"]}, {"name", c["city"]}});
-        return ok(cities, MsgForm::JsonText);
+PortalReply PortalService::upgradeOrders(const std::string&, const Json& args) {
+    if (!store_.markPaid(integerOr(args, "orderid", 0), text(args, "pay_way"))) return fail("订单不存在");
+    return ok("支付状态已更新", MsgForm::Text);
+}
+
+PortalReply PortalService::nearbyShops(const std::string&, const Json& args) {
+    double lat = std::strtod(text(args, "latitude").c_str(), nullptr);
+    double lng = std::strtod(text(args, "longitude").c_str(), nullptr);
+    std::vector<std::pair<double, Json>> ranked;
+    std::string shopId = text(args, "shopid");
+    std::vector<Json> candidates;
+    if (!shopId.empty()) {
+        if (auto s = data_.shop(shopId)) candidates.push_back(*s);
+    } else {
+        // The shops of the category in the city asked for, nearest to the position sent first.
+        candidates = data_.nearbyShops(text(args, "lbstypeid"), text(args, "cityid"));
     }
+    for (auto& s : candidates) {
+        double d = 0;
+        if (!s["latitude"].is_null())
+            d = distanceMetres(lat, lng, std::atof(s["latitude"].get<std::string>().c_str()),
+                               std::atof(s["longitude"].get<std::string>().c_str()));
+        s["interval"] = std::to_string(std::llround(d));
+        ranked.emplace_back(d, s);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Json> sorted;
+    for (auto& [d, s] : ranked) sorted.push_back(std::move(s));
+    auto rows = SampleData::page(sorted, shopId.empty() ? pageOf(args) : 1);
+    Json page = Json::object();
+    for (size_t i = 0; i < rows.size(); ++i) page[std::to_string(i)] = rows[i];
+    if (rows.empty()) page["errormsg"] = "暂无数据";
+    return ok(page, MsgForm::JsonText);
+}
 
-    if (op == "GetSpecialTopic") return ok(data_.topicPages(text(args, "id")), MsgForm::Value);
+PortalReply PortalService::areaShops(const std::string&, const Json&) {
+    Json cities = Json::array();
+    for (const auto& p : data_.areaTree())
+        for (const auto& c : p["cities"]) cities.push_back({{"id", c["id"]}, {"name", c["city"]}});
+    return ok(cities, MsgForm::JsonText);
+}
 
-    return fail("未知的操作");
+PortalReply PortalService::topicPages(const std::string&, const Json& args) {
+    return ok(data_.topicPages(text(args, "id")), MsgForm::Value);
+}
+
+PortalReply PortalService::run(const std::string& op, const Json& args) {
+    auto it = operations().find(op);
+    if (it == operations().end()) return fail("未知的操作");
+    return (this->*it->second.handler)(op, args);
 }
 
 }  // namespace peers

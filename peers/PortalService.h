@@ -7,6 +7,7 @@
 #include "peers/PortalStore.h"
 #include "peers/SampleData.h"
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -47,7 +48,45 @@ public:
     void seedStore();
 
 private:
+    // An operation's handler: `op` tells apart the operations one handler serves.
+    using Handler = PortalReply (PortalService::*)(const std::string& op, const Json& args);
+    struct Operation {
+        MsgForm form;
+        Handler handler;
+    };
+    static const std::map<std::string, Operation>& operations();
+
+    // Runs a known operation by its entry in operations().
     PortalReply run(const std::string& operate, const Json& args);
+    PortalReply menus(const std::string& op, const Json& args);
+    PortalReply areaTree(const std::string& op, const Json& args);
+    PortalReply adverts(const std::string& op, const Json& args);
+    PortalReply deviceMessages(const std::string& op, const Json& args);
+    PortalReply recordEvent(const std::string& op, const Json& args);
+    PortalReply news(const std::string& op, const Json& args);
+    PortalReply items(const std::string& op, const Json& args);
+    PortalReply shops(const std::string& op, const Json& args);
+    PortalReply search(const std::string& op, const Json& args);
+    PortalReply comments(const std::string& op, const Json& args);
+    PortalReply submitComment(const std::string& op, const Json& args);
+    PortalReply addFavourite(const std::string& op, const Json& args);
+    PortalReply favourites(const std::string& op, const Json& args);
+    PortalReply deleteFavourite(const std::string& op, const Json& args);
+    PortalReply logIn(const std::string& op, const Json& args);
+    PortalReply registerMember(const std::string& op, const Json& args);
+    PortalReply orders(const std::string& op, const Json& args);
+    PortalReply deleteOrder(const std::string& op, const Json& args);
+    PortalReply cart(const std::string& op, const Json& args);
+    PortalReply deleteCartRows(const std::string& op, const Json& args);
+    PortalReply addToCart(const std::string& op, const Json& args);
+    PortalReply productAttributes(const std::string& op, const Json& args);
+    PortalReply payAccount(const std::string& op, const Json& args);
+    PortalReply placeOrder(const std::string& op, const Json& args);
+    PortalReply upgradeOrders(const std::string& op, const Json& args);
+    PortalReply nearbyShops(const std::string& op, const Json& args);
+    PortalReply areaShops(const std::string& op, const Json& args);
+    PortalReply topicPages(const std::string& op, const Json& args);
+
     Json memberRecord(const Member& m) const;
     Json orderRecord(const OrderRow& o) const;
     Json cartItem(const CartRow& r) const;

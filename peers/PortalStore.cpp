@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 #include <stdexcept>
+#include <variant>
 
 namespace peers {
 namespace {
@@ -95,38 +97,47 @@ std::string nowText() {
     return buf;
 }
 
-Member memberFrom(Stmt& s) {
-    Member m;
-    m.id = s.i64(0);
-    m.username = s.text(1);
-    m.nickname = s.text(2);
-    m.levelname = s.text(3);
-    m.shopId = s.i64(4);
-    m.portraitImageUrl = s.text(5);
-    return m;
+// One column of a row read into its field, by the field's type: a flag is a non-zero integer, and
+// a JSON field is stored as its text (a text that does not parse reads as a discarded value).
+void readColumn(const Stmt& s, int col, long long& field) { field = s.i64(col); }
+void readColumn(const Stmt& s, int col, double& field) { field = s.real(col); }
+void readColumn(const Stmt& s, int col, std::string& field) { field = s.text(col); }
+void readColumn(const Stmt& s, int col, bool& field) { field = s.i64(col) != 0; }
+void readColumn(const Stmt& s, int col, Json& field) { field = Json::parse(s.text(col), nullptr, false); }
+
+template <class Row>
+using Field = std::variant<long long Row::*, double Row::*, std::string Row::*, bool Row::*, Json Row::*>;
+
+// The statement's current row as a Row: column i read into fields[i].
+template <class Row>
+Row rowFrom(const Stmt& s, std::initializer_list<Field<Row>> fields) {
+    Row row;
+    int col = 0;
+    for (const auto& field : fields) std::visit([&](auto member) { readColumn(s, col++, row.*member); }, field);
+    return row;
+}
+
+// The members' columns that a signed-in member is read from, in this order.
+Member memberFrom(const Stmt& s) {
+    return rowFrom<Member>(s, {&Member::id, &Member::username, &Member::nickname, &Member::levelname, &Member::shopId,
+                               &Member::portraitImageUrl});
 }
 
 constexpr const char* kOrderColumns =
     "id, order_no, member_id, company_id, company_name, pay_way, order_status, paid, finished, total_cents, "
     "shipping_cents, add_time, address, goods";
 
-OrderRow orderFrom(Stmt& s) {
-    OrderRow o;
-    o.id = s.i64(0);
-    o.orderNo = s.text(1);
-    o.memberId = s.i64(2);
-    o.companyId = s.i64(3);
-    o.companyName = s.text(4);
-    o.payWay = s.text(5);
-    o.orderStatus = s.text(6);
-    o.paid = s.i64(7) != 0;
-    o.finished = s.i64(8) != 0;
-    o.totalCents = s.i64(9);
-    o.shippingCents = s.i64(10);
-    o.addTime = s.text(11);
-    o.address = Json::parse(s.text(12), nullptr, false);
-    o.goods = Json::parse(s.text(13), nullptr, false);
-    return o;
+OrderRow orderFrom(const Stmt& s) {
+    return rowFrom<OrderRow>(s, {&OrderRow::id, &OrderRow::orderNo, &OrderRow::memberId, &OrderRow::companyId,
+                                 &OrderRow::companyName, &OrderRow::payWay, &OrderRow::orderStatus, &OrderRow::paid,
+                                 &OrderRow::finished, &OrderRow::totalCents, &OrderRow::shippingCents,
+                                 &OrderRow::addTime, &OrderRow::address, &OrderRow::goods});
+}
+
+CartRow cartRowFrom(const Stmt& s) {
+    return rowFrom<CartRow>(s, {&CartRow::id, &CartRow::memberId, &CartRow::companyId, &CartRow::companyName,
+                                &CartRow::goodsId, &CartRow::goodsName, &CartRow::priceCents, &CartRow::quantity,
+                                &CartRow::goodsAttr, &CartRow::picture, &CartRow::feeCents});
 }
 
 }  // namespace
@@ -306,21 +317,7 @@ std::vector<CartRow> PortalStore::cartRows(long long memberId) {
                 "picture, fee_cents FROM cart WHERE member_id = ? ORDER BY id");
     s.bind(memberId);
     std::vector<CartRow> out;
-    while (s.step()) {
-        CartRow r;
-        r.id = s.i64(0);
-        r.memberId = s.i64(1);
-        r.companyId = s.i64(2);
-        r.companyName = s.text(3);
-        r.goodsId = s.i64(4);
-        r.goodsName = s.text(5);
-        r.priceCents = s.i64(6);
-        r.quantity = s.real(7);
-        r.goodsAttr = s.text(8);
-        r.picture = s.text(9);
-        r.feeCents = s.i64(10);
-        out.push_back(r);
-    }
+    while (s.step()) out.push_back(cartRowFrom(s));
     return out;
 }
 

@@ -116,6 +116,22 @@ std::shared_ptr<UILabel> ListThumbnailCell::makeLabel(CGRect frame, const UIFont
     return label;
 }
 
+RowLabelStack ListThumbnailCell::addLabelStack(double x, const RowLabelStackLook& look)
+{
+    RowLabelStack stack;
+    stack.title = makeLabel(CGRectMake(x, look.titleY, look.titleWidth, look.titleHeight),
+                            UIFont::systemFontOfSize(look.titleFontSize), UIColor::blackColor());
+    addSubview(stack.title);
+    stack.subtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(stack.title->frame()) + 1, look.subtitleWidth, look.subtitleHeight),
+                               UIFont::systemFontOfSize(look.subtitleFontSize), UIColor::lightGrayColor());
+    addSubview(stack.subtitle);
+    stack.date = makeLabel(CGRectMake(x, CGRectGetMaxY(stack.subtitle->frame()) + 1, look.subtitleWidth, look.dateHeight),
+                           stack.subtitle->font(), stack.subtitle->textColor());
+    stack.date->setBackgroundColor(stack.subtitle->backgroundColor());
+    addSubview(stack.date);
+    return stack;
+}
+
 std::shared_ptr<UIImageView> ListThumbnailCell::makeImageView(CGRect frame, const std::shared_ptr<UIImage>& image)
 {
     auto view = alloc<UIImageView>();
@@ -147,17 +163,10 @@ void HomepageCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle sty
     m_imageView = makeImageView(CGRectMake(4, 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
     addSubview(m_imageView);
 
-    const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
-    m_lTitle = makeLabel(CGRectMake(x, 5, 200, 20), UIFont::systemFontOfSize(13), UIColor::blackColor());
-    addSubview(m_lTitle);
-    m_lSubtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lTitle->frame()) + 1, m_lTitle->frame().size.width + 20, 14),
-                            UIFont::systemFontOfSize(10), UIColor::lightGrayColor());
-    addSubview(m_lSubtitle);
-    CGRect sub = m_lSubtitle->frame();
-    m_lDate = makeLabel(CGRectMake(sub.origin.x, CGRectGetMaxY(sub) + 1, sub.size.width, 14), m_lSubtitle->font(),
-                        m_lSubtitle->textColor());
-    m_lDate->setBackgroundColor(m_lSubtitle->backgroundColor());
-    addSubview(m_lDate);
+    // The card's texts are smaller, and its summary and date 20 points wider than its title.
+    constexpr RowLabelStackLook card{.titleY = 5, .titleHeight = 20, .titleFontSize = 13, .subtitleWidth = 220,
+                                  .subtitleHeight = 14, .subtitleFontSize = 10, .dateHeight = 14};
+    m_labels = addLabelStack(CGRectGetMaxX(m_imageView->frame()) + 10, card);
 }
 
 void HomepageCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
@@ -166,24 +175,15 @@ void HomepageCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, con
     m_ivMark = look.mark;
     m_imageView = look.thumbnail;
 
-    const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
-    m_lTitle = makeLabel(CGRectMake(x, 10, 200, 22), UIFont::systemFontOfSize(16), UIColor::blackColor());
-    addSubview(m_lTitle);
-    m_lSubtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lTitle->frame()) + 1, 200, 20), UIFont::systemFontOfSize(12),
-                            UIColor::lightGrayColor());
-    addSubview(m_lSubtitle);
-    CGRect sub = m_lSubtitle->frame();
-    m_lDate = makeLabel(CGRectMake(x, CGRectGetMaxY(sub) + 1, 200, 17.5), m_lSubtitle->font(), m_lSubtitle->textColor());
-    m_lDate->setBackgroundColor(m_lSubtitle->backgroundColor());
-    addSubview(m_lDate);
+    m_labels = addLabelStack(CGRectGetMaxX(m_imageView->frame()) + 10);
 }
 
 void HomepageCell::showRecord(const Value& item)
 {
     setBackgroundColor(UIColor::clearColor());
-    m_lTitle->setText(recordText(item, "title"));
-    m_lSubtitle->setText(row_text::decodedDescription(recordText(item, "subtitle")));
-    m_lDate->setText(recordText(item, "date"));
+    m_labels.title->setText(recordText(item, "title"));
+    m_labels.subtitle->setText(row_text::decodedDescription(recordText(item, "subtitle")));
+    m_labels.date->setText(recordText(item, "date"));
     const bool headed = recordText(item, "headed") == "1";
     if (m_iVIcon)
         m_iVIcon->setAlpha(headed ? 1 : 0);

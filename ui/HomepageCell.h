@@ -24,6 +24,18 @@
 void setStretchedRowBackgrounds(UITableViewCell& cell, const std::shared_ptr<UIImage>& normal,
                                 const std::shared_ptr<UIImage>& selected, double height);
 
+// The texts of a news or category row: its title, its summary one point below and its date one
+// point below that, in the summary's font and colour.
+struct RowLabelStack {
+    std::shared_ptr<UILabel> title, subtitle, date;
+};
+// Their sizes; the defaults are the plain news rows' and the category rows'.
+struct RowLabelStackLook {
+    double titleY = 10, titleWidth = 200, titleHeight = 22, titleFontSize = 16;
+    double subtitleWidth = 200, subtitleHeight = 20, subtitleFontSize = 12;
+    double dateHeight = 17.5;
+};
+
 // What the three rows share: the thumbnail load and the card background.
 //
 // A row is reused for record after record, and loads of earlier records stay queued,
@@ -65,6 +77,8 @@ protected:
     };
     PlainItemLook buildPlainItemLook(UITableViewCellStyle style, const std::string& reuseIdentifier, double height);
     static std::shared_ptr<UILabel> makeLabel(CGRect frame, const UIFont& font, const UIColor& textColor);
+    // Adds the stack at `x` (black title, light grey summary and date) and returns it.
+    RowLabelStack addLabelStack(double x, const RowLabelStackLook& look = {});
     // An image view of a bundle picture at `frame` (or the picture's own size at frame's origin
     // when `frame`'s size is zero).
     static std::shared_ptr<UIImageView> makeImageView(CGRect frame, const std::shared_ptr<UIImage>& image);
@@ -88,9 +102,9 @@ public:
     void initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier) override;
 
     std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
-    std::shared_ptr<UILabel> lTitle() const { return m_lTitle; }
-    std::shared_ptr<UILabel> lSubtitle() const { return m_lSubtitle; }
-    std::shared_ptr<UILabel> lDate() const { return m_lDate; }
+    std::shared_ptr<UILabel> lTitle() const { return m_labels.title; }
+    std::shared_ptr<UILabel> lSubtitle() const { return m_labels.subtitle; }
+    std::shared_ptr<UILabel> lDate() const { return m_labels.date; }
     // Plain look only: the mark at the top right.
     std::shared_ptr<UIImageView> ivMark() const { return m_ivMark; }
     // Card look only: the headline mark at the top right.
@@ -106,7 +120,7 @@ protected:
 
 private:
     std::shared_ptr<UIImageView> m_imageView;
-    std::shared_ptr<UILabel> m_lTitle, m_lSubtitle, m_lDate;
+    RowLabelStack m_labels;
     std::shared_ptr<UIImageView> m_ivMark, m_iVIcon;
 };
 

@@ -23,6 +23,8 @@
 // 4. Starting its list over, it switches pullUpToLoadMore off, empties its rows
 //    and calls reloadData; the footer returns once the rows fill the table.
 
+#include "platform/uikit/Alloc.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UITableView.h"
 #include "ui/PullStatusView.h"
 
@@ -100,3 +102,29 @@ private:
     bool m_reloading = false;
     std::weak_ptr<KXTableViewDelegate> m_refreshOrLoadMoreDelegate;
 };
+
+// Which pulls a list table answers.
+struct ListTablePulls {
+    // Pulled down from its top, it asks for page 1 again.
+    bool refresh = true;
+    // The load-more footer below the last row once the rows fill the table (the table's reloads
+    // bring it and take it away).
+    bool loadMore = true;
+};
+
+// The paged list of a screen: clear, without separators, `screen` its data source, delegate and
+// refresh/load-more delegate, answering `pulls`. The screen places it and adds it to its view.
+template <class Screen>
+std::shared_ptr<KXTableView> makeListTable(CGRect frame, const std::shared_ptr<Screen>& screen, ListTablePulls pulls = {})
+{
+    auto table = alloc<KXTableView>();
+    table->initWithFrame(frame);
+    table->setBackgroundColor(UIColor::clearColor());
+    table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(screen));
+    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(screen));
+    table->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(screen));
+    table->setPullDownToRefresh(pulls.refresh);
+    table->setShouldLoadMore(pulls.loadMore);
+    return table;
+}

@@ -13,6 +13,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "ui/ImageButton.h"
 #include "ui/ThemedImage.h"
 
 namespace {
@@ -46,12 +47,7 @@ bool isWebScheme(const std::string& url)
 
 std::shared_ptr<UIButton> themedImageButton(const std::string& normal, const std::string& highlighted)
 {
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    auto image = themedImageNamed(normal);
-    button->setImage_forState(image, UIControlStateNormal);
-    button->setImage_forState(themedImageNamed(highlighted), UIControlStateHighlighted);
-    button->setFrame(CGRectMake(0, 0, image ? image->size().width : 0, image ? image->size().height : 0));
-    return button;
+    return imageButton(themedImageNamed(normal), themedImageNamed(highlighted), CGPointZero, ButtonPictures::Image);
 }
 
 void stopAndDetachLocationManager(const std::shared_ptr<CLLocationManager>& manager)

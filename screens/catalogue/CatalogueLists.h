@@ -46,23 +46,6 @@ std::shared_ptr<Strip> makeStrip(CGRect frame, const std::shared_ptr<Screen>& sc
     return strip;
 }
 
-// The paged list of a tab screen: clear, without separators, `screen` its data source, delegate
-// and refresh/load-more delegate; pull-down on, the load-more footer left to the table's reload.
-template <class Screen>
-std::shared_ptr<KXTableView> makeListTable(CGRect frame, const std::shared_ptr<Screen>& screen)
-{
-    auto table = alloc<KXTableView>();
-    table->initWithFrame(frame);
-    table->setBackgroundColor(UIColor::clearColor());
-    table->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(screen));
-    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(screen));
-    table->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(screen));
-    table->setPullDownToRefresh(true);
-    table->setShouldLoadMore(true);
-    return table;
-}
-
 // A copy of the "menus" of the MenuConfiguration's section `tabKey`; an empty list without one.
 Value menusOfSection(const std::string& tabKey);
 // The MenuItem at `index`, or null where there is none.

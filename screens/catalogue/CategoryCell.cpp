@@ -19,16 +19,7 @@ void CategoryCell::buildCard(UITableViewCellStyle style, const std::string& reus
 
     m_imageView = makeImageView(CGRectMake(4, plain ? 19 : 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
     addSubview(m_imageView);
-    const double x = CGRectGetMaxX(m_imageView->frame()) + 10;
-    m_lTitle = makeLabel(CGRectMake(x, 10, 200, 22), UIFont::systemFontOfSize(16), UIColor::blackColor());
-    addSubview(m_lTitle);
-    m_lSubtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lTitle->frame()) + 1, 200, 20), UIFont::systemFontOfSize(12),
-                            UIColor::lightGrayColor());
-    addSubview(m_lSubtitle);
-    m_lDate = makeLabel(CGRectMake(x, CGRectGetMaxY(m_lSubtitle->frame()) + 1, 200, 17.5), m_lSubtitle->font(),
-                        m_lSubtitle->textColor());
-    m_lDate->setBackgroundColor(m_lSubtitle->backgroundColor());
-    addSubview(m_lDate);
+    m_labels = addLabelStack(CGRectGetMaxX(m_imageView->frame()) + 10);
 }
 
 void CategoryCell::initWithStyleForShop_reuseIdentifierNoSubView(UITableViewCellStyle style,
@@ -54,9 +45,9 @@ void CategoryCell::initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle s
 void CategoryCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
     buildCard(style, reuseIdentifier, true);
-    m_lTitle->setFrame(CGRectMake(91, 20, 200, 22));
-    m_lSubtitle->setFrame(CGRectMake(91, 47, 200, 20));
-    m_lDate->setFrame(CGRectMake(91, 68, 200, 17.5));
+    m_labels.title->setFrame(CGRectMake(91, 20, 200, 22));
+    m_labels.subtitle->setFrame(CGRectMake(91, 47, 200, 20));
+    m_labels.date->setFrame(CGRectMake(91, 68, 200, 17.5));
     const double W = UIScreen::mainScreen().bounds().size.width;
     addChildrenParts(35, CGRectMake(0, 80, W, 100));
 }

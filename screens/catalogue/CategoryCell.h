@@ -27,9 +27,9 @@ public:
     void initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle style, const std::string& reuseIdentifier);
 
     std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
-    std::shared_ptr<UILabel> lTitle() const { return m_lTitle; }
-    std::shared_ptr<UILabel> lSubtitle() const { return m_lSubtitle; }
-    std::shared_ptr<UILabel> lDate() const { return m_lDate; }
+    std::shared_ptr<UILabel> lTitle() const { return m_labels.title; }
+    std::shared_ptr<UILabel> lSubtitle() const { return m_labels.subtitle; }
+    std::shared_ptr<UILabel> lDate() const { return m_labels.date; }
     // The red down arrow on the card (the row's `accessoryView`; named apart from the table cell's
     // own accessory view, which the table lays out at the right edge).
     std::shared_ptr<UIImageView> downArrowView() const { return m_downArrow; }
@@ -48,7 +48,7 @@ private:
     void addChildrenParts(double arrowY, CGRect grid);
 
     std::shared_ptr<UIImageView> m_imageView;
-    std::shared_ptr<UILabel> m_lTitle, m_lSubtitle, m_lDate;
+    RowLabelStack m_labels;
     std::shared_ptr<UIImageView> m_downArrow, m_selelctaccessoryView, m_selelctFrameView;
     std::shared_ptr<Level3CategoryCell> m_level3CategoryView;
 };

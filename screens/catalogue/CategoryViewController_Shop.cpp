@@ -17,6 +17,7 @@
 #include "screens/catalogue/SupplyViewController_Shop.h"
 #include "ui/ThemedImage.h"
 #include "ui/UIImageNSObject.h"
+#include "ui/ViewFrame.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ Value titlesOf(const Value& items)
 }
 
 using NSObjectAdditions::textOf;
-
-void setHeight(UIView& view, double height)
-{
-    CGRect frame = view.frame();
-    frame.size.height = height;
-    view.setFrame(frame);
-}
 
 }  // namespace
 

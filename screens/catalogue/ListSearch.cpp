@@ -23,6 +23,7 @@
 #include "ui/KXViewController.h"
 #include "ui/SearchRows.h"
 #include "ui/ThemedImage.h"
+#include "ui/ViewFrame.h"
 
 namespace {
 
@@ -56,13 +57,6 @@ void hideSearchOverlays(const std::shared_ptr<UIView>& table, bool animated)
             hud->hide(animated);
         }
     }
-}
-
-void setX(UIView& view, double x)
-{
-    CGRect frame = view.frame();
-    frame.origin.x = x;
-    view.setFrame(frame);
 }
 
 }  // namespace
@@ -130,9 +124,7 @@ void ListSearch::setSearchBar(double height)
         if (!m_rules.tintedBar)
             m_searchBar->setBackgroundImage_forBarPosition_barMetrics(UIImage::imageNamed("搜索-底色@2x"),
                                                                       UIBarPosition::Top, UIBarMetrics::DefaultPrompt);
-        CGRect frame = m_searchBar->frame();
-        frame.origin.y = 20;
-        m_searchBar->setFrame(frame);
+        setY(*m_searchBar, 20);
         m_searchBar->setScopeBarBackgroundImage(UIImage::imageNamed("搜索-底色-分段选择@2x"));
         if (m_rules.tintedBar) {
             m_searchBar->setBarTintColor(UIColor::clearColor());

@@ -12,6 +12,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "ui/ImageButton.h"
 #include "ui/ShopCell.h"
 
 namespace {
@@ -54,11 +55,8 @@ void ShopsViewController_Shop::viewDidLoad()
 
     // Fixed bundle names: looked up as they are (a "_" would send themedImageNamed to the cache).
     auto normal = UIImage::imageNamed("搜索_图标.png");
-    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
-    m_searchButton = UIButton::buttonWithType(UIButtonType::Custom);
-    m_searchButton->setBackgroundImage_forState(normal, UIControlStateNormal);
-    m_searchButton->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
-    m_searchButton->setFrame(CGRectMake(m_horizontedMenu->frame().size.width, 0, size.width, size.height));
+    m_searchButton = imageButton(normal, UIImage::imageNamed("搜索_选中.png"),
+                                 CGPointMake(m_horizontedMenu->frame().size.width, 0));
     m_searchButton->addTarget_action_forControlEvents(self, &ShopsViewController_Shop::willSearch,
                                                       UIControlEventTouchUpInside);
     m_navView->addSubview(m_searchButton);

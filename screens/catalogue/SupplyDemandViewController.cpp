@@ -4,6 +4,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "screens/pages/DetailViewController.h"
 #include "screens/pages/PlainFamily.h"
+#include "ui/ViewFrame.h"
 
 void SupplyDemandViewController::viewDidLoad()
 {
@@ -70,9 +71,7 @@ void SupplyDemandViewController::moveList(double y, double alpha)
         return;
     auto table = m_tableView;
     UIView::animateWithDuration_animations(kSearchAnimation, [table, y, alpha] {
-        CGRect frame = table->frame();
-        frame.origin.y = y;
-        table->setFrame(frame);
+        setY(*table, y);
         table->setAlpha(alpha);
     });
 }

@@ -21,6 +21,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/DetailViewController_Shop.h"
+#include "ui/ImageButton.h"
 #include "ui/ProductCell.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
@@ -104,13 +105,10 @@ void SupplyViewController_Shop::setNavigationItem()
 
     // Fixed bundle names, looked up as they are (a "_" would send themedImageNamed to the image cache).
     auto searchPicture = UIImage::imageNamed("搜索_图标.png");
-    const CGSize searchSize = searchPicture ? searchPicture->size() : CGSizeMake(0, 0);
-    auto searchButton = UIButton::buttonWithType(UIButtonType::Custom);
+    const CGSize searchSize = pictureSize(searchPicture);
+    auto searchButton = imageButton(searchPicture, UIImage::imageNamed("搜索_选中.png"),
+                                    CGPointMake(305 - 2 * searchSize.width, (barHeight - searchSize.height) / 2));
     searchButton->setTag(kSearchButtonTag);
-    searchButton->setBackgroundImage_forState(searchPicture, UIControlStateNormal);
-    searchButton->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
-    searchButton->setFrame(CGRectMake(305 - 2 * searchSize.width, (barHeight - searchSize.height) / 2,
-                                      searchSize.width, searchSize.height));
     searchButton->addTarget_action_forControlEvents(self, &SupplyViewController_Shop::willSearch,
                                                     UIControlEventTouchUpInside);
     titleView->addSubview(searchButton);
@@ -137,16 +135,8 @@ void SupplyViewController_Shop::viewDidLoad()
 void SupplyViewController_Shop::makeTable(CGRect frame)
 {
     auto self = selfAs<SupplyViewController_Shop>();
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(frame);
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
+    m_tableView = makeListTable(frame, self);
     m_tableView->setPullUpToLoadMore(true);
-    m_tableView->setShouldLoadMore(true);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     view()->addSubview(m_tableView);
 }
 

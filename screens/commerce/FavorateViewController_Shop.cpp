@@ -230,18 +230,10 @@ void FavorateViewController_Shop::viewDidLoad()
         bar->addSubview(m_lPrice);
     }
 
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(
-        CGRectMake(0, H, 320, viewHeight - kNavigationBarHeight - barHeight - H - 20 + tableOverlap()),
-                                     UITableViewStyle::Plain);
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
     // The order list comes whole: it refreshes but has no next page to load.
-    m_tableView->setPullDownToRefresh(!isCart());
-    m_tableView->setShouldLoadMore(m_type <= kShops);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    m_tableView = makeListTable(
+        CGRectMake(0, H, 320, viewHeight - kNavigationBarHeight - barHeight - H - 20 + tableOverlap()), self,
+        {.refresh = !isCart(), .loadMore = m_type <= kShops});
     view()->addSubview(m_tableView);
     if (tableOverlap() > 0) {
         // The bar stays whole and tappable over the table's lower edge, and the last row can still

@@ -138,17 +138,8 @@ void HomepageViewController::viewDidLoad()
     m_bLeft->setAlpha(0);
     m_bRight->setAlpha(0);
 
-    m_kxTableView = alloc<KXTableView>();
-    m_kxTableView->initWithFrame_style(CGRectMake(0, kStripHeight, W, V - N - kStripHeight - T - (seven ? 20 : 0)),
-                                       UITableViewStyle::Plain);
-    m_kxTableView->setBackgroundColor(UIColor::clearColor());
-    m_kxTableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    m_kxTableView = makeListTable(CGRectMake(0, kStripHeight, W, V - N - kStripHeight - T - (seven ? 20 : 0)), self);
     m_kxTableView->setAlpha(0);
-    m_kxTableView->setDelegate(self);
-    m_kxTableView->setDataSource(self);
-    m_kxTableView->setRefreshOrLoadMoreDelegate(self);
-    m_kxTableView->setPullDownToRefresh(true);
-    m_kxTableView->setShouldLoadMore(true);
     v->addSubview(m_kxTableView);
 
     m_tableView = alloc<UITableView>();

@@ -15,6 +15,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "screens/home/HomepageShell.h"
 #include "screens/pages/PageBar.h"
+#include "ui/ImageButton.h"
 #include "ui/ThemedImage.h"
 
 namespace {
@@ -194,11 +195,9 @@ std::shared_ptr<UIView> HomepageViewControllerDetail_Professional::closingCard(C
     card->addSubview(sentence);
 
     auto normal = UIImage::imageNamed("专题-更多");
-    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    button->setBackgroundImage_forState(normal, UIControlStateNormal);
-    button->setBackgroundImage_forState(UIImage::imageNamed("专题-更多-选中"), UIControlStateHighlighted);
-    button->setFrame(CGRectMake((320 - size.width) / 2, sentence->frame().origin.y + 22 + 24, size.width, size.height));
+    const CGSize size = pictureSize(normal);
+    auto button = imageButton(normal, UIImage::imageNamed("专题-更多-选中"),
+                              CGPointMake((320 - size.width) / 2, sentence->frame().origin.y + 22 + 24));
     button->setTag(kMoreButtonTag);
     button->addTarget_action_forControlEvents(selfAs<HomepageViewControllerDetail_Professional>(),
                                               &HomepageViewControllerDetail_Professional::submit,

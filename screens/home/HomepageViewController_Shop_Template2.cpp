@@ -21,6 +21,7 @@
 #include "screens/home/HomepageShell.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "ui/ImageButton.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
 
@@ -201,11 +202,9 @@ void HomepageViewController_Shop_Template2::setNavigationItem()
 
     // Fixed bundle names: looked up as they are (a "_" would send themedImageNamed to the cache).
     auto normal = UIImage::imageNamed("搜索_图标.png");
-    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
-    m_bSearch = UIButton::buttonWithType(UIButtonType::Custom);
-    m_bSearch->setImage_forState(normal, UIControlStateNormal);
-    m_bSearch->setImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
-    m_bSearch->setFrame(CGRectMake(width - size.width, (barHeight - size.height) / 2, size.width, size.height));
+    const CGSize size = pictureSize(normal);
+    m_bSearch = imageButton(normal, UIImage::imageNamed("搜索_选中.png"),
+                            CGPointMake(width - size.width, (barHeight - size.height) / 2), ButtonPictures::Image);
     m_bSearch->addTarget_action_forControlEvents(selfAs<HomepageViewController_Shop_Template2>(),
                                                  &HomepageViewController_Shop_Template2::willSearch,
                                                  UIControlEventTouchUpInside);

@@ -11,6 +11,7 @@
 #include "ui/SearchRows.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
+#include "ui/ViewFrame.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ void PlainHomeSearch::setHomeSearchBar()
     setSearchBar();
     if (!m_searchBar)
         return;
-    CGRect frame = m_searchBar->frame();
-    frame.origin.x = 0;
-    m_searchBar->setFrame(frame);
+    setX(*m_searchBar, 0);
     m_searchBar->setAlpha(1);
     setScopes(false);
 }

@@ -3,6 +3,7 @@
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationController.h"
+#include "ui/ViewFrame.h"
 
 namespace {
 constexpr double kSearchFade = 0.3;
@@ -67,9 +68,7 @@ void LBSShopViewController::searchDidClose()
     auto table = tableView();
     UIView::animateWithDuration_animations(kSearchFade, [table] {
         if (table) {
-            CGRect frame = table->frame();
-            frame.origin.x = 0;
-            table->setFrame(frame);
+            setX(*table, 0);
             table->setAlpha(1);
         }
     });

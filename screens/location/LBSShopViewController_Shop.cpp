@@ -19,6 +19,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "screens/catalogue/CatalogueLists.h"
 #include "screens/pages/ShopViewController_Shop.h"
+#include "ui/ImageButton.h"
 #include "ui/ShopCell.h"
 #include "ui/ThemedImage.h"
 
@@ -75,11 +76,8 @@ void LBSShopViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<LBSShopViewController_Shop>();
     auto backPicture = themedImageNamed("返回2.0@2x");
-    const CGSize backSize = backPicture ? backPicture->size() : CGSizeMake(0, 0);
-    auto backButton = UIButton::buttonWithType(UIButtonType::Custom);
-    backButton->setFrame(CGRectMake(0, 0, backSize.width, backSize.height));
-    backButton->setBackgroundImage_forState(backPicture, UIControlStateNormal);
-    backButton->setBackgroundImage_forState(themedImageNamed("返回-选中2.0@2x"), UIControlStateHighlighted);
+    const CGSize backSize = pictureSize(backPicture);
+    auto backButton = imageButton(backPicture, themedImageNamed("返回-选中2.0@2x"), CGPointZero);
     backButton->addTarget_action_forControlEvents(std::static_pointer_cast<KXViewController>(self),
                                                   &KXViewController::back, UIControlEventTouchUpInside);
     auto item = alloc<UIBarButtonItem>();
@@ -97,12 +95,10 @@ void LBSShopViewController_Shop::setNavigationItem()
     m_navView->setBackgroundColor(UIColor::clearColor());
     if (titleHasSearchButton()) {
         auto normal = UIImage::imageNamed("搜索_图标.png");
-        const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
-        auto search = UIButton::buttonWithType(UIButtonType::Custom);
+        const CGSize size = pictureSize(normal);
+        auto search = imageButton(normal, UIImage::imageNamed("搜索_选中.png"),
+                                  CGPointMake(titleWidth - size.width, (barHeight - size.height) / 2));
         search->setTag(1026);  // as the tab's search button
-        search->setFrame(CGRectMake(titleWidth - size.width, (barHeight - size.height) / 2, size.width, size.height));
-        search->setBackgroundImage_forState(normal, UIControlStateNormal);
-        search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
         search->addTarget_action_forControlEvents(std::static_pointer_cast<NearbySearchViewController>(self),
                                                   &NearbySearchViewController::willSearch, UIControlEventTouchUpInside);
         m_navView->addSubview(search);
@@ -125,15 +121,7 @@ void LBSShopViewController_Shop::viewDidLoad()
     setNavigationItem();
     auto self = selfAs<LBSShopViewController_Shop>();
     const CGRect frame = view()->frame();
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame(CGRectMake(0, 0, frame.size.width, listTableHeight(frame.size.height)));
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
+    m_tableView = makeListTable(CGRectMake(0, 0, frame.size.width, listTableHeight(frame.size.height)), self);
     view()->addSubview(m_tableView);
 
     m_locationManager = alloc<CLLocationManager>();

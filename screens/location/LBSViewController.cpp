@@ -14,19 +14,13 @@
 #include "platform/uikit/UIScreen.h"
 #include "screens/location/LBSShopViewController.h"
 #include "ui/ThemedImage.h"
+#include "ui/ViewFrame.h"
 
 namespace {
 
 using NSObjectAdditions::objectForKey_inDictionary;
 
 constexpr double kLbsSearchFade = 0.3;
-
-void setY(UIView& view, double y)
-{
-    CGRect frame = view.frame();
-    frame.origin.y = y;
-    view.setFrame(frame);
-}
 
 }  // namespace
 
@@ -110,9 +104,7 @@ void LBSViewController::searchDidClose()
     auto bar = search() ? search()->searchBar() : nullptr;
     UIView::animateWithDuration_animations(kLbsSearchFade, [table, bar] {
         if (table) {
-            CGRect frame = table->frame();
-            frame.origin.x = 0;
-            table->setFrame(frame);
+            setX(*table, 0);
             table->setAlpha(1);
         }
         if (bar)

@@ -21,6 +21,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "screens/catalogue/CatalogueLists.h"
 #include "screens/location/LBSShopViewController_Shop.h"
+#include "ui/ImageButton.h"
 #include "ui/KXAlertView.h"
 #include "ui/KXImageView.h"
 #include "ui/ThemedImage.h"
@@ -131,15 +132,12 @@ void LBSViewController_Shop::setNavigationItem()
     auto self = selfAs<LBSViewController_Shop>();
     buildCityTitleView();
     auto normal = UIImage::imageNamed("搜索_图标.png");
-    const CGSize size = normal ? normal->size() : CGSizeMake(0, 0);
+    const CGSize size = pictureSize(normal);
     auto nav = navigationController();
     const double barHeight = nav ? nav->navigationBar()->frame().size.height : 44;
-    auto search = UIButton::buttonWithType(UIButtonType::Custom);
+    auto search = imageButton(normal, UIImage::imageNamed("搜索_选中.png"),
+                              CGPointMake(m_navView->frame().size.width - size.width, (barHeight - size.height) / 2));
     search->setTag(1026);
-    search->setFrame(CGRectMake(m_navView->frame().size.width - size.width, (barHeight - size.height) / 2, size.width,
-                                size.height));
-    search->setBackgroundImage_forState(normal, UIControlStateNormal);
-    search->setBackgroundImage_forState(UIImage::imageNamed("搜索_选中.png"), UIControlStateHighlighted);
     search->addTarget_action_forControlEvents(std::static_pointer_cast<NearbySearchViewController>(self),
                                               &NearbySearchViewController::willSearch, UIControlEventTouchUpInside);
     m_navView->addSubview(search);

@@ -105,15 +105,7 @@ void MessagesViewController_Shop::viewDidLoad()
     setNavigationItem();
     auto self = selfAs<MessagesViewController_Shop>();
     const double h = view()->frame().size.height;
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, tableHeight(h)), UITableViewStyle::Plain);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(false);
+    m_tableView = makeListTable(CGRectMake(0, 0, 320, tableHeight(h)), self, {.loadMore = false});
     view()->addSubview(m_tableView);
     sendRequestThatIsMore(false);
 }

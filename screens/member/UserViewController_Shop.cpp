@@ -17,6 +17,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "screens/member/MoreViewController_Shop.h"
+#include "ui/ImageButton.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
 
@@ -47,13 +48,11 @@ std::string userText(const char* key, const Value& record)
     return v.is_string() ? v.get<std::string>() : value::description(v);
 }
 
-CGSize sizeOf(const std::shared_ptr<UIImage>& image) { return image ? image->size() : CGSizeMake(0, 0); }
-
 std::shared_ptr<UIImageView> imageViewAt(const std::shared_ptr<UIImage>& image, CGPoint origin)
 {
     auto view = alloc<UIImageView>();
     view->initWithImage(image);
-    const CGSize size = sizeOf(image);
+    const CGSize size = pictureSize(image);
     view->setFrame(CGRectMake(origin.x, origin.y, size.width, size.height));
     return view;
 }
@@ -139,22 +138,20 @@ void UserViewController_Shop::buildMemberHome(double layerHeight)
     m_userView->addSubview(m_lLevel);
 
     auto logoutImage = themedImageNamed("会员-注销按钮@2x");
-    const CGSize logoutSize = sizeOf(logoutImage);
-    auto logout = UIButton::buttonWithType(UIButtonType::Custom);
-    logout->setFrame(CGRectMake(look.logoutRight - logoutSize.width, 40, logoutSize.width, logoutSize.height));
+    const CGSize logoutSize = pictureSize(logoutImage);
+    auto logout = imageButton(logoutImage, themedImageNamed("会员-注销按钮-被选中@2x"),
+                              CGPointMake(look.logoutRight - logoutSize.width, 40));
     logout->setTag(kTagLogout);
-    logout->setBackgroundImage_forState(logoutImage, UIControlStateNormal);
-    logout->setBackgroundImage_forState(themedImageNamed("会员-注销按钮-被选中@2x"), UIControlStateHighlighted);
     logout->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
     m_userView->addSubview(logout);
 
     static constexpr const char* kCaptions[] = {"产品收藏", "商铺收藏", "资讯收藏", "我的订单", "购物车"};
     auto rowImage = themedImageNamed(look.rowNormal);
-    const double rowHeight = sizeOf(rowImage).height;
+    const double rowHeight = pictureSize(rowImage).height;
     auto icon = themedImageNamed("会员-图标@2x");
-    const CGSize iconSize = sizeOf(icon);
+    const CGSize iconSize = pictureSize(icon);
     auto arrow = UIImage::imageNamed("推荐商铺-右箭头");
-    const CGSize arrowSize = sizeOf(arrow);
+    const CGSize arrowSize = pictureSize(arrow);
     const double captionX = look.captionAfterIcon ? 10 + iconSize.width + 10 : 19;
     double y = CGRectGetMaxY(headFrame) + look.firstRowGap;
     for (int tag = 0; tag < 5; ++tag) {
@@ -248,7 +245,7 @@ void UserViewController_Shop::buildForms(double layerHeight)
     m_travellerView->addSubview(m_l);
     static constexpr const char* kWeiboImages[] = {"会员-新浪微博@2x", "会员-腾讯微博@2x"};
     static constexpr const char* kWeiboCaptions[] = {"新浪微博", "腾讯微博"};
-    const CGSize weiboSize = sizeOf(themedImageNamed(kWeiboImages[0]));
+    const CGSize weiboSize = pictureSize(themedImageNamed(kWeiboImages[0]));
     for (int i = 0; i < 2; ++i) {
         auto b = UIButton::buttonWithType(UIButtonType::Custom);
         b->setFrame(CGRectMake(0, 0, weiboSize.width, weiboSize.height));
@@ -274,7 +271,7 @@ void UserViewController_Shop::buildForms(double layerHeight)
 void UserViewController_Shop::layOutFormButtons(double top)
 {
     auto self = selfAs<UserViewController_Shop>();
-    const double buttonHeight = sizeOf(themedImageNamed("会员-登录按钮@2x")).height;
+    const double buttonHeight = pictureSize(themedImageNamed("会员-登录按钮@2x")).height;
     auto makeButton = [&](double x, int tag) {
         auto b = UIButton::buttonWithType(UIButtonType::Custom);
         b->setFrame(CGRectMake(x, top, 145, buttonHeight));

@@ -102,15 +102,7 @@ void CommentsViewController_Shop::viewDidLoad()
 void CommentsViewController_Shop::makeTable(double height)
 {
     auto self = selfAs<CommentsViewController_Shop>();
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, 0, 320, height), UITableViewStyle::Plain);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
+    m_tableView = makeListTable(CGRectMake(0, 0, 320, height), self);
     view()->addSubview(m_tableView);
 }
 

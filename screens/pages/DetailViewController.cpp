@@ -25,6 +25,7 @@
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController.h"
 #include "ui/HomepageCell.h"
+#include "ui/ImageButton.h"
 #include "ui/ThemedImage.h"
 #include "ui/WebViewController.h"
 
@@ -33,7 +34,6 @@ namespace {
 constexpr const char* kClassName = "DetailViewController";
 
 double bottom(const UIView& view) { return view.frame().origin.y + view.frame().size.height; }
-CGSize sizeOf(const std::shared_ptr<UIImage>& image) { return image ? image->size() : CGSizeZero; }
 
 std::shared_ptr<UILabel> rowLabel(CGRect frame, const std::string& text)
 {
@@ -141,7 +141,7 @@ double DetailViewController::addContactRows()
 
     double top = B.origin.y - 10 - B.size.height;  // the anchor where there is no site row
     if (product) {
-        const CGSize size = sizeOf(themedImageNamed("供求-按钮-下@2x"));
+        const CGSize size = pictureSize(themedImageNamed("供求-按钮-下@2x"));
         auto L = addRow(kSiteButtonTag, "供求-按钮-下@2x",
                         CGRectMake((320 - size.width) / 2, B.origin.y - 20 - size.height - B.size.height, size.width, size.height))
                      ->frame();
@@ -157,11 +157,11 @@ double DetailViewController::addContactRows()
     }
 
     const char* phoneBackground = demand ? "供求-按钮-下@2x" : "关于我们-按钮-中间@2x";
-    const CGSize ps = sizeOf(themedImageNamed(phoneBackground));
+    const CGSize ps = pictureSize(themedImageNamed(phoneBackground));
     const CGRect P = addRow(kPhoneButtonTag, phoneBackground, CGRectMake((320 - ps.width) / 2, top - ps.height, ps.width, ps.height))
                          ->frame();
     auto phoneIcon = themedImageNamed("供求-电话@2x");
-    double s = sizeOf(phoneIcon).height, g = (P.size.height - s) / 2;
+    double s = pictureSize(phoneIcon).height, g = (P.size.height - s) / 2;
     if (g < 2) {
         s = P.size.height - 4;
         g = 2;
@@ -173,7 +173,7 @@ double DetailViewController::addContactRows()
     addToPage(rowLabel(CGRectMake(P.origin.x + 7, P.origin.y, phone->frame().origin.x - 7, P.size.height),
                        localized("联系电话：") + text("phone")));
 
-    const CGSize ts = sizeOf(themedImageNamed("供求-按钮-上@2x"));
+    const CGSize ts = pictureSize(themedImageNamed("供求-按钮-上@2x"));
     const CGRect T = addRow(kShopButtonTag, "供求-按钮-上@2x", CGRectMake(P.origin.x, P.origin.y - ts.height, ts.width, ts.height))
                          ->frame();
     auto arrow = alloc<UIImageView>();
@@ -199,12 +199,10 @@ void DetailViewController::buildProduct(bool)
         pagerBottom = bottom(*m_flowView);
 
     auto buyImage = themedImageNamed("立即购买2.0@2x");
-    const CGSize b = sizeOf(buyImage);
+    const CGSize b = pictureSize(buyImage);
     const double gap = (m_containerView->frame().size.width - 2 * b.width) / 3;
-    m_bPayImmediately = UIButton::buttonWithType(UIButtonType::Custom);
-    m_bPayImmediately->setImage_forState(buyImage, UIControlStateNormal);
-    m_bPayImmediately->setImage_forState(themedImageNamed("立即购买-选中2.0@2x"), UIControlStateHighlighted);
-    m_bPayImmediately->setFrame(CGRectMake(gap, pagerBottom + 15, b.width, b.height));
+    m_bPayImmediately = imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"), CGPointMake(gap, pagerBottom + 15),
+                                    ButtonPictures::Image);
     m_bPayImmediately->setTag(0);
     m_bAddIntoTrolley = UIButton::buttonWithType(UIButtonType::Custom);
     m_bAddIntoTrolley->setImage_forState(themedImageNamed("加入购物车2.0@2x"), UIControlStateNormal);

@@ -34,6 +34,7 @@
 #include "screens/pages/ShareText.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/HomepageCell.h"
+#include "ui/ImageButton.h"
 #include "ui/KXAlertView.h"
 #include "ui/KXImageView.h"
 #include "ui/ThemedImage.h"
@@ -56,25 +57,6 @@ double textHeight(const std::string& text, const UIFont& font, double width, dou
 }
 
 double bottomEdge(const UIView& view) { return view.frame().origin.y + view.frame().size.height; }
-
-CGSize imageSize(const std::shared_ptr<UIImage>& image) { return image ? image->size() : CGSizeZero; }
-
-// A custom button with its normal and highlighted pictures as backgrounds, sized to the normal one.
-std::shared_ptr<UIButton> imageButton(std::shared_ptr<UIImage> normal, std::shared_ptr<UIImage> highlighted, double x,
-                                      double y, bool asBackground)
-{
-    auto button = UIButton::buttonWithType(UIButtonType::Custom);
-    const CGSize size = imageSize(normal);
-    if (asBackground) {
-        button->setBackgroundImage_forState(normal, UIControlStateNormal);
-        button->setBackgroundImage_forState(highlighted, UIControlStateHighlighted);
-    } else {
-        button->setImage_forState(normal, UIControlStateNormal);
-        button->setImage_forState(highlighted, UIControlStateHighlighted);
-    }
-    button->setFrame(CGRectMake(x, y, size.width, size.height));
-    return button;
-}
 
 const UIColor& captionGrey()
 {
@@ -154,7 +136,7 @@ void DetailViewController_Shop::setNavigationItem()
     };
     for (const auto& b : buttons) {
         auto normal = themedImageNamed(b.normal);
-        auto button = imageButton(normal, themedImageNamed(b.highlighted), width - b.slot * imageSize(normal).width, 0, true);
+        auto button = imageButton(normal, themedImageNamed(b.highlighted), CGPointMake(width - b.slot * pictureSize(normal).width, 0));
         button->setTag(b.tag);
         button->addTarget_action_forControlEvents(self, b.action, UIControlEventTouchUpInside);
         titleView->addSubview(button);
@@ -215,7 +197,7 @@ double DetailViewController_Shop::addVideoStill(double y)
     m_containerView->addSubview(still);
 
     auto normal = UIImage::imageNamed("播放按钮-默认@2x.png");
-    const CGSize size = imageSize(normal);
+    const CGSize size = pictureSize(normal);
     auto play = UIButton::buttonWithType(UIButtonType::Custom);
     play->setBackgroundImage_forState(normal, UIControlStateNormal);
     play->setBackgroundImage_forState(UIImage::imageNamed("播放按钮-点击@2x.png"), UIControlStateHighlighted);
@@ -266,7 +248,7 @@ void DetailViewController_Shop::buildNewsOrDemand()
         if (m_type == DetailTypeNews && !imageUrl.empty()) {
             auto placeholder = UIImage::imageNamed("资讯单元格-默认图片");
             m_imageView->setImage(placeholder);
-            const CGSize size = imageSize(placeholder);
+            const CGSize size = pictureSize(placeholder);
             const double w = size.width > 290 ? 290 : size.width;
             const double h = size.width > 0 ? size.height * w / size.width : 0;
             m_imageView->setFrame(CGRectMake(160 - w / 2, y, w, h));
@@ -427,7 +409,7 @@ void DetailViewController_Shop::addBottomBar()
 
     auto contactButton = [&](const char* normal, const char* highlighted, const char* caption, int tag, double x,
                              bool fullHeight) {
-        auto button = imageButton(UIImage::imageNamed(normal), UIImage::imageNamed(highlighted), x, 4, false);
+        auto button = imageButton(UIImage::imageNamed(normal), UIImage::imageNamed(highlighted), CGPointMake(x, 4), ButtonPictures::Image);
         if (fullHeight)
             button->setFrame(CGRectMake(x, 4, button->frame().size.width, 49));
         button->setTag(tag);
@@ -450,12 +432,14 @@ void DetailViewController_Shop::addBottomBar()
 
     auto buyImage = themedImageNamed("立即购买2.0@2x");
     auto cartImage = themedImageNamed("加入购物车2.0@2x");
-    const CGSize b = imageSize(buyImage), c = imageSize(cartImage);
+    const CGSize b = pictureSize(buyImage), c = pictureSize(cartImage);
     m_bPayImmediately =
-        imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"), 320 - b.width - c.width - 14, (49 - b.height) / 2 + 4, false);
+        imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"), CGPointMake(320 - b.width - c.width - 14, (49 - b.height) / 2 + 4),
+                    ButtonPictures::Image);
     m_bPayImmediately->setTag(0);
     m_bAddIntoTrolley =
-        imageButton(cartImage, themedImageNamed("加入购物车-选中2.0@2x"), 320 - c.width - 7, (49 - c.height) / 2 + 4, false);
+        imageButton(cartImage, themedImageNamed("加入购物车-选中2.0@2x"), CGPointMake(320 - c.width - 7, (49 - c.height) / 2 + 4),
+                    ButtonPictures::Image);
     m_bAddIntoTrolley->setTag(1);
     for (const auto& button : {m_bPayImmediately, m_bAddIntoTrolley}) {
         button->addTarget_action_forControlEvents(self, &DetailViewController_Shop::buttonClickedInAlipayView,

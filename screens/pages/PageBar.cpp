@@ -12,15 +12,21 @@
 
 #include <algorithm>
 
+std::shared_ptr<UIButton> makePageBackItem(UIViewController& page, int backTag)
+{
+    page.navigationItem()->setHidesBackButton(true);
+    auto button = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
+    button->setTag(backTag);
+    auto backItem = alloc<UIBarButtonItem>();
+    backItem->initWithCustomView(button);
+    page.navigationItem()->setLeftBarButtonItem(backItem);
+    return button;
+}
+
 PageBar makePageBarViews(UIViewController& page, int backTag, const std::string& title)
 {
     PageBar bar;
-    page.navigationItem()->setHidesBackButton(true);
-    bar.backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    bar.backButton->setTag(backTag);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(bar.backButton);
-    page.navigationItem()->setLeftBarButtonItem(backItem);
+    bar.backButton = makePageBackItem(page, backTag);
 
     const double margin = UINavigationBar::kSideMargin;
     const double left = margin + bar.backButton->frame().size.width + margin;

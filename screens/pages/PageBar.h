@@ -25,4 +25,15 @@ PageBar makePageBar(const std::shared_ptr<Page>& page, void (Page::*back)(), int
     return bar;
 }
 
+// Only the bar's back button, as `page`'s left item, for a page that keeps the bar's own title
+// (the plain shop page); it calls `back`.
+template <class Page>
+std::shared_ptr<UIButton> makePageBackButton(const std::shared_ptr<Page>& page, void (Page::*back)(), int backTag)
+{
+    auto button = makePageBackItem(*page, backTag);
+    button->addTarget_action_forControlEvents(page, back, UIControlEventTouchUpInside);
+    return button;
+}
+
 PageBar makePageBarViews(UIViewController& page, int backTag, const std::string& title);
+std::shared_ptr<UIButton> makePageBackItem(UIViewController& page, int backTag);

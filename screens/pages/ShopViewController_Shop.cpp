@@ -18,16 +18,14 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIStringDrawing.h"
 #include "screens/pages/DetailViewController_Shop.h"
 #include "screens/pages/ItemPictures.h"
 #include "screens/pages/MemberGate.h"
+#include "screens/pages/PageBar.h"
 #include "screens/pages/ShareSheet.h"
 #include "screens/pages/ShareText.h"
 #include "screens/pages/PagedRows.h"
@@ -103,60 +101,31 @@ void ShopViewController_Shop::initWithShop(const Value& shop)
 void ShopViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<ShopViewController_Shop>();
-    // The back button is the bar's left item, so the bar and the host's back key find it; the
-    // title, share and favourite sit in a clear title view beside it, the title at x 60 of the
-    // bar and the two buttons against its right margin.
-    setBackItem();
-
-    const double margin = UINavigationBar::kSideMargin;
-    const double left = margin + m_backButton->frame().size.width + margin;
-    const double width = 320 - left - margin;
-    auto titleView = alloc<UIView>();
-    titleView->initWithFrame(CGRectMake(0, 0, width, 44));
-    titleView->setBackgroundColor(UIColor::clearColor());
-
-    const std::string title = localized("商 铺");
-    const double titleWidth =
-        UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
-    auto label = alloc<UILabel>();
-    label->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, titleWidth + 10, 44));
-    label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
-    label->setTextColor(UIColor::whiteColor());
-    label->setTextAlignment(NSTextAlignment::Left);
-    label->setBackgroundColor(UIColor::clearColor());
-    label->setText(title);
-    titleView->addSubview(label);
+    // The share and favourite buttons sit in the bar's title view, against its right margin.
+    const PageBar bar = makePageBar(self, &ShopViewController_Shop::back, kBackButtonTag, localized("商 铺"));
+    m_backButton = bar.backButton;
 
     m_shareButton = themedImageButton("分享2.0@2x", "分享-选中2.0@2x");
     CGRect share = m_shareButton->frame();
-    share.origin = CGPointMake(width - 2 * share.size.width, 0);
+    share.origin = CGPointMake(bar.width - 2 * share.size.width, 0);
     m_shareButton->setFrame(share);
     m_shareButton->setTag(kShareButtonTag);
     m_shareButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::share, UIControlEventTouchUpInside);
-    titleView->addSubview(m_shareButton);
+    bar.titleView->addSubview(m_shareButton);
 
     m_favorateButton = themedImageButton("收藏2.0@2x", "收藏-选中2.0@2x");
     CGRect favourite = m_favorateButton->frame();
-    favourite.origin = CGPointMake(width - favourite.size.width, 0);
+    favourite.origin = CGPointMake(bar.width - favourite.size.width, 0);
     m_favorateButton->setFrame(favourite);
     m_favorateButton->setTag(kFavorateButtonTag);
     m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate,
                                                         UIControlEventTouchUpInside);
-    titleView->addSubview(m_favorateButton);
-
-    navigationItem()->setTitleView(titleView);
+    bar.titleView->addSubview(m_favorateButton);
 }
 
 void ShopViewController_Shop::setBackItem()
 {
-    navigationItem()->setHidesBackButton(true);
-    m_backButton = themedImageButton("返回2.0@2x", "返回-选中2.0@2x");
-    m_backButton->setTag(kBackButtonTag);
-    m_backButton->addTarget_action_forControlEvents(selfAs<ShopViewController_Shop>(), &ShopViewController_Shop::back,
-                                                    UIControlEventTouchUpInside);
-    auto backItem = alloc<UIBarButtonItem>();
-    backItem->initWithCustomView(m_backButton);
-    navigationItem()->setLeftBarButtonItem(backItem);
+    m_backButton = makePageBackButton(selfAs<ShopViewController_Shop>(), &ShopViewController_Shop::back, kBackButtonTag);
 }
 
 // ---- building ----------------------------------------------------------------------------------------
@@ -171,16 +140,7 @@ void ShopViewController_Shop::viewDidLoad()
     auto self = selfAs<ShopViewController_Shop>();
     const double V = view()->frame().size.height;
     const double h = m_segmentedControl->frame().size.height;
-    m_tableView = alloc<KXTableView>();
-    m_tableView->initWithFrame_style(CGRectMake(0, headerHeight() + h, 320, V - 44 - h - headerHeight()),
-                                     UITableViewStyle::Plain);
-    m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    m_tableView->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-    m_tableView->setRefreshOrLoadMoreDelegate(std::static_pointer_cast<KXTableViewDelegate>(self));
-    m_tableView->setPullDownToRefresh(true);
-    m_tableView->setShouldLoadMore(true);
-    m_tableView->setBackgroundColor(UIColor::clearColor());
-    m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
+    m_tableView = makeListTable(CGRectMake(0, headerHeight() + h, 320, V - 44 - h - headerHeight()), self);
     m_tableView->setAlpha(0);
     view()->addSubview(m_tableView);
 

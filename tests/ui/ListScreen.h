@@ -46,18 +46,12 @@ struct ListScreen : UITableViewDataSource, UITableViewDelegate, KXTableViewDeleg
     void kxTableViewWillRefresh(KXTableView*) override { requests.push_back("refresh"); }
     void kxTableViewWillLoadMore(KXTableView*) override { requests.push_back("more"); }
 
-    // Makes the table the way the list screens do (contract step 1).
+    // Makes the table with the list screens' own factory (contract step 1).
     static std::shared_ptr<ListScreen> make(CGRect frame, long rows, bool footerAtOnce = false)
     {
         auto screen = std::make_shared<ListScreen>();
         screen->rows = rows;
-        screen->table = alloc<KXTableView>();
-        screen->table->initWithFrame(frame);
-        screen->table->setDataSource(screen);
-        screen->table->setDelegate(screen);
-        screen->table->setRefreshOrLoadMoreDelegate(screen);
-        screen->table->setPullDownToRefresh(true);
-        screen->table->setShouldLoadMore(true);
+        screen->table = makeListTable(frame, screen);
         if (footerAtOnce)
             screen->table->setPullUpToLoadMore(true);
         return screen;

@@ -1,36 +1,25 @@
 #pragma once
 // The whole client against peers/, driven on the category tab: its root screen, the list it
 // pushed, the page on top, what the portal received, and screenshots.
-#include "app/ClientServices.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/UINavigationController.h"
 #include "screens/catalogue/CategoryViewController_Shop.h"
 #include "screens/catalogue/SupplyViewController_Shop.h"
 #include "screens/pages/DetailViewController_Shop.h"
-#include "tests/app/AppShellFixture.h"
+#include "tests/app/OnlineShellFixture.h"
 
 #include <string>
 #include <vector>
 
-class CatalogueTest : public AppShellTest {
+class CatalogueTest : public OnlineShellTest {
 protected:
     using Category = CategoryViewController_Shop;
     using Supply = SupplyViewController_Shop;
 
-    CatalogueTest()
-    {
-        settings::reload();
-        ClientServices::install(*UIApplication::sharedApplication());
-    }
-
     // Peers up, the client launched with its menus, the cover gone, the category tab in front.
     void openCategoryTab()
     {
-        if (!server)
-            startPeers();
-        launch();
-        ASSERT_TRUE(waitForMenus());
-        fadeCover();
+        launchOnline();
         tapTab(1);
         driver.settle(2);
         seen = lastSeq();

@@ -3,37 +3,20 @@
 // their screens, their offline copies, what the portal received, a pull on a list and the tap on
 // the navigation bar's back button.
 #include "CatalogueTabsSupport.h"
-#include "app/ClientServices.h"
-#include "platform/foundation/Settings.h"
-#include "tests/app/AppShellFixture.h"
+#include "tests/app/OnlineShellFixture.h"
 #include "tests/app/PagedListRecovery.h"
 #include "ui/KXTableView.h"
 
 #include <string>
 #include <vector>
 
-class CatalogueTabsTest : public AppShellTest {
+class CatalogueTabsTest : public OnlineShellTest {
 protected:
     using News = InformationViewController_Shop;
     using Shops = ShopsViewController_Shop;
 
-    CatalogueTabsTest()
-    {
-        settings::reload();
-        ClientServices::install(*UIApplication::sharedApplication());
-    }
-
     std::shared_ptr<News> news() const { return root<News>(4); }
     std::shared_ptr<Shops> shops() const { return root<Shops>(3); }
-
-    // Launched against peers/, the menus in and the launch cover gone.
-    void launchOnline()
-    {
-        startPeers();
-        launch();
-        ASSERT_TRUE(waitForMenus());
-        fadeCover();
-    }
 
     // Shows tab 4 (news) or 3 (shops) and waits for the first page of its first category, laid
     // out as the first frame on screen would be.

@@ -4,21 +4,13 @@
 #include "NavigationSupport.h"
 #include "app/ClientServices.h"
 #include "platform/foundation/Settings.h"
-#include "tests/app/AppShellFixture.h"
+#include "tests/app/OnlineShellFixture.h"
 
 #include <string>
 
-class HomeTabTest : public AppShellTest {
+class HomeTabTest : public OnlineShellTest {
 protected:
     using Home = HomepageViewController_Shop_Template2;
-
-    // The settings are read once per process; a screen test of this binary may have read them
-    // from a bundle of its own.
-    HomeTabTest()
-    {
-        settings::reload();
-        ClientServices::install(*UIApplication::sharedApplication());
-    }
 
     std::shared_ptr<Home> home() const { return root<Home>(0); }
 

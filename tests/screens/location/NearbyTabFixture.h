@@ -6,7 +6,7 @@
 #include "platform/services/CLLocationManager.h"
 #include "platform/uikit/UINavigationController.h"
 #include "screens/location/LBSShopViewController_Shop.h"
-#include "tests/app/AppShellFixture.h"
+#include "tests/app/OnlineShellFixture.h"
 
 #include <filesystem>
 #include <string>
@@ -14,7 +14,7 @@
 // A request argument as the server logged it: a text as it is, anything else as its description.
 inline std::string text(const Value& v) { return v.is_string() ? v.get<std::string>() : value::description(v); }
 
-class NearbyTabTest : public AppShellTest {
+class NearbyTabTest : public OnlineShellTest {
 protected:
     using Tab = LBSViewController_Shop;
     using List = LBSShopViewController_Shop;
@@ -25,12 +25,7 @@ protected:
     static constexpr CLLocationCoordinate2D kLhasa{29.6525, 91.1721};
     static constexpr CLLocationCoordinate2D kSea{35.0, 123.5};
 
-    NearbyTabTest()
-    {
-        settings::reload();
-        ClientServices::install(*UIApplication::sharedApplication());
-        locationDevice::reset();
-    }
+    NearbyTabTest() { locationDevice::reset(); }
     ~NearbyTabTest() override { locationDevice::reset(); }
 
     // The nearby tab's root and navigation controller (the plain shell's tests have their own).

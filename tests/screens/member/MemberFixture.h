@@ -3,7 +3,6 @@
 // into the member centre's fields as a person does (tap the field, then type), and to read what
 // the portal received.
 #include "app/ClientServices.h"
-#include "platform/foundation/Settings.h"
 #include "platform/foundation/Plist.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UINavigationController.h"
@@ -13,7 +12,7 @@
 #include "screens/member/MoreViewController_Shop.h"
 #include "screens/member/UsViewController.h"
 #include "screens/member/UserViewController_Shop.h"
-#include "tests/app/AppShellFixture.h"
+#include "tests/app/OnlineShellFixture.h"
 
 #include <filesystem>
 #include <functional>
@@ -21,24 +20,14 @@
 #include <iterator>
 #include <string>
 
-class MemberTest : public AppShellTest {
+class MemberTest : public OnlineShellTest {
 protected:
     static constexpr int kMoreTab = 5;
-
-    MemberTest()
-    {
-        settings::reload();
-        ClientServices::install(*UIApplication::sharedApplication());
-    }
 
     // peers up, the client launched, the menus in and the cover gone, the More tab in front.
     void launchOnMoreTab()
     {
-        if (!server)
-            startPeers();
-        launch();
-        ASSERT_TRUE(waitForMenus());
-        fadeCover();
+        launchOnline();
         tapTab(kMoreTab);
         driver.settle(2);
     }

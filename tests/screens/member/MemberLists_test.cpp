@@ -3,6 +3,7 @@
 // pages under faults, and deletes that fail or succeed. Driven as a person does, from the member
 // centre's rows; the arguments are read where the portal received them.
 #include "MemberListsFixture.h"
+#include "MemberListsRecovery.h"
 #include "platform/foundation/Log.h"
 #include "tests/app/PagedListRecovery.h"
 #include "peers/PortalStore.h"
@@ -374,27 +375,12 @@ TEST_F(MemberListsTest, OrdersSegmentsOpenTheDetailAndFetchAgainOnReturn)
     EXPECT_EQ(overlayText(*list), "加载失败");
 }
 
-// The favourites page on; the orders come whole (pulled down only); the cart is not pulled.
 TEST_F(MemberListsTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
 {
     paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
-    struct Case {
-        const char* caption;
-        const char* operate;
-        const char* shot;
-        bool pages;
-    } cases[] = {{"产品收藏", "showcollection", "recovery_favourites_", true},
-                 {"我的订单", "OrderLists", "recovery_orders_", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.caption);
-        auto list = openList(c.caption, c.operate);
-        ASSERT_TRUE(list);
-        const paged_list::List rowsOf{c.operate, [list] { return list.get(); }, [list] { return list->tableView().get(); },
-                                      [list] { return std::size_t(list->dataSource().size()); }};
-        for (auto fault : c.pages ? paged_list::everyFault() : paged_list::firstPageFaults())
-            walker.prove(rowsOf, fault, c.shot + paged_list::nameOf(fault) + ".png");
-        tapBack();
-    }
+    member_lists::proveEveryFailedOrRefusedPageIsSaidAndAskedAgain(
+        walker, {[&](const char* caption, const char* operate) { return openList(caption, operate); }, [&] { tapBack(); },
+                 "recovery_"});
 }
 
 }  // namespace

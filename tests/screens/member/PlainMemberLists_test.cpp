@@ -3,6 +3,7 @@
 // counting their rows and its total without delivery fees, its check-out placing the order at the
 // portal, and every delete sent as "delcollection" (orders by their id, a cart row by its shop),
 // read where the portal received it.
+#include "MemberListsRecovery.h"
 #include "PlainMemberFixture.h"
 #include "tests/app/PagedListRecovery.h"
 
@@ -271,27 +272,12 @@ TEST_F(PlainMemberListsTest, TheCartCountsItsRowsLeavesOutFeesAndDeletesAShopGro
     EXPECT_TRUE(std::dynamic_pointer_cast<AddressViewController>(plainTop()));
 }
 
-// The favourites page on; the orders come whole (pulled down only); the cart is not pulled.
 TEST_F(PlainMemberListsTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
 {
     paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
-    struct Case {
-        const char* caption;
-        const char* operate;
-        const char* shot;
-        bool pages;
-    } cases[] = {{"产品收藏", "showcollection", "recovery_plain_favourites_", true},
-                 {"我的订单", "OrderLists", "recovery_plain_orders_", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.caption);
-        auto list = openList(c.caption, c.operate);
-        ASSERT_TRUE(list);
-        const paged_list::List rowsOf{c.operate, [list] { return list.get(); }, [list] { return list->tableView().get(); },
-                                      [list] { return std::size_t(list->dataSource().size()); }};
-        for (auto fault : c.pages ? paged_list::everyFault() : paged_list::firstPageFaults())
-            walker.prove(rowsOf, fault, c.shot + paged_list::nameOf(fault) + ".png");
-        backTo(centre);
-    }
+    member_lists::proveEveryFailedOrRefusedPageIsSaidAndAskedAgain(
+        walker, {[&](const char* caption, const char* operate) { return openList(caption, operate); },
+                 [&] { backTo(centre); }, "recovery_plain_"});
 }
 
 }  // namespace
