@@ -23,7 +23,6 @@
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 
-
 namespace {
 
 // A menu configuration is a dictionary holding the section of at least one tab. Anything else
@@ -67,7 +66,8 @@ void AppDelegate::makeFolderIfMissing(const std::string& path)
 
 bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* application, const Value& launchOptions)
 {
-    const unsigned types = UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert;
+    const unsigned types =
+        UIRemoteNotificationTypeBadge | UIRemoteNotificationTypeSound | UIRemoteNotificationTypeAlert;
     // 1–2: push registration and the status bar.
     application->registerForRemoteNotificationTypes(types);
     application->setStatusBarStyle(UIStatusBarStyle::LightContent);
@@ -170,14 +170,15 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     // 21: every navigation bar's background.
     if (UIDevice::currentDevice().systemVersionFloat() >= 5.0)
         UINavigationBar::appearance().setBackgroundImage_forBarMetrics(UIImage::imageNamed("Shop分类栏 背景@2x"),
-                                                                      UIBarMetrics::Default);
+                                                                       UIBarMetrics::Default);
     // 22–23.
     m_window->makeKeyAndVisible();
     application->registerForRemoteNotificationTypes(types);
     // 24: launched for a push message, or with a badge on the icon.
-    const Value payload = launchOptions.is_object() && launchOptions.contains(UIApplicationLaunchOptionsRemoteNotificationKey)
-                              ? launchOptions[UIApplicationLaunchOptionsRemoteNotificationKey]
-                              : Value();
+    const Value payload =
+        launchOptions.is_object() && launchOptions.contains(UIApplicationLaunchOptionsRemoteNotificationKey)
+        ? launchOptions[UIApplicationLaunchOptionsRemoteNotificationKey]
+        : Value();
     if (!payload.is_null() || application->applicationIconBadgeNumber() >= 1)
         application_didReceiveRemoteNotification(application, payload);
     // 25: launched by a return URL.
@@ -287,8 +288,9 @@ void AppDelegate::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXData
         // screen builds a strip of 100,000 titles or the offline folder is touched.
         // One that the offline copy cannot hold (nested past what a stored copy may be) would
         // leave the next offline launch without menus: it counts as failed too.
-        if (configuration.is_object() && (offlineFoldersFor(configuration).size() > input_limits::foldersPerReply() ||
-                                          plist::holdsUnwritable(configuration))) {
+        if (configuration.is_object() &&
+            (offlineFoldersFor(configuration).size() > input_limits::foldersPerReply() ||
+             plist::holdsUnwritable(configuration))) {
             logging::warning("a menu configuration past the limits (at most %@ folders) is refused",
                              input_limits::foldersPerReply());
             kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);

@@ -46,13 +46,13 @@ public:
 
     // ---- life cycle ----------------------------------------------------------------------
     bool application_didFinishLaunchingWithOptions(UIApplication* application, const Value& launchOptions) override;
-    void applicationWillResignActive(UIApplication*) override {}
+    void applicationWillResignActive(UIApplication*) override { }
     // The exit, while the application object and the statics are still whole: the picture loads
     // and every transfer are cancelled, the picture workers stopped and joined, the request
     // queues cancelled and the area-tree builds joined, so nothing runs or writes after this
     // returns, and nothing in flight is waited for.
     void applicationWillTerminate(UIApplication* application) override;
-    void application_didFailToRegisterForRemoteNotificationsWithError(UIApplication*, const std::string&) override {}
+    void application_didFailToRegisterForRemoteNotificationsWithError(UIApplication*, const std::string&) override { }
     unsigned application_supportedInterfaceOrientationsForWindow(UIApplication*, UIWindow*) const;
 
     // ---- the application's own requests ---------------------------------------------------
@@ -110,7 +110,7 @@ public:
     void applicationWillEnterForeground(UIApplication* application) override;
     void applicationDidBecomeActive(UIApplication* application) override;
     void application_didReceiveRemoteNotification(UIApplication* application, const Value& userInfo) override;
-    void alertView_clickedButtonAtIndex(UIAlertView*, long) override {}
+    void alertView_clickedButtonAtIndex(UIAlertView*, long) override { }
 
     // ---- visit statistics ------------------------------------------------------------------------
     void sendStatisticsRequestWithMenuId_name_parentId(const Value& menuId, const Value& name, const Value& parentId);

@@ -103,10 +103,7 @@ void carryTree(const std::string& from, const std::string& to)
         carry(path, files::joinPath(to, path.substr(from.size() + 1)));
 }
 
-bool crashesAfter(const char* step)
-{
-    return AppDelegate::offlineRebuildTesting().crashAfter == step;
-}
+bool crashesAfter(const char* step) { return AppDelegate::offlineRebuildTesting().crashAfter == step; }
 
 std::string othersFolder() { return KXCache::sharedCache()->pathFor(KXCacheFolderCacheOthers); }
 

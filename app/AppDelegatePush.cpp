@@ -11,7 +11,7 @@
 #include "platform/foundation/Log.h"
 
 void AppDelegate::application_didRegisterForRemoteNotificationsWithDeviceToken(UIApplication* application,
-                                                                                const std::vector<std::uint8_t>& token)
+                                                                               const std::vector<std::uint8_t>& token)
 {
     Value info = Value::object();
     info["UUID"] = DeviceToken::hexText(token);
@@ -47,13 +47,14 @@ void AppDelegate::application_didReceiveRemoteNotification(UIApplication* applic
     const bool noAps = NSObjectAdditions::isEmpty(aps);
     if (noAps && application->applicationIconBadgeNumber() == 0)
         return;
-    const long count = noAps ? application->applicationIconBadgeNumber()
-                             : static_cast<long>(value::integerValue(NSObjectAdditions::objectForKey_inDictionary("badge", aps)));
+    const long count = noAps
+        ? application->applicationIconBadgeNumber()
+        : static_cast<long>(value::integerValue(NSObjectAdditions::objectForKey_inDictionary("badge", aps)));
     setCountOfUnreadMessages(count);
     if (m_showAlert) {
         auto alert = alloc<UIAlertView>();
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "您有新的消息！", selfAs<AppDelegate>(),
-                                                                                 "取消", {"打开"});
+        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
+            "", "您有新的消息！", selfAs<AppDelegate>(), "取消", {"打开"});
         alert->show();
     }
     m_showAlert = true;

@@ -102,7 +102,7 @@ bool AppDelegate::parseURL(const std::string& url)
         PaidOrders::add(m_paidOrders, PaidOrders::orderNumberOf(m_order), id);
         if (stored)
             stored = PaidOrders::store(m_paidOrders, PaidOrders::filePath()) &&
-                     PayingOrder::store(m_order, PayingOrder::filePath());
+                PayingOrder::store(m_order, PayingOrder::filePath());
         updateOrderWithId(id);
         NSNotificationCenter::defaultCenter().postNotificationName_object_userInfo(PayingOrder::kPaidNotification);
         if (!stored)

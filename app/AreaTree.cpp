@@ -26,10 +26,7 @@ const Value& arrayMember(const Value& record, const char* key)
 
 }  // namespace
 
-std::string cachedTreePath()
-{
-    return files::joinPath(AppDelegate::offlineFolder(), "areas");
-}
+std::string cachedTreePath() { return files::joinPath(AppDelegate::offlineFolder(), "areas"); }
 
 Value readCachedTree(const std::string& path)
 {
@@ -44,7 +41,8 @@ Value categorify(const Value& availableAreas, const Value& cachedTree)
     Value districts = Value::array();
     if (availableAreas.is_array()) {
         for (const Value& region : availableAreas) {
-            const long long type = value::integerValue(NSObjectAdditions::objectForKey_inDictionary("region_type", region));
+            const long long type =
+                value::integerValue(NSObjectAdditions::objectForKey_inDictionary("region_type", region));
             const Value id = NSObjectAdditions::objectForKey_inDictionary("id", region);
             const Value name = NSObjectAdditions::objectForKey_inDictionary("region_name", region);
             const Value parent = NSObjectAdditions::objectForKey_inDictionary("parent_id", region);

@@ -28,9 +28,6 @@ std::string pathForImageNamed(const std::string& name)
     return "";
 }
 
-void install()
-{
-    UIImage::setImageNamedResolver(pathForImageNamed);
-}
+void install() { UIImage::setImageNamedResolver(pathForImageNamed); }
 
 }  // namespace BundleImages

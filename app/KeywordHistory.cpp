@@ -8,15 +8,9 @@
 
 #include <algorithm>
 
-const char* KeywordHistory::keyFor(KeywordScope scope)
-{
-    return scope == KeywordScope::Shop ? "shop" : "product";
-}
+const char* KeywordHistory::keyFor(KeywordScope scope) { return scope == KeywordScope::Shop ? "shop" : "product"; }
 
-const char* KeywordHistory::suffixFor(KeywordScope scope)
-{
-    return scope == KeywordScope::Shop ? ".ks" : ".kp";
-}
+const char* KeywordHistory::suffixFor(KeywordScope scope) { return scope == KeywordScope::Shop ? ".ks" : ".kp"; }
 
 Value KeywordHistory::empty()
 {
@@ -45,7 +39,7 @@ std::string decodeMarkerName(const std::string& stem)
     return stem == "%" ? std::string() : text::percentDecode(stem);
 }
 
-} // namespace
+}  // namespace
 
 Value KeywordHistory::load(const std::string& folder)
 {
@@ -72,7 +66,8 @@ Value& KeywordHistory::list(Value& keywords, KeywordScope scope)
     return array;
 }
 
-bool KeywordHistory::remember(Value& keywords, const std::string& keyword, KeywordScope scope, const std::string& folder)
+bool KeywordHistory::remember(Value& keywords, const std::string& keyword, KeywordScope scope,
+                              const std::string& folder)
 {
     Value& array = list(keywords, scope);
     if (std::find(array.begin(), array.end(), Value(keyword)) == array.end())
@@ -82,7 +77,8 @@ bool KeywordHistory::remember(Value& keywords, const std::string& keyword, Keywo
     // The file layer has logged what failed; the member relies on the history at the next
     // launch, so is told now that this keyword will not be in it.
     auto alert = alloc<UIAlertView>();
-    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "搜索记录未能保存到本机", {}, "我知道了", {});
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "搜索记录未能保存到本机", {},
+                                                                              "我知道了", {});
     alert->show();
     return false;
 }

@@ -36,7 +36,8 @@ bool linkCanBeFollowed(const Value& mapping)
     if (value::intValue(ceng) >= 1)
         return true;
     auto alert = alloc<UIAlertView>();
-    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "无法定位当前位置", {}, "我知道了", {});
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "无法定位当前位置", {}, "我知道了",
+                                                                              {});
     alert->show();
     return false;
 }

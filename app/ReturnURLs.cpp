@@ -12,10 +12,7 @@ bool isPaymentClient(const std::string& sourceApplication)
     return sourceApplication == "com.alipay.iphoneclient" || sourceApplication == "com.alipay.safepay";
 }
 
-bool isChatClient(const std::string& sourceApplication)
-{
-    return sourceApplication == "com.tencent.xin";
-}
+bool isChatClient(const std::string& sourceApplication) { return sourceApplication == "com.tencent.xin"; }
 
 bool isOurScheme(const std::string& url)
 {
@@ -30,7 +27,7 @@ namespace {
 bool isHiddenCharacter(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-           c == 0x200E || c == 0x200F || c == 0x061C;
+        c == 0x200E || c == 0x200F || c == 0x061C;
 }
 
 }  // namespace
@@ -59,16 +56,11 @@ std::string paymentResultMessage(int statusCode, const std::string& memo)
     if (isCleanMemo(memo))
         return memo;
     switch (statusCode) {
-    case PaymentResult::kCancelled:
-        return "用户中途取消";
-    case PaymentResult::kFailed:
-        return "订单支付失败";
-    case PaymentResult::kNetworkError:
-        return "网络连接出错";
-    case PaymentResult::kProcessing:
-        return "正在处理中";
-    default:
-        return "未知错误";
+    case PaymentResult::kCancelled: return "用户中途取消";
+    case PaymentResult::kFailed: return "订单支付失败";
+    case PaymentResult::kNetworkError: return "网络连接出错";
+    case PaymentResult::kProcessing: return "正在处理中";
+    default: return "未知错误";
     }
 }
 

@@ -34,7 +34,10 @@ const std::array<std::string, SplashView::kTabCount>& SplashView::builtInCaption
     return captions;
 }
 
-UIColor SplashView::selectedCaptionColor() { return UIColor::colorWithRed_green_blue_alpha(118 / 255.0, 22 / 255.0, 25 / 255.0, 1); }
+UIColor SplashView::selectedCaptionColor()
+{
+    return UIColor::colorWithRed_green_blue_alpha(118 / 255.0, 22 / 255.0, 25 / 255.0, 1);
+}
 UIColor SplashView::captionColor() { return UIColor::grayColor(); }
 
 void SplashView::setTabScreenMakers(std::array<TabScreenMaker, kTabCount> table) { makers() = std::move(table); }
@@ -182,7 +185,7 @@ void SplashView::reloadMenu()
         if (auto root = tabRoot(i))
             root->reloadMenus();
     NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(2.0, selfAs<SplashView>(),
-                                                                            &SplashView::fadeScreen, Value(), false);
+                                                                             &SplashView::fadeScreen, Value(), false);
 }
 
 void SplashView::fadeScreen(NSTimer*)

@@ -21,7 +21,7 @@ std::shared_ptr<UIImageView> barBackground(CGRect frame)
     view->initWithFrame(frame);
     if (auto image = themedImageNamed("底色@2x"))
         view->setImage(image->stretchableImageWithLeftCapWidth_topCapHeight(long(image->size().width / 2),
-                                                                             long(image->size().height / 2)));
+                                                                            long(image->size().height / 2)));
     view->setUserInteractionEnabled(false);
     return view;
 }
@@ -38,7 +38,8 @@ std::shared_ptr<UIImageView> icon(const std::string& name)
 std::shared_ptr<EffectsLabel> caption(bool selected)
 {
     auto label = alloc<EffectsLabel>();
-    label->initWithFrame(CGRectMake(0, kIconY + kIconHeight + kCaptionGap, SplashViewController::kTabWidth, kCaptionHeight));
+    label->initWithFrame(
+        CGRectMake(0, kIconY + kIconHeight + kCaptionGap, SplashViewController::kTabWidth, kCaptionHeight));
     label->setTag(SplashViewController::kCaptionTag);
     label->setBackgroundColor(UIColor::clearColor());
     label->setTextAlignment(NSTextAlignment::Center);
@@ -90,7 +91,10 @@ const std::array<std::string, SplashViewController::kTabCount>& SplashViewContro
     return names;
 }
 
-UIColor SplashViewController::selectedCaptionColor() { return UIColor::colorWithRed_green_blue_alpha(0.94, 0.54, 0.14, 1); }
+UIColor SplashViewController::selectedCaptionColor()
+{
+    return UIColor::colorWithRed_green_blue_alpha(0.94, 0.54, 0.14, 1);
+}
 
 SplashViewController::~SplashViewController()
 {
@@ -103,8 +107,9 @@ void SplashViewController::initWithNibName_bundle(const std::string& nibName, co
     UIViewController::initWithNibName_bundle(nibName, bundle);
     // The screens are made in the order home, shops, category, nearby, More (a screen's set-up
     // may read what an earlier one left); the tab order puts the category tab before the shops.
-    static constexpr int kCreationOrder[kTabCount] = {plain_tabs::kHomeTab, plain_tabs::kShopsTab, plain_tabs::kCategoryTab,
-                                                      plain_tabs::kNearbyTab, plain_tabs::kMoreTab};
+    static constexpr int kCreationOrder[kTabCount] = {plain_tabs::kHomeTab, plain_tabs::kShopsTab,
+                                                      plain_tabs::kCategoryTab, plain_tabs::kNearbyTab,
+                                                      plain_tabs::kMoreTab};
     m_controllers.assign(kTabCount, nullptr);
     for (int tab : kCreationOrder) {
         auto navigation = alloc<UINavigationController>();
@@ -251,7 +256,8 @@ void SplashViewController::finishedFading()
             auto app = AppDelegate::shared();
             if (app && app->gotoMessageCenterDirectly()) {
                 self->selectTab(plain_tabs::kMoreTab);
-                if (auto opener = std::dynamic_pointer_cast<PlainMessageCentreOpener>(self->tabRoot(plain_tabs::kMoreTab)))
+                if (auto opener =
+                        std::dynamic_pointer_cast<PlainMessageCentreOpener>(self->tabRoot(plain_tabs::kMoreTab)))
                     opener->openMessageCentre();
                 app->setGotoMessageCenterDirectly(false);
             }
@@ -278,7 +284,8 @@ void SplashViewController::showTabBar()
     CGRect frame = bar->frame();
     frame.origin.y = screen.size.height - kBarHeight;
     bar->setFrame(frame);
-    content->setFrame(CGRectMake(content->frame().origin.x, 0, content->frame().size.width, screen.size.height - kBarHeight));
+    content->setFrame(
+        CGRectMake(content->frame().origin.x, 0, content->frame().size.width, screen.size.height - kBarHeight));
 }
 
 std::string SplashViewController::captionOf(int index) const
@@ -349,7 +356,8 @@ void SplashViewController::moveHighlightTo(int index, bool animated)
     }
 }
 
-void SplashViewController::tabBarController_didSelectViewController(UITabBarController*, UIViewController* viewController)
+void SplashViewController::tabBarController_didSelectViewController(UITabBarController*,
+                                                                    UIViewController* viewController)
 {
     int index = -1;
     for (int i = 0; i < int(m_controllers.size()); ++i)

@@ -24,11 +24,7 @@ inline bool quick()
 inline int iterations(int normal) { return quick() ? 1 : normal; }
 
 // An input size: `normal` when measuring, `tiny` in quick mode.
-template <typename T>
-T size(T normal, T tiny)
-{
-    return quick() ? tiny : normal;
-}
+template <typename T> T size(T normal, T tiny) { return quick() ? tiny : normal; }
 
 // One figure with its goal, as the line "figure: NAME: VALUE UNIT (goal < GOAL UNIT)" that
 // scripts/bench gathers into its summary; "over" ends the line when the goal is missed. A ratio's
@@ -53,8 +49,8 @@ inline void figureAtLeast(std::string_view name, double value, std::string_view 
     std::string u(unit);
     if (!(unit.empty() || unit == "%"))
         u.insert(0, 1, ' ');
-    std::printf("figure: %.*s: %.*f%s (goal ≥ %g%s)%s\n", int(name.size()), name.data(), decimals, value, u.c_str(), goal,
-                u.c_str(), value >= goal ? "" : " over");
+    std::printf("figure: %.*s: %.*f%s (goal ≥ %g%s)%s\n", int(name.size()), name.data(), decimals, value, u.c_str(),
+                goal, u.c_str(), value >= goal ? "" : " over");
     std::fflush(stdout);
 }
 

@@ -37,11 +37,7 @@
 
 namespace {
 
-template <class T>
-SplashView::TabScreenMaker maker()
-{
-    return tabScreenMaker<T>();
-}
+template <class T> SplashView::TabScreenMaker maker() { return tabScreenMaker<T>(); }
 
 // Tab 0's screen by the setting home_template, read when the strip makes its screens; the home tab
 // itself when the setting is unset or unknown.
@@ -139,23 +135,23 @@ void registerTabScreens()
             return std::static_pointer_cast<UIViewController>(page);
         });
     // The share sheets' Weibo buttons: the composer for a bound account, else the binding page.
-    share_sheet::setWeiboScreenMaker([](const share_sheet::WeiboScreen& screen, const std::string& text,
-                                        const share_sheet::SharePicture& picture) {
-        if (screen.composer) {
-            auto composer = alloc<SuggestViewController>();
-            composer->initWithSuggestType(screen.type);
-            composer->setNativeImageUrl(picture.path);
-            composer->setImage(picture.image);
-            composer->setContent(text);
-            return std::static_pointer_cast<UIViewController>(composer);
-        }
-        auto page = alloc<ShareViewController>();
-        page->initWithSharedType_sendable(screen.type, screen.sendable);
-        page->setNativeImageUrl(picture.path);
-        page->setImage(picture.image);
-        page->setContent(text);
-        return std::static_pointer_cast<UIViewController>(page);
-    });
+    share_sheet::setWeiboScreenMaker(
+        [](const share_sheet::WeiboScreen& screen, const std::string& text, const share_sheet::SharePicture& picture) {
+            if (screen.composer) {
+                auto composer = alloc<SuggestViewController>();
+                composer->initWithSuggestType(screen.type);
+                composer->setNativeImageUrl(picture.path);
+                composer->setImage(picture.image);
+                composer->setContent(text);
+                return std::static_pointer_cast<UIViewController>(composer);
+            }
+            auto page = alloc<ShareViewController>();
+            page->initWithSharedType_sendable(screen.type, screen.sendable);
+            page->setNativeImageUrl(picture.path);
+            page->setImage(picture.image);
+            page->setContent(text);
+            return std::static_pointer_cast<UIViewController>(page);
+        });
     // The member's lists: favourites, orders and the cart, from the member centre's rows and from
     // the pay-way screen's "查看订单".
     auto listMaker = [](long long userId, int favorateType) {
@@ -163,13 +159,15 @@ void registerTabScreens()
         list->initWithUserId_favorateType(userId, favorateType);
         return list;
     };
-    UserViewController_Shop::setListPageMaker(
-        [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<KXViewController>(listMaker(userId, favorateType)); });
+    UserViewController_Shop::setListPageMaker([listMaker](long long userId, int favorateType) {
+        return std::static_pointer_cast<KXViewController>(listMaker(userId, favorateType));
+    });
     UserViewController::setPlainListPageMaker([](long long userId, int favorateType) {
         auto list = alloc<FavorateViewController>();
         list->initWithUserId_favorateType(userId, favorateType);
         return std::static_pointer_cast<KXViewController>(list);
     });
-    PaywayViewController::setOrderListMaker(
-        [listMaker](long long userId, int favorateType) { return std::static_pointer_cast<UIViewController>(listMaker(userId, favorateType)); });
+    PaywayViewController::setOrderListMaker([listMaker](long long userId, int favorateType) {
+        return std::static_pointer_cast<UIViewController>(listMaker(userId, favorateType));
+    });
 }

@@ -10,8 +10,7 @@
 void registerTabScreens();
 
 // A maker of a tab root: a new T, made with plain init.
-template <class T>
-std::function<std::shared_ptr<UIViewController>()> tabScreenMaker()
+template <class T> std::function<std::shared_ptr<UIViewController>()> tabScreenMaker()
 {
     return [] {
         auto screen = alloc<T>();

@@ -144,13 +144,10 @@ std::optional<std::vector<host::ScriptStep>> readScript(const Options& options)
 // The host the application runs in, with the launch options of the command line.
 class LaunchingHost : public UIApplicationHost {
 public:
-    LaunchingHost(UIApplicationHost& inner, Value options) : m_inner(inner), m_options(std::move(options)) {}
+    LaunchingHost(UIApplicationHost& inner, Value options) : m_inner(inner), m_options(std::move(options)) { }
     CGSize screenSize() const override { return m_inner.screenSize(); }
     Value launchOptions() const override { return m_options; }
-    int run(UIApplication& application) override
-    {
-        return m_script ? m_script(application) : m_inner.run(application);
-    }
+    int run(UIApplication& application) override { return m_script ? m_script(application) : m_inner.run(application); }
     // Runs this instead of the inner host's loop once the application has launched.
     void setScript(std::function<int(UIApplication&)> script) { m_script = std::move(script); }
 
@@ -175,7 +172,7 @@ void decodeLaunchCoverAhead(CGSize screen)
 // the server's captions and draws them, appending the clock reading after each frame to `path`.
 class LaunchTimes {
 public:
-    explicit LaunchTimes(std::string path) : m_path(std::move(path)) {}
+    explicit LaunchTimes(std::string path) : m_path(std::move(path)) { }
 
     // Runs the launched client's loop until the captions are drawn (or the run ends).
     void take(host::HeadlessHost& headless)
@@ -203,7 +200,8 @@ private:
             if (section == menus.end() || !section->is_object() || !section->contains("title") ||
                 !(*section)["title"].is_string())
                 continue;
-            auto label = std::dynamic_pointer_cast<UILabel>(app->splashMenu()->viewWithTag(SplashView::kLabelTagBase + i));
+            auto label =
+                std::dynamic_pointer_cast<UILabel>(app->splashMenu()->viewWithTag(SplashView::kLabelTagBase + i));
             if (!label || label->text() != (*section)["title"].get<std::string>())
                 return false;
         }
@@ -236,10 +234,12 @@ int runScript(const Options& options, const std::vector<host::ScriptStep>& steps
     driver.setBackgroundWork([] { return KXImageLoadingOperation::loadsInFlight(); });
     // A script starts where a person starts: at the menus, once the launch cover has gone.
     constexpr double kLongestLaunch = 60;
-    bool shown = driver.waitFor([] {
-        auto app = AppDelegate::shared();
-        return app && app->shellShown();
-    }, kLongestLaunch);
+    bool shown = driver.waitFor(
+        [] {
+            auto app = AppDelegate::shared();
+            return app && app->shellShown();
+        },
+        kLongestLaunch);
     if (driver.stopped())
         return 0;
     if (!shown) {
@@ -275,10 +275,11 @@ public:
     static void start(const std::string& folder, host::HeadlessHost& painter, std::function<void()> done)
     {
         auto walk = std::make_shared<ScreenshotWalk>(folder, painter, std::move(done));
-        NSTimer::scheduledTimerWithTimeInterval_repeats_block(kTick, true, [walk](const std::shared_ptr<NSTimer>& timer) {
-            if (!walk->step())
-                timer->invalidate();
-        });
+        NSTimer::scheduledTimerWithTimeInterval_repeats_block(kTick, true,
+                                                              [walk](const std::shared_ptr<NSTimer>& timer) {
+                                                                  if (!walk->step())
+                                                                      timer->invalidate();
+                                                              });
     }
 
     ScreenshotWalk(std::string folder, host::HeadlessHost& painter, std::function<void()> done)
@@ -435,7 +436,8 @@ int main(int argc, char** argv)
     // The bench hook: the launch times are taken first, then the run goes on as it would.
     const char* launchTimes = std::getenv("TRADEPORTAL_LAUNCH_TIMES");
     if (launchTimes && *launchTimes && !window) {
-        run = [&headless, inner = std::move(run), times = LaunchTimes(launchTimes)](UIApplication& application) mutable {
+        run = [&headless, inner = std::move(run),
+               times = LaunchTimes(launchTimes)](UIApplication& application) mutable {
             times.take(headless);
             if (headless.stopRequested())
                 return 0;

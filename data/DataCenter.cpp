@@ -23,7 +23,8 @@ std::optional<std::string_view> DataCenter::cutReplyText(std::string_view text)
     // "</parameters>" or "<soap:Fault" cannot cut or fail the reply.
     if (text.find("<soap:Fault") != std::string_view::npos) {
         if (debugging() && logging::enabled(LogLevel::Debug))
-            logFault(server_reply::decodeEntities(text), "获取响应字符串中的有效部分时发现服务器出现异常:-----------------------------------");
+            logFault(server_reply::decodeEntities(text),
+                     "获取响应字符串中的有效部分时发现服务器出现异常:-----------------------------------");
         return std::nullopt;
     }
     // Delete from the first "</parameters>" to the end, then up to and

@@ -39,6 +39,6 @@ private:
     // Where the ServerReply text lies in the answer; nothing for a SOAP fault.
     std::optional<std::string_view> cutReplyText(std::string_view answer);
 
-    std::string m_replyText;   // the text handed to the delegate
-    bool m_delivering = false; // a reply handler runs (a nested loop may bring another reply)
+    std::string m_replyText;  // the text handed to the delegate
+    bool m_delivering = false;  // a reply handler runs (a nested loop may bring another reply)
 };

@@ -237,8 +237,10 @@ Value DataUtil::shops()
 {
     Value list = Value::array();
     for (int i = 0; i < 6; ++i)
-        list.push_back(Value{{"shopId", std::to_string(10 + i)}, {"shopname", kShops[i % 4]},
-                             {"logo", randomImageUrl()}, {"tel", "0571-8888000" + std::to_string(i)}});
+        list.push_back(Value{{"shopId", std::to_string(10 + i)},
+                             {"shopname", kShops[i % 4]},
+                             {"logo", randomImageUrl()},
+                             {"tel", "0571-8888000" + std::to_string(i)}});
     return NSObjectAdditions::confuse(list);
 }
 
@@ -246,7 +248,8 @@ Value DataUtil::messages()
 {
     Value list = Value::array();
     for (int i = 0; i < 5; ++i)
-        list.push_back(Value{{"id", std::to_string(i + 1)}, {"title", "新茶上市通知" + std::to_string(i + 1)},
+        list.push_back(Value{{"id", std::to_string(i + 1)},
+                             {"title", "新茶上市通知" + std::to_string(i + 1)},
                              {"url", i % 2 ? "http://127.0.0.1/news/" + std::to_string(i) : ""}});
     return list;
 }
@@ -271,8 +274,10 @@ Value DataUtil::orders()
 {
     Value list = Value::array();
     for (int i = 0; i < 4; ++i)
-        list.push_back(Value{{"orderid", std::to_string(500 + i)}, {"orderno", "2013" + std::to_string(100000 + i)},
-                             {"company_id", std::to_string(10 + i)}, {"total", std::to_string(20 * (i + 1)) + ".00"}});
+        list.push_back(Value{{"orderid", std::to_string(500 + i)},
+                             {"orderno", "2013" + std::to_string(100000 + i)},
+                             {"company_id", std::to_string(10 + i)},
+                             {"total", std::to_string(20 * (i + 1)) + ".00"}});
     return list;
 }
 
@@ -280,7 +285,8 @@ Value DataUtil::comments()
 {
     Value list = Value::array();
     for (int i = 0; i < 6; ++i)
-        list.push_back(Value{{"cache_username", "会员" + std::to_string(i + 1)}, {"message", nameAt(i) + "很好喝"},
+        list.push_back(Value{{"cache_username", "会员" + std::to_string(i + 1)},
+                             {"message", nameAt(i) + "很好喝"},
                              {"created", "2013-05-0" + std::to_string(1 + i) + " 10:00:00"}});
     return NSObjectAdditions::confuse(list);
 }

@@ -27,8 +27,7 @@ public:
     static void nslog(const DataUtilView& view) { nslog_level(view, 0); }
     static void nslog_level(const DataUtilView& view, int level);
 
-    template <class View>
-    static DataUtilView describeView(const View& view)
+    template <class View> static DataUtilView describeView(const View& view)
     {
         DataUtilView out;
         out.className = view.className();

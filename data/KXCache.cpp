@@ -41,14 +41,14 @@ KXCache::KXCache(std::string documents, std::string caches, std::string temporar
 {
     m_folders[KXCacheFolderDocuments] = std::move(documents);
     createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory("images", KXCacheFolderDocuments,
-                                                               KXCacheFolderDocumentImages, true);
+                                                                KXCacheFolderDocumentImages, true);
     createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory("others", KXCacheFolderDocuments,
-                                                               KXCacheFolderDocumentOthers, true);
+                                                                KXCacheFolderDocumentOthers, true);
     m_folders[KXCacheFolderCaches] = std::move(caches);
-    createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory("images", KXCacheFolderCaches,
-                                                               KXCacheFolderCacheImages, true);
-    createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory("others", KXCacheFolderCaches,
-                                                               KXCacheFolderCacheOthers, true);
+    createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory("images", KXCacheFolderCaches, KXCacheFolderCacheImages,
+                                                                true);
+    createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory("others", KXCacheFolderCaches, KXCacheFolderCacheOthers,
+                                                                true);
     m_folders[KXCacheFolderTemporary] = std::move(temporary);
 }
 
@@ -59,8 +59,8 @@ std::string KXCache::registeredPath(int tag) const
     return it == m_folders.end() ? std::string() : it->second;
 }
 
-void KXCache::createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory(std::string_view name, int parentTag,
-                                                                          int tag, bool isDirectory)
+void KXCache::createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory(std::string_view name, int parentTag, int tag,
+                                                                          bool isDirectory)
 {
     const std::string path = registeredPath(parentTag) + "/" + std::string(name);
     {
@@ -87,17 +87,15 @@ std::string KXCache::pathFor(int tag)
         const std::string path = registeredPath(tag);
         if (!files::exists(path)) {
             int parent = tag <= KXCacheFolderDocumentOthers ? KXCacheFolderDocuments : KXCacheFolderCaches;
-            createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory(
-                std::filesystem::path(path).filename().string(), parent, tag, true);
+            createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory(std::filesystem::path(path).filename().string(),
+                                                                        parent, tag, true);
         }
         return path;
     }
     case KXCacheFolderDocuments:
     case KXCacheFolderCaches:
-    case KXCacheFolderTemporary:
-        return registeredPath(tag);
-    default:
-        return {};
+    case KXCacheFolderTemporary: return registeredPath(tag);
+    default: return {};
     }
 }
 

@@ -49,8 +49,8 @@ public:
     void clearCacheAtDirectory(int tag);
     void clearCache();
 
-    void createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory(std::string_view name, int parentTag,
-                                                                     int tag, bool isDirectory);
+    void createPathIfNeeds_asASubpathOfDirectory_withTag_isDirectory(std::string_view name, int parentTag, int tag,
+                                                                     bool isDirectory);
 
     KXCache(std::string documents, std::string caches, std::string temporary);
 

@@ -123,13 +123,10 @@ void KXDataCenter::readData()
     std::string url;
     std::string body;
     std::string contentSubtype;
-    const std::string operate = m_bodyInfo.is_object() && m_bodyInfo.contains("operate")
-                                    ? textOf(m_bodyInfo["operate"])
-                                    : std::string();
+    const std::string operate =
+        m_bodyInfo.is_object() && m_bodyInfo.contains("operate") ? textOf(m_bodyInfo["operate"]) : std::string();
     switch (m_requestType) {
-    case KXRequestTypeText:
-        m_urlString = m_soapAddress;
-        break;
+    case KXRequestTypeText: m_urlString = m_soapAddress; break;
     case KXRequestTypeXML: {
         m_urlString = m_soapAddress;
         if (m_object)
@@ -162,8 +159,7 @@ void KXDataCenter::readData()
     request->setTimeOutSeconds(kTimeOutSeconds);
     request->setMaxBodyBytes(m_replyByteLimit);
     request->setSentAtMostOnce(m_sendsAtMostOnce);
-    if (m_requestType == KXRequestTypeText || m_requestType == KXRequestTypeXML ||
-        m_requestType == KXRequestTypeJSON) {
+    if (m_requestType == KXRequestTypeText || m_requestType == KXRequestTypeXML || m_requestType == KXRequestTypeJSON) {
         request->addRequestHeader("Content-Type", "text/" + contentSubtype + "; charset=utf-8");
         request->addRequestHeader("Content-Length", std::to_string(body.size()));
         request->setPostBody(std::move(body));

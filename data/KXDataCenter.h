@@ -22,9 +22,9 @@
 // How readData builds the request.
 enum KXRequestType : int {
     KXRequestTypePlainURL = 0,  // GET of urlString, no body
-    KXRequestTypeText = 1,      // the SOAP address with an empty body
-    KXRequestTypeXML = 2,       // SoapEnvelope of bodyInfo or of the mapped object
-    KXRequestTypeJSON = 3,      // SoapEnvelope of bodyInfo, Content-Type "text/json"
+    KXRequestTypeText = 1,  // the SOAP address with an empty body
+    KXRequestTypeXML = 2,  // SoapEnvelope of bodyInfo or of the mapped object
+    KXRequestTypeJSON = 3,  // SoapEnvelope of bodyInfo, Content-Type "text/json"
 };
 
 class KXDataCenter : public std::enable_shared_from_this<KXDataCenter> {

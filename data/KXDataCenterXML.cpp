@@ -69,7 +69,7 @@ KXDataCenter::XMLResult KXDataCenter::parseXMLString(const std::string& answer)
     return result;
 }
 
-void KXDataCenter::parseOtherInfoIntoDictionary_withParser_document(XMLResult&, KXXMLParser&, const XmlDocument&) {}
+void KXDataCenter::parseOtherInfoIntoDictionary_withParser_document(XMLResult&, KXXMLParser&, const XmlDocument&) { }
 
 XmlElement KXDataCenter::createDefaultHeadElement() { return XmlElement::make("head"); }
 
@@ -105,7 +105,8 @@ std::optional<std::string> KXDataCenter::generateXMLDataWithObject(const std::sh
     return generateDocumentWithHead_body(nullptr, body).xmlData();
 }
 
-std::optional<std::string> KXDataCenter::generateXMLDataWithObjects(const std::vector<std::shared_ptr<KXObject>>& objects)
+std::optional<std::string>
+KXDataCenter::generateXMLDataWithObjects(const std::vector<std::shared_ptr<KXObject>>& objects)
 {
     KXXMLParser parser(m_mappingInfo);
     parser.debugging = m_debugging;

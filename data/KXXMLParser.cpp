@@ -20,10 +20,7 @@ std::map<std::string, KXClassDescription>& registry()
     return classes;
 }
 
-const char* associationName(int kind)
-{
-    return kind == 1 ? "一对一" : kind == 2 ? "一对多" : "不详";
-}
+const char* associationName(int kind) { return kind == 1 ? "一对一" : kind == 2 ? "一对多" : "不详"; }
 
 // The class name inside a property's attribute text: the first comma-separated
 // part without its double quotes, from the third character on (T@"Foo" -> Foo).
@@ -169,7 +166,7 @@ int KXXMLParser::associationTypeByAttributesString(const std::string& attributes
 }
 
 std::string KXXMLParser::getMethodNameWhenTypeCastingWithClass_fieldName(const std::string& className,
-                                                                        const std::string& fieldName)
+                                                                         const std::string& fieldName)
 {
     const KXClassDescription* description = KXClassRegistry::find(className);
     if (!description)
@@ -178,10 +175,14 @@ std::string KXXMLParser::getMethodNameWhenTypeCastingWithClass_fieldName(const s
         if (p.name != fieldName)
             continue;
         const std::string& a = p.attributes;
-        if (a.rfind("Tl", 0) == 0) return "longLongValue";
-        if (a.rfind("Ti", 0) == 0) return "intValue";
-        if (a.rfind("Tf", 0) == 0) return "floatValue";
-        if (a.size() >= 12 && a.compare(0, 12, "T@\"NSString\"") == 0) return "stringValue";
+        if (a.rfind("Tl", 0) == 0)
+            return "longLongValue";
+        if (a.rfind("Ti", 0) == 0)
+            return "intValue";
+        if (a.rfind("Tf", 0) == 0)
+            return "floatValue";
+        if (a.size() >= 12 && a.compare(0, 12, "T@\"NSString\"") == 0)
+            return "stringValue";
         return {};
     }
     return {};
@@ -217,8 +218,8 @@ KXObjectPtr KXXMLParser::parseXMLNode_toObjectForClass(const XmlElement* element
 }
 
 KXObjectPtr KXXMLParser::parseXMLNode_toObjectForClass_withAssociationInfo(const XmlElement* element,
-                                                                          const std::string& className,
-                                                                          const Value& associationInfo)
+                                                                           const std::string& className,
+                                                                           const Value& associationInfo)
 {
     if (!element)
         return nullptr;
@@ -246,8 +247,8 @@ KXObjectPtr KXXMLParser::parseXMLNode_toObjectForClass_withAssociationInfo(const
         if (kind == 2)
             object->setField(name, parseXMLNode_withAssociationInfo(&child, associationInfo));
         else if (kind == 1)
-            object->setField(name, parseXMLNode_toObjectForClass_withAssociationInfo(&child, associatedClass,
-                                                                                   associationInfo));
+            object->setField(
+                name, parseXMLNode_toObjectForClass_withAssociationInfo(&child, associatedClass, associationInfo));
         else
             object->setField(name, KXMapped());
     }
@@ -260,8 +261,9 @@ std::vector<KXObjectPtr> KXXMLParser::parseXMLNode_toObjectsForClass(const XmlEl
     return parseXMLNode_toObjectsForClass_withAssociationInfo(element, className, Value::object());
 }
 
-std::vector<KXObjectPtr> KXXMLParser::parseXMLNode_toObjectsForClass_withAssociationInfo(
-    const XmlElement* element, const std::string& className, const Value& associationInfo)
+std::vector<KXObjectPtr> KXXMLParser::parseXMLNode_toObjectsForClass_withAssociationInfo(const XmlElement* element,
+                                                                                         const std::string& className,
+                                                                                         const Value& associationInfo)
 {
     std::vector<KXObjectPtr> objects;
     if (!element)
@@ -356,8 +358,9 @@ XmlElement KXXMLParser::convertObjectToXMLElement_withAssociationInfo(const KXOb
     return element;
 }
 
-std::optional<XmlElement> KXXMLParser::convertObjectsToXMLElement_withAssociationInfo(
-    const std::vector<KXObjectPtr>& objects, const Value& associationInfo)
+std::optional<XmlElement>
+KXXMLParser::convertObjectsToXMLElement_withAssociationInfo(const std::vector<KXObjectPtr>& objects,
+                                                            const Value& associationInfo)
 {
     if (objects.empty() || !objects.front())
         return std::nullopt;

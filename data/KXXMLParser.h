@@ -41,7 +41,7 @@ const KXClassDescription* find(const std::string& className);
 
 class KXObject {
 public:
-    explicit KXObject(std::string className) : m_className(std::move(className)) {}
+    explicit KXObject(std::string className) : m_className(std::move(className)) { }
     // A new instance of a registered class; nothing for an unknown name.
     static KXObjectPtr make(const std::string& className);
 
@@ -69,7 +69,7 @@ class KXXMLParser {
 public:
     // `mappingInfo`: element name -> class name; kept by reference and updated
     // while parsing.
-    explicit KXXMLParser(Value& mappingInfo) : m_mappingInfo(mappingInfo) {}
+    explicit KXXMLParser(Value& mappingInfo) : m_mappingInfo(mappingInfo) { }
     static std::unique_ptr<KXXMLParser> initWithMappingInfo(Value& mappingInfo)
     {
         return std::make_unique<KXXMLParser>(mappingInfo);
@@ -102,7 +102,7 @@ public:
     static int associationTypeByAttributesString(const std::string& attributes);
     // "longLongValue", "intValue", "floatValue", "stringValue" or "".
     static std::string getMethodNameWhenTypeCastingWithClass_fieldName(const std::string& className,
-                                                                      const std::string& fieldName);
+                                                                       const std::string& fieldName);
     void setValue_key_forObject(const std::string& text, const std::string& field, KXObject& object);
 
 private:

@@ -54,11 +54,16 @@ std::mt19937& random32()
 
 std::string className(const Value& value)
 {
-    if (value.is_string()) return "NSString";
-    if (value.is_number() || value.is_boolean()) return "NSNumber";
-    if (value.is_array()) return "NSArray";
-    if (value.is_object()) return "NSDictionary";
-    if (value.is_binary()) return "NSData";
+    if (value.is_string())
+        return "NSString";
+    if (value.is_number() || value.is_boolean())
+        return "NSNumber";
+    if (value.is_array())
+        return "NSArray";
+    if (value.is_object())
+        return "NSDictionary";
+    if (value.is_binary())
+        return "NSData";
     return "NSNull";
 }
 
@@ -74,16 +79,16 @@ Value objectForKey_inDictionary(std::string_view key, const Value& container)
     return *it;
 }
 
-Value objectForKey_inDictionary_espectedType(std::string_view key, const Value& container,
-                                             ValueClass expected)
+Value objectForKey_inDictionary_espectedType(std::string_view key, const Value& container, ValueClass expected)
 {
     Value v = objectForKey_inDictionary(key, container);
     if (isEmpty(v))
         return defaultValueForType(expected);
     if (isOfClass(v, expected))
         return v;
-    logging::write(LogLevel::Debug, "[" + std::string(key) + "]需要的类型是[" + nameOfClass(expected) + "]而获取到的数据类型是[" +
-            className(v) + "]，值为[" + value::description(v) + "]");
+    logging::write(LogLevel::Debug,
+                   "[" + std::string(key) + "]需要的类型是[" + nameOfClass(expected) + "]而获取到的数据类型是[" +
+                       className(v) + "]，值为[" + value::description(v) + "]");
     return defaultValueForType(expected);
 }
 
@@ -114,33 +119,112 @@ void transferHtmlString(std::string& text)
     // The order is part of the result: "&amp;" comes third, so "&amp;copy;"
     // ends as the sign while "&amp;gt;" stays "&gt;".
     static const std::pair<const char*, const char*> kEntities[] = {
-        {"&amp;nbsp;", " "}, {"&nbsp;", " "},
-        {"&gt;", ">"}, {"&lt;", "<"}, {"&amp;", "&"}, {"&ldquo;", "\u201C"}, {"&rdquo;", "\u201D"},
-        {"&quot;", "\""}, {"&sup3;", "\u00B3"}, {"&sup2;", "\u00B2"}, {"&plusmn;", "\u00B1"},
-        {"&deg;", "\u00B0"}, {"&macr;", "\u00AF"}, {"&reg;", "\u00AE"}, {"&laquo;", "\u00AB"},
-        {"&not;", "\u00AC"}, {"&ordf;", "\u00AA"}, {"&copy;", "\u00A9"}, {"&yen;", "\u00A5"},
-        {"&brvbar;", "\u00A6"}, {"&sect;", "\u00A7"}, {"&curren;", "\u00A4"}, {"&diams;", "\u2666"},
-        {"&hearts;", "\u2665"}, {"&clubs;", "\u2663"}, {"&spades;", "\u2660"}, {"&loz;", "\u25CA"},
-        {"&sdot;", "\u22C5"}, {"&perp;", "\u22A5"}, {"&otimes;", "\u2297"}, {"&oplus;", "\u2295"},
-        {"&sube;", "\u2286"}, {"&nsub;", "\u2284"}, {"&supe;", "\u2287"}, {"&sup;", "\u2283"},
-        {"&sub;", "\u2282"}, {"&ge;", "\u2265"}, {"&le;", "\u2264"}, {"&equiv;", "\u2261"},
-        {"&ne;", "\u2260"}, {"&asymp;", "\u2248"}, {"&cong;", "\u2245"}, {"&sim;", "\u223C"},
-        {"&cup;", "\u222A"}, {"&int;", "\u222B"}, {"&there4;", "\u2234"}, {"&cap;", "\u2229"},
-        {"&or;", "\u2228"}, {"&and;", "\u2227"}, {"&prop;", "\u221D"}, {"&infin;", "\u221E"},
-        {"&ang;", "\u2220"}, {"&radic;", "\u221A"}, {"&lowast;", "\u2217"}, {"&minus;", "\u2212"},
-        {"&sum;", "\u2211"}, {"&ni;", "\u220B"}, {"&hArr;", "\u21D4"}, {"&exist;", "\u2203"},
-        {"&lArr;", "\u21D0"}, {"&dArr;", "\u21D3"}, {"&rArr;", "\u21D2"}, {"&uArr;", "\u21D1"},
-        {"&crarr;", "\u21B5"}, {"&harr;", "\u2194"}, {"&darr;", "\u2193"}, {"&rarr;", "\u2192"},
-        {"&uarr;", "\u2191"}, {"&larr;", "\u2190"}, {"&trade;", "\u2122"}, {"&real;", "\u211C"},
-        {"&image;", "\u2111"}, {"&weierp;", "\u2118"}, {"&frasl;", "\u2044"}, {"&prime;", "\u2032"},
-        {"&Prime;", "\u2033"}, {"&oline;", "\u203E"}, {"&hellip;", "\u2026"}, {"&bull;", "\u2022"},
-        {"&pi;", "\u03C0"}, {"&kappa;", "\u03BA"}, {"&alpha;", "\u03B1"}, {"&Omega;", "\u03A9"},
-        {"&rho;", "\u03C1"}, {"&xi;", "\u03BE"}, {"&lambda;", "\u03BB"}, {"&beta;", "\u03B2"},
-        {"&gamma;", "\u03B3"}, {"&delta;", "\u03B4"}, {"&epsilon;", "\u03B5"}, {"&zeta;", "\u03B6"},
-        {"&eta;", "\u03B7"}, {"&theta;", "\u03B8"}, {"&iota;", "\u03B9"}, {"&mu;", "\u03BC"},
-        {"&nu;", "\u03BD"}, {"&omicron;", "\u03BF"}, {"&sigmaf;", "\u03C2"}, {"&tau;", "\u03C4"},
-        {"&upsilon;", "\u03C5"}, {"&psi;", "\u03C8"}, {"&chi;", "\u03C7"}, {"&phi;", "\u03C6"},
-        {"&omega;", "\u03C9"}, {"&thetasym;", "\u03D1"}, {"&piv;", "\u03D6"},
+        {"&amp;nbsp;", " "},
+        {"&nbsp;", " "},
+        {"&gt;", ">"},
+        {"&lt;", "<"},
+        {"&amp;", "&"},
+        {"&ldquo;", "\u201C"},
+        {"&rdquo;", "\u201D"},
+        {"&quot;", "\""},
+        {"&sup3;", "\u00B3"},
+        {"&sup2;", "\u00B2"},
+        {"&plusmn;", "\u00B1"},
+        {"&deg;", "\u00B0"},
+        {"&macr;", "\u00AF"},
+        {"&reg;", "\u00AE"},
+        {"&laquo;", "\u00AB"},
+        {"&not;", "\u00AC"},
+        {"&ordf;", "\u00AA"},
+        {"&copy;", "\u00A9"},
+        {"&yen;", "\u00A5"},
+        {"&brvbar;", "\u00A6"},
+        {"&sect;", "\u00A7"},
+        {"&curren;", "\u00A4"},
+        {"&diams;", "\u2666"},
+        {"&hearts;", "\u2665"},
+        {"&clubs;", "\u2663"},
+        {"&spades;", "\u2660"},
+        {"&loz;", "\u25CA"},
+        {"&sdot;", "\u22C5"},
+        {"&perp;", "\u22A5"},
+        {"&otimes;", "\u2297"},
+        {"&oplus;", "\u2295"},
+        {"&sube;", "\u2286"},
+        {"&nsub;", "\u2284"},
+        {"&supe;", "\u2287"},
+        {"&sup;", "\u2283"},
+        {"&sub;", "\u2282"},
+        {"&ge;", "\u2265"},
+        {"&le;", "\u2264"},
+        {"&equiv;", "\u2261"},
+        {"&ne;", "\u2260"},
+        {"&asymp;", "\u2248"},
+        {"&cong;", "\u2245"},
+        {"&sim;", "\u223C"},
+        {"&cup;", "\u222A"},
+        {"&int;", "\u222B"},
+        {"&there4;", "\u2234"},
+        {"&cap;", "\u2229"},
+        {"&or;", "\u2228"},
+        {"&and;", "\u2227"},
+        {"&prop;", "\u221D"},
+        {"&infin;", "\u221E"},
+        {"&ang;", "\u2220"},
+        {"&radic;", "\u221A"},
+        {"&lowast;", "\u2217"},
+        {"&minus;", "\u2212"},
+        {"&sum;", "\u2211"},
+        {"&ni;", "\u220B"},
+        {"&hArr;", "\u21D4"},
+        {"&exist;", "\u2203"},
+        {"&lArr;", "\u21D0"},
+        {"&dArr;", "\u21D3"},
+        {"&rArr;", "\u21D2"},
+        {"&uArr;", "\u21D1"},
+        {"&crarr;", "\u21B5"},
+        {"&harr;", "\u2194"},
+        {"&darr;", "\u2193"},
+        {"&rarr;", "\u2192"},
+        {"&uarr;", "\u2191"},
+        {"&larr;", "\u2190"},
+        {"&trade;", "\u2122"},
+        {"&real;", "\u211C"},
+        {"&image;", "\u2111"},
+        {"&weierp;", "\u2118"},
+        {"&frasl;", "\u2044"},
+        {"&prime;", "\u2032"},
+        {"&Prime;", "\u2033"},
+        {"&oline;", "\u203E"},
+        {"&hellip;", "\u2026"},
+        {"&bull;", "\u2022"},
+        {"&pi;", "\u03C0"},
+        {"&kappa;", "\u03BA"},
+        {"&alpha;", "\u03B1"},
+        {"&Omega;", "\u03A9"},
+        {"&rho;", "\u03C1"},
+        {"&xi;", "\u03BE"},
+        {"&lambda;", "\u03BB"},
+        {"&beta;", "\u03B2"},
+        {"&gamma;", "\u03B3"},
+        {"&delta;", "\u03B4"},
+        {"&epsilon;", "\u03B5"},
+        {"&zeta;", "\u03B6"},
+        {"&eta;", "\u03B7"},
+        {"&theta;", "\u03B8"},
+        {"&iota;", "\u03B9"},
+        {"&mu;", "\u03BC"},
+        {"&nu;", "\u03BD"},
+        {"&omicron;", "\u03BF"},
+        {"&sigmaf;", "\u03C2"},
+        {"&tau;", "\u03C4"},
+        {"&upsilon;", "\u03C5"},
+        {"&psi;", "\u03C8"},
+        {"&chi;", "\u03C7"},
+        {"&phi;", "\u03C6"},
+        {"&omega;", "\u03C9"},
+        {"&thetasym;", "\u03D1"},
+        {"&piv;", "\u03D6"},
         {"&;", ""},
     };
     if (text.find('&') == std::string::npos)

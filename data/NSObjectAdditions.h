@@ -21,8 +21,7 @@ Value objectForKey_inDictionary(std::string_view key, const Value& container);
 
 // The safe lookup, when it is not empty and of the expected class; otherwise the
 // class's default (a type mismatch is logged).
-Value objectForKey_inDictionary_espectedType(std::string_view key, const Value& container,
-                                             ValueClass expected);
+Value objectForKey_inDictionary_espectedType(std::string_view key, const Value& container, ValueClass expected);
 
 // A value as a screen writes it: a text as it is, anything else as its "%@" description.
 std::string textOf(const Value& value);

@@ -78,8 +78,8 @@ bool changesState(std::string_view operate)
     // The log-in changes nothing kept, but it is a member's one action with the password: it goes
     // once per tap, as the buttons that change something do, never a second time unasked.
     static constexpr std::string_view kChanging[] = {
-        "flowcount",  "devicebook", "Upgradeorders", "collection", "submitcomments", "register",  "delcollection",
-        "DelOrder",   "DelShopCar", "msg_clickurl",  "AddShopCar", "AddOrder",       "ShopCarOrder", "chklogin",
+        "flowcount", "devicebook", "Upgradeorders", "collection", "submitcomments", "register",     "delcollection",
+        "DelOrder",  "DelShopCar", "msg_clickurl",  "AddShopCar", "AddOrder",       "ShopCarOrder", "chklogin",
     };
     return std::find(std::begin(kChanging), std::end(kChanging), operate) != std::end(kChanging);
 }
@@ -144,16 +144,15 @@ PortalRequest getmessinfoLinker(const Value& mtype, const Value& subjectId)
 
 PortalRequest searchs(const std::string& keyword, const std::string& type, int page, bool more, int selectedIndex)
 {
-    PortalRequest r = make("searchs", CommonKeys::Std,
-                           selectedIndex >= 0 ? listUserInfo(more, selectedIndex) : moreUserInfo(more));
+    PortalRequest r =
+        make("searchs", CommonKeys::Std, selectedIndex >= 0 ? listUserInfo(more, selectedIndex) : moreUserInfo(more));
     r.args["keyword"] = text::trim(keyword);
     r.args["type"] = type;
     r.args["page"] = pageText(page);
     return r;
 }
 
-PortalRequest searchsOfList(const std::string& keyword, const std::string& type, int page, bool more,
-                            int selectedIndex)
+PortalRequest searchsOfList(const std::string& keyword, const std::string& type, int page, bool more, int selectedIndex)
 {
     PortalRequest r = make("searchs", CommonKeys::Std, listUserInfo(more, selectedIndex));
     r.args["type"] = type;
@@ -281,8 +280,7 @@ PortalRequest submitcomments(const Value& newsId, long long userId, const std::s
     return r;
 }
 
-PortalRequest submitFeedback(long long userId, const std::string& username, const std::string& message,
-                             std::time_t now)
+PortalRequest submitFeedback(long long userId, const std::string& username, const std::string& message, std::time_t now)
 {
     PortalRequest r = make("submitcomments", CommonKeys::Std);
     r.args["news_id"] = "0";

@@ -62,8 +62,7 @@ PortalRequest getmessinfo(const Value& mtype, int page, bool more, int selectedI
 PortalRequest getmessinfoLinker(const Value& mtype, const Value& subjectId);
 // `type`: "1" product search, "3" shop search. The location screens send no
 // title-strip index (selectedIndex < 0).
-PortalRequest searchs(const std::string& keyword, const std::string& type, int page, bool more,
-                      int selectedIndex = -1);
+PortalRequest searchs(const std::string& keyword, const std::string& type, int page, bool more, int selectedIndex = -1);
 // The catalogue lists' search: the same operation with its keys in the order type, page, keyword,
 // and the list's menu index in the userInfo whatever it is (the supply list's is -1).
 PortalRequest searchsOfList(const std::string& keyword, const std::string& type, int page, bool more,

@@ -7,9 +7,7 @@
 
 namespace ReplacingOccurencesOfString {
 
-
-void replaceOccurrencesOfString_withString(std::string& text, std::string_view search,
-                                           std::string_view replacement)
+void replaceOccurrencesOfString_withString(std::string& text, std::string_view search, std::string_view replacement)
 {
     if (search.empty())
         return;
@@ -120,8 +118,9 @@ void deleteCharactersFromIndex(std::string& text, std::size_t index)
 {
     const std::size_t units = text::utf16Length(text);
     if (index >= units) {
-        logging::write(LogLevel::Debug, "[NSMutableString(Replacing...) deleteCharactersFromIndex:" + std::to_string(index) +
-                "]超范围截取[0..." + std::to_string(units) + "]！");
+        logging::write(LogLevel::Debug,
+                       "[NSMutableString(Replacing...) deleteCharactersFromIndex:" + std::to_string(index) +
+                           "]超范围截取[0..." + std::to_string(units) + "]！");
         return;
     }
     text.erase(text::utf16ToByteOffset(text, index));
@@ -131,8 +130,9 @@ void remainCharactersToIndex(std::string& text, std::size_t index)
 {
     const std::size_t units = text::utf16Length(text);
     if (index >= units) {
-        logging::write(LogLevel::Debug, "[NSMutableString(Replacing...) remainCharactersToIndex:" + std::to_string(index) +
-                "]超范围截取[0..." + std::to_string(units) + "]！");
+        logging::write(LogLevel::Debug,
+                       "[NSMutableString(Replacing...) remainCharactersToIndex:" + std::to_string(index) +
+                           "]超范围截取[0..." + std::to_string(units) + "]！");
         return;
     }
     text.erase(0, text::utf16ToByteOffset(text, index + 1));
@@ -159,14 +159,12 @@ void replaceAllOnce(std::string& text, std::string_view marker, const std::strin
 
 }  // namespace
 
-void insertString_afterOccurencesOfString(std::string& text, std::string_view inserted,
-                                          std::string_view marker)
+void insertString_afterOccurencesOfString(std::string& text, std::string_view inserted, std::string_view marker)
 {
     replaceAllOnce(text, marker, std::string(marker) + std::string(inserted));
 }
 
-void insertString_beforeOccurencesOfString(std::string& text, std::string_view inserted,
-                                           std::string_view marker)
+void insertString_beforeOccurencesOfString(std::string& text, std::string_view inserted, std::string_view marker)
 {
     replaceAllOnce(text, marker, std::string(inserted) + std::string(marker));
 }

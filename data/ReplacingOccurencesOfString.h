@@ -15,8 +15,7 @@ namespace ReplacingOccurencesOfString {
 // replaced too ("&amp;amp;" -> "&"). `replacement` must not contain `search`.
 // An empty `search` changes nothing. Runs in time linear in the text: after a
 // replacement the search resumes just before it instead of at the start.
-void replaceOccurrencesOfString_withString(std::string& text, std::string_view search,
-                                           std::string_view replacement);
+void replaceOccurrencesOfString_withString(std::string& text, std::string_view search, std::string_view replacement);
 void deleteOccurencesOfString(std::string& text, std::string_view search);
 
 void remainAfterString(std::string& text, std::string_view marker);
@@ -32,9 +31,7 @@ void deleteCharactersFromIndex(std::string& text, std::size_t index);
 void remainCharactersToIndex(std::string& text, std::size_t index);
 
 // Every occurrence of the marker, in one pass; inserted texts are not searched.
-void insertString_afterOccurencesOfString(std::string& text, std::string_view inserted,
-                                          std::string_view marker);
-void insertString_beforeOccurencesOfString(std::string& text, std::string_view inserted,
-                                           std::string_view marker);
+void insertString_afterOccurencesOfString(std::string& text, std::string_view inserted, std::string_view marker);
+void insertString_beforeOccurencesOfString(std::string& text, std::string_view inserted, std::string_view marker);
 
 }  // namespace ReplacingOccurencesOfString

@@ -166,18 +166,11 @@ Value maskedLeaves(const Value& v)
 
 }  // namespace
 
-const Value& ServerReply::decodedMsg() const&
-{
-    return msg.is_array() || msg.is_object() ? msg : decodedMsgText;
-}
+const Value& ServerReply::decodedMsg() const& { return msg.is_array() || msg.is_object() ? msg : decodedMsgText; }
 
-Value ServerReply::decodedMsg() &&
-{
-    return std::move(msg.is_array() || msg.is_object() ? msg : decodedMsgText);
-}
+Value ServerReply::decodedMsg() && { return std::move(msg.is_array() || msg.is_object() ? msg : decodedMsgText); }
 
-ServerReply ServerReply::decode(const std::string& text, const Value& requestUserInfo,
-                                std::string_view handlerClass)
+ServerReply ServerReply::decode(const std::string& text, const Value& requestUserInfo, std::string_view handlerClass)
 {
     ServerReply result;
     if (requestUserInfo.is_object()) {
@@ -199,7 +192,8 @@ ServerReply ServerReply::decode(const std::string& text, const Value& requestUse
         }
         // A msg that holds JSON text is read with the reply, under the same bound.
         if (result.msg.is_string())
-            result.decodedMsgText = readReply(result.msg.get_ref<const std::string&>(), rows, refusal).value_or(Value());
+            result.decodedMsgText =
+                readReply(result.msg.get_ref<const std::string&>(), rows, refusal).value_or(Value());
     }
     if (refusal == json::ReadRefusal::TooLong) {
         // A list longer than any real portal sends: the reply counts as failed, and nothing of

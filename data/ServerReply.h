@@ -13,12 +13,12 @@
 
 struct ServerReply {
     std::string operate;  // from the RequestUserInfo
-    int flag = 0;         // 1 means success; an answer that is no JSON reads 0
+    int flag = 0;  // 1 means success; an answer that is no JSON reads 0
     // The decoded ServerReply object (null when there is none). Its "msg" is
     // moved out into `msg` (the key stays, holding null): the msg is the bulk
     // of a reply and is never copied on the way.
     Value reply;
-    Value msg;            // reply's "msg" as it came (null when missing)
+    Value msg;  // reply's "msg" as it came (null when missing)
 
     bool succeeded() const { return flag == 1; }
     // msg decoded a second time with the JSON reader (an operation whose msg
@@ -35,8 +35,7 @@ struct ServerReply {
     // name, the operation, "成功" or "失败", and msg with secrets removed.
     // A reply holding a list longer than the reply_row_limit setting
     // (input_limits::replyRows) counts as failed: flag 0, no reply, no msg.
-    static ServerReply decode(const std::string& text, const Value& requestUserInfo,
-                              std::string_view handlerClass);
+    static ServerReply decode(const std::string& text, const Value& requestUserInfo, std::string_view handlerClass);
 
     // The msg text read again (null when it is no JSON, or msg is no text).
     Value decodedMsgText;

@@ -32,8 +32,8 @@ XmlElement XmlElement::make(std::string_view name, std::string_view textValue)
 {
     auto owner = std::make_shared<Owner>();
     xmlNodePtr node = xmlNewNode(nullptr, X(std::string(name)));
-    xmlNodePtr text = xmlNewTextLen(reinterpret_cast<const xmlChar*>(textValue.data()),
-                                    static_cast<int>(textValue.size()));
+    xmlNodePtr text =
+        xmlNewTextLen(reinterpret_cast<const xmlChar*>(textValue.data()), static_cast<int>(textValue.size()));
     xmlAddChild(node, text);
     owner->tree = node;
     return XmlElement(owner, node);
@@ -140,10 +140,7 @@ XmlDocument XmlDocument::withRoot(const XmlElement& root, std::string_view encod
     return XmlDocument(owner);
 }
 
-XmlElement XmlDocument::rootElement() const
-{
-    return XmlElement(m_owner, xmlDocGetRootElement(m_owner->doc));
-}
+XmlElement XmlDocument::rootElement() const { return XmlElement(m_owner, xmlDocGetRootElement(m_owner->doc)); }
 
 std::vector<XmlElement> XmlDocument::nodesForXPath(std::string_view xpath) const
 {

@@ -43,7 +43,7 @@ public:
 private:
     friend class XmlDocument;
     struct Owner;
-    XmlElement(std::shared_ptr<Owner> owner, _xmlNode* node) : m_owner(std::move(owner)), m_node(node) {}
+    XmlElement(std::shared_ptr<Owner> owner, _xmlNode* node) : m_owner(std::move(owner)), m_node(node) { }
     std::shared_ptr<Owner> m_owner;
     _xmlNode* m_node = nullptr;
 };
@@ -63,6 +63,6 @@ public:
     std::string xmlData() const;
 
 private:
-    explicit XmlDocument(std::shared_ptr<XmlElement::Owner> owner) : m_owner(std::move(owner)) {}
+    explicit XmlDocument(std::shared_ptr<XmlElement::Owner> owner) : m_owner(std::move(owner)) { }
     std::shared_ptr<XmlElement::Owner> m_owner;
 };

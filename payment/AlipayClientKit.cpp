@@ -9,12 +9,6 @@ std::shared_ptr<AlipayClientKit>& sharedKit()
 }
 }  // namespace
 
-std::shared_ptr<AlipayClientKit> AlipayClientKit::shared()
-{
-    return sharedKit();
-}
+std::shared_ptr<AlipayClientKit> AlipayClientKit::shared() { return sharedKit(); }
 
-void AlipayClientKit::setShared(std::shared_ptr<AlipayClientKit> kit)
-{
-    sharedKit() = std::move(kit);
-}
+void AlipayClientKit::setShared(std::shared_ptr<AlipayClientKit> kit) { sharedKit() = std::move(kit); }

@@ -18,13 +18,13 @@ struct PaymentResult {
     static constexpr int kCancelled = 6001;
     static constexpr int kNetworkError = 6002;
 
-    int statusCode = 0;          // 9000: paid
-    std::string statusMessage;   // shown for any other status
+    int statusCode = 0;  // 9000: paid
+    std::string statusMessage;  // shown for any other status
     // The signed part of the result: the order string's `key="value"` pieces as
     // they were paid, followed by &success="true" when the payment went through.
     std::string resultString;
-    std::string signString;      // Base64 signature of resultString by the payment service
-    std::string signType;        // "RSA"
+    std::string signString;  // Base64 signature of resultString by the payment service
+    std::string signType;  // "RSA"
 };
 
 class AlipayClientKit {

@@ -28,10 +28,7 @@ std::string withoutOrderStringSeparators(std::string text)
     return text;
 }
 
-bool holdsOrderStringSeparator(std::string_view text)
-{
-    return text.find_first_of("\"&") != std::string_view::npos;
-}
+bool holdsOrderStringSeparator(std::string_view text) { return text.find_first_of("\"&") != std::string_view::npos; }
 
 void appendPiece(std::string& out, std::string_view format, std::string_view value)
 {
@@ -53,8 +50,7 @@ AlipayOrderFields KXAlixPay::generateOrderByProductInfo(const Value& info)
     order.productDescription = withoutOrderStringSeparators(fieldText(info, "productDescription"));
     // NOTE: The amount is read as an exact decimal, never through single precision,
     // so 1234567.89 is charged as 1234567.89.
-    order.amount = Money::twoDecimalText(NSObjectAdditions::objectForKey_inDictionary("price", info))
-                       .value_or("");
+    order.amount = Money::twoDecimalText(NSObjectAdditions::objectForKey_inDictionary("price", info)).value_or("");
     order.notifyURL = fieldText(info, "notifyURL");
     return order;
 }
@@ -114,8 +110,10 @@ int KXAlixPay::payForProductWithInfo(const Value& info)
         return kMissingField;
     }
     const std::pair<std::string_view, const std::string&> identifiers[] = {
-        {"partner", order.partner}, {"seller_id", order.seller},
-        {"out_trade_no", order.tradeNO}, {"notify_url", order.notifyURL},
+        {"partner", order.partner},
+        {"seller_id", order.seller},
+        {"out_trade_no", order.tradeNO},
+        {"notify_url", order.notifyURL},
     };
     for (const auto& [name, value] : identifiers) {
         if (holdsOrderStringSeparator(value)) {

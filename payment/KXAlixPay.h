@@ -18,7 +18,7 @@ struct AlipayOrderFields {
     std::string tradeNO;
     std::string productName;
     std::string productDescription;
-    std::string amount;        // two decimals, or "" when the price is no readable amount
+    std::string amount;  // two decimals, or "" when the price is no readable amount
     std::string notifyURL;
     std::map<std::string, std::string> extraParams;  // written after the fixed pieces, by key
 };
@@ -27,10 +27,10 @@ class KXAlixPay {
 public:
     // Results of payForProductWithInfo().
     enum PayResult : int {
-        kHandedOver = 0,         // the signed order went to the payment client
+        kHandedOver = 0,  // the signed order went to the payment client
         kClientNotInstalled = 1,
-        kSignatureFailed = 2,    // no signature could be made, or the kit refused it
-        kMissingField = 4,       // a required field is missing or unusable
+        kSignatureFailed = 2,  // no signature could be made, or the kit refused it
+        kMissingField = 4,  // a required field is missing or unusable
     };
 
     // Checks, signs and hands over the order; see PayResult. Other codes the kit

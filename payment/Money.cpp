@@ -10,10 +10,7 @@ namespace {
 using Wide = __int128;
 constexpr Wide kLimit = std::numeric_limits<std::int64_t>::max();
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Divides by 10^shift, rounding half away from zero; shift may exceed any useful size.
 Wide divideRounded(Wide value, int shift)
@@ -52,8 +49,8 @@ std::optional<std::int64_t> hundredthsFromText(std::string_view text)
 
     // Collect the significant digits and the power of ten of the last one.
     Wide mantissa = 0;
-    int scale = 0;          // value = mantissa × 10^scale
-    int dropped = 0;        // digits too many to hold, each one more power of ten
+    int scale = 0;  // value = mantissa × 10^scale
+    int dropped = 0;  // digits too many to hold, each one more power of ten
     bool anyDigit = false, seenPoint = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
@@ -145,8 +142,8 @@ std::optional<std::int64_t> hundredthsFromValue(const Value& value)
 std::string textFromHundredths(std::int64_t hundredths)
 {
     bool negative = hundredths < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(hundredths)
-                                       : static_cast<std::uint64_t>(hundredths);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(hundredths) : static_cast<std::uint64_t>(hundredths);
     std::string text = negative ? "-" : "";
     text += std::to_string(magnitude / 100);
     text += '.';

@@ -36,15 +36,9 @@ std::unique_ptr<EVP_PKEY, PkeyFree> readPrivateKey(const std::string& keyText)
 
 }  // namespace
 
-OrderSigner::OrderSigner(std::string privateKeyText)
-    : m_privateKeyText(std::move(privateKeyText))
-{
-}
+OrderSigner::OrderSigner(std::string privateKeyText) : m_privateKeyText(std::move(privateKeyText)) { }
 
-OrderSigner::~OrderSigner()
-{
-    RsaKeyText::wipe(m_privateKeyText);
-}
+OrderSigner::~OrderSigner() { RsaKeyText::wipe(m_privateKeyText); }
 
 std::optional<std::string> OrderSigner::sign(std::string_view text) const
 {
@@ -69,12 +63,12 @@ std::optional<std::string> OrderSigner::sign(std::string_view text) const
     }
     std::vector<unsigned char> signature(static_cast<std::size_t>(keySize));
     std::size_t length = signature.size();
-    if (EVP_DigestSign(md.get(), signature.data(), &length,
-                       reinterpret_cast<const unsigned char*>(text.data()), text.size()) != 1) {
+    if (EVP_DigestSign(md.get(), signature.data(), &length, reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size()) != 1) {
         ERR_clear_error();
         return std::nullopt;
     }
-        // Base64 holds only letters, digits, "+", "/" and "="; the last three become
+    // Base64 holds only letters, digits, "+", "/" and "="; the last three become
     // %2B, %2F and %3D, as the payment client expects inside the quoted value.
     return text::percentEncodeComponent(
         text::base64Encode(std::string_view(reinterpret_cast<const char*>(signature.data()), length)));

@@ -7,10 +7,7 @@
 
 namespace PaidOrders {
 
-std::string filePath()
-{
-    return files::joinPath(KXCache::sharedCache()->pathFor(KXCacheFolderDocuments), kFileName);
-}
+std::string filePath() { return files::joinPath(KXCache::sharedCache()->pathFor(KXCacheFolderDocuments), kFileName); }
 
 Value load(const std::string& path)
 {
@@ -42,10 +39,7 @@ bool add(Value& paid, const std::string& orderNo, long long orderId)
     return true;
 }
 
-bool remove(Value& paid, const std::string& orderNo)
-{
-    return paid.is_object() && paid.erase(orderNo) > 0;
-}
+bool remove(Value& paid, const std::string& orderNo) { return paid.is_object() && paid.erase(orderNo) > 0; }
 
 bool contains(const Value& paid, const std::string& orderNo)
 {

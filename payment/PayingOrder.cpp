@@ -52,10 +52,7 @@ Value withoutNulls(const Value& v)
 
 }  // namespace
 
-std::string filePath()
-{
-    return files::joinPath(KXCache::sharedCache()->pathFor(KXCacheFolderDocuments), kFileName);
-}
+std::string filePath() { return files::joinPath(KXCache::sharedCache()->pathFor(KXCacheFolderDocuments), kFileName); }
 
 Value startForProduct(const Value& product, long long userId, const std::string& notifyURL)
 {
@@ -103,7 +100,10 @@ void markPaid(Value& order)
     order[kPaidKey] = "1";
 }
 
-bool isPaid(const Value& order) { return value::integerValue(NSObjectAdditions::objectForKey_inDictionary(kPaidKey, order)) == 1; }
+bool isPaid(const Value& order)
+{
+    return value::integerValue(NSObjectAdditions::objectForKey_inDictionary(kPaidKey, order)) == 1;
+}
 
 bool isSameOrder(const Value& order, const Value& other)
 {
@@ -123,8 +123,8 @@ bool mergePayAccount(Value& order, const Value& payAccount)
     return true;
 }
 
-bool completeGoods(Value& order, const Value& productId, double quantity, const Value& attrs,
-                   long long userId, const std::string& desc)
+bool completeGoods(Value& order, const Value& productId, double quantity, const Value& attrs, long long userId,
+                   const std::string& desc)
 {
     if (!order.is_object())
         order = Value::object();
@@ -178,10 +178,10 @@ void setAddress(Value& order, const Value& address)
 Value paymentInfo(const Value& order, const std::optional<std::string>& notifyURL)
 {
     static constexpr std::pair<const char*, const char*> fromOrder[] = {
-        {"price", "goodsamount"},     {"productDescription", "desc"},
-        {"tradeNO", "order_no"},      {"productName", "goodsname"},
-        {"notifyURL", "notifyURL"},   {"partner_id", "partner_id"},
-        {"account", "account"},       {"business_private_key", "business_private_key"},
+        {"price", "goodsamount"},   {"productDescription", "desc"},
+        {"tradeNO", "order_no"},    {"productName", "goodsname"},
+        {"notifyURL", "notifyURL"}, {"partner_id", "partner_id"},
+        {"account", "account"},     {"business_private_key", "business_private_key"},
     };
     Value info = Value::object();
     for (const auto& [infoKey, orderKey] : fromOrder) {

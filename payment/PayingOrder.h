@@ -39,8 +39,7 @@ Value startForCart(long long userId, const Value& cartIds, std::int64_t totalHun
 // Paying a listed order later: every entry of the listed order (except a "paid"
 // mark, which only a recorded payment sets), then order_no, goodsamount (its
 // total_fee as delivered), goodsname and desc.
-Value startForOrderDetail(const Value& listedOrder, const std::string& goodsname,
-                          const std::string& desc);
+Value startForOrderDetail(const Value& listedOrder, const std::string& goodsname, const std::string& desc);
 
 // The order's payment has been recorded: it waits for no result any more ("state" "0") and
 // is marked paid ("paid" "1"), so that neither a replayed result nor another tap pays it again.
@@ -59,8 +58,8 @@ bool mergePayAccount(Value& order, const Value& payAccount);
 // to pay: the line's price plus the order's shippingfee. False, with
 // no price or goodsamount set, when the unit price is no readable amount or no
 // goods line belongs to the product.
-bool completeGoods(Value& order, const Value& productId, double quantity, const Value& attrs,
-                   long long userId, const std::string& desc);
+bool completeGoods(Value& order, const Value& productId, double quantity, const Value& attrs, long long userId,
+                   const std::string& desc);
 
 // The address form: consignee, mobile, zipcode, country, province, city,
 // district and address, copied from `address` with their types.

@@ -18,7 +18,7 @@ std::string withPlainSignature(const std::string& signedOrder)
     if (close == std::string::npos)
         return signedOrder;
     return signedOrder.substr(0, start) + text::percentDecode(signedOrder.substr(start, close - start)) +
-           signedOrder.substr(close);
+        signedOrder.substr(close);
 }
 
 }  // namespace
@@ -26,7 +26,8 @@ std::string withPlainSignature(const std::string& signedOrder)
 int PlatformAlipayClientKit::payWithOrder(const std::string& signedOrder, const std::string& appScheme)
 {
     // The kit's answers have the interface's values (0 opened, 1 not installed, 2 refused).
-    static_assert(int(AlipayKit::kOpened) == int(kOpened) && int(AlipayKit::kClientNotInstalled) == int(kClientNotInstalled) &&
+    static_assert(int(AlipayKit::kOpened) == int(kOpened) &&
+                  int(AlipayKit::kClientNotInstalled) == int(kClientNotInstalled) &&
                   int(AlipayKit::kSignatureRefused) == int(kSignatureRefused));
     return AlipayKit::payWithOrder(withPlainSignature(signedOrder), appScheme);
 }

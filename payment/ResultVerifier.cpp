@@ -61,10 +61,7 @@ std::optional<std::map<std::string, std::string, std::less<>>> parseSignedText(s
 
 }  // namespace
 
-ResultVerifier::ResultVerifier(std::string publicKeyText)
-    : m_publicKeyText(std::move(publicKeyText))
-{
-}
+ResultVerifier::ResultVerifier(std::string publicKeyText) : m_publicKeyText(std::move(publicKeyText)) { }
 
 bool ResultVerifier::verify(std::string_view signedText, std::string_view base64Signature) const
 {
@@ -82,10 +79,9 @@ bool ResultVerifier::verify(std::string_view signedText, std::string_view base64
         return false;
 
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> md(EVP_MD_CTX_new());
-    bool verified = md
-        && EVP_DigestVerifyInit(md.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1
-        && EVP_DigestVerify(md.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                            reinterpret_cast<const unsigned char*>(signedText.data()), signedText.size()) == 1;
+    bool verified = md && EVP_DigestVerifyInit(md.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
+        EVP_DigestVerify(md.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
+                         reinterpret_cast<const unsigned char*>(signedText.data()), signedText.size()) == 1;
     ERR_clear_error();
     return verified;
 }
@@ -112,7 +108,6 @@ bool ResultVerifier::resultTextConfirmsOrder(std::string_view resultText, const 
 
 bool ResultVerifier::verifyPaidResult(const PaymentResult& result, const AlipayOrderFields& handedOver) const
 {
-    return result.statusCode == PaymentResult::kPaid
-        && verify(result.resultString, result.signString)
-        && resultTextConfirmsOrder(result.resultString, handedOver);
+    return result.statusCode == PaymentResult::kPaid && verify(result.resultString, result.signString) &&
+        resultTextConfirmsOrder(result.resultString, handedOver);
 }

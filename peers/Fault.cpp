@@ -25,26 +25,34 @@ constexpr std::array<std::pair<FaultKind, const char*>, 15> kNames{{
     {FaultKind::Reply, "reply"},
 }};
 
-template <typename J>
-std::string textOf(const J& v) {
-    if (v.is_string()) return v.template get<std::string>();
+template <typename J> std::string textOf(const J& v)
+{
+    if (v.is_string())
+        return v.template get<std::string>();
     return v.dump();
 }
 
-bool argsMatch(const nlohmann::json& when, const nlohmann::ordered_json& args) {
-    if (!when.is_object() || when.empty()) return true;
-    if (!args.is_object()) return false;
+bool argsMatch(const nlohmann::json& when, const nlohmann::ordered_json& args)
+{
+    if (!when.is_object() || when.empty())
+        return true;
+    if (!args.is_object())
+        return false;
     for (const auto& [key, want] : when.items()) {
         auto it = args.find(key);
-        if (it == args.end() || textOf(*it) != textOf(want)) return false;
+        if (it == args.end() || textOf(*it) != textOf(want))
+            return false;
     }
     return true;
 }
 
-bool targetMatches(const std::string& target, const std::string& operate, const std::string& path) {
-    if (target == "*") return true;
+bool targetMatches(const std::string& target, const std::string& operate, const std::string& path)
+{
+    if (target == "*")
+        return true;
     if (!target.empty() && target.front() == '/') {
-        if (target.back() == '*') return path.compare(0, target.size() - 1, target, 0, target.size() - 1) == 0;
+        if (target.back() == '*')
+            return path.compare(0, target.size() - 1, target, 0, target.size() - 1) == 0;
         return path == target;
     }
     return !operate.empty() && target == operate;
@@ -52,19 +60,24 @@ bool targetMatches(const std::string& target, const std::string& operate, const 
 
 }  // namespace
 
-std::optional<FaultKind> faultKindFromName(const std::string& name) {
+std::optional<FaultKind> faultKindFromName(const std::string& name)
+{
     for (const auto& [kind, n] : kNames)
-        if (name == n) return kind;
+        if (name == n)
+            return kind;
     return std::nullopt;
 }
 
-const char* faultKindName(FaultKind kind) {
+const char* faultKindName(FaultKind kind)
+{
     for (const auto& [k, n] : kNames)
-        if (k == kind) return n;
+        if (k == kind)
+            return n;
     return "normal";
 }
 
-std::optional<Fault> faultFromJson(const nlohmann::json& j, std::string& error) {
+std::optional<Fault> faultFromJson(const nlohmann::json& j, std::string& error)
+{
     if (!j.is_object()) {
         error = "a fault is a JSON object";
         return std::nullopt;
@@ -107,16 +120,19 @@ std::optional<Fault> faultFromJson(const nlohmann::json& j, std::string& error) 
     return f;
 }
 
-nlohmann::json faultToJson(const Fault& f) {
-    nlohmann::json j = {{"id", f.id},       {"target", f.target}, {"kind", faultKindName(f.kind)},
-                        {"ms", f.delayMs},  {"times", f.times},   {"status", f.status},
-                        {"msg", f.msg},     {"info", f.info},     {"content_type", f.contentType},
+nlohmann::json faultToJson(const Fault& f)
+{
+    nlohmann::json j = {{"id", f.id},      {"target", f.target}, {"kind", faultKindName(f.kind)},
+                        {"ms", f.delayMs}, {"times", f.times},   {"status", f.status},
+                        {"msg", f.msg},    {"info", f.info},     {"content_type", f.contentType},
                         {"body", f.body}};
-    if (!f.when.is_null()) j["when"] = f.when;
+    if (!f.when.is_null())
+        j["when"] = f.when;
     return j;
 }
 
-std::optional<Fault> faultFromSpec(const std::string& spec, std::string& error) {
+std::optional<Fault> faultFromSpec(const std::string& spec, std::string& error)
+{
     auto eq = spec.find('=');
     if (eq == std::string::npos || eq == 0) {
         error = "a fault is TARGET=KIND[:MS]";
@@ -137,33 +153,41 @@ std::optional<Fault> faultFromSpec(const std::string& spec, std::string& error) 
     return faultFromJson(j, error);
 }
 
-int FaultTable::add(Fault fault) {
+int FaultTable::add(Fault fault)
+{
     std::lock_guard lock(mutex_);
     fault.id = nextId_++;
     faults_.push_back(std::move(fault));
     return faults_.back().id;
 }
 
-void FaultTable::clear() {
+void FaultTable::clear()
+{
     std::lock_guard lock(mutex_);
     faults_.clear();
 }
 
-nlohmann::json FaultTable::list() const {
+nlohmann::json FaultTable::list() const
+{
     std::lock_guard lock(mutex_);
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& f : faults_) out.push_back(faultToJson(f));
+    for (const auto& f : faults_)
+        out.push_back(faultToJson(f));
     return out;
 }
 
 std::optional<Fault> FaultTable::take(const std::string& operate, const std::string& path,
-                                      const nlohmann::ordered_json& args, bool keptConnection) {
+                                      const nlohmann::ordered_json& args, bool keptConnection)
+{
     std::lock_guard lock(mutex_);
     for (auto it = faults_.rbegin(); it != faults_.rend(); ++it) {
-        if (!targetMatches(it->target, operate, path) || !argsMatch(it->when, args)) continue;
-        if (it->kind == FaultKind::DropKept && !keptConnection) continue;
+        if (!targetMatches(it->target, operate, path) || !argsMatch(it->when, args))
+            continue;
+        if (it->kind == FaultKind::DropKept && !keptConnection)
+            continue;
         Fault found = *it;
-        if (it->times > 0 && --it->times == 0) faults_.erase(std::next(it).base());
+        if (it->times > 0 && --it->times == 0)
+            faults_.erase(std::next(it).base());
         return found;
     }
     return std::nullopt;

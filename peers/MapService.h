@@ -8,11 +8,11 @@
 
 namespace peers {
 
-inline constexpr const char* kPublicAddress = "203.0.113.7";   // a documentation address
+inline constexpr const char* kPublicAddress = "203.0.113.7";  // a documentation address
 
 class MapService {
 public:
-    explicit MapService(const SampleData& data) : data_(data) {}
+    explicit MapService(const SampleData& data) : data_(data) { }
 
     // {"status": "OK" | "ZERO_RESULTS" | "INVALID_REQUEST", "results": [...]}: an exact shop address
     // or city name gives one result; a part of addresses ("中山路") gives up to three.

@@ -25,31 +25,37 @@ struct BioFree {
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
-std::string bioText(BIO* bio) {
+std::string bioText(BIO* bio)
+{
     char* data = nullptr;
     long n = BIO_get_mem_data(bio, &data);
     return std::string(data, static_cast<size_t>(n));
 }
 
 // The Base64 body of a PEM text: its lines without the markers, joined.
-std::string pemBody(const std::string& pem) {
+std::string pemBody(const std::string& pem)
+{
     std::istringstream in(pem);
     std::string line, out;
     while (std::getline(in, line))
-        if (line.rfind("-----", 0) != 0) out += line;
+        if (line.rfind("-----", 0) != 0)
+            out += line;
     return out;
 }
 
-Pkey loadOrCreatePair(const std::filesystem::path& file) {
+Pkey loadOrCreatePair(const std::filesystem::path& file)
+{
     if (std::filesystem::exists(file)) {
         std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "r"), &std::fclose);
         if (f) {
             Pkey key(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr));
-            if (key) return key;
+            if (key)
+                return key;
         }
     }
     Pkey key(EVP_RSA_gen(1024));
-    if (!key) throw std::runtime_error("cannot generate an RSA key");
+    if (!key)
+        throw std::runtime_error("cannot generate an RSA key");
     std::unique_ptr<BIO, BioFree> bio(BIO_new(BIO_s_mem()));
     PEM_write_bio_PrivateKey_traditional(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
     std::filesystem::path tmp = file;
@@ -63,7 +69,8 @@ Pkey loadOrCreatePair(const std::filesystem::path& file) {
     return key;
 }
 
-void describe(EVP_PKEY* key, std::string& privateBody, std::string& publicBody) {
+void describe(EVP_PKEY* key, std::string& privateBody, std::string& publicBody)
+{
     std::unique_ptr<BIO, BioFree> priv(BIO_new(BIO_s_mem()));
     PEM_write_bio_PrivateKey_traditional(priv.get(), key, nullptr, nullptr, 0, nullptr, nullptr);
     privateBody = pemBody(bioText(priv.get()));
@@ -74,7 +81,8 @@ void describe(EVP_PKEY* key, std::string& privateBody, std::string& publicBody) 
 
 }  // namespace
 
-PaymentKeys PaymentKeys::loadOrCreate(const std::string& folder) {
+PaymentKeys PaymentKeys::loadOrCreate(const std::string& folder)
+{
     std::filesystem::create_directories(folder);
     ::chmod(folder.c_str(), 0700);
     PaymentKeys keys;

@@ -9,10 +9,10 @@
 namespace peers {
 
 struct PaymentKeys {
-    std::string merchantPrivateKey;     // Base64 body of a PKCS#1 RSA private key
-    std::string merchantPublicKey;      // Base64 body of a SubjectPublicKeyInfo
-    std::string payClientPrivateKey;    // PKCS#1, Base64 body
-    std::string payClientPublicKey;     // SubjectPublicKeyInfo, Base64 body
+    std::string merchantPrivateKey;  // Base64 body of a PKCS#1 RSA private key
+    std::string merchantPublicKey;  // Base64 body of a SubjectPublicKeyInfo
+    std::string payClientPrivateKey;  // PKCS#1, Base64 body
+    std::string payClientPublicKey;  // SubjectPublicKeyInfo, Base64 body
 
     // Loads the pairs from `folder`, creating the folder and any missing pair (1024-bit RSA).
     static PaymentKeys loadOrCreate(const std::string& folder);

@@ -30,7 +30,8 @@
 namespace peers {
 namespace {
 
-long long millisecondsSince(std::chrono::steady_clock::time_point started) {
+long long millisecondsSince(std::chrono::steady_clock::time_point started)
+{
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
 }
 
@@ -38,7 +39,8 @@ constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kXmlType = "text/xml; charset=utf-8";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
-std::string nowText() {
+std::string nowText()
+{
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
@@ -51,40 +53,44 @@ std::string nowText() {
     return out;
 }
 
-std::string htmlPage(int status, const std::string& title) {
+std::string htmlPage(int status, const std::string& title)
+{
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::to_string(status) + " " +
-           escapeXmlText(title) + "</title></head><body><h1>" + std::to_string(status) + " " + escapeXmlText(title) +
-           "</h1></body></html>";
+        escapeXmlText(title) + "</title></head><body><h1>" + std::to_string(status) + " " + escapeXmlText(title) +
+        "</h1></body></html>";
 }
 
 std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-bool isLoopback(const std::string& addr) {
+bool isLoopback(const std::string& addr)
+{
     return addr == "::1" || addr.rfind("127.", 0) == 0 || addr == "::ffff:127.0.0.1";
 }
 
 // The ServerReply the fault kinds make of a normal reply.
-PortalReply faultedReply(PortalReply reply, const Fault& fault) {
+PortalReply faultedReply(PortalReply reply, const Fault& fault)
+{
     switch (fault.kind) {
-        case FaultKind::Flag0:
-            return PortalReply{0, fault.msg.empty() ? Json("操作失败") : Json(fault.msg), MsgForm::Text, fault.info};
-        case FaultKind::BadJson:
-            return PortalReply{1, Json("{这不是JSON"), MsgForm::Text, ""};
-        case FaultKind::WrongType:
-            if (reply.form == MsgForm::Text) return PortalReply{1, Json(12345), MsgForm::Text, ""};
-            reply.msg = reply.msg.is_array() ? Json{{"wrong", "type"}} : Json::array({1, 2, 3});
-            return reply;
-        default:
-            return reply;
+    case FaultKind::Flag0:
+        return PortalReply{0, fault.msg.empty() ? Json("操作失败") : Json(fault.msg), MsgForm::Text, fault.info};
+    case FaultKind::BadJson: return PortalReply{1, Json("{这不是JSON"), MsgForm::Text, ""};
+    case FaultKind::WrongType:
+        if (reply.form == MsgForm::Text)
+            return PortalReply{1, Json(12345), MsgForm::Text, ""};
+        reply.msg = reply.msg.is_array() ? Json{{"wrong", "type"}} : Json::array({1, 2, 3});
+        return reply;
+    default: return reply;
     }
 }
 
 }  // namespace
 
-PeersServer::PeersServer(PeersOptions options) : options_(std::move(options)) {
+PeersServer::PeersServer(PeersOptions options) : options_(std::move(options))
+{
     static std::once_flag xmlInit;
     std::call_once(xmlInit, [] { xmlInitParser(); });
-    for (const auto& f : options_.faults) faults_.add(f);
+    for (const auto& f : options_.faults)
+        faults_.add(f);
 }
 
 PeersServer::~PeersServer() { stop(); }
@@ -93,17 +99,20 @@ std::string PeersServer::baseUrl() const { return "http://127.0.0.1:" + std::to_
 
 std::string PeersServer::tlsBaseUrl() const { return "https://127.0.0.1:" + std::to_string(tlsPort_); }
 
-void PeersServer::startTls() {
+void PeersServer::startTls()
+{
     const TlsAuthority tls = TlsAuthority::loadOrCreate((std::filesystem::path(options_.dataDir) / "tls").string());
     caFile_ = tls.caFile;
     auto server = std::make_unique<httplib::SSLServer>(tls.certFile.c_str(), tls.keyFile.c_str());
-    if (!server->is_valid()) throw std::runtime_error("peers: the TLS certificate cannot be used");
+    if (!server->is_valid())
+        throw std::runtime_error("peers: the TLS certificate cannot be used");
     server->new_task_queue = [] { return new httplib::ThreadPool(8); };
     server->set_keep_alive_timeout(2);
     server->set_tcp_nodelay(true);  // as on the plain port (see start())
     tlsPort_ = options_.tlsPort == 0 ? server->bind_to_any_port("127.0.0.1")
                                      : (server->bind_to_port("127.0.0.1", options_.tlsPort) ? options_.tlsPort : -1);
-    if (tlsPort_ <= 0) throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(options_.tlsPort));
+    if (tlsPort_ <= 0)
+        throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(options_.tlsPort));
     WeiboSettings settings;
     settings.sinaRedirect = baseUrl() + "/weibo/sina/callback";
     settings.tencentCallback = baseUrl() + "/weibo/tencent/callback";
@@ -112,10 +121,12 @@ void PeersServer::startTls() {
     server->Post(".*", [this](const auto& req, auto& res) { handleWeibo(req, res); });
     tlsServer_ = std::move(server);
     tlsThread_ = std::thread([this] { tlsServer_->listen_after_bind(); });
-    while (!tlsServer_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!tlsServer_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& res) {
+void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& res)
+{
     auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, "weibo");
     Json query = rec.query;
@@ -123,14 +134,16 @@ void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& re
     const long long arrival = logArrival(std::move(rec));
     std::string detail = "weibo";
     std::optional<Fault> fault;
-    if (takeFault(req, res, "", query, started, arrival, kept, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, "", query, started, arrival, kept, fault, detail) == Outcome::Dropped)
+        return;
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     if (kind == FaultKind::Html) {
         res.status = fault->status ? fault->status : 500;
         res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
     } else if (kind == FaultKind::Reply) {
         res.status = fault->status ? fault->status : 200;
-        res.set_content(fault->body, fault->contentType.empty() ? "text/plain; charset=utf-8" : fault->contentType.c_str());
+        res.set_content(fault->body,
+                        fault->contentType.empty() ? "text/plain; charset=utf-8" : fault->contentType.c_str());
     } else if (kind == FaultKind::BadJson) {
         res.status = 200;
         res.set_content("{\"error_code\": 200", kJsonType);
@@ -142,9 +155,12 @@ void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& re
     logLine(req, res.status, detail, millisecondsSince(started));
 }
 
-int PeersServer::start() {
-    if (server_) throw std::runtime_error("peers: already started");
-    if (options_.dataDir.empty()) throw std::runtime_error("peers: a data folder is required");
+int PeersServer::start()
+{
+    if (server_)
+        throw std::runtime_error("peers: already started");
+    if (options_.dataDir.empty())
+        throw std::runtime_error("peers: a data folder is required");
     std::filesystem::create_directories(options_.dataDir);
 
     server_ = std::make_unique<httplib::Server>();
@@ -169,8 +185,10 @@ int PeersServer::start() {
     data_ = std::make_unique<SampleData>(baseUrl());
     store_ = std::make_unique<PortalStore>((std::filesystem::path(options_.dataDir) / "portal.sqlite").string(),
                                            options_.demoUser, options_.demoPassword);
-    keys_ = std::make_unique<PaymentKeys>(PaymentKeys::loadOrCreate((std::filesystem::path(options_.dataDir) / "keys").string()));
-    portal_ = std::make_unique<PortalService>(*data_, *store_, *keys_, PortalSettings{options_.accountId, options_.keycode});
+    keys_ = std::make_unique<PaymentKeys>(
+        PaymentKeys::loadOrCreate((std::filesystem::path(options_.dataDir) / "keys").string()));
+    portal_ =
+        std::make_unique<PortalService>(*data_, *store_, *keys_, PortalSettings{options_.accountId, options_.keycode});
     portal_->seedStore();
     pictures_ = std::make_unique<Pictures>(*data_, (std::filesystem::path(options_.dataDir) / "pictures").string());
     maps_ = std::make_unique<MapService>(*data_);
@@ -178,7 +196,8 @@ int PeersServer::start() {
 
     routes();
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     startTls();
     return port_;
 }
@@ -190,7 +209,8 @@ namespace {
 // so every stop (and every test's end) would cost that much. Each connected socket of ours is
 // taken through a duplicate of its descriptor, so a number closed and reused meanwhile is judged
 // by what it is now; shutting one down makes its worker read the end at once.
-void wakeKeptAliveConnections(int port) {
+void wakeKeptAliveConnections(int port)
+{
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
         int fd = -1;
@@ -205,8 +225,7 @@ void wakeKeptAliveConnections(int port) {
         sockaddr_in local{}, remote{};
         socklen_t localSize = sizeof local, remoteSize = sizeof remote;
         if (::getsockname(own, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 && local.sin_family == AF_INET &&
-            ntohs(local.sin_port) == port &&
-            ::getpeername(own, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0)
+            ntohs(local.sin_port) == port && ::getpeername(own, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0)
             ::shutdown(own, SHUT_RDWR);
         ::close(own);
     }
@@ -214,25 +233,30 @@ void wakeKeptAliveConnections(int port) {
 
 }  // namespace
 
-void PeersServer::stop() {
+void PeersServer::stop()
+{
     {
         std::lock_guard lock(waitMutex_);
-        if (stopped_ || !server_) return;
+        if (stopped_ || !server_)
+            return;
         stopped_ = true;
         stopping_ = true;
     }
     waitCv_.notify_all();
     server_->stop();
     wakeKeptAliveConnections(port_);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     if (tlsServer_) {
         tlsServer_->stop();
         wakeKeptAliveConnections(tlsPort_);
     }
-    if (tlsThread_.joinable()) tlsThread_.join();
+    if (tlsThread_.joinable())
+        tlsThread_.join();
 }
 
-void PeersServer::releaseStalled() {
+void PeersServer::releaseStalled()
+{
     {
         std::lock_guard lock(waitMutex_);
         ++releaseGeneration_;
@@ -240,15 +264,18 @@ void PeersServer::releaseStalled() {
     waitCv_.notify_all();
 }
 
-void PeersServer::reset() {
+void PeersServer::reset()
+{
     store_->reset();
     portal_->seedStore();
     faults_.clear();
     requests_.clear();
-    if (weibo_) weibo_->reset();
+    if (weibo_)
+        weibo_->reset();
 }
 
-void PeersServer::routes() {
+void PeersServer::routes()
+{
     auto& s = *server_;
     s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown";
@@ -268,7 +295,8 @@ void PeersServer::routes() {
     std::string portal = std::string(kPortalPath);
     std::string pattern;
     for (char c : portal) {
-        if (c == '.') pattern += '\\';
+        if (c == '.')
+            pattern += '\\';
         pattern += c;
     }
     s.Post(pattern, [this](const auto& req, auto& res) { handlePortal(req, res); });
@@ -284,7 +312,8 @@ void PeersServer::routes() {
     s.Post(".*", [this](const auto& req, auto& res) { handleService(req, res, "other"); });
 }
 
-int PeersServer::requestOnConnection(const httplib::Request& req) {
+int PeersServer::requestOnConnection(const httplib::Request& req)
+{
     // The HTTP library serves a kept-alive connection on one worker thread, request after
     // request, until it closes; so a request from the same two ports as this thread's last one
     // came on the same connection. (Another connection from the same client port would first
@@ -295,12 +324,14 @@ int PeersServer::requestOnConnection(const httplib::Request& req) {
         int count = 0;
     };
     thread_local Last last;
-    if (req.remote_port == last.remotePort && req.local_port == last.localPort) return ++last.count;
+    if (req.remote_port == last.remotePort && req.local_port == last.localPort)
+        return ++last.count;
     last = {req.remote_port, req.local_port, 1};
     return 1;
 }
 
-RecordedRequest PeersServer::record(const httplib::Request& req, const std::string& service) const {
+RecordedRequest PeersServer::record(const httplib::Request& req, const std::string& service) const
+{
     RecordedRequest r;
     r.onConnection = requestOnConnection(req);
     r.time = nowText();
@@ -309,24 +340,30 @@ RecordedRequest PeersServer::record(const httplib::Request& req, const std::stri
     r.path = req.path;
     r.target = req.target;
     r.query = Json::object();
-    for (const auto& [k, v] : req.params) r.query[k] = v;
+    for (const auto& [k, v] : req.params)
+        r.query[k] = v;
     r.headers = Json::object();
     for (const auto& [k, v] : req.headers) {
-        if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
-        if (r.headers.contains(k)) r.headers[k] = r.headers[k].get<std::string>() + ", " + v;
-        else r.headers[k] = v;
+        if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT")
+            continue;
+        if (r.headers.contains(k))
+            r.headers[k] = r.headers[k].get<std::string>() + ", " + v;
+        else
+            r.headers[k] = v;
     }
     r.body = req.body;
     return r;
 }
 
-bool PeersServer::waitInterruptibly(int ms) {
+bool PeersServer::waitInterruptibly(int ms)
+{
     std::unique_lock lock(waitMutex_);
     waitCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
     return !stopping_;
 }
 
-long long PeersServer::logArrival(RecordedRequest rec) {
+long long PeersServer::logArrival(RecordedRequest rec)
+{
     long long generation = 0;
     {
         std::lock_guard lock(waitMutex_);
@@ -337,14 +374,17 @@ long long PeersServer::logArrival(RecordedRequest rec) {
 }
 
 PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const Fault& fault,
-                                              const std::string& operate, long long arrival) {
+                                              const std::string& operate, long long arrival)
+{
     if (fault.kind == FaultKind::Stall) {
         // Held until released or stopped; `ms` bounds the hold when given. A release since the
         // request arrived counts, however late its stall began.
         std::unique_lock lock(waitMutex_);
         auto released = [&] { return stopping_ || releaseGeneration_ != arrival; };
-        if (fault.delayMs > 0) waitCv_.wait_for(lock, std::chrono::milliseconds(fault.delayMs), released);
-        else waitCv_.wait(lock, released);
+        if (fault.delayMs > 0)
+            waitCv_.wait_for(lock, std::chrono::milliseconds(fault.delayMs), released);
+        else
+            waitCv_.wait(lock, released);
         if (stopping_) {
             lock.unlock();
             dropConnection(req);
@@ -367,46 +407,57 @@ PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const
 }
 
 PeersServer::Outcome PeersServer::takeFault(const httplib::Request& req, httplib::Response& res,
-                                            const std::string& operate, const Json& args, std::chrono::steady_clock::time_point started,
-                                            long long arrival, bool keptConnection, std::optional<Fault>& fault,
-                                            std::string& detail) {
+                                            const std::string& operate, const Json& args,
+                                            std::chrono::steady_clock::time_point started, long long arrival,
+                                            bool keptConnection, std::optional<Fault>& fault, std::string& detail)
+{
     fault = faults_.take(operate, req.path, args, keptConnection);
-    if (!fault) return Outcome::Answer;
+    if (!fault)
+        return Outcome::Answer;
     detail += std::string(" [") + faultKindName(fault->kind) + "]";
-    if (delayOrDrop(req, *fault, operate, arrival) == Outcome::Answer) return Outcome::Answer;
+    if (delayOrDrop(req, *fault, operate, arrival) == Outcome::Answer)
+        return Outcome::Answer;
     res.status = 500;
     res.set_header("Connection", "close");
     logLine(req, 0, detail + " dropped", millisecondsSince(started));
     return Outcome::Dropped;
 }
 
-void PeersServer::dropConnection(const httplib::Request& req) const {
+void PeersServer::dropConnection(const httplib::Request& req) const
+{
     // httplib does not hand out the connection's socket, so it is found by its two ports and shut
     // down; the client then sees the connection closed with no answer at all.
     long maxFd = sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < maxFd && fd < 65536; ++fd) {
         sockaddr_in local{}, peer{};
         socklen_t len = sizeof local;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET) continue;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET)
+            continue;
         // The plain port's connections and the TLS port's (the microblog platforms) alike.
-        if (ntohs(local.sin_port) != port_ && ntohs(local.sin_port) != tlsPort_) continue;
+        if (ntohs(local.sin_port) != port_ && ntohs(local.sin_port) != tlsPort_)
+            continue;
         len = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
-        if (ntohs(peer.sin_port) != req.remote_port) continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0)
+            continue;
+        if (ntohs(peer.sin_port) != req.remote_port)
+            continue;
         ::shutdown(fd, SHUT_RDWR);
         return;
     }
 }
 
-void PeersServer::logLine(const httplib::Request& req, int status, const std::string& detail, long long ms) {
-    if (!options_.logRequests) return;
+void PeersServer::logLine(const httplib::Request& req, int status, const std::string& detail, long long ms)
+{
+    if (!options_.logRequests)
+        return;
     // Only the operation is named: arguments carry the access key and passwords.
     std::lock_guard lock(logMutex_);
     std::cerr << "peers: " << req.method << ' ' << req.path << ' ' << detail << (detail.empty() ? "" : " ") << status
               << ' ' << ms << "ms" << std::endl;
 }
 
-void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& res) {
+void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& res)
+{
     auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, "portal");
     SoapRequest soap = parseSoapRequest(req.body);
@@ -414,14 +465,16 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
     rec.operate = soap.operate;
     rec.argsText = soap.args;
     rec.args = Json::parse(soap.args, nullptr, false);
-    if (rec.args.is_discarded()) rec.args = nullptr;
+    if (rec.args.is_discarded())
+        rec.args = nullptr;
     Json args = rec.args;
     const bool kept = rec.onConnection > 1;
     const long long arrival = logArrival(std::move(rec));
 
     std::string detail = soap.operate.empty() ? "-" : soap.operate;
     std::optional<Fault> fault;
-    if (takeFault(req, res, soap.operate, args, started, arrival, kept, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, soap.operate, args, started, arrival, kept, fault, detail) == Outcome::Dropped)
+        return;
 
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     PortalReply reply;
@@ -440,36 +493,39 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
         return;
     }
     switch (kind) {
-        case FaultKind::SoapFault:
-            res.status = 500;
-            res.set_content(soapFaultEnvelope("soap:Server", fault->msg.empty() ? "Internal Server Error" : fault->msg), kXmlType);
-            break;
-        case FaultKind::Empty:
-            res.status = fault->status ? fault->status : 200;
-            res.set_content("", kXmlType);
-            break;
-        case FaultKind::NoMarkers:
-            res.status = 200;
-            res.set_content(soapReplyWithoutMarkers(PortalService::serverReplyText(reply), baseUrl()), kXmlType);
-            break;
-        case FaultKind::Html:
-            res.status = fault->status ? fault->status : 500;
-            res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
-            break;
-        case FaultKind::Reply:
-        case FaultKind::NotImage:
-            res.status = fault->status ? fault->status : 200;
-            res.set_content(fault->body, fault->contentType.empty() ? kXmlType : fault->contentType.c_str());
-            break;
-        default:
-            if (fault) reply = faultedReply(std::move(reply), *fault);
-            res.status = 200;
-            res.set_content(soapReplyEnvelope(PortalService::serverReplyText(reply), baseUrl()), kXmlType);
+    case FaultKind::SoapFault:
+        res.status = 500;
+        res.set_content(soapFaultEnvelope("soap:Server", fault->msg.empty() ? "Internal Server Error" : fault->msg),
+                        kXmlType);
+        break;
+    case FaultKind::Empty:
+        res.status = fault->status ? fault->status : 200;
+        res.set_content("", kXmlType);
+        break;
+    case FaultKind::NoMarkers:
+        res.status = 200;
+        res.set_content(soapReplyWithoutMarkers(PortalService::serverReplyText(reply), baseUrl()), kXmlType);
+        break;
+    case FaultKind::Html:
+        res.status = fault->status ? fault->status : 500;
+        res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
+        break;
+    case FaultKind::Reply:
+    case FaultKind::NotImage:
+        res.status = fault->status ? fault->status : 200;
+        res.set_content(fault->body, fault->contentType.empty() ? kXmlType : fault->contentType.c_str());
+        break;
+    default:
+        if (fault)
+            reply = faultedReply(std::move(reply), *fault);
+        res.status = 200;
+        res.set_content(soapReplyEnvelope(PortalService::serverReplyText(reply), baseUrl()), kXmlType);
     }
     logLine(req, res.status, detail + " flag=" + std::to_string(reply.flag), millisecondsSince(started));
 }
 
-void PeersServer::handleService(const httplib::Request& req, httplib::Response& res, const std::string& service) {
+void PeersServer::handleService(const httplib::Request& req, httplib::Response& res, const std::string& service)
+{
     auto started = std::chrono::steady_clock::now();
     RecordedRequest rec = record(req, service);
     Json query = rec.query;
@@ -477,81 +533,87 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
     const long long arrival = logArrival(std::move(rec));
     std::string detail = service;
     std::optional<Fault> fault;
-    if (takeFault(req, res, "", query, started, arrival, kept, fault, detail) == Outcome::Dropped) return;
+    if (takeFault(req, res, "", query, started, arrival, kept, fault, detail) == Outcome::Dropped)
+        return;
     FaultKind kind = fault ? fault->kind : FaultKind::Normal;
     switch (kind) {
-        case FaultKind::SoapFault:
-            res.status = 500;
-            res.set_content(soapFaultEnvelope("soap:Server", "Internal Server Error"), kXmlType);
-            break;
-        case FaultKind::Empty:
-            res.status = fault->status ? fault->status : 200;
-            res.set_content("", service == "pictures" ? "image/png" : "text/plain");
-            break;
-        case FaultKind::Html:
-            res.status = fault->status ? fault->status : 500;
-            res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
-            break;
-        case FaultKind::NotImage:
-            res.status = fault->status ? fault->status : 200;
-            res.set_content(fault->body.empty() ? std::string("this is not a picture") : fault->body,
-                            fault->contentType.empty() ? "image/png" : fault->contentType.c_str());
-            break;
-        case FaultKind::Reply:
-            res.status = fault->status ? fault->status : 200;
-            res.set_content(fault->body, fault->contentType.empty() ? "text/plain; charset=utf-8" : fault->contentType.c_str());
-            break;
-        case FaultKind::BadJson:
-            res.status = 200;
-            res.set_content("{\"status\": \"OK\", \"results\": [", service == "geocode" ? kJsonType : "text/plain");
-            break;
-        case FaultKind::WrongType:
-            res.status = 200;
-            res.set_content("[\"OK\"]", kJsonType);
-            break;
-        default:
-            if (service == "pictures") {
-                auto picture = pictures_->get(req.path.substr(std::string("/pictures/").size()));
-                if (picture) {
-                    res.status = 200;
-                    res.set_content(std::move(picture->bytes), picture->contentType.c_str());
-                } else {
-                    res.status = 404;
-                    res.set_content(htmlPage(404, "Not Found"), kHtmlType);
-                }
-            } else if (service == "geocode") {
+    case FaultKind::SoapFault:
+        res.status = 500;
+        res.set_content(soapFaultEnvelope("soap:Server", "Internal Server Error"), kXmlType);
+        break;
+    case FaultKind::Empty:
+        res.status = fault->status ? fault->status : 200;
+        res.set_content("", service == "pictures" ? "image/png" : "text/plain");
+        break;
+    case FaultKind::Html:
+        res.status = fault->status ? fault->status : 500;
+        res.set_content(htmlPage(res.status, fault->msg.empty() ? "Internal Server Error" : fault->msg), kHtmlType);
+        break;
+    case FaultKind::NotImage:
+        res.status = fault->status ? fault->status : 200;
+        res.set_content(fault->body.empty() ? std::string("this is not a picture") : fault->body,
+                        fault->contentType.empty() ? "image/png" : fault->contentType.c_str());
+        break;
+    case FaultKind::Reply:
+        res.status = fault->status ? fault->status : 200;
+        res.set_content(fault->body,
+                        fault->contentType.empty() ? "text/plain; charset=utf-8" : fault->contentType.c_str());
+        break;
+    case FaultKind::BadJson:
+        res.status = 200;
+        res.set_content("{\"status\": \"OK\", \"results\": [", service == "geocode" ? kJsonType : "text/plain");
+        break;
+    case FaultKind::WrongType:
+        res.status = 200;
+        res.set_content("[\"OK\"]", kJsonType);
+        break;
+    default:
+        if (service == "pictures") {
+            auto picture = pictures_->get(req.path.substr(std::string("/pictures/").size()));
+            if (picture) {
                 res.status = 200;
-                res.set_content(req.has_param("latlng") ? maps_->reverseGeocode(req.get_param_value("latlng"))
-                                                        : maps_->geocode(req.get_param_value("address")),
-                                kJsonType);
-            } else if (service == "directions") {
-                res.status = 200;
-                res.set_content(maps_->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")), kHtmlType);
-            } else if (service == "video") {
-                auto answer = video_->get(req.path);
-                res.status = answer ? 200 : 404;
-                if (answer) res.set_content(std::move(answer->body), answer->contentType.c_str());
-                else res.set_content(htmlPage(404, "Not Found"), kHtmlType);
-            } else if (service == "ip") {
-                res.status = 200;
-                res.set_content(kPublicAddress, "text/plain; charset=utf-8");
-            } else if (service == "weibo_redirect") {
-                res.status = 200;
-                res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>授权</title></head><body>"
-                                "<p>正在返回应用……</p></body></html>",
-                                kHtmlType);
-            } else if (service == "pages" && req.path != "/pages/missing.html") {
-                res.status = 200;
-                res.set_content(data_->webPage(req.path.substr(std::string("/pages/").size())), kHtmlType);
+                res.set_content(std::move(picture->bytes), picture->contentType.c_str());
             } else {
                 res.status = 404;
                 res.set_content(htmlPage(404, "Not Found"), kHtmlType);
             }
+        } else if (service == "geocode") {
+            res.status = 200;
+            res.set_content(req.has_param("latlng") ? maps_->reverseGeocode(req.get_param_value("latlng"))
+                                                    : maps_->geocode(req.get_param_value("address")),
+                            kJsonType);
+        } else if (service == "directions") {
+            res.status = 200;
+            res.set_content(maps_->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")),
+                            kHtmlType);
+        } else if (service == "video") {
+            auto answer = video_->get(req.path);
+            res.status = answer ? 200 : 404;
+            if (answer)
+                res.set_content(std::move(answer->body), answer->contentType.c_str());
+            else
+                res.set_content(htmlPage(404, "Not Found"), kHtmlType);
+        } else if (service == "ip") {
+            res.status = 200;
+            res.set_content(kPublicAddress, "text/plain; charset=utf-8");
+        } else if (service == "weibo_redirect") {
+            res.status = 200;
+            res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>授权</title></head><body>"
+                            "<p>正在返回应用……</p></body></html>",
+                            kHtmlType);
+        } else if (service == "pages" && req.path != "/pages/missing.html") {
+            res.status = 200;
+            res.set_content(data_->webPage(req.path.substr(std::string("/pages/").size())), kHtmlType);
+        } else {
+            res.status = 404;
+            res.set_content(htmlPage(404, "Not Found"), kHtmlType);
+        }
     }
     logLine(req, res.status, detail, millisecondsSince(started));
 }
 
-void PeersServer::handleControl(const httplib::Request& req, httplib::Response& res) {
+void PeersServer::handleControl(const httplib::Request& req, httplib::Response& res)
+{
     auto reply = [&](int status, const Json& body) {
         res.status = status;
         res.set_content(dumpJson(body), kJsonType);
@@ -570,7 +632,8 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
     } else if (p == "/_peers/requests" && m == "GET") {
         long long since = 0;
         try {
-            if (req.has_param("since")) since = std::stoll(req.get_param_value("since"));
+            if (req.has_param("since"))
+                since = std::stoll(req.get_param_value("since"));
         } catch (const std::exception&) {
             reply(400, {{"error", "since is a number"}});
             return;
@@ -591,19 +654,22 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
         if (body.is_discarded()) {
             reply(400, {{"error", "the body is not JSON"}});
         } else {
-            if (!body.is_array()) body = nlohmann::json::array({body});
+            if (!body.is_array())
+                body = nlohmann::json::array({body});
             std::vector<Fault> parsed;
             std::string error;
             for (const auto& f : body) {
                 auto fault = faultFromJson(f, error);
-                if (!fault) break;
+                if (!fault)
+                    break;
                 parsed.push_back(*fault);
             }
             if (parsed.size() != body.size()) {
                 reply(400, {{"error", error}});
             } else {
                 Json ids = Json::array();
-                for (auto& f : parsed) ids.push_back(faults_.add(std::move(f)));
+                for (auto& f : parsed)
+                    ids.push_back(faults_.add(std::move(f)));
                 reply(200, {{"ids", ids}});
             }
         }
@@ -615,7 +681,7 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
         nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
         auto field = [&](const char* key) {
             return body.is_object() && body.contains(key) && body[key].is_string() ? body[key].get<std::string>()
-                                                                                  : std::string();
+                                                                                   : std::string();
         };
         if (field("token").empty() || field("content").empty()) {
             reply(400, {{"error", "token and content are required texts"}});
@@ -629,10 +695,11 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
     } else if (p.rfind("/_peers/events/", 0) == 0 && m == "GET") {
         reply(200, store_->events(p.substr(std::string("/_peers/events/").size())));
     } else if (p == "/_peers/keys" && m == "GET") {
-        reply(200, {{"merchant_private_key", keys_->merchantPrivateKey},
-                    {"merchant_public_key", keys_->merchantPublicKey},
-                    {"payclient_private_key", keys_->payClientPrivateKey},
-                    {"payclient_public_key", keys_->payClientPublicKey}});
+        reply(200,
+              {{"merchant_private_key", keys_->merchantPrivateKey},
+               {"merchant_public_key", keys_->merchantPublicKey},
+               {"payclient_private_key", keys_->payClientPrivateKey},
+               {"payclient_public_key", keys_->payClientPublicKey}});
     } else if (p == "/_peers/weibo/statuses" && m == "GET") {
         reply(200, weibo_->statusesJson());
     } else if (p == "/_peers/weibo/expire" && m == "POST") {

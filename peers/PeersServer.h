@@ -52,15 +52,15 @@ class WeiboService;
 struct PaymentKeys;
 
 struct PeersOptions {
-    int port = 0;                        // 0 = any free port
-    int tlsPort = 0;                     // the TLS port; 0 = any free port
-    std::string dataDir;                 // required: database, picture cache, test keys
-    std::string keycode = "TPk3yc0deL0ca1x9";   // the client's default setting (resources/settings.plist)
+    int port = 0;  // 0 = any free port
+    int tlsPort = 0;  // the TLS port; 0 = any free port
+    std::string dataDir;  // required: database, picture cache, test keys
+    std::string keycode = "TPk3yc0deL0ca1x9";  // the client's default setting (resources/settings.plist)
     std::string accountId = "450";
     std::string demoUser = "13800138000";
     std::string demoPassword = "demo123456";
-    bool logRequests = true;             // one line per request on stderr
-    std::vector<Fault> faults;           // in force from the start
+    bool logRequests = true;  // one line per request on stderr
+    std::vector<Fault> faults;  // in force from the start
 };
 
 class PeersServer {
@@ -118,9 +118,8 @@ private:
     // Applies the delay, stall and drop parts of a fault; Dropped means the connection is gone.
     // `operate` is empty for requests that are no portal operation; `arrival` is what logArrival
     // returned.
-    Outcome delayOrDrop(const httplib::Request& req, const Fault& fault, const std::string& operate,
-                        long long arrival);
-    bool waitInterruptibly(int ms);   // false when the server is stopping
+    Outcome delayOrDrop(const httplib::Request& req, const Fault& fault, const std::string& operate, long long arrival);
+    bool waitInterruptibly(int ms);  // false when the server is stopping
     void dropConnection(const httplib::Request& req) const;
     void logLine(const httplib::Request& req, int status, const std::string& detail, long long ms);
 

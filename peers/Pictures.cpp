@@ -25,28 +25,38 @@ struct CairoFree {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
 
-void hsv(double h, double s, double v, double& r, double& g, double& b) {
+void hsv(double h, double s, double v, double& r, double& g, double& b)
+{
     double c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0, 2) - 1)), m = v - c;
     double rr = 0, gg = 0, bb = 0;
-    if (h < 60) rr = c, gg = x;
-    else if (h < 120) rr = x, gg = c;
-    else if (h < 180) gg = c, bb = x;
-    else if (h < 240) gg = x, bb = c;
-    else if (h < 300) rr = x, bb = c;
-    else rr = c, bb = x;
+    if (h < 60)
+        rr = c, gg = x;
+    else if (h < 120)
+        rr = x, gg = c;
+    else if (h < 180)
+        gg = c, bb = x;
+    else if (h < 240)
+        gg = x, bb = c;
+    else if (h < 300)
+        rr = x, bb = c;
+    else
+        rr = c, bb = x;
     r = rr + m, g = gg + m, b = bb + m;
 }
 
 // One line of `text` in the bold CJK face at `px` pixels, cut with an ellipsis past `maxWidth` (none: -1).
 struct TextLine {
     PangoLayout* layout = nullptr;
-    PangoRectangle box{};   // logical extents, pixels
-    ~TextLine() {
-        if (layout) g_object_unref(layout);
+    PangoRectangle box{};  // logical extents, pixels
+    ~TextLine()
+    {
+        if (layout)
+            g_object_unref(layout);
     }
 };
 
-void layOut(TextLine& line, PangoContext* context, const std::string& text, int px, int maxWidth) {
+void layOut(TextLine& line, PangoContext* context, const std::string& text, int px, int maxWidth)
+{
     line.layout = pango_layout_new(context);
     std::string font = "Noto Sans CJK SC Bold " + std::to_string(px) + "px";
     PangoFontDescription* desc = pango_font_description_from_string(font.c_str());
@@ -64,7 +74,8 @@ void layOut(TextLine& line, PangoContext* context, const std::string& text, int 
 // Paints the line in `r, g, b` centred on (cx, cy). FreeType writes its coverage straight into an
 // alpha surface, through which the colour is painted.
 void paintLine(cairo_t* cr, const PictureSpec& spec, const TextLine& line, double cx, double cy, double r, double g,
-               double b) {
+               double b)
+{
     Surface coverage(cairo_image_surface_create(CAIRO_FORMAT_A8, spec.width, spec.height));
     cairo_surface_flush(coverage.get());
     FT_Bitmap bitmap{};
@@ -81,7 +92,8 @@ void paintLine(cairo_t* cr, const PictureSpec& spec, const TextLine& line, doubl
     cairo_mask_surface(cr, coverage.get(), 0, 0);
 }
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius) {
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius)
+{
     radius = std::min({radius, w / 2, h / 2});
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
@@ -94,7 +106,8 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double rad
 // A photo or banner: a coloured field with a few soft circles (so that pictures differ and scaling
 // faults show), and its caption on a dark plate in the upper middle. The lower third stays free of
 // text: the pagers that show these pictures put their page dots there.
-void drawPhoto(cairo_t* cr, const PictureSpec& spec, PangoContext* context) {
+void drawPhoto(cairo_t* cr, const PictureSpec& spec, PangoContext* context)
+{
     const double w = spec.width, h = spec.height;
     double r, g, b;
     hsv(spec.hue, 0.45, 0.85, r, g, b);
@@ -107,7 +120,8 @@ void drawPhoto(cairo_t* cr, const PictureSpec& spec, PangoContext* context) {
         cairo_arc(cr, w * (0.2 + 0.3 * i), h * (0.3 + 0.2 * (i % 2)), unit * (0.12 + 0.05 * i), 0, 2 * M_PI);
         cairo_fill(cr);
     }
-    if (spec.caption.empty()) return;
+    if (spec.caption.empty())
+        return;
     // A strip of a banner takes a larger share of its height, still clear of its lower third.
     const bool strip = w >= 4 * h;
     const double share = strip ? 0.28 : 0.16;
@@ -132,7 +146,8 @@ void drawPhoto(cairo_t* cr, const PictureSpec& spec, PangoContext* context) {
 
 // A shop's logo: a seal bearing the shop's brand in the upper half of a pale field. Nothing is
 // written in the lower part, where the home tab's tiles lay the shop's name over the logo.
-void drawLogo(cairo_t* cr, const PictureSpec& spec, PangoContext* context) {
+void drawLogo(cairo_t* cr, const PictureSpec& spec, PangoContext* context)
+{
     const double w = spec.width, h = spec.height;
     double r, g, b;
     hsv(spec.hue, 0.28, 0.95, r, g, b);
@@ -162,13 +177,15 @@ void drawLogo(cairo_t* cr, const PictureSpec& spec, PangoContext* context) {
     cairo_arc(cr, cx, cy, radius * 0.8, 0, 2 * M_PI);
     cairo_set_line_width(cr, radius * 0.03);
     cairo_stroke(cr);
-    if (spec.caption.empty()) return;
+    if (spec.caption.empty())
+        return;
     TextLine line;
     layOut(line, context, spec.caption, std::max(8, static_cast<int>(radius * 0.62)), static_cast<int>(radius * 1.5));
     paintLine(cr, spec, line, cx, cy, ir, ig, ib);
 }
 
-Surface draw(const PictureSpec& spec, PangoFontMap* fonts) {
+Surface draw(const PictureSpec& spec, PangoFontMap* fonts)
+{
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.width, spec.height));
     std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
     PangoContext* context = pango_font_map_create_context(fonts);
@@ -181,12 +198,14 @@ Surface draw(const PictureSpec& spec, PangoFontMap* fonts) {
     return surface;
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::string readFile(const std::filesystem::path& p) {
+std::string readFile(const std::filesystem::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -199,21 +218,24 @@ std::string readFile(const std::filesystem::path& p) {
 // start peers in the client's process both would otherwise meet in cairo's process-wide caches
 // of font faces and scaled fonts, which are not safe for two threads taking and releasing the
 // same font at once (a rare crash). Captions need nothing of cairo's text machinery.
-PangoFontMap* sharedFontMap() {
+PangoFontMap* sharedFontMap()
+{
     static PangoFontMap* map = pango_ft2_font_map_new();
     return map;
 }
 
-std::mutex& drawingMutex() {
+std::mutex& drawingMutex()
+{
     static std::mutex m;
     return m;
 }
 
 }  // namespace
 
-Pictures::Pictures(const SampleData& data, std::string cacheFolder) : data_(data), folder_(std::move(cacheFolder)) {}
+Pictures::Pictures(const SampleData& data, std::string cacheFolder) : data_(data), folder_(std::move(cacheFolder)) { }
 
-std::string Pictures::renderPng(const PictureSpec& spec) {
+std::string Pictures::renderPng(const PictureSpec& spec)
+{
     std::lock_guard lock(drawingMutex());
     Surface s = draw(spec, sharedFontMap());
     std::string out;
@@ -221,7 +243,8 @@ std::string Pictures::renderPng(const PictureSpec& spec) {
     return out;
 }
 
-std::string Pictures::renderJpeg(const PictureSpec& spec) {
+std::string Pictures::renderJpeg(const PictureSpec& spec)
+{
     Surface s = [&] {
         std::lock_guard lock(drawingMutex());
         return draw(spec, sharedFontMap());
@@ -260,16 +283,19 @@ std::string Pictures::renderJpeg(const PictureSpec& spec) {
     return out;
 }
 
-std::optional<PictureFile> Pictures::get(const std::string& name) {
+std::optional<PictureFile> Pictures::get(const std::string& name)
+{
     auto spec = data_.picture(name);
-    if (!spec) return std::nullopt;
+    if (!spec)
+        return std::nullopt;
     PictureFile file{"", spec->jpeg ? "image/jpeg" : "image/png"};
     // Names come from the sample data's own table, so they stay inside the cache folder.
     std::filesystem::path path = std::filesystem::path(folder_) / name;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         file.bytes = readFile(path);
-        if (!file.bytes.empty()) return file;
+        if (!file.bytes.empty())
+            return file;
     }
     file.bytes = spec->jpeg ? renderJpeg(*spec) : renderPng(*spec);
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -290,13 +316,15 @@ std::optional<PictureFile> Pictures::get(const std::string& name) {
 // the process-lifetime font map; without this every sanitizer run that draws a picture reports them
 // at exit. Weak, so a program that also links the client's drawing library (which says the same)
 // takes either definition.
-extern "C" __attribute__((weak, used, visibility("default"))) const char* __lsan_default_suppressions() {
+extern "C" __attribute__((weak, used, visibility("default"))) const char* __lsan_default_suppressions()
+{
     return "leak:libfontconfig.so\n";
 }
 
 // NOTE: pango initialises fontconfig on a GLib thread of its own, and fontconfig's internal
 // reference counting is not visible to ThreadSanitizer; the races it reports lie wholly inside
 // fontconfig. Weak for the same reason as above.
-extern "C" __attribute__((weak, used, visibility("default"))) const char* __tsan_default_suppressions() {
+extern "C" __attribute__((weak, used, visibility("default"))) const char* __tsan_default_suppressions()
+{
     return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\n";
 }

@@ -12,7 +12,7 @@ namespace peers {
 
 struct PictureFile {
     std::string bytes;
-    std::string contentType;   // "image/png" or "image/jpeg"
+    std::string contentType;  // "image/png" or "image/jpeg"
 };
 
 class Pictures {

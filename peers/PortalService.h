@@ -14,16 +14,16 @@
 namespace peers {
 
 enum class MsgForm {
-    JsonText,   // msg is a text holding JSON (the client decodes it a second time)
-    Value,      // msg is the JSON object or array itself
-    Text,       // msg is a plain text
+    JsonText,  // msg is a text holding JSON (the client decodes it a second time)
+    Value,  // msg is the JSON object or array itself
+    Text,  // msg is a plain text
 };
 
 struct PortalReply {
     int flag = 0;
-    Json msg;                 // for JsonText: the value before it is written as text
+    Json msg;  // for JsonText: the value before it is written as text
     MsgForm form = MsgForm::Text;
-    std::string info;         // "" = no "info" key
+    std::string info;  // "" = no "info" key
 };
 
 struct PortalSettings {

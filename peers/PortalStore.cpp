@@ -16,7 +16,8 @@ namespace {
 // A prepared statement that binds in order and finalises itself.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) : db_(db) {
+    Stmt(sqlite3* db, const char* sql) : db_(db)
+    {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
     }
@@ -24,28 +25,35 @@ public:
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
-    Stmt& bind(long long v) {
+    Stmt& bind(long long v)
+    {
         sqlite3_bind_int64(stmt_, ++index_, v);
         return *this;
     }
     Stmt& bind(int v) { return bind(static_cast<long long>(v)); }
-    Stmt& bind(double v) {
+    Stmt& bind(double v)
+    {
         sqlite3_bind_double(stmt_, ++index_, v);
         return *this;
     }
-    Stmt& bind(const std::string& v) {
+    Stmt& bind(const std::string& v)
+    {
         sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    bool step() {
+    bool step()
+    {
         int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
         throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
     }
     long long i64(int col) const { return sqlite3_column_int64(stmt_, col); }
     double real(int col) const { return sqlite3_column_double(stmt_, col); }
-    std::string text(int col) const {
+    std::string text(int col) const
+    {
         auto p = sqlite3_column_text(stmt_, col);
         return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, col)) : std::string();
     }
@@ -56,7 +64,8 @@ private:
     int index_ = 0;
 };
 
-std::string hex(const unsigned char* data, size_t n) {
+std::string hex(const unsigned char* data, size_t n)
+{
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (size_t i = 0; i < n; ++i) {
@@ -67,28 +76,35 @@ std::string hex(const unsigned char* data, size_t n) {
 }
 
 // Passwords are kept as salted PBKDF2-SHA256 hashes, never as typed.
-std::string passwordHash(const std::string& password, const std::string& saltHex) {
+std::string passwordHash(const std::string& password, const std::string& saltHex)
+{
     unsigned char out[32];
     PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                      reinterpret_cast<const unsigned char*>(saltHex.data()), static_cast<int>(saltHex.size()),
-                      20000, EVP_sha256(), sizeof out, out);
+                      reinterpret_cast<const unsigned char*>(saltHex.data()), static_cast<int>(saltHex.size()), 20000,
+                      EVP_sha256(), sizeof out, out);
     return hex(out, sizeof out);
 }
 
-std::string newSalt() {
+std::string newSalt()
+{
     unsigned char salt[16];
-    if (RAND_bytes(salt, sizeof salt) != 1) throw std::runtime_error("no random bytes for a salt");
+    if (RAND_bytes(salt, sizeof salt) != 1)
+        throw std::runtime_error("no random bytes for a salt");
     return hex(salt, sizeof salt);
 }
 
-bool constantTimeEqual(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+bool constantTimeEqual(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
     unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
 
-std::string nowText() {
+std::string nowText()
+{
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -109,41 +125,49 @@ template <class Row>
 using Field = std::variant<long long Row::*, double Row::*, std::string Row::*, bool Row::*, Json Row::*>;
 
 // The statement's current row as a Row: column i read into fields[i].
-template <class Row>
-Row rowFrom(const Stmt& s, std::initializer_list<Field<Row>> fields) {
+template <class Row> Row rowFrom(const Stmt& s, std::initializer_list<Field<Row>> fields)
+{
     Row row;
     int col = 0;
-    for (const auto& field : fields) std::visit([&](auto member) { readColumn(s, col++, row.*member); }, field);
+    for (const auto& field : fields)
+        std::visit([&](auto member) { readColumn(s, col++, row.*member); }, field);
     return row;
 }
 
 // The members' columns that a signed-in member is read from, in this order.
-Member memberFrom(const Stmt& s) {
-    return rowFrom<Member>(s, {&Member::id, &Member::username, &Member::nickname, &Member::levelname, &Member::shopId,
-                               &Member::portraitImageUrl});
+Member memberFrom(const Stmt& s)
+{
+    return rowFrom<Member>(s,
+                           {&Member::id, &Member::username, &Member::nickname, &Member::levelname, &Member::shopId,
+                            &Member::portraitImageUrl});
 }
 
 constexpr const char* kOrderColumns =
     "id, order_no, member_id, company_id, company_name, pay_way, order_status, paid, finished, total_cents, "
     "shipping_cents, add_time, address, goods";
 
-OrderRow orderFrom(const Stmt& s) {
-    return rowFrom<OrderRow>(s, {&OrderRow::id, &OrderRow::orderNo, &OrderRow::memberId, &OrderRow::companyId,
-                                 &OrderRow::companyName, &OrderRow::payWay, &OrderRow::orderStatus, &OrderRow::paid,
-                                 &OrderRow::finished, &OrderRow::totalCents, &OrderRow::shippingCents,
-                                 &OrderRow::addTime, &OrderRow::address, &OrderRow::goods});
+OrderRow orderFrom(const Stmt& s)
+{
+    return rowFrom<OrderRow>(s,
+                             {&OrderRow::id, &OrderRow::orderNo, &OrderRow::memberId, &OrderRow::companyId,
+                              &OrderRow::companyName, &OrderRow::payWay, &OrderRow::orderStatus, &OrderRow::paid,
+                              &OrderRow::finished, &OrderRow::totalCents, &OrderRow::shippingCents, &OrderRow::addTime,
+                              &OrderRow::address, &OrderRow::goods});
 }
 
-CartRow cartRowFrom(const Stmt& s) {
-    return rowFrom<CartRow>(s, {&CartRow::id, &CartRow::memberId, &CartRow::companyId, &CartRow::companyName,
-                                &CartRow::goodsId, &CartRow::goodsName, &CartRow::priceCents, &CartRow::quantity,
-                                &CartRow::goodsAttr, &CartRow::picture, &CartRow::feeCents});
+CartRow cartRowFrom(const Stmt& s)
+{
+    return rowFrom<CartRow>(s,
+                            {&CartRow::id, &CartRow::memberId, &CartRow::companyId, &CartRow::companyName,
+                             &CartRow::goodsId, &CartRow::goodsName, &CartRow::priceCents, &CartRow::quantity,
+                             &CartRow::goodsAttr, &CartRow::picture, &CartRow::feeCents});
 }
 
 }  // namespace
 
 PortalStore::PortalStore(const std::string& path, const std::string& demoUser, const std::string& demoPassword)
-    : demoUser_(demoUser), demoPassword_(demoPassword) {
+    : demoUser_(demoUser), demoPassword_(demoPassword)
+{
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string err = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -156,12 +180,14 @@ PortalStore::PortalStore(const std::string& path, const std::string& demoUser, c
     createSchema();
     Stmt count(db_, "SELECT COUNT(*) FROM members");
     count.step();
-    if (count.i64(0) == 0) seed();
+    if (count.i64(0) == 0)
+        seed();
 }
 
 PortalStore::~PortalStore() { sqlite3_close(db_); }
 
-void PortalStore::exec(const char* sql) {
+void PortalStore::exec(const char* sql)
+{
     char* err = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string message = err ? err : "unknown";
@@ -170,7 +196,8 @@ void PortalStore::exec(const char* sql) {
     }
 }
 
-void PortalStore::createSchema() {
+void PortalStore::createSchema()
+{
     exec(R"sql(
 CREATE TABLE IF NOT EXISTS members (
   id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT NOT NULL UNIQUE, salt TEXT NOT NULL,
@@ -200,17 +227,26 @@ CREATE TABLE IF NOT EXISTS device_messages (
 )sql");
 }
 
-void PortalStore::seed() {
+void PortalStore::seed()
+{
     std::string salt = newSalt();
-    Stmt s(db_, "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(demoUser_).bind(salt).bind(passwordHash(demoPassword_, salt)).bind(std::string("茶香会员"))
-        .bind(std::string("金牌会员")).bind(3LL).bind(std::string("portrait/demo.png")).bind(nowText());
+    Stmt s(db_,
+           "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(demoUser_)
+        .bind(salt)
+        .bind(passwordHash(demoPassword_, salt))
+        .bind(std::string("茶香会员"))
+        .bind(std::string("金牌会员"))
+        .bind(3LL)
+        .bind(std::string("portrait/demo.png"))
+        .bind(nowText());
     s.step();
     fresh_ = true;
 }
 
-void PortalStore::reset() {
+void PortalStore::reset()
+{
     std::lock_guard lock(mutex_);
     exec("DELETE FROM members; DELETE FROM favourites; DELETE FROM comments; DELETE FROM cart; "
          "DELETE FROM orders; DELETE FROM events; DELETE FROM devices; DELETE FROM device_messages; "
@@ -218,64 +254,83 @@ void PortalStore::reset() {
     seed();
 }
 
-bool PortalStore::takeFreshFlag() {
+bool PortalStore::takeFreshFlag()
+{
     std::lock_guard lock(mutex_);
     bool was = fresh_;
     fresh_ = false;
     return was;
 }
 
-PortalStore::RegisterResult PortalStore::registerMember(const std::string& username, const std::string& password) {
+PortalStore::RegisterResult PortalStore::registerMember(const std::string& username, const std::string& password)
+{
     std::lock_guard lock(mutex_);
     Stmt exists(db_, "SELECT 1 FROM members WHERE username = ?");
     exists.bind(username);
-    if (exists.step()) return RegisterResult::Taken;
+    if (exists.step())
+        return RegisterResult::Taken;
     std::string salt = newSalt();
-    Stmt s(db_, "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
-                "VALUES (?, ?, ?, ?, ?, 0, '', ?)");
-    s.bind(username).bind(salt).bind(passwordHash(password, salt)).bind(username).bind(std::string("普通会员"))
+    Stmt s(db_,
+           "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
+           "VALUES (?, ?, ?, ?, ?, 0, '', ?)");
+    s.bind(username)
+        .bind(salt)
+        .bind(passwordHash(password, salt))
+        .bind(username)
+        .bind(std::string("普通会员"))
         .bind(nowText());
     s.step();
     return RegisterResult::Ok;
 }
 
-std::optional<Member> PortalStore::checkLogin(const std::string& username, const std::string& password) {
+std::optional<Member> PortalStore::checkLogin(const std::string& username, const std::string& password)
+{
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT id, username, nickname, levelname, shop_id, portrait, salt, pass_hash FROM members "
-                "WHERE username = ?");
+    Stmt s(db_,
+           "SELECT id, username, nickname, levelname, shop_id, portrait, salt, pass_hash FROM members "
+           "WHERE username = ?");
     s.bind(username);
-    if (!s.step()) return std::nullopt;
-    if (!constantTimeEqual(passwordHash(password, s.text(6)), s.text(7))) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
+    if (!constantTimeEqual(passwordHash(password, s.text(6)), s.text(7)))
+        return std::nullopt;
     return memberFrom(s);
 }
 
-std::optional<Member> PortalStore::member(long long id) {
+std::optional<Member> PortalStore::member(long long id)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "SELECT id, username, nickname, levelname, shop_id, portrait FROM members WHERE id = ?");
     s.bind(id);
-    if (!s.step()) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
     return memberFrom(s);
 }
 
 bool PortalStore::addFavourite(long long memberId, const std::string& subjectId, int type, const std::string& buserId,
-                               const std::string& created) {
+                               const std::string& created)
+{
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "INSERT OR IGNORE INTO favourites (member_id, subject_id, type, buser_id, created) VALUES (?, ?, ?, ?, ?)");
+    Stmt s(db_,
+           "INSERT OR IGNORE INTO favourites (member_id, subject_id, type, buser_id, created) VALUES (?, ?, ?, ?, ?)");
     s.bind(memberId).bind(subjectId).bind(type).bind(buserId).bind(created);
     s.step();
     return sqlite3_changes(db_) > 0;
 }
 
-std::vector<std::string> PortalStore::favourites(long long memberId, int type) {
+std::vector<std::string> PortalStore::favourites(long long memberId, int type)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "SELECT subject_id FROM favourites WHERE member_id = ? AND type = ? ORDER BY seq DESC");
     s.bind(memberId).bind(type);
     std::vector<std::string> out;
-    while (s.step()) out.push_back(s.text(0));
+    while (s.step())
+        out.push_back(s.text(0));
     return out;
 }
 
-bool PortalStore::deleteFavourite(long long memberId, const std::string& subjectId, int type) {
+bool PortalStore::deleteFavourite(long long memberId, const std::string& subjectId, int type)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "DELETE FROM favourites WHERE member_id = ? AND subject_id = ? AND type = ?");
     s.bind(memberId).bind(subjectId).bind(type);
@@ -284,44 +339,63 @@ bool PortalStore::deleteFavourite(long long memberId, const std::string& subject
 }
 
 void PortalStore::addComment(const std::string& subjectId, int type, long long memberId, const std::string& username,
-                             const std::string& message, const std::string& created) {
+                             const std::string& message, const std::string& created)
+{
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "INSERT INTO comments (subject_id, type, member_id, username, message, created) VALUES (?, ?, ?, ?, ?, ?)");
+    Stmt s(db_,
+           "INSERT INTO comments (subject_id, type, member_id, username, message, created) VALUES (?, ?, ?, ?, ?, ?)");
     s.bind(subjectId).bind(type).bind(memberId).bind(username).bind(message).bind(created);
     s.step();
 }
 
-std::vector<Json> PortalStore::comments(const std::string& subjectId, int type) {
+std::vector<Json> PortalStore::comments(const std::string& subjectId, int type)
+{
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT id, username, created, message FROM comments WHERE subject_id = ? AND type = ? ORDER BY id DESC");
+    Stmt s(db_,
+           "SELECT id, username, created, message FROM comments WHERE subject_id = ? AND type = ? ORDER BY id DESC");
     s.bind(subjectId).bind(type);
     std::vector<Json> out;
     while (s.step())
-        out.push_back({{"id", std::to_string(s.i64(0))}, {"username", s.text(1)}, {"time", s.text(2)}, {"content", s.text(3)}});
+        out.push_back(
+            {{"id", std::to_string(s.i64(0))}, {"username", s.text(1)}, {"time", s.text(2)}, {"content", s.text(3)}});
     return out;
 }
 
-long long PortalStore::addCartRow(const CartRow& r) {
+long long PortalStore::addCartRow(const CartRow& r)
+{
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "INSERT INTO cart (member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, "
-                "goods_attr, picture, fee_cents) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(r.memberId).bind(r.companyId).bind(r.companyName).bind(r.goodsId).bind(r.goodsName).bind(r.priceCents)
-        .bind(r.quantity).bind(r.goodsAttr).bind(r.picture).bind(r.feeCents);
+    Stmt s(db_,
+           "INSERT INTO cart (member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, "
+           "goods_attr, picture, fee_cents) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(r.memberId)
+        .bind(r.companyId)
+        .bind(r.companyName)
+        .bind(r.goodsId)
+        .bind(r.goodsName)
+        .bind(r.priceCents)
+        .bind(r.quantity)
+        .bind(r.goodsAttr)
+        .bind(r.picture)
+        .bind(r.feeCents);
     s.step();
     return sqlite3_last_insert_rowid(db_);
 }
 
-std::vector<CartRow> PortalStore::cartRows(long long memberId) {
+std::vector<CartRow> PortalStore::cartRows(long long memberId)
+{
     std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT id, member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, goods_attr, "
-                "picture, fee_cents FROM cart WHERE member_id = ? ORDER BY id");
+    Stmt s(db_,
+           "SELECT id, member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, goods_attr, "
+           "picture, fee_cents FROM cart WHERE member_id = ? ORDER BY id");
     s.bind(memberId);
     std::vector<CartRow> out;
-    while (s.step()) out.push_back(cartRowFrom(s));
+    while (s.step())
+        out.push_back(cartRowFrom(s));
     return out;
 }
 
-int PortalStore::deleteOwnRows(const char* deleteSql, long long memberId, const std::vector<long long>& ids) {
+int PortalStore::deleteOwnRows(const char* deleteSql, long long memberId, const std::vector<long long>& ids)
+{
     std::lock_guard lock(mutex_);
     int removed = 0;
     for (long long id : ids) {
@@ -333,11 +407,13 @@ int PortalStore::deleteOwnRows(const char* deleteSql, long long memberId, const 
     return removed;
 }
 
-int PortalStore::deleteCartRows(long long memberId, const std::vector<long long>& ids) {
+int PortalStore::deleteCartRows(long long memberId, const std::vector<long long>& ids)
+{
     return deleteOwnRows("DELETE FROM cart WHERE member_id = ? AND id = ?", memberId, ids);
 }
 
-int PortalStore::deleteCartLines(const std::vector<long long>& ids) {
+int PortalStore::deleteCartLines(const std::vector<long long>& ids)
+{
     std::lock_guard lock(mutex_);
     int removed = 0;
     for (long long id : ids) {
@@ -349,7 +425,8 @@ int PortalStore::deleteCartLines(const std::vector<long long>& ids) {
     return removed;
 }
 
-int PortalStore::deleteCartCompany(long long memberId, long long companyId) {
+int PortalStore::deleteCartCompany(long long memberId, long long companyId)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "DELETE FROM cart WHERE member_id = ? AND company_id = ?");
     s.bind(memberId).bind(companyId);
@@ -357,13 +434,26 @@ int PortalStore::deleteCartCompany(long long memberId, long long companyId) {
     return sqlite3_changes(db_);
 }
 
-OrderRow PortalStore::addOrder(OrderRow o) {
+OrderRow PortalStore::addOrder(OrderRow o)
+{
     std::lock_guard lock(mutex_);
-    if (o.addTime.empty()) o.addTime = nowText();
-    Stmt s(db_, "INSERT INTO orders (order_no, member_id, company_id, company_name, pay_way, order_status, paid, "
-                "finished, total_cents, shipping_cents, add_time, address, goods) VALUES ('', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(o.memberId).bind(o.companyId).bind(o.companyName).bind(o.payWay).bind(o.orderStatus).bind(o.paid ? 1 : 0)
-        .bind(o.finished ? 1 : 0).bind(o.totalCents).bind(o.shippingCents).bind(o.addTime).bind(o.address.dump())
+    if (o.addTime.empty())
+        o.addTime = nowText();
+    Stmt s(db_,
+           "INSERT INTO orders (order_no, member_id, company_id, company_name, pay_way, order_status, paid, "
+           "finished, total_cents, shipping_cents, add_time, address, goods) VALUES ('', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+           "?, ?)");
+    s.bind(o.memberId)
+        .bind(o.companyId)
+        .bind(o.companyName)
+        .bind(o.payWay)
+        .bind(o.orderStatus)
+        .bind(o.paid ? 1 : 0)
+        .bind(o.finished ? 1 : 0)
+        .bind(o.totalCents)
+        .bind(o.shippingCents)
+        .bind(o.addTime)
+        .bind(o.address.dump())
         .bind(o.goods.dump());
     s.step();
     o.id = sqlite3_last_insert_rowid(db_);
@@ -379,28 +469,37 @@ OrderRow PortalStore::addOrder(OrderRow o) {
     return o;
 }
 
-std::vector<OrderRow> PortalStore::orders(long long memberId, bool finished) {
+std::vector<OrderRow> PortalStore::orders(long long memberId, bool finished)
+{
     std::lock_guard lock(mutex_);
-    Stmt s(db_, (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE member_id = ? AND finished = ? ORDER BY id DESC").c_str());
+    Stmt s(
+        db_,
+        (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE member_id = ? AND finished = ? ORDER BY id DESC")
+            .c_str());
     s.bind(memberId).bind(finished ? 1 : 0);
     std::vector<OrderRow> out;
-    while (s.step()) out.push_back(orderFrom(s));
+    while (s.step())
+        out.push_back(orderFrom(s));
     return out;
 }
 
-std::optional<OrderRow> PortalStore::order(long long id) {
+std::optional<OrderRow> PortalStore::order(long long id)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE id = ?").c_str());
     s.bind(id);
-    if (!s.step()) return std::nullopt;
+    if (!s.step())
+        return std::nullopt;
     return orderFrom(s);
 }
 
-int PortalStore::deleteOrders(long long memberId, const std::vector<long long>& ids) {
+int PortalStore::deleteOrders(long long memberId, const std::vector<long long>& ids)
+{
     return deleteOwnRows("DELETE FROM orders WHERE member_id = ? AND id = ?", memberId, ids);
 }
 
-bool PortalStore::markPaid(long long orderId, const std::string& payWay) {
+bool PortalStore::markPaid(long long orderId, const std::string& payWay)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "UPDATE orders SET paid = 1, order_status = '2', pay_way = ? WHERE id = ?");
     s.bind(payWay).bind(orderId);
@@ -408,30 +507,35 @@ bool PortalStore::markPaid(long long orderId, const std::string& payWay) {
     return sqlite3_changes(db_) > 0;
 }
 
-void PortalStore::addEvent(const std::string& kind, const Json& args) {
+void PortalStore::addEvent(const std::string& kind, const Json& args)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "INSERT INTO events (kind, args, received) VALUES (?, ?, ?)");
     s.bind(kind).bind(args.dump(-1, ' ', false, Json::error_handler_t::replace)).bind(nowText());
     s.step();
 }
 
-Json PortalStore::events(const std::string& kind) {
+Json PortalStore::events(const std::string& kind)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "SELECT args, received FROM events WHERE kind = ? ORDER BY id");
     s.bind(kind);
     Json out = Json::array();
-    while (s.step()) out.push_back({{"args", Json::parse(s.text(0), nullptr, false)}, {"received", s.text(1)}});
+    while (s.step())
+        out.push_back({{"args", Json::parse(s.text(0), nullptr, false)}, {"received", s.text(1)}});
     return out;
 }
 
-void PortalStore::registerDevice(const std::string& token) {
+void PortalStore::registerDevice(const std::string& token)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "INSERT OR IGNORE INTO devices (token, registered) VALUES (?, ?)");
     s.bind(token).bind(nowText());
     s.step();
 }
 
-bool PortalStore::deviceKnown(const std::string& token) {
+bool PortalStore::deviceKnown(const std::string& token)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "SELECT 1 FROM devices WHERE token = ?");
     s.bind(token);
@@ -439,7 +543,8 @@ bool PortalStore::deviceKnown(const std::string& token) {
 }
 
 long long PortalStore::addDeviceMessage(const std::string& token, const std::string& content, const std::string& url,
-                                        const std::string& time) {
+                                        const std::string& time)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "INSERT INTO device_messages (token, content, url, time) VALUES (?, ?, ?, ?)");
     s.bind(token).bind(content).bind(url).bind(time.empty() ? nowText() : time);
@@ -447,7 +552,8 @@ long long PortalStore::addDeviceMessage(const std::string& token, const std::str
     return kDeviceMessageIdBase + sqlite3_last_insert_rowid(db_);
 }
 
-std::vector<Json> PortalStore::deviceMessages(const std::string& token) {
+std::vector<Json> PortalStore::deviceMessages(const std::string& token)
+{
     std::lock_guard lock(mutex_);
     Stmt s(db_, "SELECT id, content, url, time FROM device_messages WHERE token = ? ORDER BY id DESC");
     s.bind(token);

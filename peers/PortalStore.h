@@ -46,15 +46,15 @@ struct OrderRow {
     long long memberId = 0;
     long long companyId = 0;
     std::string companyName;
-    std::string payWay;         // "alipay" or "cash"
+    std::string payWay;  // "alipay" or "cash"
     std::string orderStatus;
     bool paid = false;
     bool finished = false;
     long long totalCents = 0;
     long long shippingCents = 0;
     std::string addTime;
-    Json address;               // consignee, mobile, province, city, district, address, zipcode
-    Json goods;                 // array of {goods_name, goods_attr, picture1, goods_price, goods_number, subtotal, goodsid}
+    Json address;  // consignee, mobile, province, city, district, address, zipcode
+    Json goods;  // array of {goods_name, goods_attr, picture1, goods_price, goods_number, subtotal, goodsid}
 };
 
 class PortalStore {
@@ -67,7 +67,7 @@ public:
     PortalStore(const PortalStore&) = delete;
     PortalStore& operator=(const PortalStore&) = delete;
 
-    void reset();   // back to the sample state
+    void reset();  // back to the sample state
 
     // True once after the file was created or reset, so the caller can add sample rows that need
     // the catalogue (the demo member's orders).
@@ -78,21 +78,21 @@ public:
     std::optional<Member> member(long long id);
 
     bool addFavourite(long long memberId, const std::string& subjectId, int type, const std::string& buserId,
-                      const std::string& created);   // false when already kept
-    std::vector<std::string> favourites(long long memberId, int type);   // newest first
+                      const std::string& created);  // false when already kept
+    std::vector<std::string> favourites(long long memberId, int type);  // newest first
     bool deleteFavourite(long long memberId, const std::string& subjectId, int type);
 
     void addComment(const std::string& subjectId, int type, long long memberId, const std::string& username,
                     const std::string& message, const std::string& created);
-    std::vector<Json> comments(const std::string& subjectId, int type);   // newest first
+    std::vector<Json> comments(const std::string& subjectId, int type);  // newest first
 
     long long addCartRow(const CartRow& row);
     std::vector<CartRow> cartRows(long long memberId);
-    int deleteCartLines(const std::vector<long long>& ids);   // by line id alone
+    int deleteCartLines(const std::vector<long long>& ids);  // by line id alone
     int deleteCartRows(long long memberId, const std::vector<long long>& ids);
     int deleteCartCompany(long long memberId, long long companyId);
 
-    OrderRow addOrder(OrderRow order);   // assigns id, number and time when empty
+    OrderRow addOrder(OrderRow order);  // assigns id, number and time when empty
     std::vector<OrderRow> orders(long long memberId, bool finished);
     std::optional<OrderRow> order(long long id);
     int deleteOrders(long long memberId, const std::vector<long long>& ids);
@@ -104,10 +104,10 @@ public:
     void registerDevice(const std::string& token);
     bool deviceKnown(const std::string& token);
     long long addDeviceMessage(const std::string& token, const std::string& content, const std::string& url,
-                               const std::string& time);   // time "" = now
-    std::vector<Json> deviceMessages(const std::string& token);   // newest first
+                               const std::string& time);  // time "" = now
+    std::vector<Json> deviceMessages(const std::string& token);  // newest first
 
-    void addEvent(const std::string& kind, const Json& args);   // devicebook, flowcount, msg_clickurl
+    void addEvent(const std::string& kind, const Json& args);  // devicebook, flowcount, msg_clickurl
     Json events(const std::string& kind);
 
 private:

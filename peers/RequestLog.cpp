@@ -4,11 +4,13 @@ namespace peers {
 
 // Texts may hold bytes that are not UTF-8; whoever writes the JSON out uses the replacing error
 // handler of nlohmann-json.
-nlohmann::ordered_json toJson(const RecordedRequest& r) {
-    nlohmann::ordered_json j = {{"seq", r.seq},       {"time", r.time},     {"service", r.service},
-                                {"method", r.method}, {"path", r.path},     {"target", r.target},
-                                {"query", r.query},   {"headers", r.headers}, {"body", r.body},
-                                {"on_connection", r.onConnection}};
+nlohmann::ordered_json toJson(const RecordedRequest& r)
+{
+    nlohmann::ordered_json j = {{"seq", r.seq},         {"time", r.time},
+                                {"service", r.service}, {"method", r.method},
+                                {"path", r.path},       {"target", r.target},
+                                {"query", r.query},     {"headers", r.headers},
+                                {"body", r.body},       {"on_connection", r.onConnection}};
     if (r.service == "portal") {
         j["action"] = r.action;
         j["operate"] = r.operate;
@@ -18,28 +20,34 @@ nlohmann::ordered_json toJson(const RecordedRequest& r) {
     return j;
 }
 
-long long RequestLog::add(RecordedRequest r) {
+long long RequestLog::add(RecordedRequest r)
+{
     std::lock_guard lock(mutex_);
     r.seq = nextSeq_++;
     records_.push_back(std::move(r));
     return records_.back().seq;
 }
 
-std::vector<RecordedRequest> RequestLog::since(long long seq) const {
+std::vector<RecordedRequest> RequestLog::since(long long seq) const
+{
     std::lock_guard lock(mutex_);
     std::vector<RecordedRequest> out;
     for (const auto& r : records_)
-        if (r.seq > seq) out.push_back(r);
+        if (r.seq > seq)
+            out.push_back(r);
     return out;
 }
 
-nlohmann::ordered_json RequestLog::sinceJson(long long seq) const {
+nlohmann::ordered_json RequestLog::sinceJson(long long seq) const
+{
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
-    for (const auto& r : since(seq)) out.push_back(toJson(r));
+    for (const auto& r : since(seq))
+        out.push_back(toJson(r));
     return out;
 }
 
-void RequestLog::clear() {
+void RequestLog::clear()
+{
     std::lock_guard lock(mutex_);
     records_.clear();
 }

@@ -25,7 +25,7 @@ struct PictureSpec {
     int width = 0;
     int height = 0;
     std::string caption;
-    int hue = 0;          // 0..359, the background colour
+    int hue = 0;  // 0..359, the background colour
     bool jpeg = false;
     Look look = Look::Photo;
 };
@@ -60,20 +60,20 @@ public:
     Json topicPages(const std::string& topicId) const;
 
     // Lists, whole (callers page them with page()).
-    std::vector<Json> supplyItems(const std::string& categoryId) const;   // gqlist type 0
-    std::vector<Json> demandItems(const std::string& categoryId) const;   // gqlist type 1
+    std::vector<Json> supplyItems(const std::string& categoryId) const;  // gqlist type 0
+    std::vector<Json> demandItems(const std::string& categoryId) const;  // gqlist type 1
     std::vector<Json> shopItems(const std::string& shopId, bool demands) const;
     std::vector<Json> news(const std::string& menuId) const;
-    std::vector<Json> shops(const std::string& shopMenuType) const;       // "" = all
+    std::vector<Json> shops(const std::string& shopMenuType) const;  // "" = all
     std::vector<Json> recommendedShops() const;
-    std::vector<Json> recommendedItems() const;   // gqlist ifcommend 1: supply items marked recommended
+    std::vector<Json> recommendedItems() const;  // gqlist ifcommend 1: supply items marked recommended
     // Shops of a nearby category that have a position, in one city ("" = every city); unsorted.
     std::vector<Json> nearbyShops(const std::string& lbsTypeId, const std::string& cityId = "") const;
     std::vector<Json> searchProducts(const std::string& keyword) const;
     std::vector<Json> searchShops(const std::string& keyword) const;
     std::vector<Json> sampleComments(const std::string& subjectId, int type) const;
 
-    std::optional<Json> item(const std::string& id) const;     // product, demand or news
+    std::optional<Json> item(const std::string& id) const;  // product, demand or news
     std::optional<Json> shop(const std::string& shopId) const;
     std::optional<Json> productAttributes(const std::string& goodsId) const;
 
@@ -112,8 +112,8 @@ private:
 
     std::string baseUrl_;
     Json menus_, areaTree_, adverts_, messages_;
-    Json categoryMenus_;                                   // supply_demand "menus"
-    std::map<std::string, std::vector<std::string>> leafCategories_;   // category id → leaf ids
+    Json categoryMenus_;  // supply_demand "menus"
+    std::map<std::string, std::vector<std::string>> leafCategories_;  // category id → leaf ids
     std::map<std::string, std::vector<Json>> supplyByLeaf_, demandByLeaf_, newsByMenu_;
     std::vector<Json> shops_;
     std::map<std::string, Json> itemsById_;

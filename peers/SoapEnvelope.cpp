@@ -9,28 +9,36 @@
 namespace peers {
 namespace {
 
-bool isNamed(const xmlNode* node, const char* localName, const char* ns) {
-    if (node == nullptr || node->type != XML_ELEMENT_NODE) return false;
-    if (std::strcmp(reinterpret_cast<const char*>(node->name), localName) != 0) return false;
-    if (ns == nullptr) return true;
+bool isNamed(const xmlNode* node, const char* localName, const char* ns)
+{
+    if (node == nullptr || node->type != XML_ELEMENT_NODE)
+        return false;
+    if (std::strcmp(reinterpret_cast<const char*>(node->name), localName) != 0)
+        return false;
+    if (ns == nullptr)
+        return true;
     return node->ns != nullptr && node->ns->href != nullptr &&
-           std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0;
+        std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0;
 }
 
-const xmlNode* firstElementChild(const xmlNode* node) {
+const xmlNode* firstElementChild(const xmlNode* node)
+{
     for (const xmlNode* c = node->children; c != nullptr; c = c->next)
-        if (c->type == XML_ELEMENT_NODE) return c;
+        if (c->type == XML_ELEMENT_NODE)
+            return c;
     return nullptr;
 }
 
-std::string contentOf(const xmlNode* node) {
+std::string contentOf(const xmlNode* node)
+{
     xmlChar* text = xmlNodeGetContent(node);
     std::string out = text != nullptr ? reinterpret_cast<const char*>(text) : "";
     xmlFree(text);
     return out;
 }
 
-std::string envelopeAround(const std::string& inner) {
+std::string envelopeAround(const std::string& inner)
+{
     std::string out;
     out.reserve(inner.size() + 256);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -45,14 +53,15 @@ std::string envelopeAround(const std::string& inner) {
 
 }  // namespace
 
-SoapRequest parseSoapRequest(const std::string& body) {
+SoapRequest parseSoapRequest(const std::string& body)
+{
     SoapRequest out;
     struct DocFree {
         void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
     };
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(
-        body.data(), static_cast<int>(body.size()), "request.xml", nullptr,
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(body.data(), static_cast<int>(body.size()), "request.xml",
+                                                       nullptr,
+                                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) {
         out.error = "not XML";
         return out;
@@ -64,7 +73,8 @@ SoapRequest parseSoapRequest(const std::string& body) {
     }
     const xmlNode* soapBody = nullptr;
     for (const xmlNode* c = envelope->children; c != nullptr; c = c->next)
-        if (isNamed(c, "Body", kSoapEnvelopeNs)) soapBody = c;
+        if (isNamed(c, "Body", kSoapEnvelopeNs))
+            soapBody = c;
     if (soapBody == nullptr) {
         out.error = "no soap:Body";
         return out;
@@ -79,7 +89,8 @@ SoapRequest parseSoapRequest(const std::string& body) {
     if (action->ns != nullptr && action->ns->href != nullptr)
         out.actionNs = reinterpret_cast<const char*>(action->ns->href);
     for (const xmlNode* c = action->children; c != nullptr; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE) continue;
+        if (c->type != XML_ELEMENT_NODE)
+            continue;
         if (isNamed(c, "operate", nullptr) && !out.hasOperate) {
             out.hasOperate = true;
             out.operate = contentOf(c);
@@ -91,43 +102,49 @@ SoapRequest parseSoapRequest(const std::string& body) {
     return out;
 }
 
-std::string escapeXmlText(const std::string& text) {
+std::string escapeXmlText(const std::string& text)
+{
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += ch;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += ch;
         }
     }
     return out;
 }
 
-std::string escapeXmlAttribute(const std::string& text) {
+std::string escapeXmlAttribute(const std::string& text)
+{
     std::string out;
     for (char ch : escapeXmlText(text)) {
-        if (ch == '"') out += "&quot;";
-        else out += ch;
+        if (ch == '"')
+            out += "&quot;";
+        else
+            out += ch;
     }
     return out;
 }
 
-std::string soapReplyEnvelope(const std::string& serverReplyJson, const std::string& ns) {
+std::string soapReplyEnvelope(const std::string& serverReplyJson, const std::string& ns)
+{
     return envelopeAround("<ns1:doActResponse xmlns:ns1=\"" + escapeXmlAttribute(ns) + "\"><parameters>" +
                           escapeXmlText(serverReplyJson) + "</parameters></ns1:doActResponse>");
 }
 
-std::string soapReplyWithoutMarkers(const std::string& serverReplyJson, const std::string& ns) {
+std::string soapReplyWithoutMarkers(const std::string& serverReplyJson, const std::string& ns)
+{
     return envelopeAround("<ns1:doActResponse xmlns:ns1=\"" + escapeXmlAttribute(ns) + "\"><return>" +
                           escapeXmlText(serverReplyJson) + "</return></ns1:doActResponse>");
 }
 
-std::string soapFaultEnvelope(const std::string& faultCode, const std::string& faultString) {
-    return envelopeAround("<soap:Fault><faultcode>" + escapeXmlText(faultCode) +
-                          "</faultcode><faultstring>" + escapeXmlText(faultString) +
-                          "</faultstring></soap:Fault>");
+std::string soapFaultEnvelope(const std::string& faultCode, const std::string& faultString)
+{
+    return envelopeAround("<soap:Fault><faultcode>" + escapeXmlText(faultCode) + "</faultcode><faultstring>" +
+                          escapeXmlText(faultString) + "</faultstring></soap:Fault>");
 }
 
 }  // namespace peers

@@ -10,14 +10,14 @@ inline constexpr const char* kPortalPath = "/Interface/www/soap/stdserver.php";
 inline constexpr const char* kSoapEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
 
 struct SoapRequest {
-    bool wellFormed = false;   // parsed as XML with a soap:Envelope and soap:Body
-    std::string error;         // why it was not, or why the body is unusable
-    std::string action;        // local name of the element inside soap:Body ("doAct")
-    std::string actionNs;      // its namespace (the portal's root URL)
+    bool wellFormed = false;  // parsed as XML with a soap:Envelope and soap:Body
+    std::string error;  // why it was not, or why the body is unusable
+    std::string action;  // local name of the element inside soap:Body ("doAct")
+    std::string actionNs;  // its namespace (the portal's root URL)
     bool hasOperate = false;
     std::string operate;
     bool hasArgs = false;
-    std::string args;          // the text of the `args` element, entities decoded
+    std::string args;  // the text of the `args` element, entities decoded
 };
 
 // Parses with libxml2, without network access or entity expansion.

@@ -9,9 +9,9 @@
 namespace peers {
 
 struct TlsAuthority {
-    std::string caFile;       // ca.pem: the authority's certificate
-    std::string certFile;     // server.pem
-    std::string keyFile;      // server.key
+    std::string caFile;  // ca.pem: the authority's certificate
+    std::string certFile;  // server.pem
+    std::string keyFile;  // server.key
 
     // Loads the files from `folder` or makes all of them again when any is missing or unreadable.
     static TlsAuthority loadOrCreate(const std::string& folder);

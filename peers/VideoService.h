@@ -16,7 +16,7 @@ namespace peers {
 
 class VideoService {
 public:
-    explicit VideoService(const SampleData& data) : data_(data) {}
+    explicit VideoService(const SampleData& data) : data_(data) { }
 
     struct Answer {
         std::string body;

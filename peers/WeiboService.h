@@ -39,17 +39,17 @@ namespace peers {
 struct WeiboSettings {
     std::string sinaKey = "2870112233";
     std::string sinaSecret = "peerssinasecret0000000000000000a1";
-    std::string sinaRedirect;      // full address, set by the server
+    std::string sinaRedirect;  // full address, set by the server
     std::string tencentKey = "801122334";
     std::string tencentSecret = "peerstencentsecret00000000000b2";
-    std::string tencentCallback;   // full address, set by the server
+    std::string tencentCallback;  // full address, set by the server
     std::string account = "weibo_tester";
     std::string password = "wb123456";
 };
 
 struct WeiboStatus {
-    std::string platform;   // "sina" or "tencent"
-    std::string user;       // uid or name
+    std::string platform;  // "sina" or "tencent"
+    std::string user;  // uid or name
     std::string text;
     std::size_t pictureBytes = 0;
 };
@@ -63,7 +63,7 @@ std::string oauthPercentEncode(const std::string& text);
 
 class WeiboService {
 public:
-    explicit WeiboService(WeiboSettings settings) : settings_(std::move(settings)) {}
+    explicit WeiboService(WeiboSettings settings) : settings_(std::move(settings)) { }
 
     // True when the request was one of the platforms' addresses (the answer is then set).
     bool handle(const httplib::Request& req, httplib::Response& res);
@@ -84,7 +84,7 @@ private:
     };
     struct TencentToken {
         std::string secret;
-        std::string verifier;   // request tokens: issued at authorisation
+        std::string verifier;  // request tokens: issued at authorisation
         bool access = false;
         bool expired = false;
     };
@@ -108,9 +108,9 @@ private:
 
     WeiboSettings settings_;
     mutable std::mutex mutex_;
-    std::map<std::string, Grant> sinaCodes_;               // code → redirect it was issued for
-    std::map<std::string, bool> sinaTokens_;               // token → expired
-    std::map<std::string, TencentToken> tencentTokens_;    // request and access tokens
+    std::map<std::string, Grant> sinaCodes_;  // code → redirect it was issued for
+    std::map<std::string, bool> sinaTokens_;  // token → expired
+    std::map<std::string, TencentToken> tencentTokens_;  // request and access tokens
     std::vector<WeiboStatus> statuses_;
     unsigned long long counter_ = 0;
 };

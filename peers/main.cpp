@@ -1,6 +1,6 @@
 // peers --port 0 [--tls-port 0] --data DIR [--keycode K] [--account N] [--fault TARGET=KIND[:MS]]... [--quiet]
-// Prints the port it listens on as the first line of stdout (then "tls PORT CA-FILE"), serves on 127.0.0.1 until SIGINT or
-// SIGTERM, and logs one line per request on stderr.
+// Prints the port it listens on as the first line of stdout (then "tls PORT CA-FILE"), serves on 127.0.0.1 until SIGINT
+// or SIGTERM, and logs one line per request on stderr.
 
 #include "peers/PeersServer.h"
 
@@ -13,7 +13,8 @@
 
 namespace {
 
-void usage() {
+void usage()
+{
     std::cerr << "usage: peers --port N [--tls-port N] --data DIR [--keycode K] [--account N] [--demo-password P]\n"
                  "             [--fault TARGET=KIND[:MS]]... [--quiet]\n"
                  "  the access key also comes from TRADEPORTAL_KEYCODE, the demo password from\n"
@@ -23,10 +24,13 @@ void usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     peers::PeersOptions options;
-    if (const char* k = std::getenv("TRADEPORTAL_KEYCODE"); k && *k) options.keycode = k;
-    if (const char* p = std::getenv("PEERS_DEMO_PASSWORD"); p && *p) options.demoPassword = p;
+    if (const char* k = std::getenv("TRADEPORTAL_KEYCODE"); k && *k)
+        options.keycode = k;
+    if (const char* p = std::getenv("PEERS_DEMO_PASSWORD"); p && *p)
+        options.demoPassword = p;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {

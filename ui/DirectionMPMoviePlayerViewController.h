@@ -9,7 +9,7 @@ public:
     bool shouldAutorotateToInterfaceOrientation(UIInterfaceOrientation orientation) override
     {
         return orientation == UIInterfaceOrientation::LandscapeRight ||
-               orientation == UIInterfaceOrientation::LandscapeLeft;
+            orientation == UIInterfaceOrientation::LandscapeLeft;
     }
     bool shouldAutorotate() override { return true; }
     unsigned supportedInterfaceOrientations() override { return UIInterfaceOrientationMaskLandscape; }

@@ -119,10 +119,7 @@ std::shared_ptr<UIView> FlowPagerView::dequeueReusableCell()
     return cell;
 }
 
-void FlowPagerView::queueReusableCell(std::shared_ptr<UIView> cell)
-{
-    m_reusableCells.push_back(std::move(cell));
-}
+void FlowPagerView::queueReusableCell(std::shared_ptr<UIView> cell) { m_reusableCells.push_back(std::move(cell)); }
 
 void FlowPagerView::removeCellAtIndex(long index)
 {

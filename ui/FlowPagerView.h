@@ -68,16 +68,15 @@ public:
     // a control without them is kept but not told (the members are found on the type the
     // caller passes, so pass the dots as their own class).
     std::shared_ptr<UIControl> pageControl() const { return m_pageControl; }
-    template <class Dots>
-    void setPageControl(std::shared_ptr<Dots> dots)
+    template <class Dots> void setPageControl(std::shared_ptr<Dots> dots)
     {
         m_setNumberOfPages = nullptr;
         m_setCurrentPage = nullptr;
-        if constexpr (requires(Dots& d) { d.setNumberOfPages(1L); }) {
+        if constexpr (requires(Dots & d) { d.setNumberOfPages(1L); }) {
             if (dots)
                 m_setNumberOfPages = [raw = dots.get()](long n) { raw->setNumberOfPages(n); };
         }
-        if constexpr (requires(Dots& d) { d.setCurrentPage(1L); }) {
+        if constexpr (requires(Dots & d) { d.setCurrentPage(1L); }) {
             if (dots)
                 m_setCurrentPage = [raw = dots.get()](long page) { raw->setCurrentPage(page); };
         }

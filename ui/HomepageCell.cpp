@@ -88,8 +88,8 @@ void ListThumbnailCell::setPlainBackgrounds(const std::shared_ptr<UIImage>& norm
     setStretchedRowBackgrounds(*this, normal, selected, height);
 }
 
-ListThumbnailCell::PlainItemLook ListThumbnailCell::buildPlainItemLook(UITableViewCellStyle style,
-                                                                       const std::string& reuseIdentifier, double height)
+ListThumbnailCell::PlainItemLook
+ListThumbnailCell::buildPlainItemLook(UITableViewCellStyle style, const std::string& reuseIdentifier, double height)
 {
     UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
     prepareThumbnailLoading();
@@ -101,7 +101,8 @@ ListThumbnailCell::PlainItemLook ListThumbnailCell::buildPlainItemLook(UITableVi
     addSubview(look.mark);
     auto frame = makeImageView(CGRectMake(10, 10, 80, 60), UIImage::imageNamed(ListCellPictures::kThumbnailFrame));
     addSubview(frame);
-    look.thumbnail = makeImageView(CGRectInset(frame->frame(), 2, 2), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    look.thumbnail =
+        makeImageView(CGRectInset(frame->frame(), 2, 2), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
     addSubview(look.thumbnail);
     return look;
 }
@@ -122,11 +123,13 @@ RowLabelStack ListThumbnailCell::addLabelStack(double x, const RowLabelStackLook
     stack.title = makeLabel(CGRectMake(x, look.titleY, look.titleWidth, look.titleHeight),
                             UIFont::systemFontOfSize(look.titleFontSize), UIColor::blackColor());
     addSubview(stack.title);
-    stack.subtitle = makeLabel(CGRectMake(x, CGRectGetMaxY(stack.title->frame()) + 1, look.subtitleWidth, look.subtitleHeight),
-                               UIFont::systemFontOfSize(look.subtitleFontSize), UIColor::lightGrayColor());
+    stack.subtitle =
+        makeLabel(CGRectMake(x, CGRectGetMaxY(stack.title->frame()) + 1, look.subtitleWidth, look.subtitleHeight),
+                  UIFont::systemFontOfSize(look.subtitleFontSize), UIColor::lightGrayColor());
     addSubview(stack.subtitle);
-    stack.date = makeLabel(CGRectMake(x, CGRectGetMaxY(stack.subtitle->frame()) + 1, look.subtitleWidth, look.dateHeight),
-                           stack.subtitle->font(), stack.subtitle->textColor());
+    stack.date =
+        makeLabel(CGRectMake(x, CGRectGetMaxY(stack.subtitle->frame()) + 1, look.subtitleWidth, look.dateHeight),
+                  stack.subtitle->font(), stack.subtitle->textColor());
     stack.date->setBackgroundColor(stack.subtitle->backgroundColor());
     addSubview(stack.date);
     return stack;
@@ -149,8 +152,7 @@ std::shared_ptr<UIImageView> ListThumbnailCell::makeImageView(CGRect frame, cons
 
 // --- HomepageCell -----------------------------------------------------------------------
 
-void HomepageCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style,
-                                                        const std::string& reuseIdentifier)
+void HomepageCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
     UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
     prepareThumbnailLoading();
@@ -164,8 +166,13 @@ void HomepageCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle sty
     addSubview(m_imageView);
 
     // The card's texts are smaller, and its summary and date 20 points wider than its title.
-    constexpr RowLabelStackLook card{.titleY = 5, .titleHeight = 20, .titleFontSize = 13, .subtitleWidth = 220,
-                                  .subtitleHeight = 14, .subtitleFontSize = 10, .dateHeight = 14};
+    constexpr RowLabelStackLook card{.titleY = 5,
+                                     .titleHeight = 20,
+                                     .titleFontSize = 13,
+                                     .subtitleWidth = 220,
+                                     .subtitleHeight = 14,
+                                     .subtitleFontSize = 10,
+                                     .dateHeight = 14};
     m_labels = addLabelStack(CGRectGetMaxX(m_imageView->frame()) + 10, card);
 }
 

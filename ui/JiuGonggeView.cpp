@@ -36,7 +36,8 @@ void JiuGonggeView::readOptions()
         return *it;
     };
     if (auto edge = text(JiuGonggeViewOptionsEdgeForScrollView)) {
-        const UIEdgeInsets insets = UIEdgeInsetsFromString(edge->is_string() ? edge->get<std::string>() : std::string());
+        const UIEdgeInsets insets =
+            UIEdgeInsetsFromString(edge->is_string() ? edge->get<std::string>() : std::string());
         m_paddingX = (insets.left + insets.right) / 2;
         m_paddingY = (insets.top + insets.bottom) / 2;
     }
@@ -83,7 +84,8 @@ void JiuGonggeView::reloadData()
 
     const CGRect b = bounds();
     m_scrollView = alloc<UIScrollView>();
-    m_scrollView->initWithFrame(CGRectMake(m_paddingX, m_paddingY, b.size.width - 2 * m_paddingX, b.size.height - 2 * m_paddingY));
+    m_scrollView->initWithFrame(
+        CGRectMake(m_paddingX, m_paddingY, b.size.width - 2 * m_paddingX, b.size.height - 2 * m_paddingY));
     m_scrollView->setBounces(m_scrollable);
     m_scrollView->setScrollEnabled(m_scrollable);
     m_scrollView->setAlwaysBounceHorizontal(false);

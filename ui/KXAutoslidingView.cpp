@@ -66,7 +66,8 @@ void KXAutoslidingView::reload()
         addSubview(button);
         if (!source)
             continue;
-        button->setBackgroundImage_forState(source->defaultImageForAutoslidingView_atIndex(this, i), UIControlStateNormal);
+        button->setBackgroundImage_forState(source->defaultImageForAutoslidingView_atIndex(this, i),
+                                            UIControlStateNormal);
         if (auto url = source->imageUrlForAutoslidingView_atIndex(this, i)) {
             auto operation = alloc<KXImageLoadingOperation>();
             operation->initWithObject_imageUrl_tag(self, *url, kButtonTagBase + std::int32_t(i));

@@ -19,8 +19,14 @@ class KXAutoslidingView;
 struct KXAutoslidingViewDataSource {
     virtual ~KXAutoslidingViewDataSource() = default;
     virtual std::optional<unsigned long> numberOfItemsInKXAutoslidingView(KXAutoslidingView*) { return std::nullopt; }
-    virtual std::shared_ptr<UIImage> defaultImageForAutoslidingView_atIndex(KXAutoslidingView*, long) { return nullptr; }
-    virtual std::optional<std::string> imageUrlForAutoslidingView_atIndex(KXAutoslidingView*, long) { return std::nullopt; }
+    virtual std::shared_ptr<UIImage> defaultImageForAutoslidingView_atIndex(KXAutoslidingView*, long)
+    {
+        return nullptr;
+    }
+    virtual std::optional<std::string> imageUrlForAutoslidingView_atIndex(KXAutoslidingView*, long)
+    {
+        return std::nullopt;
+    }
 };
 
 struct KXAutoslidingViewDelegate {
@@ -41,7 +47,7 @@ public:
 
     void reload();
     void animate();
-    void animationDidStart(CAAnimation*) override {}
+    void animationDidStart(CAAnimation*) override { }
     void animationDidStop_finished(CAAnimation* animation, bool finished) override;
     static void removeAllAnimations(CALayer& layer);
     void buttonClicked(UIButton* sender);

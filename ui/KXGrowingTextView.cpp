@@ -194,8 +194,7 @@ void KXGrowingTextView::buttonClicked(UIButton* button)
         if (auto d = delegate())
             d->favorateButtonDidClickInGrowingTextView(this);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -27,7 +27,7 @@ namespace {
 // application's locks (no delegate holds them) nothing is taken.
 class HeldLock {
 public:
-    explicit HeldLock(NSLock* lock) : m_lock(lock) {}
+    explicit HeldLock(NSLock* lock) : m_lock(lock) { }
     ~HeldLock() { unlock(); }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
@@ -69,10 +69,7 @@ std::uint32_t littleEndian(std::string_view b, std::size_t at, int bytes)
 
 std::atomic<long> g_loadsInFlight{0};
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -259,7 +256,8 @@ void KXImageLoadingOperation::load()
                 // cache would stand for the picture from then on.
                 const int status = request->responseStatusCode();
                 if (status >= 200 && status < 300 && image)
-                    KXCache::sharedCache()->writeData_toDirectory_withFileName(*data, KXCacheFolderCacheImages, fileName);
+                    KXCache::sharedCache()->writeData_toDirectory_withFileName(*data, KXCacheFolderCacheImages,
+                                                                               fileName);
             }
             reqLock.unlock();
         }

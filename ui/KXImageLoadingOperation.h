@@ -25,10 +25,10 @@ struct ImageLoadRequester;
 
 // What imageDidLoad receives.
 struct ImageDidLoadInfo {
-    std::int32_t tag = 0;                       // the operation's tag
-    std::shared_ptr<UIImage> image;             // the decoded picture
-    std::shared_ptr<ImageLoadRequester> object; // the requester
-    std::string savingPath;                     // the picture's file name in the image cache (a name, not a path)
+    std::int32_t tag = 0;  // the operation's tag
+    std::shared_ptr<UIImage> image;  // the decoded picture
+    std::shared_ptr<ImageLoadRequester> object;  // the requester
+    std::string savingPath;  // the picture's file name in the image cache (a name, not a path)
 };
 
 // Whoever asks for a picture.

@@ -59,7 +59,8 @@ void KXImageView::imageDidLoad(const ImageDidLoadInfo& info)
     if (auto d = delegate())
         d->kxImageView_didFinishLoadingImage(this, info.image);
     else
-        logging::debug("由于KXImageView被设置了延迟加载，此时可能需要应用对图片进行处理，所以delegate不能为空，请检查代码");
+        logging::debug(
+            "由于KXImageView被设置了延迟加载，此时可能需要应用对图片进行处理，所以delegate不能为空，请检查代码");
 }
 
 void KXImageView::setDelegate(std::weak_ptr<KXImageViewDelegate> delegate)

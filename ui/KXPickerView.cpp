@@ -70,14 +70,10 @@ void KXPickerView::initWithFrame(CGRect frame)
 double KXPickerView::rotationForOrientation(UIInterfaceOrientation orientation)
 {
     switch (orientation) {
-    case UIInterfaceOrientation::PortraitUpsideDown:
-        return -std::numbers::pi;
-    case UIInterfaceOrientation::LandscapeRight:
-        return std::numbers::pi / 2;
-    case UIInterfaceOrientation::LandscapeLeft:
-        return 3 * std::numbers::pi / 2;
-    default:
-        return 0;
+    case UIInterfaceOrientation::PortraitUpsideDown: return -std::numbers::pi;
+    case UIInterfaceOrientation::LandscapeRight: return std::numbers::pi / 2;
+    case UIInterfaceOrientation::LandscapeLeft: return 3 * std::numbers::pi / 2;
+    default: return 0;
     }
 }
 
@@ -93,7 +89,8 @@ void KXPickerView::show()
     UIView::beginAnimations_context("", nullptr);
     UIView::setAnimationCurve(UIViewAnimationCurve::EaseInOut);
     m_ivBackground->setAlpha(1);
-    for (const auto& view : {std::static_pointer_cast<UIView>(m_toolbar), std::static_pointer_cast<UIView>(m_pickerView)}) {
+    for (const auto& view :
+         {std::static_pointer_cast<UIView>(m_toolbar), std::static_pointer_cast<UIView>(m_pickerView)}) {
         CGRect frame = view->frame();
         frame.origin.y -= kSlide;
         view->setFrame(frame);

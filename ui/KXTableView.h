@@ -52,7 +52,10 @@ public:
     // reloadData also closes the footer and re-places it.
     bool shouldLoadMore() const { return m_shouldLoadMore; }
     void setShouldLoadMore(bool on) { m_shouldLoadMore = on; }
-    std::shared_ptr<KXTableViewDelegate> refreshOrLoadMoreDelegate() const { return m_refreshOrLoadMoreDelegate.lock(); }
+    std::shared_ptr<KXTableViewDelegate> refreshOrLoadMoreDelegate() const
+    {
+        return m_refreshOrLoadMoreDelegate.lock();
+    }
     void setRefreshOrLoadMoreDelegate(std::weak_ptr<KXTableViewDelegate> delegate)
     {
         m_refreshOrLoadMoreDelegate = std::move(delegate);
@@ -115,7 +118,8 @@ struct ListTablePulls {
 // The paged list of a screen: clear, without separators, `screen` its data source, delegate and
 // refresh/load-more delegate, answering `pulls`. The screen places it and adds it to its view.
 template <class Screen>
-std::shared_ptr<KXTableView> makeListTable(CGRect frame, const std::shared_ptr<Screen>& screen, ListTablePulls pulls = {})
+std::shared_ptr<KXTableView> makeListTable(CGRect frame, const std::shared_ptr<Screen>& screen,
+                                           ListTablePulls pulls = {})
 {
     auto table = alloc<KXTableView>();
     table->initWithFrame(frame);

@@ -20,7 +20,7 @@ constexpr std::string_view kFaceClose = "]";
 bool isFaceCode(const std::string& piece)
 {
     return piece.size() >= kFaceOpen.size() + kFaceClose.size() && piece.starts_with(kFaceOpen) &&
-           piece.ends_with(kFaceClose);
+        piece.ends_with(kFaceClose);
 }
 
 // The length in bytes of the UTF-8 character starting with `lead`.
@@ -136,7 +136,8 @@ std::shared_ptr<UIView> KXUIKit::returnViewForMessage_fromMe(const std::string& 
             label->setFont(font);
             label->setText(character);
             label->setBackgroundColor(UIColor::clearColor());
-            place(label, UIStringDrawing::sizeWithFont_constrainedToSize(character, font, CGSizeMake(kMaxLineWidth, 40)));
+            place(label,
+                  UIStringDrawing::sizeWithFont_constrainedToSize(character, font, CGSizeMake(kMaxLineWidth, 40)));
         }
     }
     view->setFrame(CGRectMake(15, 1, std::min(widest, kMaxLineWidth), y));

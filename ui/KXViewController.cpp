@@ -124,7 +124,8 @@ void KXViewController::hideLoadingView()
 
 void KXViewController::hideLoadingViewAutomaticallyAfterDelay(long seconds)
 {
-    performAfterDelay(selfAs<KXViewController>(), "hideLoadingView", double(seconds), &KXViewController::hideLoadingView);
+    performAfterDelay(selfAs<KXViewController>(), "hideLoadingView", double(seconds),
+                      &KXViewController::hideLoadingView);
 }
 
 void KXViewController::showNotice(const std::string& text)
@@ -150,7 +151,8 @@ void KXViewController::showLoadingFailed(const Value& userInfo)
     const std::string cancelled = KXDataCenter::failureMessageForCode(int(HttpFailureKind::RequestCancelled));
     // A screen whose view never loaded has nothing to say it over; a cancelled request only ends
     // its wait.
-    if (!isViewLoaded() || (userInfo.is_object() && userInfo.contains("error") && userInfo["error"] == Value(cancelled))) {
+    if (!isViewLoaded() ||
+        (userInfo.is_object() && userInfo.contains("error") && userInfo["error"] == Value(cancelled))) {
         hideLoadingView();
         return;
     }

@@ -51,9 +51,9 @@ public:
 
     // Hooks every screen fills in: its navigation bar, an on-demand fetch, a
     // refresh of its own views.
-    virtual void setNavigationItem() {}
-    virtual void sendRequest() {}
-    virtual void reloadData() {}
+    virtual void setNavigationItem() { }
+    virtual void sendRequest() { }
+    virtual void reloadData() { }
 
     // The back button's action: drops pending delayed work and every callback
     // into the screen, tells the opener, then pops (animated).

@@ -19,9 +19,10 @@ namespace {
 // opened the composer and lives as long as the composer does.
 class ComposerDelegate : public MFMailComposeViewControllerDelegate, public MFMessageComposeViewControllerDelegate {
 public:
-    explicit ComposerDelegate(std::weak_ptr<UIViewController> screen) : m_screen(std::move(screen)) {}
+    explicit ComposerDelegate(std::weak_ptr<UIViewController> screen) : m_screen(std::move(screen)) { }
 
-    void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* controller, MFMailComposeResult result,
+    void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* controller,
+                                                         MFMailComposeResult result,
                                                          const std::optional<ServiceError>&) override
     {
         if (auto screen = m_screen.lock())
@@ -93,8 +94,8 @@ void showMailPickerTo_withSubject_content_mimeType_fileName_data(
     const std::optional<std::string>& fileName, const std::optional<std::string>& data)
 {
     if (MFMailComposeViewController::canSendMail())
-        displayComposerSheetTo_withSubject_content_mimeType_fileName_data(screen, recipients, subject, content, mimeType,
-                                                                          fileName, data);
+        displayComposerSheetTo_withSubject_content_mimeType_fileName_data(screen, recipients, subject, content,
+                                                                          mimeType, fileName, data);
     else
         launchMailAppOnDeviceTo_withSubject_content(recipients, subject, content);
 }
@@ -123,8 +124,9 @@ std::string mailtoURL(const Value& recipients, const std::optional<std::string>&
     std::vector<std::string> encoded;
     for (const auto& r : recipientsOf(recipients))
         encoded.push_back(text::percentEncodeComponent(r));
-    return "mailto:" + text::join(encoded, ",") + "?subject=" + text::percentEncodeComponent(subjectOrDefault(subject)) +
-           "&body=" + text::percentEncodeComponent(content.value_or(""));
+    return "mailto:" + text::join(encoded, ",") +
+        "?subject=" + text::percentEncodeComponent(subjectOrDefault(subject)) +
+        "&body=" + text::percentEncodeComponent(content.value_or(""));
 }
 
 void launchMailAppOnDeviceTo_withSubject_content(const Value& recipients, const std::optional<std::string>& subject,

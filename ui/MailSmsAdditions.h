@@ -38,7 +38,8 @@ std::string mailtoURL(const Value& recipients, const std::optional<std::string>&
                       const std::optional<std::string>& content);
 
 void mailComposeController_didFinishWithResult_error(const std::shared_ptr<UIViewController>& screen,
-                                                     MFMailComposeViewController* controller, MFMailComposeResult result);
+                                                     MFMailComposeViewController* controller,
+                                                     MFMailComposeResult result);
 
 // The text-message composer when the phone can send text messages, else an alert saying why.
 void showSMSPickerTo_withContent(const std::shared_ptr<UIViewController>& screen, const Value& recipients,

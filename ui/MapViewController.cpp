@@ -107,7 +107,7 @@ std::string MapViewController::geocodingURL(const std::string& address)
     // The address is the shop's own text: encoded as one value, so "&" or "#" in
     // it cannot add or cut query parameters.
     return settings::mapServiceURL() + "/maps/api/geocode/json?address=" + text::percentEncodeComponent(address) +
-           "&sensor=true&language=zh-CN";
+        "&sensor=true&language=zh-CN";
 }
 
 void MapViewController::search()
@@ -124,10 +124,7 @@ std::string MapViewController::directionsURL() const
     return WebViewController::directionsURL(from, m_title);
 }
 
-void MapViewController::showWay(UIButton*)
-{
-    UIApplication::sharedApplication()->openURL(directionsURL());
-}
+void MapViewController::showWay(UIButton*) { UIApplication::sharedApplication()->openURL(directionsURL()); }
 
 void MapViewController::back()
 {

@@ -25,10 +25,9 @@ void ProductCell::initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle s
                        UIColor::lightGrayColor());
     m_lRMB->setText("¥");
     addSubview(m_lRMB);
-    m_lPrice = makeLabel(CGRectMake(m_lSubtitle->frame().origin.x + m_lRMB->frame().size.width,
-                                    m_lRMB->frame().origin.y, 150, 14),
-                         UIFont::fontWithName_size("Helvetica-Bold", 11),
-                         UIColor::colorWithRed_green_blue_alpha(243.0 / 255, 0, 0, 1));
+    m_lPrice = makeLabel(
+        CGRectMake(m_lSubtitle->frame().origin.x + m_lRMB->frame().size.width, m_lRMB->frame().origin.y, 150, 14),
+        UIFont::fontWithName_size("Helvetica-Bold", 11), UIColor::colorWithRed_green_blue_alpha(243.0 / 255, 0, 0, 1));
     m_lPrice->setOpaque(true);
     addSubview(m_lPrice);
 }
@@ -50,7 +49,8 @@ void ProductCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, cons
     m_lPrice = makeLabel(CGRectMake(CGRectGetMaxX(priceIcon->frame()) + 2, y, 93, 17.5), UIFont::systemFontOfSize(12),
                          UIColor::lightGrayColor());
     addSubview(m_lPrice);
-    auto favouriteIcon = makeImageView(CGRectMake(CGRectGetMaxX(m_lPrice->frame()) - 8, y, 0, 0), UIImage::imageNamed("收藏"));
+    auto favouriteIcon =
+        makeImageView(CGRectMake(CGRectGetMaxX(m_lPrice->frame()) - 8, y, 0, 0), UIImage::imageNamed("收藏"));
     addSubview(favouriteIcon);
     m_lCountOfFavorater = makeLabel(CGRectMake(CGRectGetMaxX(favouriteIcon->frame()) + 2, y, 100, 17.5),
                                     m_lPrice->font(), m_lPrice->textColor());

@@ -192,8 +192,8 @@ void PullRefreshHeaderView::refreshLastUpdatedDate()
     auto d = delegate();
     if (!d)
         return;
-    m_lastUpdatedLabel->setText(
-        text::format("%@: %@", localized("上次刷新"), date::formatChinese(d->pullStatusViewDataSourceLastUpdated(this))));
+    m_lastUpdatedLabel->setText(text::format("%@: %@", localized("上次刷新"),
+                                             date::formatChinese(d->pullStatusViewDataSourceLastUpdated(this))));
 }
 
 double PullRefreshHeaderView::pulledDistance(UIScrollView* scrollView) const { return -scrollView->contentOffset().y; }
@@ -201,12 +201,9 @@ double PullRefreshHeaderView::pulledDistance(UIScrollView* scrollView) const { r
 std::string PullRefreshHeaderView::textForState(PullState state) const
 {
     switch (state) {
-    case PullState::Pulling:
-        return localized("松开即可刷新...");
-    case PullState::Loading:
-        return localized("正在加载...");
-    case PullState::Normal:
-        break;
+    case PullState::Pulling: return localized("松开即可刷新...");
+    case PullState::Loading: return localized("正在加载...");
+    case PullState::Normal: break;
     }
     return localized("继续下拉可以刷新...");
 }
@@ -261,12 +258,9 @@ double LoadMoreFooterView::pulledDistance(UIScrollView* scrollView) const
 std::string LoadMoreFooterView::textForState(PullState state) const
 {
     switch (state) {
-    case PullState::Pulling:
-        return localized("上拉加载更多...");
-    case PullState::Loading:
-        return localized("正在加载...");
-    case PullState::Normal:
-        break;
+    case PullState::Pulling: return localized("上拉加载更多...");
+    case PullState::Loading: return localized("正在加载...");
+    case PullState::Normal: break;
     }
     return localized("上拉可以加载更多...");
 }

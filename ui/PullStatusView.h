@@ -36,7 +36,11 @@ class PullArrowView : public UIView {
 public:
     void initWithFrame(CGRect frame) override;
     bool pointsUp() const { return m_up; }
-    void setPointsUp(bool up) { m_up = up; setNeedsDisplay(); }
+    void setPointsUp(bool up)
+    {
+        m_up = up;
+        setNeedsDisplay();
+    }
     void drawRect(CGRect rect) override;
     bool addDrawingState(DrawingState& state) const override;
 

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr unsigned kAllMargins = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
-                                 UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin;
+    UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin;
 constexpr unsigned kFillSize = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
 
 // A fade-out finishing after the board was shown again must not take it away.
@@ -73,8 +73,8 @@ void QLoadingView::initWithFrame(CGRect frame)
 
 void QLoadingView::showInView_image_info_animated_modeled_autoHide(const std::shared_ptr<UIView>& view,
                                                                    std::shared_ptr<UIImage> image,
-                                                                   const std::string& info, bool animated,
-                                                                   bool modeled, bool autoHide)
+                                                                   const std::string& info, bool animated, bool modeled,
+                                                                   bool autoHide)
 {
     auto board = shareInstance();
     ++s_showGeneration;
@@ -127,7 +127,8 @@ void QLoadingView::hideWithAnimate()
     std::weak_ptr<QLoadingView> weak = selfAs<QLoadingView>();
     UIView::performWithoutAnimation([this] { setAlpha(1); });
     UIView::animateWithDuration_delay_options_animations_completion(
-        kFadeDuration, 0, UIViewAnimationOptionCurveLinear, [this] { setAlpha(0); }, [weak, generation](bool) {
+        kFadeDuration, 0, UIViewAnimationOptionCurveLinear, [this] { setAlpha(0); },
+        [weak, generation](bool) {
             auto board = weak.lock();
             if (board && generation == s_showGeneration)
                 board->removeFromSuperview();

@@ -30,7 +30,8 @@ double height(const std::string& text, const UIFont& font, double width, NSLineB
 {
     // The measure lays out as many whole lines as the height holds.
     const double lines = UIStringDrawing::sizeWithFont(" ", font).height * kMaxLines;
-    return UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(excerpt(text), font, CGSizeMake(width, lines), mode)
+    return UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(excerpt(text), font, CGSizeMake(width, lines),
+                                                                         mode)
         .height;
 }
 

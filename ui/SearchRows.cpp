@@ -24,8 +24,9 @@ std::shared_ptr<UITableViewCell> keywordCell(UITableView& table, const NSIndexPa
         auto button = UIButton::buttonWithType(UIButtonType::Custom);
         button->setFrame(CGRectMake(0, 0, picture ? picture->size().width : 0, picture ? picture->size().height : 0));
         button->setBackgroundImage_forState(picture, UIControlStateNormal);
-        button->addHandler_forControlEvents([deleteTapped](UIControl* sender) { deleteTapped(dynamic_cast<UIButton*>(sender)); },
-                                            UIControlEventTouchUpInside);
+        button->addHandler_forControlEvents(
+            [deleteTapped](UIControl* sender) { deleteTapped(dynamic_cast<UIButton*>(sender)); },
+            UIControlEventTouchUpInside);
         cell->setAccessoryView(button);
     }
     if (auto accessory = cell->accessoryView())
@@ -56,7 +57,8 @@ std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& rec
             shopCell->lAddress()->setText("");
         cell = shopCell;
     } else {
-        auto productCell = std::dynamic_pointer_cast<ProductCell>(table.dequeueReusableCellWithIdentifier("supplyCell"));
+        auto productCell =
+            std::dynamic_pointer_cast<ProductCell>(table.dequeueReusableCellWithIdentifier("supplyCell"));
         if (!productCell) {
             productCell = alloc<ProductCell>();
             if (plainLook)

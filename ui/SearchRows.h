@@ -22,7 +22,8 @@ std::shared_ptr<UITableViewCell> keywordCell(UITableView& table, const NSIndexPa
 // A result row: a shop row ("shopCell") for a ShopRecord or a product row ("supplyCell") for an
 // ItemRecord, on a clear background; in the card look, or with `plainLook` in the plain look (the
 // product row with its favourite count). A shop row shows name and phone, never the address.
-std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& record, bool shops, bool plainLook = false);
+std::shared_ptr<UITableViewCell> resultCell(UITableView& table, const Value& record, bool shops,
+                                            bool plainLook = false);
 
 // Every label directly inside the results table shows "没有搜索结果" when `noResults`, else " ".
 void showResultLabel(UITableView* results, bool noResults);

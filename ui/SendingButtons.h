@@ -34,7 +34,7 @@ public:
         {
         }
         Button(const std::shared_ptr<UIBarButtonItem>& item);
-        explicit Button(std::function<void(bool enabled)> setEnabled) : m_setEnabled(std::move(setEnabled)) {}
+        explicit Button(std::function<void(bool enabled)> setEnabled) : m_setEnabled(std::move(setEnabled)) { }
         void setEnabled(bool enabled) const
         {
             if (m_setEnabled)

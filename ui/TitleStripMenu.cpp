@@ -78,9 +78,8 @@ void TitleStripMenu::rebuildButtons(const std::function<void(UIButton&)>& styleB
 
 void TitleStripMenu::reloadData()
 {
-    rebuildButtons([this](UIButton& button) {
-        button.setBackgroundImage_forState(m_selectedImage, UIControlStateSelected);
-    });
+    rebuildButtons(
+        [this](UIButton& button) { button.setBackgroundImage_forState(m_selectedImage, UIControlStateSelected); });
 }
 
 void TitleStripMenu::setSelectedIndex_animated(long index, bool animated)
@@ -115,8 +114,7 @@ void TitleStripMenu::buttonTapped(UIButton* button)
     const double half = frame().size.width / 2;
     const double centreX = button->center().x;
     const double x = centreX < half ? 0 : centreX - half;
-    UIView::animateWithDuration_animations(kSelectionAnimationDuration,
-                                           [this, x] { setContentOffset({x, 0}); });
+    UIView::animateWithDuration_animations(kSelectionAnimationDuration, [this, x] { setContentOffset({x, 0}); });
 
     tellDelegate(button);
 }

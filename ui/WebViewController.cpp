@@ -71,7 +71,8 @@ WebViewController::~WebViewController()
     stopAndDetachLocationManager(m_locationManager);
 }
 
-void WebViewController::initWithTitle_website_pathable(const std::string& title, const std::string& website, bool pathable)
+void WebViewController::initWithTitle_website_pathable(const std::string& title, const std::string& website,
+                                                       bool pathable)
 {
     init();
     setTitle(title);
@@ -81,7 +82,8 @@ void WebViewController::initWithTitle_website_pathable(const std::string& title,
     if (pathable) {
         m_locationManager = alloc<CLLocationManager>();
         m_locationManager->init();
-        m_locationManager->setDelegate(std::static_pointer_cast<CLLocationManagerDelegate>(selfAs<WebViewController>()));
+        m_locationManager->setDelegate(
+            std::static_pointer_cast<CLLocationManagerDelegate>(selfAs<WebViewController>()));
         m_locationManager->setDesiredAccuracy(kCLLocationAccuracyBestForNavigation);
         m_locationManager->setDistanceFilter(10);
         if (CLLocationManager::locationServicesEnabled())
@@ -140,7 +142,6 @@ void WebViewController::viewDidLoad()
         return;  // the directions page loads on the first position fix
     m_webView->loadRequest(NSURLRequest::requestWithURL(addressForWebsite(m_website)));
 }
-
 
 void WebViewController::back()
 {

@@ -426,8 +426,7 @@ int childFrames()
     if (!client.waitUntilShown())
         return 1;
     const int frames = benchsupport::iterations(300);
-    std::printf("home %.4f\n",
-                medianMilliseconds(frames, [&] { client.headless().renderWholeFrame(); }));
+    std::printf("home %.4f\n", medianMilliseconds(frames, [&] { client.headless().renderWholeFrame(); }));
     return 0;
 }
 
@@ -498,8 +497,8 @@ int childScroll()
         while (monotonicSeconds() < end) {
             turn(0.05);
             const bool busy = table->isDecelerating() || table->isDragging() || CALayer::runningAnimationCount() > 0 ||
-                              RunLoop::main().postedCount() > 0 || HttpRequest::unfinishedCount() > 0 ||
-                              KXImageLoadingOperation::loadsInFlight() > 0;
+                RunLoop::main().postedCount() > 0 || HttpRequest::unfinishedCount() > 0 ||
+                KXImageLoadingOperation::loadsInFlight() > 0;
             if (busy)
                 quietSince = monotonicSeconds();
             else if (monotonicSeconds() - quietSince > 0.3)
@@ -555,7 +554,7 @@ int childMemory(bool window)
     const fs::path shots = freshFolder("client-bench-shots");
     auto home = tour("home.tour"), tabs = tour("tabs.tour");
     const bool walked = home && tabs && client.run(*home, shots.string()) && client.run("back\nexpect 首页\n") &&
-                        client.run(*tabs, shots.string());
+        client.run(*tabs, shots.string());
     std::error_code ec;
     fs::remove_all(shots, ec);
     if (!walked)
@@ -577,7 +576,9 @@ int childMemory(bool window)
 // --- the figures ---------------------------------------------------------------------------------
 
 struct Peers {
-    Peers(const std::string& program) : data(freshFolder("client-bench-peers")), process({program, "--port", "0", "--data", data.string(), "--quiet"}, {})
+    Peers(const std::string& program)
+        : data(freshFolder("client-bench-peers")),
+          process({program, "--port", "0", "--data", data.string(), "--quiet"}, {})
     {
         if (auto line = process.readLine())
             port = std::atoi(line->c_str());
@@ -683,8 +684,8 @@ std::vector<std::string> neededLibraries(const std::string& path)
         if (dynamic.sh_type != SHT_DYNAMIC)
             continue;
         const Elf64_Shdr strings = section(dynamic.sh_link);
-        for (std::size_t at = dynamic.sh_offset; at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size &&
-                                                  at + sizeof(Elf64_Dyn) <= elf.size();
+        for (std::size_t at = dynamic.sh_offset;
+             at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size && at + sizeof(Elf64_Dyn) <= elf.size();
              at += sizeof(Elf64_Dyn)) {
             Elf64_Dyn entry;
             std::memcpy(&entry, elf.data() + at, sizeof entry);
@@ -736,8 +737,9 @@ void launchFigures(const std::map<std::string, std::string>& env)
     const double floor = median(floorFirst);
     std::printf("  (%zu launches, %zu of the floor: %zu libraries, %.1f ms, %.1f to %.1f ms)\n", first.size(),
                 floorFirst.size(), clientLibraries.size(), floor, floorLow, floorHigh);
-    std::printf("  (launch to first frame, whole process: %.1f ms, %.1f to %.1f ms; to captions: %.1f ms, %.1f to %.1f ms)\n",
-                median(first), firstLow, firstHigh, median(captions), captionsLow, captionsHigh);
+    std::printf(
+        "  (launch to first frame, whole process: %.1f ms, %.1f to %.1f ms; to captions: %.1f ms, %.1f to %.1f ms)\n",
+        median(first), firstLow, firstHigh, median(captions), captionsLow, captionsHigh);
     benchsupport::figure("launch to first frame ÷ floor (whole process, headless, from spawn; the floor: an empty "
                          "program linked to the client's libraries, spawned the same way)",
                          median(first) / floor, "×", 1.4);
@@ -748,10 +750,7 @@ void launchFigures(const std::map<std::string, std::string>& env)
 
 // The --benchmark_filter of the run: a figure is taken when its name in the list at the top matches.
 std::optional<std::regex> g_filter;
-bool wanted(const std::string& name)
-{
-    return !g_filter || std::regex_search(name, *g_filter);
-}
+bool wanted(const std::string& name) { return !g_filter || std::regex_search(name, *g_filter); }
 
 int measure(const std::string& self)
 {
@@ -805,14 +804,15 @@ int measure(const std::string& self)
         host_testing::Xvfb xserver;
         if (auto windowed = windowEnv(xserver)) {
             auto scroll = runChild(self, "scroll", *windowed);
-            std::printf("  (%.0f frames reached the window over %.0f pages loaded)\n", scroll.count("frames") ? scroll["frames"] : 0.0,
-                        scroll.count("pages") ? scroll["pages"] : 0.0);
+            std::printf("  (%.0f frames reached the window over %.0f pages loaded)\n",
+                        scroll.count("frames") ? scroll["frames"] : 0.0, scroll.count("pages") ? scroll["pages"] : 0.0);
             figure("flicking the shops list through its page loads in the window (Xvfb): main thread's processor time "
                    "per frame presented, median (run-loop turns with timers, replies and input, layout, drawing, "
                    "presenting)",
                    scroll, "frame", "ms", 1.2, 3);
             if (scroll.count("partial"))
-                benchsupport::figureAtLeast("of those frames, drawn in part (not the whole window)", scroll["partial"], "%", 90);
+                benchsupport::figureAtLeast("of those frames, drawn in part (not the whole window)", scroll["partial"],
+                                            "%", 90);
             else
                 benchsupport::missingFigure("of those frames, drawn in part", "could not be measured");
         }

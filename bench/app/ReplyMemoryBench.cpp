@@ -137,7 +137,8 @@ void BM_PeakMemoryForAHundredThousandShops(benchmark::State& state)
     if (!std::getenv("TRADEPORTAL_LOG_LEVEL"))
         logging::setMinimumLevel(LogLevel::Error);
     std::random_device rd;
-    const fs::path root = fs::temp_directory_path() / ("reply-memory-bench-" + std::to_string(rd()) + std::to_string(rd()));
+    const fs::path root =
+        fs::temp_directory_path() / ("reply-memory-bench-" + std::to_string(rd()) + std::to_string(rd()));
     fs::create_directories(root / "home");
     PeersProcess peers(root / "peers");
     if (!peers.port()) {
@@ -166,10 +167,10 @@ void BM_PeakMemoryForAHundredThousandShops(benchmark::State& state)
         };
         // The shops tab with its first page, the launch cover gone, everything settled.
         const bool shown = driver.waitFor([&] { return !app->menus().empty(); }, 20) &&
-                           driver.waitFor([&] { return !app->defaultiMageView(); }, 20) &&
-                           driver.tap(host::ViewQuery::withTag(SplashView::kButtonTagBase + 3)) &&
-                           driver.waitFor([&] { return shopsTab()->dataSourceForShops().size() > 0; }, 20) &&
-                           driver.settleWithRequests(20, 0.5);
+            driver.waitFor([&] { return !app->defaultiMageView(); }, 20) &&
+            driver.tap(host::ViewQuery::withTag(SplashView::kButtonTagBase + 3)) &&
+            driver.waitFor([&] { return shopsTab()->dataSourceForShops().size() > 0; }, 20) &&
+            driver.settleWithRequests(20, 0.5);
         const bool faulted = shown && sendShopsFromAnotherProcess(peers.port(), shops);
         before = double(statusBytes("VmRSS:"));
         resetPeak();
@@ -209,8 +210,9 @@ int sendShops(int port, int count)
 {
     const std::string answer = shopsAnswer(count, "http://127.0.0.1:" + std::to_string(port));
     httplib::Client control("127.0.0.1", port);
-    const nlohmann::json fault = {{"target", "shopinfo"}, {"kind", "reply"},  {"status", 200},
-                                  {"times", 1},           {"body", answer},  {"content_type", "text/xml; charset=utf-8"}};
+    const nlohmann::json fault = {{"target", "shopinfo"}, {"kind", "reply"},
+                                  {"status", 200},        {"times", 1},
+                                  {"body", answer},       {"content_type", "text/xml; charset=utf-8"}};
     auto result = control.Post("/_peers/faults", fault.dump(), "application/json");
     return result && result->status / 100 == 2 ? 0 : 1;
 }

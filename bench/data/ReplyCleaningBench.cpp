@@ -19,8 +19,9 @@ void BM_Build1000Envelopes(benchmark::State& state)
     for (auto _ : state) {
         auto centre = std::make_shared<DataCenter>();
         centre->init(std::make_shared<FakeTransport>());
-        Value args = Value{{"AccountID", "450"}, {"keycode", "abcdEFGH12345678"}, {"ver", "2.0.2"}, {"os", "ios"},
-                           {"keyword", "龙井 <特级> & 茶"}, {"type", "1"}, {"page", "1"}};
+        Value args = Value{{"AccountID", "450"}, {"keycode", "abcdEFGH12345678"}, {"ver", "2.0.2"},
+                           {"os", "ios"},        {"keyword", "龙井 <特级> & 茶"}, {"type", "1"},
+                           {"page", "1"}};
         for (int i = 0; i < 1000; ++i)
             centre->sendOperation("searchs", args);
         benchmark::DoNotOptimize(centre->networkQueue()->waitingCount());

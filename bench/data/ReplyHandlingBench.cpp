@@ -56,15 +56,19 @@ std::string makeAnswer(std::size_t bytes, std::size_t noteBytes = 2)
     std::string escaped;
     escaped.reserve(text.size() + text.size() / 8);
     for (char c : text) {
-        if (c == '&') escaped += "&amp;";
-        else if (c == '<') escaped += "&lt;";
-        else if (c == '>') escaped += "&gt;";
-        else escaped += c;
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><ns1:doActResponse "
-           "xmlns:ns1=\"urn:portal\"><parameters>" + escaped +
-           "</parameters></ns1:doActResponse></soap:Body></soap:Envelope>";
+           "xmlns:ns1=\"urn:portal\"><parameters>" +
+        escaped + "</parameters></ns1:doActResponse></soap:Body></soap:Envelope>";
 }
 
 // The answers by size. kLargest stands for the largest answer the client decodes: as many rows as
@@ -207,8 +211,7 @@ void BM_CutAndEntities(benchmark::State& state)
 BENCHMARK(BM_CutAndEntities)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 // Seconds per run of `work` over `runs` runs.
-template <typename Work>
-double secondsPerRun(int runs, Work&& work)
+template <typename Work> double secondsPerRun(int runs, Work&& work)
 {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < runs; ++i)

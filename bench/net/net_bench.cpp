@@ -103,7 +103,7 @@ public:
     {
         long status = 0;
         return curl_easy_perform(m_easy) == CURLE_OK &&
-               curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+            curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
     }
 
 private:
@@ -151,8 +151,7 @@ private:
 };
 
 // Seconds per request over one round; negative when a request failed.
-template <typename Way>
-double round(Way& way)
+template <typename Way> double round(Way& way)
 {
     const auto start = Clock::now();
     for (int i = 0; i < kRequestsPerRound; ++i)

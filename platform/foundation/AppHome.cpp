@@ -14,7 +14,7 @@ std::string folder(const std::string& path)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 std::string root()
 {
@@ -31,4 +31,4 @@ std::string library() { return folder(files::joinPath(root(), "Library")); }
 std::string caches() { return folder(files::joinPath(library(), "Caches")); }
 std::string tmp() { return folder(files::joinPath(root(), "tmp")); }
 
-} // namespace appHome
+}  // namespace appHome

@@ -12,9 +12,9 @@
 namespace appHome {
 
 std::string root();
-std::string documents(); // <home>/Documents
-std::string library();   // <home>/Library
-std::string caches();    // <home>/Library/Caches
-std::string tmp();       // <home>/tmp
+std::string documents();  // <home>/Documents
+std::string library();  // <home>/Library
+std::string caches();  // <home>/Library/Caches
+std::string tmp();  // <home>/tmp
 
-} // namespace appHome
+}  // namespace appHome

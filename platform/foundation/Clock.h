@@ -23,7 +23,7 @@ public:
 
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(double start = 1000.0) : m_now(start) {}
+    explicit ManualClock(double start = 1000.0) : m_now(start) { }
     double now() const override { return m_now.load(); }
     bool isManual() const override { return true; }
     // Only the run loop's advanceBy should call this while timers are pending,

@@ -51,7 +51,7 @@ std::optional<std::time_t> makeLocal(int year, int month, int day, int hour, int
     return t;
 }
 
-} // namespace
+}  // namespace
 
 std::string formatStandard(std::time_t t) { return formatWith(t, "%Y-%m-%d %H:%M:%S"); }
 std::string formatCompact(std::time_t t) { return formatWith(t, "%Y%m%d%H%M%S"); }
@@ -79,4 +79,4 @@ std::optional<std::time_t> parseCompact(std::string_view s)
     return makeLocal(y, mo, d, h, mi, se);
 }
 
-} // namespace date
+}  // namespace date

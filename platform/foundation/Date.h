@@ -20,4 +20,4 @@ std::string formatChinese(std::time_t t);
 std::optional<std::time_t> parseStandard(std::string_view text);
 std::optional<std::time_t> parseCompact(std::string_view text);
 
-} // namespace date
+}  // namespace date

@@ -66,7 +66,7 @@ void walkInto(const std::string& folder, std::vector<std::string>& out)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> walk(const std::string& folder)
 {
@@ -148,12 +148,9 @@ bool writeFailed(const std::string& path, int error)
     return false;
 }
 
-bool isTemporaryLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isTemporaryLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-} // namespace
+}  // namespace
 
 bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode)
 {
@@ -231,7 +228,7 @@ void setWriteFailure(WriteFailure failure)
     writeFailure() = std::move(failure);
 }
 
-} // namespace testing
+}  // namespace testing
 
 std::optional<std::string> readWhole(const std::string& path)
 {
@@ -302,4 +299,4 @@ std::string childPath(std::string_view folder, std::string_view name)
     return joinPath(folder, encodePathComponent(name));
 }
 
-} // namespace files
+}  // namespace files

@@ -73,6 +73,6 @@ void setWriteStepHook(WriteStepHook hook);
 using WriteFailure = std::function<int(const std::string& path)>;
 void setWriteFailure(WriteFailure failure);
 
-} // namespace testing
+}  // namespace testing
 
-} // namespace files
+}  // namespace files

@@ -14,8 +14,8 @@ long long FormatArg::integer() const
     case Kind::Integer: return m_integer;
     case Kind::Unsigned:
         return m_unsigned > static_cast<unsigned long long>(std::numeric_limits<long long>::max())
-                   ? std::numeric_limits<long long>::max()
-                   : static_cast<long long>(m_unsigned);
+            ? std::numeric_limits<long long>::max()
+            : static_cast<long long>(m_unsigned);
     case Kind::Real: return value::integerValue(Value(m_real));
     case Kind::Text: return value::integerValue(m_text);
     case Kind::Json: return value::integerValue(*m_value);
@@ -57,8 +57,7 @@ std::string FormatArg::describe() const
 namespace {
 
 // printf with one argument, into a std::string.
-template <typename T>
-std::string printfOne(const std::string& spec, T arg)
+template <typename T> std::string printfOne(const std::string& spec, T arg)
 {
     char small[128];
     int n = std::snprintf(small, sizeof small, spec.c_str(), arg);
@@ -72,7 +71,7 @@ std::string printfOne(const std::string& spec, T arg)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string formatArgs(std::string_view fmt, std::span<const FormatArg> args)
 {
@@ -114,9 +113,7 @@ std::string formatArgs(std::string_view fmt, std::span<const FormatArg> args)
         std::string head = "%" + flags + width + (hasPrecision ? "." + precision : std::string());
         const FormatArg* arg = next < args.size() ? &args[next] : nullptr;
         switch (conv) {
-        case '%':
-            out += '%';
-            break;
+        case '%': out += '%'; break;
         case '@':
             if (arg) {
                 out += arg->describe();
@@ -166,12 +163,10 @@ std::string formatArgs(std::string_view fmt, std::span<const FormatArg> args)
                 ++next;
             }
             break;
-        default:
-            out.append(fmt.substr(start, i - start));
-            break;
+        default: out.append(fmt.substr(start, i - start)); break;
         }
     }
     return out;
 }
 
-} // namespace text
+}  // namespace text

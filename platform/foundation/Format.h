@@ -34,21 +34,18 @@ class FormatArg {
 public:
     enum class Kind { Integer, Unsigned, Real, Text, Json };
 
-    FormatArg(const Value& v) : m_kind(Kind::Json), m_value(&v) {}
-    FormatArg(std::string_view s) : m_kind(Kind::Text), m_text(s) {}
-    FormatArg(const std::string& s) : m_kind(Kind::Text), m_text(s) {}
-    FormatArg(const char* s) : m_kind(Kind::Text), m_text(s ? std::string_view(s) : std::string_view("(null)")) {}
-    FormatArg(double d) : m_kind(Kind::Real), m_real(d) {}
-    template <std::signed_integral T>
-    FormatArg(T i) : m_kind(Kind::Integer), m_integer(i) {}
-    template <std::unsigned_integral T>
-    FormatArg(T u) : m_kind(Kind::Unsigned), m_unsigned(u) {}
+    FormatArg(const Value& v) : m_kind(Kind::Json), m_value(&v) { }
+    FormatArg(std::string_view s) : m_kind(Kind::Text), m_text(s) { }
+    FormatArg(const std::string& s) : m_kind(Kind::Text), m_text(s) { }
+    FormatArg(const char* s) : m_kind(Kind::Text), m_text(s ? std::string_view(s) : std::string_view("(null)")) { }
+    FormatArg(double d) : m_kind(Kind::Real), m_real(d) { }
+    template <std::signed_integral T> FormatArg(T i) : m_kind(Kind::Integer), m_integer(i) { }
+    template <std::unsigned_integral T> FormatArg(T u) : m_kind(Kind::Unsigned), m_unsigned(u) { }
     // Anything else a Value can be made from (nullptr, nlohmann::json, a
     // container) is converted into a Value the argument keeps.
     template <typename T>
-        requires(!std::is_arithmetic_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
-                 !std::is_same_v<T, Value> && std::is_constructible_v<Value, const T&>)
-    FormatArg(const T& other)
+    requires(!std::is_arithmetic_v<T> && !std::is_convertible_v<const T&, std::string_view> &&
+             !std::is_same_v<T, Value> && std::is_constructible_v<Value, const T&>) FormatArg(const T& other)
         : m_kind(Kind::Json), m_owned(std::make_shared<const Value>(other)), m_value(m_owned.get())
     {
     }
@@ -57,7 +54,7 @@ public:
     long long integer() const;
     unsigned long long unsignedInteger() const;
     double real() const;
-    std::string describe() const; // the %@ / %s text
+    std::string describe() const;  // the %@ / %s text
 
 private:
     Kind m_kind;
@@ -71,11 +68,10 @@ private:
 
 std::string formatArgs(std::string_view format, std::span<const FormatArg> args);
 
-template <typename... Args>
-std::string format(std::string_view fmt, const Args&... args)
+template <typename... Args> std::string format(std::string_view fmt, const Args&... args)
 {
     const std::array<FormatArg, sizeof...(Args)> list{FormatArg(args)...};
     return formatArgs(fmt, std::span<const FormatArg>(list.data(), list.size()));
 }
 
-} // namespace text
+}  // namespace text

@@ -50,18 +50,10 @@ void writeValue(std::string& out, const Value& v)
         out += ']';
         break;
     }
-    case Value::value_t::string:
-        appendEscapedText(out, v.get_ref<const std::string&>());
-        break;
-    case Value::value_t::boolean:
-        out += v.get<bool>() ? "true" : "false";
-        break;
-    case Value::value_t::number_integer:
-        out += std::to_string(v.get<long long>());
-        break;
-    case Value::value_t::number_unsigned:
-        out += std::to_string(v.get<unsigned long long>());
-        break;
+    case Value::value_t::string: appendEscapedText(out, v.get_ref<const std::string&>()); break;
+    case Value::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+    case Value::value_t::number_integer: out += std::to_string(v.get<long long>()); break;
+    case Value::value_t::number_unsigned: out += std::to_string(v.get<unsigned long long>()); break;
     case Value::value_t::number_float: {
         double d = v.get<double>();
         out += std::isfinite(d) ? value::realText(d) : "null";
@@ -73,13 +65,11 @@ void writeValue(std::string& out, const Value& v)
         else
             appendEscapedText(out, text::base64Encode(value::dataBytes(v)));
         break;
-    default:
-        out += "null";
-        break;
+    default: out += "null"; break;
     }
 }
 
-} // namespace
+}  // namespace
 
 void appendEscapedText(std::string& out, std::string_view s)
 {
@@ -146,8 +136,7 @@ bool nestsDeeperThan(std::string_view text, std::size_t depth)
             if (open > 0)
                 --open;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;
@@ -177,10 +166,9 @@ struct Refused {
 static_assert(kReadPadding >= simdjson::SIMDJSON_PADDING);
 constexpr std::size_t kLongText = 4096;
 
-template <bool EmptyNulls>
-class TreeBuilder {
+template <bool EmptyNulls> class TreeBuilder {
 public:
-    explicit TreeBuilder(std::size_t maxListLength) : m_maxListLength(maxListLength) {}
+    explicit TreeBuilder(std::size_t maxListLength) : m_maxListLength(maxListLength) { }
 
     // `level`: the nesting level of the value (the outermost container is level 1).
     void build(simdjson::dom::element e, Value& out, std::size_t level)
@@ -227,15 +215,9 @@ public:
                 out = n;
             break;
         }
-        case Kind::UINT64:
-            out = e.get_uint64().value_unsafe();
-            break;
-        case Kind::DOUBLE:
-            out = e.get_double().value_unsafe();
-            break;
-        case Kind::BOOL:
-            out = e.get_bool().value_unsafe();
-            break;
+        case Kind::UINT64: out = e.get_uint64().value_unsafe(); break;
+        case Kind::DOUBLE: out = e.get_double().value_unsafe(); break;
+        case Kind::BOOL: out = e.get_bool().value_unsafe(); break;
         case Kind::NULL_VALUE:
             if constexpr (EmptyNulls)
                 out = Value::string_t();
@@ -365,7 +347,7 @@ std::optional<Value> generalRead(std::string_view text)
     return v;
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -404,7 +386,7 @@ struct FlatProgress {
 // Which bytes of a block are special, and whether its escapes are all \" or \/ (the msg's
 // quotes) with nothing else special: such a block loses its backslashes and goes on.
 struct FlatBlock {
-    unsigned special;    // quotes, backslashes, control characters
+    unsigned special;  // quotes, backslashes, control characters
     unsigned backslashes;
     bool onlyPlainEscapes;
 };
@@ -413,15 +395,15 @@ struct FlatBlock {
 {
     const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('"'))));
     const unsigned backslashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\'))));
-    const unsigned controls = unsigned(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F))));
+    const unsigned controls =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F))));
     const unsigned special = quotes | backslashes | controls;
     if (special == 0)
         return {0, 0, true};
     const unsigned slashes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('/'))));
     const unsigned escaped = backslashes << 1;
     const bool plain = controls == 0 && (quotes & ~escaped) == 0 && (backslashes & (escaped | 0x8000u)) == 0 &&
-                       (escaped & ~(quotes | slashes)) == 0;
+        (escaped & ~(quotes | slashes)) == 0;
     return {special, backslashes, plain};
 }
 
@@ -563,7 +545,7 @@ const char* readFlatInteger(const char* p, const char* end, std::uint64_t& n)
     return p;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Value> readFlatObject(std::string_view text)
 {
@@ -649,12 +631,9 @@ std::optional<Value> read(std::string_view text, ReadOptions options, ReadRefusa
     try {
         Value v;
         switch (fastRead(text, options, v)) {
-        case FastRead::Done:
-            return v;
-        case FastRead::TooDeep:
-            return refuse(ReadRefusal::TooDeep);
-        case FastRead::Refused:
-            break;
+        case FastRead::Done: return v;
+        case FastRead::TooDeep: return refuse(ReadRefusal::TooDeep);
+        case FastRead::Refused: break;
         }
         // The general reader recurses as deep as the text nests: its depth is checked first.
         if (nestsDeeperThan(text, kMaxDepth))
@@ -673,4 +652,4 @@ std::optional<Value> read(std::string_view text, ReadOptions options, ReadRefusa
     }
 }
 
-} // namespace json
+}  // namespace json

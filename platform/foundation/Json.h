@@ -37,7 +37,7 @@
 namespace json {
 
 std::string write(const Value& v);
-void appendEscapedText(std::string& out, std::string_view text); // the quoted text form
+void appendEscapedText(std::string& out, std::string_view text);  // the quoted text form
 
 // How a text is read.
 struct ReadOptions {
@@ -81,4 +81,4 @@ constexpr std::size_t kMaxDepth = 256;
 // general reader.)
 bool nestsDeeperThan(std::string_view text, std::size_t depth);
 
-} // namespace json
+}  // namespace json

@@ -36,7 +36,7 @@ bool store(const Value& items)
     return plist::writeFile(filePath(), items, 0600);
 }
 
-} // namespace
+}  // namespace
 
 std::string filePath() { return files::joinPath(folderPath(), "keychain.plist"); }
 
@@ -77,4 +77,4 @@ bool remove(std::string_view service, std::string_view account)
     return store(items);
 }
 
-} // namespace keychain
+}  // namespace keychain

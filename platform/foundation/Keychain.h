@@ -22,4 +22,4 @@ bool remove(std::string_view service, std::string_view account);
 // The file, under the current application home.
 std::string filePath();
 
-} // namespace keychain
+}  // namespace keychain

@@ -8,18 +8,18 @@
 // (or does nothing), as the library does when it cannot do the work.
 
 // A function with a result.
-#define TP_LATE_BOUND(lookUp, result, name, parameters, arguments, failed)                  \
-    extern "C" result name parameters                                                     \
-    {                                                                                      \
-        static const auto forward = reinterpret_cast<decltype(&name)>(lookUp(#name));      \
-        return forward ? forward arguments : failed;                                       \
+#define TP_LATE_BOUND(lookUp, result, name, parameters, arguments, failed)                                             \
+    extern "C" result name parameters                                                                                  \
+    {                                                                                                                  \
+        static const auto forward = reinterpret_cast<decltype(&name)>(lookUp(#name));                                  \
+        return forward ? forward arguments : failed;                                                                   \
     }
 
 // A function without a result.
-#define TP_LATE_BOUND_VOID(lookUp, name, parameters, arguments)                            \
-    extern "C" void name parameters                                                       \
-    {                                                                                      \
-        static const auto forward = reinterpret_cast<decltype(&name)>(lookUp(#name));      \
-        if (forward)                                                                       \
-            forward arguments;                                                             \
+#define TP_LATE_BOUND_VOID(lookUp, name, parameters, arguments)                                                        \
+    extern "C" void name parameters                                                                                    \
+    {                                                                                                                  \
+        static const auto forward = reinterpret_cast<decltype(&name)>(lookUp(#name));                                  \
+        if (forward)                                                                                                   \
+            forward arguments;                                                                                         \
     }

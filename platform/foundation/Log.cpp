@@ -99,7 +99,7 @@ std::string redactPem(std::string_view line)
         out += "[private key]";
         std::size_t end = line.find("-----END", headerEnd + 5);
         if (end == std::string_view::npos)
-            return out; // an unterminated key hides the rest of the record
+            return out;  // an unterminated key hides the rest of the record
         std::size_t footerEnd = line.find("-----", end + 8);
         pos = footerEnd == std::string_view::npos ? line.size() : footerEnd + 5;
     }
@@ -177,7 +177,7 @@ std::string redactKeys(std::string_view line)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 Sink setSink(Sink sink)
 {
@@ -192,10 +192,14 @@ std::optional<LogLevel> levelNamed(std::string_view name)
 {
     std::string lowered(name);
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) { return lower(c); });
-    if (lowered == "debug") return LogLevel::Debug;
-    if (lowered == "info") return LogLevel::Info;
-    if (lowered == "warning" || lowered == "warn") return LogLevel::Warning;
-    if (lowered == "error") return LogLevel::Error;
+    if (lowered == "debug")
+        return LogLevel::Debug;
+    if (lowered == "info")
+        return LogLevel::Info;
+    if (lowered == "warning" || lowered == "warn")
+        return LogLevel::Warning;
+    if (lowered == "error")
+        return LogLevel::Error;
     return std::nullopt;
 }
 
@@ -325,4 +329,4 @@ void Capture::clear()
     m_state->lines.clear();
 }
 
-} // namespace logging
+}  // namespace logging

@@ -40,20 +40,24 @@ inline bool enabled(LogLevel level) { return level >= minimumLevel(); }
 
 void write(LogLevel level, std::string_view line);
 
-template <typename... Args>
-void log(LogLevel level, std::string_view fmt, const Args&... args)
+template <typename... Args> void log(LogLevel level, std::string_view fmt, const Args&... args)
 {
     if (enabled(level))
         write(level, text::format(fmt, args...));
 }
-template <typename... Args>
-void debug(std::string_view fmt, const Args&... args) { log(LogLevel::Debug, fmt, args...); }
-template <typename... Args>
-void info(std::string_view fmt, const Args&... args) { log(LogLevel::Info, fmt, args...); }
-template <typename... Args>
-void warning(std::string_view fmt, const Args&... args) { log(LogLevel::Warning, fmt, args...); }
-template <typename... Args>
-void error(std::string_view fmt, const Args&... args) { log(LogLevel::Error, fmt, args...); }
+template <typename... Args> void debug(std::string_view fmt, const Args&... args)
+{
+    log(LogLevel::Debug, fmt, args...);
+}
+template <typename... Args> void info(std::string_view fmt, const Args&... args) { log(LogLevel::Info, fmt, args...); }
+template <typename... Args> void warning(std::string_view fmt, const Args&... args)
+{
+    log(LogLevel::Warning, fmt, args...);
+}
+template <typename... Args> void error(std::string_view fmt, const Args&... args)
+{
+    log(LogLevel::Error, fmt, args...);
+}
 
 // ---- redaction ----------------------------------------------------------------------
 // The value after any key whose name holds "keycode", "pass" (userpass,
@@ -92,4 +96,4 @@ private:
     LogLevel m_previousLevel;
 };
 
-} // namespace logging
+}  // namespace logging

@@ -19,15 +19,17 @@ MainThreadViolationHandler g_handler;
 
 bool isMainThread() { return RunLoop::main().isLoopThread(); }
 
-MainThreadViolationHandler setMainThreadViolationHandler(MainThreadViolationHandler handler) {
+MainThreadViolationHandler setMainThreadViolationHandler(MainThreadViolationHandler handler)
+{
     std::lock_guard lock(g_handlerMutex);
     return std::exchange(g_handler, std::move(handler));
 }
 
-void reportMainThreadViolation(const std::source_location& where) {
+void reportMainThreadViolation(const std::source_location& where)
+{
     std::ostringstream message;
-    message << "UI code called off the main thread: " << where.function_name() << " ("
-            << where.file_name() << ":" << where.line() << ") on thread " << std::this_thread::get_id();
+    message << "UI code called off the main thread: " << where.function_name() << " (" << where.file_name() << ":"
+            << where.line() << ") on thread " << std::this_thread::get_id();
     MainThreadViolationHandler handler;
     {
         std::lock_guard lock(g_handlerMutex);

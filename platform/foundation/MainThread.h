@@ -19,9 +19,11 @@ MainThreadViolationHandler setMainThreadViolationHandler(MainThreadViolationHand
 void reportMainThreadViolation(const std::source_location& where);
 
 #ifdef NDEBUG
-inline void assertMainThread(const std::source_location& = std::source_location::current()) {}
+inline void assertMainThread(const std::source_location& = std::source_location::current()) { }
 #else
-inline void assertMainThread(const std::source_location& where = std::source_location::current()) {
-    if (!isMainThread()) reportMainThreadViolation(where);
+inline void assertMainThread(const std::source_location& where = std::source_location::current())
+{
+    if (!isMainThread())
+        reportMainThreadViolation(where);
 }
 #endif

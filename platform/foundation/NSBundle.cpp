@@ -54,7 +54,7 @@ Value readDictionary(const std::optional<std::string>& path)
     return Value::object();
 }
 
-} // namespace
+}  // namespace
 
 NSBundle::NSBundle(std::string path) : m_path(std::move(path))
 {
@@ -115,7 +115,4 @@ std::string NSBundle::localizedStringForKey(std::string_view key) const
     return std::string(key);
 }
 
-std::string localized(std::string_view key)
-{
-    return NSBundle::mainBundle()->localizedStringForKey(key);
-}
+std::string localized(std::string_view key) { return NSBundle::mainBundle()->localizedStringForKey(key); }

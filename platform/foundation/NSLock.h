@@ -36,17 +36,18 @@ private:
 // asked for on several threads at once (the others wait for it). `make` may
 // create in two phases (alloc, then init), which a constructor cannot.
 // reset() forgets the instance, for tests that start from a fresh home.
-template <class T>
-class SharedInstance {
+template <class T> class SharedInstance {
 public:
-    template <class Make>
-    static std::shared_ptr<T> get(Make&& make) {
+    template <class Make> static std::shared_ptr<T> get(Make&& make)
+    {
         std::lock_guard lock(mutex());
         auto& instance = slot();
-        if (!instance) instance = std::forward<Make>(make)();
+        if (!instance)
+            instance = std::forward<Make>(make)();
         return instance;
     }
-    static void reset() {
+    static void reset()
+    {
         std::shared_ptr<T> previous;
         {
             std::lock_guard lock(mutex());
@@ -55,11 +56,13 @@ public:
     }
 
 private:
-    static std::mutex& mutex() {
+    static std::mutex& mutex()
+    {
         static std::mutex m;
         return m;
     }
-    static std::shared_ptr<T>& slot() {
+    static std::shared_ptr<T>& slot()
+    {
         static std::shared_ptr<T> instance;
         return instance;
     }

@@ -25,11 +25,9 @@
 // objectIdentity), or nullptr for none / any.
 struct NotificationSender {
     const void* id = nullptr;
-    NotificationSender(std::nullptr_t = nullptr) {}
-    template <class T>
-    NotificationSender(const T* object) : id(objectIdentity(object)) {}
-    template <class T>
-    NotificationSender(const std::shared_ptr<T>& object) : id(objectIdentity(object.get())) {}
+    NotificationSender(std::nullptr_t = nullptr) { }
+    template <class T> NotificationSender(const T* object) : id(objectIdentity(object)) { }
+    template <class T> NotificationSender(const std::shared_ptr<T>& object) : id(objectIdentity(object.get())) { }
 };
 
 class NSNotification {
@@ -45,8 +43,7 @@ inline constexpr const char* UIKeyboardWillHideNotification = "UIKeyboardWillHid
 inline constexpr const char* UIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 inline constexpr const char* UIKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
 inline constexpr const char* UIKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
-inline constexpr const char* MPMoviePlayerPlaybackDidFinishNotification =
-    "MPMoviePlayerPlaybackDidFinishNotification";
+inline constexpr const char* MPMoviePlayerPlaybackDidFinishNotification = "MPMoviePlayerPlaybackDidFinishNotification";
 
 class NSNotificationCenter {
 public:
@@ -56,12 +53,14 @@ public:
     // (or a callable taking T&) taking `const NSNotification&` or nothing.
     // An empty name matches every name; a null object matches every sender.
     template <class T, class Selector>
-    void addObserver_selector_name_object(const std::shared_ptr<T>& observer, Selector selector,
-                                          std::string name, NotificationSender object = nullptr) {
+    void addObserver_selector_name_object(const std::shared_ptr<T>& observer, Selector selector, std::string name,
+                                          NotificationSender object = nullptr)
+    {
         std::weak_ptr<T> weak = observer;
         Callback callback = [weak, selector](const NSNotification& note) {
             auto strong = weak.lock();
-            if (!strong) return false;
+            if (!strong)
+                return false;
             if constexpr (std::is_invocable_v<Selector&, T&, const NSNotification&>) {
                 std::invoke(selector, *strong, note);
             } else {
@@ -74,21 +73,19 @@ public:
 
     // removeObserver: every registration of the observer. Takes a plain
     // pointer so that an observer can remove itself while it is being freed.
-    template <class T>
-    void removeObserver(const T* observer) {
-        remove(objectIdentity(observer), {}, nullptr, true);
-    }
+    template <class T> void removeObserver(const T* observer) { remove(objectIdentity(observer), {}, nullptr, true); }
     // removeObserver:name:object: the observer's registrations for that name
     // (empty: any) and that sender (null: any).
     template <class T>
-    void removeObserver_name_object(const T* observer, std::string_view name,
-                                    NotificationSender object = nullptr) {
+    void removeObserver_name_object(const T* observer, std::string_view name, NotificationSender object = nullptr)
+    {
         remove(objectIdentity(observer), name, object.id, false);
     }
 
     // postNotificationName:object:userInfo:
     void postNotificationName_object_userInfo(std::string name, NotificationSender object = nullptr,
-                                              Value userInfo = Value()) {
+                                              Value userInfo = Value())
+    {
         postNotification(NSNotification{std::move(name), object.id, std::move(userInfo)});
     }
     void postNotification(NSNotification notification);
@@ -114,4 +111,3 @@ private:
     std::vector<Observer> m_observers;
     std::uint64_t m_nextId = 1;
 };
-

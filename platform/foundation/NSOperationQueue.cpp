@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <stdexcept>
 
-void NSOperation::start() {
+void NSOperation::start()
+{
     State expected = State::Ready;
-    if (!m_state.compare_exchange_strong(expected, State::Executing)) return;
-    if (!isCancelled()) main();
+    if (!m_state.compare_exchange_strong(expected, State::Executing))
+        return;
+    if (!isCancelled())
+        main();
     m_state.store(State::Finished);
 }
 
-std::shared_ptr<NSBlockOperation> NSBlockOperation::blockOperationWithBlock(std::function<void()> block) {
+std::shared_ptr<NSBlockOperation> NSBlockOperation::blockOperationWithBlock(std::function<void()> block)
+{
     auto operation = std::make_shared<NSBlockOperation>();
     operation->m_block = std::move(block);
     return operation;
 }
 
-void NSBlockOperation::main() {
-    if (m_block) m_block();
+void NSBlockOperation::main()
+{
+    if (m_block)
+        m_block();
 }
 
 // Shared with the jobs on the executor, so that a queue freed while its
@@ -36,15 +42,18 @@ std::mutex g_queuesMutex;
 }  // namespace
 
 // Never destroyed: a queue may be made as late as a static goes.
-std::vector<std::weak_ptr<NSOperationQueue::State>>& NSOperationQueue::everyQueue() {
+std::vector<std::weak_ptr<NSOperationQueue::State>>& NSOperationQueue::everyQueue()
+{
     static auto* const list = new std::vector<std::weak_ptr<State>>;
     return *list;
 }
 
-NSOperationQueue::NSOperationQueue() : NSOperationQueue(Executor::shared()) {}
+NSOperationQueue::NSOperationQueue() : NSOperationQueue(Executor::shared()) { }
 
-NSOperationQueue::NSOperationQueue(std::shared_ptr<Executor> executor) : m_state(std::make_shared<State>()) {
-    if (!executor) throw std::invalid_argument("NSOperationQueue needs an executor");
+NSOperationQueue::NSOperationQueue(std::shared_ptr<Executor> executor) : m_state(std::make_shared<State>())
+{
+    if (!executor)
+        throw std::invalid_argument("NSOperationQueue needs an executor");
     m_state->executor = std::move(executor);
     std::lock_guard lock(g_queuesMutex);
     std::erase_if(everyQueue(), [](const auto& queue) { return queue.expired(); });
@@ -56,7 +65,8 @@ NSOperationQueue::~NSOperationQueue() = default;
 // Hands the executor one job per waiting operation that may start now. A job
 // takes the oldest waiting operation when it begins, so FIFO order holds
 // whichever job a worker picks up first.
-void NSOperationQueue::pump(const std::shared_ptr<State>& state) {
+void NSOperationQueue::pump(const std::shared_ptr<State>& state)
+{
     std::size_t toSubmit = 0;
     {
         std::lock_guard lock(state->mutex);
@@ -69,10 +79,12 @@ void NSOperationQueue::pump(const std::shared_ptr<State>& state) {
         state->jobs += wanted;
         toSubmit = wanted;
     }
-    for (std::size_t i = 0; i < toSubmit; ++i) state->executor->submit([state] { runOne(state); });
+    for (std::size_t i = 0; i < toSubmit; ++i)
+        state->executor->submit([state] { runOne(state); });
 }
 
-void NSOperationQueue::runOne(const std::shared_ptr<State>& state) {
+void NSOperationQueue::runOne(const std::shared_ptr<State>& state)
+{
     std::shared_ptr<NSOperation> operation;
     {
         std::lock_guard lock(state->mutex);
@@ -94,8 +106,10 @@ void NSOperationQueue::runOne(const std::shared_ptr<State>& state) {
     pump(state);
 }
 
-void NSOperationQueue::addOperation(std::shared_ptr<NSOperation> operation) {
-    if (!operation) return;
+void NSOperationQueue::addOperation(std::shared_ptr<NSOperation> operation)
+{
+    if (!operation)
+        return;
     {
         std::lock_guard lock(m_state->mutex);
         m_state->waiting.push_back(std::move(operation));
@@ -103,18 +117,21 @@ void NSOperationQueue::addOperation(std::shared_ptr<NSOperation> operation) {
     pump(m_state);
 }
 
-void NSOperationQueue::addOperationWithBlock(std::function<void()> block) {
+void NSOperationQueue::addOperationWithBlock(std::function<void()> block)
+{
     addOperation(NSBlockOperation::blockOperationWithBlock(std::move(block)));
 }
 
 void NSOperationQueue::cancelAllOperations() { cancelAll(m_state); }
 
-void NSOperationQueue::cancelAll(const std::shared_ptr<State>& state) {
+void NSOperationQueue::cancelAll(const std::shared_ptr<State>& state)
+{
     std::deque<std::shared_ptr<NSOperation>> dropped;
     {
         std::lock_guard lock(state->mutex);
         dropped.swap(state->waiting);
-        for (auto& operation : state->running) operation->cancel();
+        for (auto& operation : state->running)
+            operation->cancel();
     }
     // Waiting operations never start: they end cancelled and finished.
     for (auto& operation : dropped) {
@@ -123,30 +140,36 @@ void NSOperationQueue::cancelAll(const std::shared_ptr<State>& state) {
     }
 }
 
-void NSOperationQueue::cancelEveryQueue() {
+void NSOperationQueue::cancelEveryQueue()
+{
     std::vector<std::shared_ptr<State>> all;
     {
         std::lock_guard lock(g_queuesMutex);
         for (auto& queue : everyQueue())
-            if (auto state = queue.lock()) all.push_back(std::move(state));
+            if (auto state = queue.lock())
+                all.push_back(std::move(state));
     }
     // Outside the registry's lock: letting go of an operation may free its owner and its queue.
-    for (auto& state : all) cancelAll(state);
+    for (auto& state : all)
+        cancelAll(state);
 }
 
-std::size_t NSOperationQueue::operationCount() const {
+std::size_t NSOperationQueue::operationCount() const
+{
     std::lock_guard lock(m_state->mutex);
     return m_state->waiting.size() + m_state->running.size();
 }
 
-std::vector<std::shared_ptr<NSOperation>> NSOperationQueue::operations() const {
+std::vector<std::shared_ptr<NSOperation>> NSOperationQueue::operations() const
+{
     std::lock_guard lock(m_state->mutex);
     std::vector<std::shared_ptr<NSOperation>> all(m_state->running.begin(), m_state->running.end());
     all.insert(all.end(), m_state->waiting.begin(), m_state->waiting.end());
     return all;
 }
 
-void NSOperationQueue::setMaxConcurrentOperationCount(int count) {
+void NSOperationQueue::setMaxConcurrentOperationCount(int count)
+{
     {
         std::lock_guard lock(m_state->mutex);
         m_state->maxConcurrent = count < 0 ? NSOperationQueueDefaultMaxConcurrentOperationCount : count;
@@ -154,7 +177,8 @@ void NSOperationQueue::setMaxConcurrentOperationCount(int count) {
     pump(m_state);
 }
 
-int NSOperationQueue::maxConcurrentOperationCount() const {
+int NSOperationQueue::maxConcurrentOperationCount() const
+{
     std::lock_guard lock(m_state->mutex);
     return m_state->maxConcurrent;
 }

@@ -21,7 +21,7 @@ public:
     virtual ~NSOperation() = default;
 
     // The operation's work; runs on a worker thread. Subclasses override it.
-    virtual void main() {}
+    virtual void main() { }
 
     // Runs main() on the calling thread unless the operation was cancelled
     // first; an operation starts at most once.

@@ -25,13 +25,15 @@ public:
     // the firing timer as `const std::shared_ptr<NSTimer>&`, `NSTimer*` or
     // `NSTimer&`, or takes nothing.
     template <class T, class Selector>
-    static std::shared_ptr<NSTimer> scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-        double seconds, const std::shared_ptr<T>& target, Selector selector, Value userInfo,
-        bool repeats) {
+    static std::shared_ptr<NSTimer>
+    scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(double seconds, const std::shared_ptr<T>& target,
+                                                                    Selector selector, Value userInfo, bool repeats)
+    {
         std::weak_ptr<T> weak = target;
         Action action = [weak, selector](const std::shared_ptr<NSTimer>& timer) {
             auto strong = weak.lock();
-            if (!strong) return false;
+            if (!strong)
+                return false;
             if constexpr (std::is_invocable_v<Selector&, T&, const std::shared_ptr<NSTimer>&>) {
                 std::invoke(selector, *strong, timer);
             } else if constexpr (std::is_invocable_v<Selector&, T&, NSTimer*>) {
@@ -47,8 +49,9 @@ public:
     }
 
     // scheduledTimerWithTimeInterval:repeats:block: for timers without a receiver.
-    static std::shared_ptr<NSTimer> scheduledTimerWithTimeInterval_repeats_block(
-        double seconds, bool repeats, std::function<void(const std::shared_ptr<NSTimer>&)> block);
+    static std::shared_ptr<NSTimer>
+    scheduledTimerWithTimeInterval_repeats_block(double seconds, bool repeats,
+                                                 std::function<void(const std::shared_ptr<NSTimer>&)> block);
 
     // Stops the timer for good; the loop lets go of it. Main thread.
     void invalidate();

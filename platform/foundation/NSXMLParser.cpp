@@ -42,8 +42,8 @@ struct NSXMLParser::Sax {
         if (auto d = p.delegate())
             d->parserDidEndDocument(&p);
     }
-    static void startElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
-                             int, const xmlChar**, int attributeCount, int, const xmlChar** attributes)
+    static void startElement(void* context, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int,
+                             const xmlChar**, int attributeCount, int, const xmlChar** attributes)
     {
         NSXMLParser& p = parserOf(context);
         Value dictionary = Value::object();

@@ -18,10 +18,10 @@ struct NSXMLParserDelegate {
     virtual void parserDidStartDocument(NSXMLParser* parser) { (void)parser; }
     virtual void parserDidEndDocument(NSXMLParser* parser) { (void)parser; }
     virtual void parser_didStartElement_namespaceURI_qualifiedName_attributes(NSXMLParser* parser,
-                                                                             const std::string& elementName,
-                                                                             const std::string& namespaceURI,
-                                                                             const std::string& qualifiedName,
-                                                                             const Value& attributes)
+                                                                              const std::string& elementName,
+                                                                              const std::string& namespaceURI,
+                                                                              const std::string& qualifiedName,
+                                                                              const Value& attributes)
     {
         (void)parser, (void)elementName, (void)namespaceURI, (void)qualifiedName, (void)attributes;
     }
@@ -35,10 +35,7 @@ struct NSXMLParserDelegate {
     {
         (void)parser, (void)characters;
     }
-    virtual void parser_parseErrorOccurred(NSXMLParser* parser, const std::string& error)
-    {
-        (void)parser, (void)error;
-    }
+    virtual void parser_parseErrorOccurred(NSXMLParser* parser, const std::string& error) { (void)parser, (void)error; }
 };
 
 class NSXMLParser {

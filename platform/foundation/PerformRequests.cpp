@@ -2,7 +2,8 @@
 
 namespace perform_detail {
 
-void postAndWait(RunLoop::Task task) {
+void postAndWait(RunLoop::Task task)
+{
     auto completion = std::make_shared<Completion>();
     {
         // Signals when its last copy goes, whether or not the task ran.

@@ -19,10 +19,11 @@
 
 namespace perform_detail {
 
-template <class T, class F>
-RunLoop::Task weakCall(std::weak_ptr<T> target, F&& fn) {
+template <class T, class F> RunLoop::Task weakCall(std::weak_ptr<T> target, F&& fn)
+{
     return [target = std::move(target), fn = std::forward<F>(fn)]() mutable {
-        if (auto strong = target.lock()) std::invoke(fn, *strong);
+        if (auto strong = target.lock())
+            std::invoke(fn, *strong);
     };
 }
 
@@ -31,14 +32,16 @@ RunLoop::Task weakCall(std::weak_ptr<T> target, F&& fn) {
 // so that the waiter never hangs on work that will not happen.
 class Completion {
 public:
-    void signal() {
+    void signal()
+    {
         {
             std::lock_guard lock(m_mutex);
             m_done = true;
         }
         m_cv.notify_all();
     }
-    void wait() {
+    void wait()
+    {
         std::unique_lock lock(m_mutex);
         m_cv.wait(lock, [this] { return m_done; });
     }
@@ -57,38 +60,41 @@ void postAndWait(RunLoop::Task task);
 // key that cancelPreviousPerformRequests(target, selector) matches. A delay of 0
 // runs on a later turn, never inline; pending performs are never merged.
 template <class T, class F>
-void performAfterDelay(const std::weak_ptr<T>& target, std::string selector, double seconds, F&& fn) {
+void performAfterDelay(const std::weak_ptr<T>& target, std::string selector, double seconds, F&& fn)
+{
     const T* raw = target.lock().get();
-    if (!raw) return;
+    if (!raw)
+        return;
     RunLoop::mainPtr()->scheduleFor(objectIdentity(raw), std::move(selector), seconds,
-                                perform_detail::weakCall(target, std::forward<F>(fn)));
+                                    perform_detail::weakCall(target, std::forward<F>(fn)));
 }
 
 template <class T, class F>
-void performAfterDelay(const std::shared_ptr<T>& target, std::string selector, double seconds, F&& fn) {
+void performAfterDelay(const std::shared_ptr<T>& target, std::string selector, double seconds, F&& fn)
+{
     performAfterDelay(std::weak_ptr<T>(target), std::move(selector), seconds, std::forward<F>(fn));
 }
 
 // cancelPreviousPerformRequestsWithTarget: every pending perform of the target.
 // Takes a plain pointer so that an object can cancel its own performs, even
 // while it is being freed.
-template <class T>
-void cancelPreviousPerformRequests(const T* target) {
+template <class T> void cancelPreviousPerformRequests(const T* target)
+{
     RunLoop::mainPtr()->cancelFor(objectIdentity(target));
 }
-template <class T>
-void cancelPreviousPerformRequests(const std::shared_ptr<T>& target) {
+template <class T> void cancelPreviousPerformRequests(const std::shared_ptr<T>& target)
+{
     cancelPreviousPerformRequests(target.get());
 }
 
 // cancelPreviousPerformRequestsWithTarget:selector:object: the target's pending
 // performs filed under `selector` only.
-template <class T>
-void cancelPreviousPerformRequests(const T* target, std::string_view selector) {
+template <class T> void cancelPreviousPerformRequests(const T* target, std::string_view selector)
+{
     RunLoop::mainPtr()->cancelFor(objectIdentity(target), selector);
 }
-template <class T>
-void cancelPreviousPerformRequests(const std::shared_ptr<T>& target, std::string_view selector) {
+template <class T> void cancelPreviousPerformRequests(const std::shared_ptr<T>& target, std::string_view selector)
+{
     cancelPreviousPerformRequests(target.get(), selector);
 }
 
@@ -96,8 +102,8 @@ void cancelPreviousPerformRequests(const std::shared_ptr<T>& target, std::string
 // call is posted to the main loop (a later turn, even from the main thread).
 // Waiting on the main thread runs it at once; waiting on another thread blocks
 // until the main loop has run it (or dropped it, the loop being freed).
-template <class T, class F>
-void performSelectorOnMainThread(const std::weak_ptr<T>& target, F&& fn, bool waitUntilDone) {
+template <class T, class F> void performSelectorOnMainThread(const std::weak_ptr<T>& target, F&& fn, bool waitUntilDone)
+{
     auto call = perform_detail::weakCall(target, std::forward<F>(fn));
     // The loop is looked up shared for each use (a test may replace it
     // meanwhile) and never held across the wait, so that freeing it releases us.
@@ -111,6 +117,7 @@ void performSelectorOnMainThread(const std::weak_ptr<T>& target, F&& fn, bool wa
 }
 
 template <class T, class F>
-void performSelectorOnMainThread(const std::shared_ptr<T>& target, F&& fn, bool waitUntilDone) {
+void performSelectorOnMainThread(const std::shared_ptr<T>& target, F&& fn, bool waitUntilDone)
+{
     performSelectorOnMainThread(std::weak_ptr<T>(target), std::forward<F>(fn), waitUntilDone);
 }

@@ -58,7 +58,7 @@ plist_t toNode(const Value& v)
         std::string bytes = value::dataBytes(v);
         return plist_new_data(bytes.data(), bytes.size());
     }
-    default: return nullptr; // refused before we get here
+    default: return nullptr;  // refused before we get here
     }
 }
 
@@ -165,7 +165,7 @@ bool holdsUnwritable(const Value& v, int depth)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool holdsUnwritable(const Value& v) { return holdsUnwritable(v, 0); }
 
@@ -223,4 +223,4 @@ std::optional<Value> readFile(const std::string& path)
     return fromBytes(*bytes);
 }
 
-} // namespace plist
+}  // namespace plist

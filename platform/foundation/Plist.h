@@ -31,4 +31,4 @@ std::optional<Value> fromBytes(std::string_view bytes);
 bool writeFile(const std::string& path, const Value& v, mode_t mode = 0644);
 std::optional<Value> readFile(const std::string& path);
 
-} // namespace plist
+}  // namespace plist

@@ -27,7 +27,7 @@ std::uint32_t systemRandom()
     return device();
 }
 
-} // namespace
+}  // namespace
 
 std::uint32_t randomUInt32()
 {

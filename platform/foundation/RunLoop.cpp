@@ -16,15 +16,17 @@ constexpr double kDueTolerance = 1e-9;
 
 }  // namespace
 
-RunLoop::RunLoop(std::shared_ptr<Clock> clock)
-    : m_clock(std::move(clock)), m_thread(std::this_thread::get_id()) {
-    if (!m_clock) throw std::invalid_argument("RunLoop needs a clock");
+RunLoop::RunLoop(std::shared_ptr<Clock> clock) : m_clock(std::move(clock)), m_thread(std::this_thread::get_id())
+{
+    if (!m_clock)
+        throw std::invalid_argument("RunLoop needs a clock");
     // 2^40 tasks a loop before two counts could meet.
     static std::atomic<std::uint64_t> loopsMade{0};
     m_tasksRun = ++loopsMade << 40;
 }
 
-RunLoop::~RunLoop() {
+RunLoop::~RunLoop()
+{
     // The source goes first: what it drops (a transfer's completion) may still post or cancel
     // timers here, which is dropped in turn below.
     std::shared_ptr<Source> source;
@@ -36,7 +38,8 @@ RunLoop::~RunLoop() {
     discardPending();
 }
 
-void RunLoop::discardPending() {
+void RunLoop::discardPending()
+{
     // Destroyed outside the lock because a task's captures may cancel timers of this very loop,
     // or post, as they go; what they post is dropped in the next round.
     for (;;) {
@@ -44,7 +47,8 @@ void RunLoop::discardPending() {
         std::map<TimerId, Timer> timers;
         {
             std::lock_guard lock(m_mutex);
-            if (m_posted.empty() && m_timers.empty()) return;
+            if (m_posted.empty() && m_timers.empty())
+                return;
             posted.swap(m_posted);
             timers.swap(m_timers);
             m_queue.clear();
@@ -54,13 +58,16 @@ void RunLoop::discardPending() {
 
 RunLoop& RunLoop::main() { return *mainPtr(); }
 
-std::shared_ptr<RunLoop> RunLoop::mainPtr() {
+std::shared_ptr<RunLoop> RunLoop::mainPtr()
+{
     std::lock_guard lock(g_mainMutex);
-    if (!g_main) g_main = std::make_shared<RunLoop>();
+    if (!g_main)
+        g_main = std::make_shared<RunLoop>();
     return g_main;
 }
 
-void RunLoop::setMain(std::shared_ptr<RunLoop> loop) {
+void RunLoop::setMain(std::shared_ptr<RunLoop> loop)
+{
     std::shared_ptr<RunLoop> previous;
     {
         std::lock_guard lock(g_mainMutex);
@@ -70,10 +77,13 @@ void RunLoop::setMain(std::shared_ptr<RunLoop> loop) {
 }
 
 RunLoop::ScopedManualMain::ScopedManualMain()
-    : ScopedManualMain(std::make_shared<RunLoop>(std::make_shared<ManualClock>())) {}
+    : ScopedManualMain(std::make_shared<RunLoop>(std::make_shared<ManualClock>()))
+{
+}
 
 RunLoop::ScopedManualMain::ScopedManualMain(std::shared_ptr<RunLoop> fresh)
-    : loop(*fresh), clock(static_cast<ManualClock&>(fresh->clock())) {
+    : loop(*fresh), clock(static_cast<ManualClock&>(fresh->clock()))
+{
     {
         std::lock_guard lock(g_mainMutex);
         m_previous = std::exchange(g_main, fresh);
@@ -82,7 +92,8 @@ RunLoop::ScopedManualMain::ScopedManualMain(std::shared_ptr<RunLoop> fresh)
 
 RunLoop::ScopedManualMain::~ScopedManualMain() { setMain(std::move(m_previous)); }
 
-void RunLoop::post(Task task) {
+void RunLoop::post(Task task)
+{
     // Notified under the lock: once it is released the loop may run the task,
     // and a test may then free the loop, so the poster must be done with it.
     std::lock_guard lock(m_mutex);
@@ -90,20 +101,25 @@ void RunLoop::post(Task task) {
     m_wake.notify_all();
     if (!isLoopThread()) {
         wakeSourceLocked();
-        if (m_wakeHandler) m_wakeHandler();
+        if (m_wakeHandler)
+            m_wakeHandler();
     }
 }
 
-void RunLoop::wakeSourceLocked() {
-    if (m_source) m_source->wake();
+void RunLoop::wakeSourceLocked()
+{
+    if (m_source)
+        m_source->wake();
 }
 
-void RunLoop::setWakeHandler(std::function<void()> handler) {
+void RunLoop::setWakeHandler(std::function<void()> handler)
+{
     std::lock_guard lock(m_mutex);
     m_wakeHandler = std::move(handler);
 }
 
-void RunLoop::setSource(std::shared_ptr<Source> source) {
+void RunLoop::setSource(std::shared_ptr<Source> source)
+{
     {
         std::lock_guard lock(m_mutex);
         m_source.swap(source);
@@ -111,17 +127,19 @@ void RunLoop::setSource(std::shared_ptr<Source> source) {
     // The one before goes outside the lock (see ~RunLoop).
 }
 
-std::shared_ptr<RunLoop::Source> RunLoop::source() const {
+std::shared_ptr<RunLoop::Source> RunLoop::source() const
+{
     std::lock_guard lock(m_mutex);
     return m_source;
 }
 
-RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task) {
+RunLoop::TimerId RunLoop::schedule(double delaySeconds, Task task)
+{
     return scheduleFor(nullptr, {}, delaySeconds, std::move(task));
 }
 
-RunLoop::TimerId RunLoop::scheduleFor(const void* owner, std::string key, double delaySeconds,
-                                      Task task) {
+RunLoop::TimerId RunLoop::scheduleFor(const void* owner, std::string key, double delaySeconds, Task task)
+{
     const double due = m_clock->now() + std::max(delaySeconds, 0.0);
     TimerId id;
     std::lock_guard lock(m_mutex);
@@ -132,12 +150,14 @@ RunLoop::TimerId RunLoop::scheduleFor(const void* owner, std::string key, double
     m_wake.notify_all();
     if (!isLoopThread()) {
         wakeSourceLocked();
-        if (m_wakeHandler) m_wakeHandler();
+        if (m_wakeHandler)
+            m_wakeHandler();
     }
     return id;
 }
 
-void RunLoop::removeTimers(const std::function<bool(const Timer&)>& which) {
+void RunLoop::removeTimers(const std::function<bool(const Timer&)>& which)
+{
     std::vector<Task> dropped;
     {
         std::lock_guard lock(m_mutex);
@@ -153,50 +173,61 @@ void RunLoop::removeTimers(const std::function<bool(const Timer&)>& which) {
     }
 }
 
-void RunLoop::cancel(TimerId id) {
+void RunLoop::cancel(TimerId id)
+{
     Task dropped;
     {
         std::lock_guard lock(m_mutex);
         auto it = m_timers.find(id);
-        if (it == m_timers.end()) return;
+        if (it == m_timers.end())
+            return;
         m_queue.erase({it->second.due, it->second.seq});
         dropped = std::move(it->second.task);
         m_timers.erase(it);
     }
 }
 
-void RunLoop::cancelFor(const void* owner) {
-    if (!owner) return;
+void RunLoop::cancelFor(const void* owner)
+{
+    if (!owner)
+        return;
     removeTimers([owner](const Timer& t) { return t.owner == owner; });
 }
 
-void RunLoop::cancelFor(const void* owner, std::string_view key) {
-    if (!owner) return;
+void RunLoop::cancelFor(const void* owner, std::string_view key)
+{
+    if (!owner)
+        return;
     removeTimers([owner, key](const Timer& t) { return t.owner == owner && t.key == key; });
 }
 
-bool RunLoop::isScheduled(TimerId id) const {
+bool RunLoop::isScheduled(TimerId id) const
+{
     std::lock_guard lock(m_mutex);
     return m_timers.count(id) != 0;
 }
 
-std::size_t RunLoop::scheduledCount() const {
+std::size_t RunLoop::scheduledCount() const
+{
     std::lock_guard lock(m_mutex);
     return m_timers.size();
 }
 
-std::size_t RunLoop::scheduledCountFor(const void* owner) const {
+std::size_t RunLoop::scheduledCountFor(const void* owner) const
+{
     std::lock_guard lock(m_mutex);
-    return static_cast<std::size_t>(std::count_if(
-        m_timers.begin(), m_timers.end(), [owner](const auto& e) { return e.second.owner == owner; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_timers.begin(), m_timers.end(), [owner](const auto& e) { return e.second.owner == owner; }));
 }
 
-std::size_t RunLoop::postedCount() const {
+std::size_t RunLoop::postedCount() const
+{
     std::lock_guard lock(m_mutex);
     return m_posted.size();
 }
 
-std::optional<double> RunLoop::secondsUntilNextTimer() const {
+std::optional<double> RunLoop::secondsUntilNextTimer() const
+{
     std::lock_guard lock(m_mutex);
     if (m_queue.empty())
         return std::nullopt;
@@ -205,11 +236,13 @@ std::optional<double> RunLoop::secondsUntilNextTimer() const {
 
 bool RunLoop::isLoopThread() const { return m_thread.load() == std::this_thread::get_id(); }
 
-bool RunLoop::runTurn() {
+bool RunLoop::runTurn()
+{
     bool ran = false;
     std::vector<Task> batch;
     std::uint64_t seqLimit;
-    if (auto source = this->source()) source->dispatch();
+    if (auto source = this->source())
+        source->dispatch();
     {
         std::lock_guard lock(m_mutex);
         batch.swap(m_posted);
@@ -236,9 +269,11 @@ bool RunLoop::runTurn() {
         Task task;
         {
             std::lock_guard lock(m_mutex);
-            if (m_queue.empty()) break;
+            if (m_queue.empty())
+                break;
             auto first = m_queue.begin();
-            if (first->first.first > turnNow || first->first.second >= seqLimit) break;
+            if (first->first.first > turnNow || first->first.second >= seqLimit)
+                break;
             auto it = m_timers.find(first->second);
             task = std::move(it->second.task);
             m_timers.erase(it);
@@ -251,16 +286,19 @@ bool RunLoop::runTurn() {
     return ran;
 }
 
-bool RunLoop::waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable) {
+bool RunLoop::waitForWork(double maxWaitSeconds, std::span<const int> alsoReadable)
+{
     std::unique_lock lock(m_mutex);
     double wait = maxWaitSeconds;
     // A manual clock never moves by itself: only posted work or stop() can wake us.
     if (!m_clock->isManual() && !m_queue.empty()) {
         wait = std::min(wait, m_queue.begin()->first.first - m_clock->now());
     }
-    if (wait <= 0) return true;
+    if (wait <= 0)
+        return true;
     auto ready = [this] { return !m_posted.empty() || m_stop; };
-    if (ready()) return true;
+    if (ready())
+        return true;
     if (auto source = m_source) {
         // Posts and stop() from other threads wake the source (see post); one that came since the
         // check above makes its wait return at once.
@@ -275,42 +313,52 @@ bool RunLoop::waitForWork(double maxWaitSeconds, std::span<const int> alsoReadab
     return true;
 }
 
-bool RunLoop::runDue(bool allowWait, double maxWaitSeconds) {
-    if (runTurn()) return true;
-    if (!allowWait || maxWaitSeconds <= 0) return false;
+bool RunLoop::runDue(bool allowWait, double maxWaitSeconds)
+{
+    if (runTurn())
+        return true;
+    if (!allowWait || maxWaitSeconds <= 0)
+        return false;
     waitForWork(maxWaitSeconds);
     return runTurn();
 }
 
-void RunLoop::run() {
+void RunLoop::run()
+{
     m_thread.store(std::this_thread::get_id());
     for (;;) {
         {
             std::lock_guard lock(m_mutex);
-            if (m_stop) break;
+            if (m_stop)
+                break;
         }
-        if (!runTurn()) waitForWork(1e18);
+        if (!runTurn())
+            waitForWork(1e18);
     }
     std::lock_guard lock(m_mutex);
     m_stop = false;
 }
 
-void RunLoop::stop() {
+void RunLoop::stop()
+{
     std::lock_guard lock(m_mutex);
     m_stop = true;
     m_wake.notify_all();
-    if (!isLoopThread()) wakeSourceLocked();
+    if (!isLoopThread())
+        wakeSourceLocked();
 }
 
 bool RunLoop::runOnce(double maxWaitSeconds) { return runDue(true, maxWaitSeconds); }
 
-void RunLoop::runUntilIdle() {
-    while (runTurn()) {
-    }
+void RunLoop::runUntilIdle()
+{
+    while (runTurn()) { }
 }
 
-void RunLoop::advanceBy(double seconds) {
-    if (!m_clock->isManual()) throw std::logic_error("RunLoop::advanceBy needs a manual clock");
+void RunLoop::advanceBy(double seconds)
+{
+    if (!m_clock->isManual())
+        throw std::logic_error("RunLoop::advanceBy needs a manual clock");
     auto& manual = static_cast<ManualClock&>(*m_clock);
     const double target = manual.now() + std::max(seconds, 0.0);
     runUntilIdle();
@@ -318,24 +366,30 @@ void RunLoop::advanceBy(double seconds) {
         double due;
         {
             std::lock_guard lock(m_mutex);
-            if (m_queue.empty()) break;
+            if (m_queue.empty())
+                break;
             due = m_queue.begin()->first.first;
         }
-        if (due > target + kDueTolerance) break;
-        if (due > manual.now()) manual.set(due);
+        if (due > target + kDueTolerance)
+            break;
+        if (due > manual.now())
+            manual.set(due);
         runUntilIdle();
     }
-    if (target > manual.now()) manual.set(target);
+    if (target > manual.now())
+        manual.set(target);
     runUntilIdle();
 }
 
-bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeconds) {
+bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeoutSeconds)
+{
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(
-                                                    duration<double>(realTimeoutSeconds));
+    const auto deadline =
+        steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(realTimeoutSeconds));
     while (!done()) {
         const double left = duration<double>(deadline - steady_clock::now()).count();
-        if (left <= 0) return done();
+        if (left <= 0)
+            return done();
         // Short slices, so that a condition changed by a worker without posting
         // anything is still noticed.
         runDue(true, std::min(left, 0.01));

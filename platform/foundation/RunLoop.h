@@ -26,8 +26,8 @@
 // The identity under which an object registers timers, performs and observers.
 // A polymorphic object is keyed by its complete object, so `this` inside a
 // class and a shared_ptr to one of its other bases name the same receiver.
-template <class T>
-const void* objectIdentity(const T* object) {
+template <class T> const void* objectIdentity(const T* object)
+{
     if constexpr (std::is_polymorphic_v<T>) {
         return object ? dynamic_cast<const void*>(object) : nullptr;
     } else {
@@ -79,6 +79,7 @@ public:
         ScopedManualMain& operator=(const ScopedManualMain&) = delete;
         RunLoop& loop;
         ManualClock& clock;
+
     private:
         explicit ScopedManualMain(std::shared_ptr<RunLoop> fresh);
         std::shared_ptr<RunLoop> m_previous;
@@ -94,7 +95,8 @@ public:
     // every animation at one instant, however long the drawing takes.
     class FrameInstant {
     public:
-        explicit FrameInstant(RunLoop& loop) : m_loop(loop), m_previous(loop.m_frameInstant.load(std::memory_order_relaxed))
+        explicit FrameInstant(RunLoop& loop)
+            : m_loop(loop), m_previous(loop.m_frameInstant.load(std::memory_order_relaxed))
         {
             loop.m_frameInstant.store(loop.now(), std::memory_order_relaxed);
         }

@@ -65,7 +65,7 @@ std::string fileValue(std::string_view name)
     return it == s.values.end() ? std::string() : asText(*it);
 }
 
-} // namespace
+}  // namespace
 
 std::string text(std::string_view name)
 {
@@ -94,7 +94,7 @@ std::string url(std::string_view name)
 bool isSecret(std::string_view name)
 {
     return name == "keycode" || name.find("secret") != std::string_view::npos ||
-           name.find("_key") != std::string_view::npos || name.find("token") != std::string_view::npos;
+        name.find("_key") != std::string_view::npos || name.find("token") != std::string_view::npos;
 }
 
 void reload()
@@ -131,4 +131,4 @@ std::string pushDeviceToken() { return text("push_device_token"); }
 double defaultLatitude() { return real("default_latitude"); }
 double defaultLongitude() { return real("default_longitude"); }
 
-} // namespace settings
+}  // namespace settings

@@ -32,24 +32,24 @@ bool isSecret(std::string_view name);
 void reload();
 
 // The portal server's root URL: scheme, host and port, no trailing slash.
-std::string rootURL();                 // root_url
-std::string keycode();                 // keycode: the portal's access key
-int accountID();                       // account_id: the portal's account number
-std::string sinaWeiboAppKey();         // sina_weibo_app_key
-std::string sinaWeiboAppSecret();      // sina_weibo_app_secret
-std::string sinaWeiboRedirectURL();    // sina_weibo_redirect_url
-std::string tencentWeiboAppKey();      // tencent_weibo_app_key
-std::string tencentWeiboAppSecret();   // tencent_weibo_app_secret
-std::string tencentWeiboRedirectURL(); // tencent_weibo_redirect_url
-std::string mapServiceURL();           // map_service_url: web host of geocoding and directions
-std::string ipLookupURL();             // ip_lookup_url: the what-is-my-IP page
-std::string sinaWeiboURL();            // sina_weibo_url: the Sina open platform (https, no path)
-std::string tencentWeiboURL();         // tencent_weibo_url: the Tencent open platform (https, no path)
+std::string rootURL();  // root_url
+std::string keycode();  // keycode: the portal's access key
+int accountID();  // account_id: the portal's account number
+std::string sinaWeiboAppKey();  // sina_weibo_app_key
+std::string sinaWeiboAppSecret();  // sina_weibo_app_secret
+std::string sinaWeiboRedirectURL();  // sina_weibo_redirect_url
+std::string tencentWeiboAppKey();  // tencent_weibo_app_key
+std::string tencentWeiboAppSecret();  // tencent_weibo_app_secret
+std::string tencentWeiboRedirectURL();  // tencent_weibo_redirect_url
+std::string mapServiceURL();  // map_service_url: web host of geocoding and directions
+std::string ipLookupURL();  // ip_lookup_url: the what-is-my-IP page
+std::string sinaWeiboURL();  // sina_weibo_url: the Sina open platform (https, no path)
+std::string tencentWeiboURL();  // tencent_weibo_url: the Tencent open platform (https, no path)
 // ca_file: a PEM file of one more certificate authority to trust beside the system's ("": none).
 std::string caFile();
-std::string videoServiceURL();         // video_service_url: host of the stream-address service
-std::string pushDeviceToken();         // push_device_token: what the push stand-in hands out
-double defaultLatitude();              // default_latitude: the position before any fix
-double defaultLongitude();             // default_longitude
+std::string videoServiceURL();  // video_service_url: host of the stream-address service
+std::string pushDeviceToken();  // push_device_token: what the push stand-in hands out
+double defaultLatitude();  // default_latitude: the position before any fix
+double defaultLongitude();  // default_longitude
 
-} // namespace settings
+}  // namespace settings

@@ -22,11 +22,17 @@ std::size_t decodeAt(std::string_view s, std::size_t i, char32_t& out)
     char32_t cp;
     char32_t min;
     if ((c & 0xE0) == 0xC0) {
-        n = 2; cp = c & 0x1F; min = 0x80;
+        n = 2;
+        cp = c & 0x1F;
+        min = 0x80;
     } else if ((c & 0xF0) == 0xE0) {
-        n = 3; cp = c & 0x0F; min = 0x800;
+        n = 3;
+        cp = c & 0x0F;
+        min = 0x800;
     } else if ((c & 0xF8) == 0xF0) {
-        n = 4; cp = c & 0x07; min = 0x10000;
+        n = 4;
+        cp = c & 0x07;
+        min = 0x10000;
     } else {
         out = kReplacement;
         return 1;
@@ -72,13 +78,16 @@ char32_t foldCase(char32_t c)
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t utf16Length(std::string_view s)
 {
@@ -182,7 +191,7 @@ std::string fromUtf16(std::u16string_view s)
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         }
-        appendUtf8(out, c); // a lone surrogate becomes U+FFFD
+        appendUtf8(out, c);  // a lone surrogate becomes U+FFFD
     }
     return out;
 }
@@ -210,8 +219,7 @@ bool isValidUtf8(std::string_view bytes)
 bool isWhitespaceOrNewline(char32_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+        (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view trimLeft(std::string_view s)
@@ -229,7 +237,7 @@ std::string_view trimLeft(std::string_view s)
 
 std::string_view trimRight(std::string_view s)
 {
-    std::size_t end = 0; // end of the last character that is not white space
+    std::size_t end = 0;  // end of the last character that is not white space
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp;
         std::size_t n = decodeAt(s, i, cp);
@@ -258,8 +266,10 @@ bool containsIgnoringCase(std::string_view haystack, std::string_view needle)
         return false;
     std::u32string h = toCodePoints(haystack);
     std::u32string n = toCodePoints(needle);
-    for (auto& c : h) c = foldCase(c);
-    for (auto& c : n) c = foldCase(c);
+    for (auto& c : h)
+        c = foldCase(c);
+    for (auto& c : n)
+        c = foldCase(c);
     return h.find(n) != std::u32string::npos;
 }
 
@@ -322,8 +332,8 @@ std::string percentEncodeComponent(std::string_view s)
     std::string out;
     out.reserve(s.size() * 3);
     for (unsigned char c : s) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '_' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += static_cast<char>(c);
         } else {
@@ -392,4 +402,4 @@ std::optional<std::string> base64Decode(std::string_view textBase64)
     return out;
 }
 
-} // namespace text
+}  // namespace text

@@ -78,4 +78,4 @@ std::string base64Encode(std::string_view bytes);
 // for any other character or an impossible length.
 std::optional<std::string> base64Decode(std::string_view textBase64);
 
-} // namespace text
+}  // namespace text

@@ -10,57 +10,67 @@ std::shared_ptr<Executor> g_background;
 
 // Picture loads spend most of their time waiting for the one download allowed
 // at a time, so a few threads are enough for every queue of the application.
-std::size_t poolSize() {
+std::size_t poolSize()
+{
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
     return std::clamp<std::size_t>(cores, 2, 4);
 }
 
-std::shared_ptr<Executor> swapExecutor(std::shared_ptr<Executor>& slot, std::shared_ptr<Executor> next) {
+std::shared_ptr<Executor> swapExecutor(std::shared_ptr<Executor>& slot, std::shared_ptr<Executor> next)
+{
     std::lock_guard lock(g_executorsMutex);
     return std::exchange(slot, std::move(next));
 }
 
 }  // namespace
 
-std::shared_ptr<Executor> Executor::shared() {
+std::shared_ptr<Executor> Executor::shared()
+{
     std::lock_guard lock(g_executorsMutex);
-    if (!g_shared) g_shared = std::make_shared<ThreadPool>(poolSize());
+    if (!g_shared)
+        g_shared = std::make_shared<ThreadPool>(poolSize());
     return g_shared;
 }
 
-void Executor::setShared(std::shared_ptr<Executor> executor) {
+void Executor::setShared(std::shared_ptr<Executor> executor)
+{
     // The previous executor (a pool joins its threads) goes outside the lock.
     swapExecutor(g_shared, std::move(executor));
 }
 
-std::shared_ptr<Executor> Executor::background() {
+std::shared_ptr<Executor> Executor::background()
+{
     std::lock_guard lock(g_executorsMutex);
-    if (!g_background) g_background = std::make_shared<DetachedThreadExecutor>();
+    if (!g_background)
+        g_background = std::make_shared<DetachedThreadExecutor>();
     return g_background;
 }
 
-void Executor::setBackground(std::shared_ptr<Executor> executor) {
-    swapExecutor(g_background, std::move(executor));
-}
+void Executor::setBackground(std::shared_ptr<Executor> executor) { swapExecutor(g_background, std::move(executor)); }
 
-ThreadPool::ThreadPool(std::size_t threads) : m_core(std::make_shared<Core>()) {
+ThreadPool::ThreadPool(std::size_t threads) : m_core(std::make_shared<Core>())
+{
     threads = std::max<std::size_t>(threads, 1);
     m_threads.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) m_threads.emplace_back([core = m_core] { work(core); });
+    for (std::size_t i = 0; i < threads; ++i)
+        m_threads.emplace_back([core = m_core] { work(core); });
 }
 
-void Executor::shutDownShared() {
+void Executor::shutDownShared()
+{
     std::shared_ptr<Executor> pool;
     {
         std::lock_guard lock(g_executorsMutex);
         pool = g_shared;
     }
-    if (pool) pool->shutDown();
+    if (pool)
+        pool->shutDown();
 }
 
 ThreadPool::~ThreadPool() { shutDown(); }
 
-void ThreadPool::shutDown() {
+void ThreadPool::shutDown()
+{
     std::deque<Job> dropped;
     {
         std::lock_guard lock(m_core->mutex);
@@ -78,22 +88,26 @@ void ThreadPool::shutDown() {
     m_threads.clear();
 }
 
-void ThreadPool::submit(Job job) {
+void ThreadPool::submit(Job job)
+{
     {
         std::lock_guard lock(m_core->mutex);
-        if (m_core->stop) return;
+        if (m_core->stop)
+            return;
         m_core->jobs.push_back(std::move(job));
     }
     m_core->wake.notify_one();
 }
 
-void ThreadPool::work(const std::shared_ptr<Core>& core) {
+void ThreadPool::work(const std::shared_ptr<Core>& core)
+{
     for (;;) {
         Job job;
         {
             std::unique_lock lock(core->mutex);
             core->wake.wait(lock, [&] { return core->stop || !core->jobs.empty(); });
-            if (core->stop) return;
+            if (core->stop)
+                return;
             job = std::move(core->jobs.front());
             core->jobs.pop_front();
         }
@@ -103,16 +117,19 @@ void ThreadPool::work(const std::shared_ptr<Core>& core) {
 
 void DetachedThreadExecutor::submit(Job job) { std::thread(std::move(job)).detach(); }
 
-void ManualExecutor::submit(Job job) {
+void ManualExecutor::submit(Job job)
+{
     std::lock_guard lock(m_mutex);
     m_jobs.push_back(std::move(job));
 }
 
-bool ManualExecutor::runNext() {
+bool ManualExecutor::runNext()
+{
     Job job;
     {
         std::lock_guard lock(m_mutex);
-        if (m_jobs.empty()) return false;
+        if (m_jobs.empty())
+            return false;
         job = std::move(m_jobs.front());
         m_jobs.pop_front();
     }
@@ -120,13 +137,16 @@ bool ManualExecutor::runNext() {
     return true;
 }
 
-std::size_t ManualExecutor::runAll() {
+std::size_t ManualExecutor::runAll()
+{
     std::size_t ran = 0;
-    while (runNext()) ++ran;
+    while (runNext())
+        ++ran;
     return ran;
 }
 
-std::size_t ManualExecutor::pending() const {
+std::size_t ManualExecutor::pending() const
+{
     std::lock_guard lock(m_mutex);
     return m_jobs.size();
 }
@@ -134,17 +154,22 @@ std::size_t ManualExecutor::pending() const {
 ScopedManualExecutor::ScopedManualExecutor()
     : m_executor(std::make_shared<ManualExecutor>()),
       m_previousShared(swapExecutor(g_shared, m_executor)),
-      m_previousBackground(swapExecutor(g_background, m_executor)) {}
+      m_previousBackground(swapExecutor(g_background, m_executor))
+{
+}
 
-ScopedManualExecutor::~ScopedManualExecutor() {
+ScopedManualExecutor::~ScopedManualExecutor()
+{
     swapExecutor(g_background, std::move(m_previousBackground));
     swapExecutor(g_shared, std::move(m_previousShared));
 }
 
-void performInBackground(std::function<void()> work, std::function<void()> done) {
+void performInBackground(std::function<void()> work, std::function<void()> done)
+{
     auto loop = RunLoop::mainPtr();
     Executor::background()->submit([work = std::move(work), done = std::move(done), loop]() mutable {
         work();
-        if (done) loop->post(std::move(done));
+        if (done)
+            loop->post(std::move(done));
     });
 }

@@ -41,7 +41,7 @@ public:
     static void shutDownShared();
 
     // Stops the executor as above; the base does nothing.
-    virtual void shutDown() {}
+    virtual void shutDown() { }
 };
 
 // A fixed number of worker threads taking jobs in FIFO order. Freeing the pool
@@ -114,11 +114,12 @@ private:
 // started). `done` runs on a later turn, in the order the results arrive.
 void performInBackground(std::function<void()> work, std::function<void()> done = {});
 
-template <class R>
-void performInBackground(std::function<R()> work, std::function<void(R)> done) {
+template <class R> void performInBackground(std::function<R()> work, std::function<void(R)> done)
+{
     auto result = std::make_shared<R>();
     performInBackground([work = std::move(work), result] { *result = work(); },
                         [done = std::move(done), result] {
-                            if (done) done(std::move(*result));
+                            if (done)
+                                done(std::move(*result));
                         });
 }

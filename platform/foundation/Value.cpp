@@ -26,8 +26,7 @@ std::string_view skipSpaceAndSign(std::string_view text, bool& negative)
     return s;
 }
 
-template <typename Int>
-Int saturatingParse(std::string_view text)
+template <typename Int> Int saturatingParse(std::string_view text)
 {
     bool negative = false;
     std::string_view s = skipSpaceAndSign(text, negative);
@@ -56,8 +55,7 @@ Int saturatingParse(std::string_view text)
     return result;
 }
 
-template <typename Int>
-Int saturatingCast(double d)
+template <typename Int> Int saturatingCast(double d)
 {
     if (std::isnan(d))
         return 0;
@@ -68,14 +66,11 @@ Int saturatingCast(double d)
     return static_cast<Int>(d);
 }
 
-template <typename Int>
-Int integerOf(const Value& v)
+template <typename Int> Int integerOf(const Value& v)
 {
     switch (v.type()) {
-    case Value::value_t::string:
-        return saturatingParse<Int>(v.get_ref<const std::string&>());
-    case Value::value_t::boolean:
-        return v.get<bool>() ? 1 : 0;
+    case Value::value_t::string: return saturatingParse<Int>(v.get_ref<const std::string&>());
+    case Value::value_t::boolean: return v.get<bool>() ? 1 : 0;
     case Value::value_t::number_integer: {
         long long n = v.get<long long>();
         if (n > static_cast<long long>(std::numeric_limits<Int>::max()))
@@ -90,10 +85,8 @@ Int integerOf(const Value& v)
             return std::numeric_limits<Int>::max();
         return static_cast<Int>(n);
     }
-    case Value::value_t::number_float:
-        return saturatingCast<Int>(v.get<double>());
-    default:
-        return 0;
+    case Value::value_t::number_float: return saturatingCast<Int>(v.get<double>());
+    default: return 0;
     }
 }
 
@@ -102,8 +95,8 @@ bool isPlainWordForDescription(std::string_view s)
     if (s.empty())
         return false;
     for (unsigned char c : s) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '.' || c == '$' || c == '/' || c == ':' || c == '-' || c >= 0x80;
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+            c == '$' || c == '/' || c == ':' || c == '-' || c >= 0x80;
         if (!ok)
             return false;
     }
@@ -196,7 +189,7 @@ void describe(std::string& out, const Value& v, int level, bool nested)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool isData(const Value& v)
 {
@@ -206,7 +199,7 @@ bool isData(const Value& v)
 bool isDate(const Value& v)
 {
     return v.is_binary() && v.get_binary().has_subtype() && v.get_binary().subtype() == kDateSubtype &&
-           v.get_binary().size() == sizeof(double);
+        v.get_binary().size() == sizeof(double);
 }
 
 Value data(std::string_view bytes)
@@ -321,7 +314,7 @@ double rounded(double d, int decimals)
         return d;
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
-    return doubleValue(std::string_view(buf)) + 0.0; // -0.00 becomes 0
+    return doubleValue(std::string_view(buf)) + 0.0;  // -0.00 becomes 0
 }
 
 std::string realText(double d)
@@ -335,4 +328,4 @@ std::string realText(double d)
     return std::string(buf, r.ptr);
 }
 
-} // namespace value
+}  // namespace value

@@ -32,9 +32,9 @@ bool isData(const Value& v);
 bool isDate(const Value& v);
 
 // ---- data and dates --------------------------------------------------------
-constexpr std::uint64_t kDateSubtype = 0x44; // 'D'
+constexpr std::uint64_t kDateSubtype = 0x44;  // 'D'
 Value data(std::string_view bytes);
-std::string dataBytes(const Value& v); // the bytes of a data value, else ""
+std::string dataBytes(const Value& v);  // the bytes of a data value, else ""
 Value date(double secondsSince1970);
 std::optional<double> dateSeconds(const Value& v);
 
@@ -44,7 +44,7 @@ std::optional<double> dateSeconds(const Value& v);
 // Results beyond the type's range saturate at its limits.
 int intValue(std::string_view text);
 long long integerValue(std::string_view text);
-double doubleValue(std::string_view text); // decimal with optional fraction and exponent
+double doubleValue(std::string_view text);  // decimal with optional fraction and exponent
 float floatValue(std::string_view text);
 // YES for a leading "Y", "y", "T", "t" or a non-zero digit (after white space,
 // an optional sign and leading zeros); NO otherwise.
@@ -97,4 +97,4 @@ std::string realText(double d);
 // "1.100000023841858".
 double rounded(double d, int decimals);
 
-} // namespace value
+}  // namespace value

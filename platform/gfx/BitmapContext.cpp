@@ -12,36 +12,39 @@
 namespace gfx {
 
 struct BitmapContext::Impl {
-  cairo_surface_t* surface = nullptr;
-  std::unique_ptr<CairoGraphicsContext> context;
-  bool opaque = false;
+    cairo_surface_t* surface = nullptr;
+    std::unique_ptr<CairoGraphicsContext> context;
+    bool opaque = false;
 
-  Impl() = default;
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-  ~Impl() {
-    context.reset();
-    cairo_surface_destroy(surface);
-  }
-
-  void start(double scale, bool clear = true) {
-    cairo_t* cr = cairo_create(surface);
-    if (clear) {
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_rgba(cr, 0, 0, 0, opaque ? 1 : 0);
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl()
+    {
+        context.reset();
+        cairo_surface_destroy(surface);
     }
-    cairo_scale(cr, scale, scale);
-    context = std::make_unique<CairoGraphicsContext>(cr, scale);
-    cairo_destroy(cr);
-  }
+
+    void start(double scale, bool clear = true)
+    {
+        cairo_t* cr = cairo_create(surface);
+        if (clear) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgba(cr, 0, 0, 0, opaque ? 1 : 0);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        cairo_scale(cr, scale, scale);
+        context = std::make_unique<CairoGraphicsContext>(cr, scale);
+        cairo_destroy(cr);
+    }
 };
 
 namespace {
 
-int pixelsFor(double points, double scale) {
-  return std::max(1, static_cast<int>(std::ceil(std::max(0.0, points) * scale - 1e-9)));
+int pixelsFor(double points, double scale)
+{
+    return std::max(1, static_cast<int>(std::ceil(std::max(0.0, points) * scale - 1e-9)));
 }
 
 // A picture of a screen's size or more has its pixels in huge pages where the system lends them:
@@ -51,54 +54,59 @@ int pixelsFor(double points, double scale) {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
 struct Mapping {
-  void* address;
-  std::size_t length;
+    void* address;
+    std::size_t length;
 };
 const cairo_user_data_key_t kMappingKey{};
 
-cairo_surface_t* createSurface(cairo_format_t format, int w, int h) {
-  const int stride = cairo_format_stride_for_width(format, w);
-  const std::size_t bytes = stride > 0 ? std::size_t(stride) * std::size_t(h) : 0;
-  if (bytes < kHugePage) return cairo_image_surface_create(format, w, h);
-  // Room to start on a huge page's edge; what is never touched costs no memory.
-  const std::size_t length = bytes + kHugePage;
-  void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (address == MAP_FAILED) return cairo_image_surface_create(format, w, h);
-  auto* start = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) &
-                                                 ~std::uintptr_t(kHugePage - 1));
-  madvise(start, bytes, MADV_HUGEPAGE);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(start, format, w, h, stride);
-  auto* mapping = new Mapping{address, length};
-  const auto release = [](void* data) {
-    auto* m = static_cast<Mapping*>(data);
-    munmap(m->address, m->length);
-    delete m;
-  };
-  if (cairo_surface_set_user_data(surface, &kMappingKey, mapping, release) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    release(mapping);
-    return cairo_image_surface_create(format, w, h);
-  }
-  return surface;
+cairo_surface_t* createSurface(cairo_format_t format, int w, int h)
+{
+    const int stride = cairo_format_stride_for_width(format, w);
+    const std::size_t bytes = stride > 0 ? std::size_t(stride) * std::size_t(h) : 0;
+    if (bytes < kHugePage)
+        return cairo_image_surface_create(format, w, h);
+    // Room to start on a huge page's edge; what is never touched costs no memory.
+    const std::size_t length = bytes + kHugePage;
+    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return cairo_image_surface_create(format, w, h);
+    auto* start = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) &
+                                                   ~std::uintptr_t(kHugePage - 1));
+    madvise(start, bytes, MADV_HUGEPAGE);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(start, format, w, h, stride);
+    auto* mapping = new Mapping{address, length};
+    const auto release = [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        munmap(m->address, m->length);
+        delete m;
+    };
+    if (cairo_surface_set_user_data(surface, &kMappingKey, mapping, release) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        release(mapping);
+        return cairo_image_surface_create(format, w, h);
+    }
+    return surface;
 }
 
 }  // namespace
 
 BitmapContext::BitmapContext(Size points, double scale, bool opaque)
-    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1) {
-  const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
-  impl_->opaque = opaque;
-  impl_->surface = createSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
-  impl_->start(scale_);
+    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1)
+{
+    const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
+    impl_->opaque = opaque;
+    impl_->surface = createSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    impl_->start(scale_);
 }
 
 BitmapContext::BitmapContext(Size points, double scale, std::uint8_t* pixels, int stride)
-    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1) {
-  const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
-  impl_->opaque = true;
-  // Rows cairo cannot address (too short, misaligned) give an error surface, which draws nothing.
-  impl_->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, w, h, stride);
-  impl_->start(scale_);
+    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1)
+{
+    const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
+    impl_->opaque = true;
+    // Rows cairo cannot address (too short, misaligned) give an error surface, which draws nothing.
+    impl_->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, w, h, stride);
+    impl_->start(scale_);
 }
 
 bool BitmapContext::valid() const { return cairo_surface_status(impl_->surface) == CAIRO_STATUS_SUCCESS; }
@@ -113,84 +121,98 @@ GraphicsContext& BitmapContext::context() { return *impl_->context; }
 int BitmapContext::pixelWidth() const { return cairo_image_surface_get_width(impl_->surface); }
 int BitmapContext::pixelHeight() const { return cairo_image_surface_get_height(impl_->surface); }
 
-const std::uint8_t* BitmapContext::pixelData() const {
-  cairo_surface_flush(impl_->surface);
-  return cairo_image_surface_get_data(impl_->surface);
+const std::uint8_t* BitmapContext::pixelData() const
+{
+    cairo_surface_flush(impl_->surface);
+    return cairo_image_surface_get_data(impl_->surface);
 }
 
 int BitmapContext::stride() const { return cairo_image_surface_get_stride(impl_->surface); }
 
-void BitmapContext::clear() {
-  impl_->context.reset();
-  impl_->start(scale_);
+void BitmapContext::clear()
+{
+    impl_->context.reset();
+    impl_->start(scale_);
 }
 
-void BitmapContext::restart() {
-  impl_->context.reset();
-  impl_->start(scale_, false);
+void BitmapContext::restart()
+{
+    impl_->context.reset();
+    impl_->start(scale_, false);
 }
 
-void BitmapContext::clear(const Rect& area) {
-  const double x0 = std::floor(area.minX() * scale_), y0 = std::floor(area.minY() * scale_);
-  const double x1 = std::ceil(area.maxX() * scale_), y1 = std::ceil(area.maxY() * scale_);
-  if (x1 <= x0 || y1 <= y0) return;
-  cairo_surface_flush(impl_->surface);
-  cairo_t* cr = cairo_create(impl_->surface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, 0, 0, 0, impl_->opaque ? 1 : 0);
-  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-}
-
-void BitmapContext::movePixels(const PixelBox& area, int dx, int dy) {
-  const PixelBox whole = PixelBox{0, 0, pixelWidth(), pixelHeight()}.intersection(area);
-  // Where pixels land: within the area, and come from within it.
-  const PixelBox to = whole.intersection({whole.x0 + dx, whole.y0 + dy, whole.x1 + dx, whole.y1 + dy});
-  if (to.isEmpty() || (dx == 0 && dy == 0)) return;
-  cairo_surface_flush(impl_->surface);
-  std::uint8_t* data = cairo_image_surface_get_data(impl_->surface);
-  const int rowBytes = stride();
-  if (!data) return;
-  const std::size_t length = static_cast<std::size_t>(to.x1 - to.x0) * 4;
-  auto row = [&](int y) {
-    std::memmove(data + static_cast<std::ptrdiff_t>(y) * rowBytes + to.x0 * 4,
-                 data + static_cast<std::ptrdiff_t>(y - dy) * rowBytes + (to.x0 - dx) * 4, length);
-  };
-  // Rows are taken in the order that reads each before it is written over.
-  if (dy > 0)
-    for (int y = to.y1 - 1; y >= to.y0; --y) row(y);
-  else
-    for (int y = to.y0; y < to.y1; ++y) row(y);
-  cairo_surface_mark_dirty_rectangle(impl_->surface, to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0);
-}
-
-Rgba8 BitmapContext::pixelAt(int x, int y) const {
-  cairo_surface_flush(impl_->surface);
-  return surfacePixel(impl_->surface, x, y);
-}
-
-Image BitmapContext::makeImage() const {
-  if (impl_->opaque) {
+void BitmapContext::clear(const Rect& area)
+{
+    const double x0 = std::floor(area.minX() * scale_), y0 = std::floor(area.minY() * scale_);
+    const double x1 = std::ceil(area.maxX() * scale_), y1 = std::ceil(area.maxY() * scale_);
+    if (x1 <= x0 || y1 <= y0)
+        return;
     cairo_surface_flush(impl_->surface);
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, impl_->surface, 0, 0);
+    cairo_t* cr = cairo_create(impl_->surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, impl_->opaque ? 1 : 0);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_fill(cr);
     cairo_destroy(cr);
-    return ImageAccess::make(copy, scale_);
-  }
-  return Image::fromPremultipliedPixels(pixelWidth(), pixelHeight(), pixelData(), stride(), scale_);
 }
 
-std::vector<std::uint8_t> BitmapContext::encodePNG() const {
-  cairo_surface_flush(impl_->surface);
-  return encodeSurfacePNG(impl_->surface);
+void BitmapContext::movePixels(const PixelBox& area, int dx, int dy)
+{
+    const PixelBox whole = PixelBox{0, 0, pixelWidth(), pixelHeight()}.intersection(area);
+    // Where pixels land: within the area, and come from within it.
+    const PixelBox to = whole.intersection({whole.x0 + dx, whole.y0 + dy, whole.x1 + dx, whole.y1 + dy});
+    if (to.isEmpty() || (dx == 0 && dy == 0))
+        return;
+    cairo_surface_flush(impl_->surface);
+    std::uint8_t* data = cairo_image_surface_get_data(impl_->surface);
+    const int rowBytes = stride();
+    if (!data)
+        return;
+    const std::size_t length = static_cast<std::size_t>(to.x1 - to.x0) * 4;
+    auto row = [&](int y) {
+        std::memmove(data + static_cast<std::ptrdiff_t>(y) * rowBytes + to.x0 * 4,
+                     data + static_cast<std::ptrdiff_t>(y - dy) * rowBytes + (to.x0 - dx) * 4, length);
+    };
+    // Rows are taken in the order that reads each before it is written over.
+    if (dy > 0)
+        for (int y = to.y1 - 1; y >= to.y0; --y)
+            row(y);
+    else
+        for (int y = to.y0; y < to.y1; ++y)
+            row(y);
+    cairo_surface_mark_dirty_rectangle(impl_->surface, to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0);
 }
 
-bool BitmapContext::writePNG(const std::string& path, std::string* error) const {
-  return writeBytes(path, encodePNG(), error);
+Rgba8 BitmapContext::pixelAt(int x, int y) const
+{
+    cairo_surface_flush(impl_->surface);
+    return surfacePixel(impl_->surface, x, y);
+}
+
+Image BitmapContext::makeImage() const
+{
+    if (impl_->opaque) {
+        cairo_surface_flush(impl_->surface);
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
+        cairo_t* cr = cairo_create(copy);
+        cairo_set_source_surface(cr, impl_->surface, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return ImageAccess::make(copy, scale_);
+    }
+    return Image::fromPremultipliedPixels(pixelWidth(), pixelHeight(), pixelData(), stride(), scale_);
+}
+
+std::vector<std::uint8_t> BitmapContext::encodePNG() const
+{
+    cairo_surface_flush(impl_->surface);
+    return encodeSurfacePNG(impl_->surface);
+}
+
+bool BitmapContext::writePNG(const std::string& path, std::string* error) const
+{
+    return writeBytes(path, encodePNG(), error);
 }
 
 }  // namespace gfx

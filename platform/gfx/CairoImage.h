@@ -23,85 +23,91 @@ namespace gfx {
 
 // One counted reference to a cairo surface (or none), let go when it ends.
 class SurfaceRef {
- public:
-  SurfaceRef() = default;
-  // Takes over a reference the caller holds.
-  static SurfaceRef adopt(cairo_surface_t* surface) { return SurfaceRef(surface); }
-  static SurfaceRef share(cairo_surface_t* surface) { return SurfaceRef(surface ? cairo_surface_reference(surface) : nullptr); }
-  SurfaceRef(SurfaceRef&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) {}
-  SurfaceRef& operator=(SurfaceRef&& other) noexcept {
-    std::swap(surface_, other.surface_);
-    return *this;
-  }
-  SurfaceRef(const SurfaceRef&) = delete;
-  SurfaceRef& operator=(const SurfaceRef&) = delete;
-  ~SurfaceRef() {
-    if (surface_) cairo_surface_destroy(surface_);
-  }
-  cairo_surface_t* get() const { return surface_; }
-  explicit operator bool() const { return surface_ != nullptr; }
+public:
+    SurfaceRef() = default;
+    // Takes over a reference the caller holds.
+    static SurfaceRef adopt(cairo_surface_t* surface) { return SurfaceRef(surface); }
+    static SurfaceRef share(cairo_surface_t* surface)
+    {
+        return SurfaceRef(surface ? cairo_surface_reference(surface) : nullptr);
+    }
+    SurfaceRef(SurfaceRef&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) { }
+    SurfaceRef& operator=(SurfaceRef&& other) noexcept
+    {
+        std::swap(surface_, other.surface_);
+        return *this;
+    }
+    SurfaceRef(const SurfaceRef&) = delete;
+    SurfaceRef& operator=(const SurfaceRef&) = delete;
+    ~SurfaceRef()
+    {
+        if (surface_)
+            cairo_surface_destroy(surface_);
+    }
+    cairo_surface_t* get() const { return surface_; }
+    explicit operator bool() const { return surface_ != nullptr; }
 
- private:
-  explicit SurfaceRef(cairo_surface_t* surface) : surface_(surface) {}
-  cairo_surface_t* surface_ = nullptr;
+private:
+    explicit SurfaceRef(cairo_surface_t* surface) : surface_(surface) { }
+    cairo_surface_t* surface_ = nullptr;
 };
 
 struct Image::Pixels {
-  // Pixels drawn or made in memory; takes over the reference to `surface`.
-  explicit Pixels(cairo_surface_t* surface);
-  // A picture's encoded bytes, `width` × `height` pixels once decoded.
-  Pixels(std::vector<std::uint8_t> encoded, int width, int height);
-  ~Pixels();
-  Pixels(const Pixels&) = delete;
-  Pixels& operator=(const Pixels&) = delete;
+    // Pixels drawn or made in memory; takes over the reference to `surface`.
+    explicit Pixels(cairo_surface_t* surface);
+    // A picture's encoded bytes, `width` × `height` pixels once decoded.
+    Pixels(std::vector<std::uint8_t> encoded, int width, int height);
+    ~Pixels();
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
 
-  // The whole picture; none when its bytes no longer decode.
-  SurfaceRef surface() const;
-  // Pixels [x, y, w, h] as a surface of their own, cut once and then kept in the picture cache.
-  // Not a cairo sub-surface: making one flushes the picture's surface, which changes state that
-  // every thread drawing the same shared picture (a cell frame, a placeholder) would race on.
-  SurfaceRef patch(int x, int y, int w, int h) const;
-  // The whole picture scaled to `scaledW` × `scaledH` pixels with `filter` (the one such a
-  // scale always draws with), made once and then kept in the picture cache: a list draws its
-  // 600 × 600 pictures as thumbnails frame after frame, and scaling costs far more than copying.
-  SurfaceRef scaled(int scaledW, int scaledH, cairo_filter_t filter) const;
-  // That copy if the cache holds it now; none otherwise (nothing is made).
-  SurfaceRef scaledIfHeld(int scaledW, int scaledH) const;
-  // Whether the picture was last drawn scaled to this size too (and remembers it): a copy pays
-  // once a picture keeps its size from frame to frame, not while it grows or shrinks.
-  bool scaledToTheSameSizeAgain(int scaledW, int scaledH) const;
+    // The whole picture; none when its bytes no longer decode.
+    SurfaceRef surface() const;
+    // Pixels [x, y, w, h] as a surface of their own, cut once and then kept in the picture cache.
+    // Not a cairo sub-surface: making one flushes the picture's surface, which changes state that
+    // every thread drawing the same shared picture (a cell frame, a placeholder) would race on.
+    SurfaceRef patch(int x, int y, int w, int h) const;
+    // The whole picture scaled to `scaledW` × `scaledH` pixels with `filter` (the one such a
+    // scale always draws with), made once and then kept in the picture cache: a list draws its
+    // 600 × 600 pictures as thumbnails frame after frame, and scaling costs far more than copying.
+    SurfaceRef scaled(int scaledW, int scaledH, cairo_filter_t filter) const;
+    // That copy if the cache holds it now; none otherwise (nothing is made).
+    SurfaceRef scaledIfHeld(int scaledW, int scaledH) const;
+    // Whether the picture was last drawn scaled to this size too (and remembers it): a copy pays
+    // once a picture keeps its size from frame to frame, not while it grows or shrinks.
+    bool scaledToTheSameSizeAgain(int scaledW, int scaledH) const;
 
-  const std::uint64_t id;  // the picture's key in the picture cache
-  const int width, height;
-  // Whether no pixel lets anything beneath show through: pixels without alpha (RGB24), or JPEG
-  // bytes or PNG bytes without alpha, which always decode to such pixels.
-  const bool opaque;
-  // The bytes it was decoded from; empty for pixels drawn or made in memory.
-  const std::vector<std::uint8_t>& encoded() const { return encoded_; }
+    const std::uint64_t id;  // the picture's key in the picture cache
+    const int width, height;
+    // Whether no pixel lets anything beneath show through: pixels without alpha (RGB24), or JPEG
+    // bytes or PNG bytes without alpha, which always decode to such pixels.
+    const bool opaque;
+    // The bytes it was decoded from; empty for pixels drawn or made in memory.
+    const std::vector<std::uint8_t>& encoded() const { return encoded_; }
 
- private:
-  cairo_surface_t* const owned_ = nullptr;
-  const std::vector<std::uint8_t> encoded_;
-  mutable std::atomic<std::uint64_t> lastScaledSize_{0};
+private:
+    cairo_surface_t* const owned_ = nullptr;
+    const std::vector<std::uint8_t> encoded_;
+    mutable std::atomic<std::uint64_t> lastScaledSize_{0};
 };
 
 struct ImageAccess {
-  // Takes over the reference to `surface`.
-  static Image make(cairo_surface_t* surface, double scale, EdgeInsets caps = {});
-  // A picture of encoded bytes whose decoded pixels (`decoded`, adopted) go into the picture cache
-  // now, since they were decoded anyway.
-  static Image makeEncoded(std::vector<std::uint8_t> encoded, cairo_surface_t* decoded, double scale);
-  static const Image::Pixels* pixels(const Image& image) { return image.pixels_.get(); }
-  static SurfaceRef surface(const Image& image) { return image.pixels_ ? image.pixels_->surface() : SurfaceRef(); }
+    // Takes over the reference to `surface`.
+    static Image make(cairo_surface_t* surface, double scale, EdgeInsets caps = {});
+    // A picture of encoded bytes whose decoded pixels (`decoded`, adopted) go into the picture cache
+    // now, since they were decoded anyway.
+    static Image makeEncoded(std::vector<std::uint8_t> encoded, cairo_surface_t* decoded, double scale);
+    static const Image::Pixels* pixels(const Image& image) { return image.pixels_.get(); }
+    static SurfaceRef surface(const Image& image) { return image.pixels_ ? image.pixels_->surface() : SurfaceRef(); }
 };
 
 // The picture cache's entries: a picture's whole pixels or one of its patches [x, y, w, h], or
 // such pixels scaled to `scaledW` × `scaledH`.
 struct PictureKey {
-  std::uint64_t picture = 0;
-  int x = 0, y = 0, w = 0, h = 0;
-  int scaledW = 0, scaledH = 0;
-  auto operator<=>(const PictureKey&) const = default;
+    std::uint64_t picture = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    int scaledW = 0, scaledH = 0;
+    auto operator<=>(const PictureKey&) const = default;
 };
 namespace picture_cache {
 // The surface under `key`, made by `make` (a new reference, or nullptr) and kept when not held.
@@ -124,8 +130,10 @@ void rememberBytes(std::shared_ptr<const Image::Pixels> pixels);
 }  // namespace picture_cache
 
 // Loaders report why a picture could not be made through an optional out-parameter.
-inline void setError(std::string* error, std::string message) {
-  if (error) *error = std::move(message);
+inline void setError(std::string* error, std::string message)
+{
+    if (error)
+        *error = std::move(message);
 }
 
 // Neither helper flushes: shared picture surfaces are complete when made, and a bitmap being drawn

@@ -9,51 +9,57 @@
 namespace gfx {
 namespace {
 
-bool containsWord(std::string_view name, std::string_view word) {
-  auto it = std::search(name.begin(), name.end(), word.begin(), word.end(),
-                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-  return it != name.end();
+bool containsWord(std::string_view name, std::string_view word)
+{
+    auto it = std::search(name.begin(), name.end(), word.begin(), word.end(),
+                          [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return it != name.end();
 }
 
 }  // namespace
 
-FontSpec FontSpec::named(std::string_view name, double size) {
-  // The face name carries the weight ("Helvetica-Bold", "Arial-BoldMT", "…-Black"); the family
-  // itself is replaced by our pinned one.
-  bool bold = containsWord(name, "bold") || containsWord(name, "black") || containsWord(name, "heavy");
-  return {std::string(name), size, bold};
+FontSpec FontSpec::named(std::string_view name, double size)
+{
+    // The face name carries the weight ("Helvetica-Bold", "Arial-BoldMT", "…-Black"); the family
+    // itself is replaced by our pinned one.
+    bool bold = containsWord(name, "bold") || containsWord(name, "black") || containsWord(name, "heavy");
+    return {std::string(name), size, bold};
 }
 
 // Noto Sans CJK's own line gap (1.45 em) is much taller than the system font the screens were laid
 // out for, and labels sized for two lines would show one. Lines are therefore 1.2 em tall with the
 // ideographic em box (0.88 em above the baseline, 0.12 em below) centred in them.
-FontMetrics fontMetrics(const FontSpec& font) {
-  const double size = font.size > 0 ? font.size : 17;
-  FontMetrics m;
-  m.pointSize = size;
-  m.lineHeight = size * 1.2;
-  m.ascender = size * 0.98;
-  m.descender = m.lineHeight - m.ascender;
-  m.capHeight = size * 0.733;
-  return m;
+FontMetrics fontMetrics(const FontSpec& font)
+{
+    const double size = font.size > 0 ? font.size : 17;
+    FontMetrics m;
+    m.pointSize = size;
+    m.lineHeight = size * 1.2;
+    m.ascender = size * 0.98;
+    m.descender = m.lineHeight - m.ascender;
+    m.capHeight = size * 0.733;
+    return m;
 }
 
 bool initializeFonts() { return TextEngine::shared().configured(); }
 
 std::string resolvedFamily(const FontSpec& font) { return TextEngine::shared().resolvedFamily(font); }
 
-std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font) {
-  return TextEngine::shared().drawnFamilies(text, font);
+std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font)
+{
+    return TextEngine::shared().drawnFamilies(text, font);
 }
 
-void warmUpText() {
-  if (!initializeFonts()) return;
-  // Chinese, Latin letters and digits, in the fonts the first screens measure first: the strip and
-  // the bars, then the lists' rows. Each size of a face is loaded on its first use.
-  constexpr std::string_view kSample = "首页商铺 Shop 0123456789 ¥.:";
-  for (const FontSpec& font : {FontSpec::system(16), FontSpec::boldSystem(16), FontSpec::system(17),
-                               FontSpec::boldSystem(20), FontSpec::system(14), FontSpec::system(12)})
-    measureText(kSample, font);
+void warmUpText()
+{
+    if (!initializeFonts())
+        return;
+    // Chinese, Latin letters and digits, in the fonts the first screens measure first: the strip and
+    // the bars, then the lists' rows. Each size of a face is loaded on its first use.
+    constexpr std::string_view kSample = "首页商铺 Shop 0123456789 ¥.:";
+    for (const FontSpec& font : {FontSpec::system(16), FontSpec::boldSystem(16), FontSpec::system(17),
+                                 FontSpec::boldSystem(20), FontSpec::system(14), FontSpec::system(12)})
+        measureText(kSample, font);
 }
 
 }  // namespace gfx

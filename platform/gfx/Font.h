@@ -13,26 +13,26 @@
 namespace gfx {
 
 struct FontSpec {
-  std::string name;  // "" is the system font; otherwise the name the system gives, e.g. "Helvetica-Bold"
-  double size = 17;  // points
-  bool bold = false;
+    std::string name;  // "" is the system font; otherwise the name the system gives, e.g. "Helvetica-Bold"
+    double size = 17;  // points
+    bool bold = false;
 
-  static FontSpec system(double size) { return {"", size, false}; }
-  static FontSpec boldSystem(double size) { return {"", size, true}; }
-  // A named font: bold when its face name says so ("Helvetica-Bold", "Arial-BoldMT", "…-Medium").
-  static FontSpec named(std::string_view name, double size);
+    static FontSpec system(double size) { return {"", size, false}; }
+    static FontSpec boldSystem(double size) { return {"", size, true}; }
+    // A named font: bold when its face name says so ("Helvetica-Bold", "Arial-BoldMT", "…-Medium").
+    static FontSpec named(std::string_view name, double size);
 
-  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 
 // Line metrics in points, as the text engine lays lines out: each line is lineHeight tall and its
 // baseline sits ascender below the line's top. ascender + descender == lineHeight.
 struct FontMetrics {
-  double pointSize = 0;
-  double ascender = 0;
-  double descender = 0;  // positive, below the baseline
-  double lineHeight = 0;
-  double capHeight = 0;
+    double pointSize = 0;
+    double ascender = 0;
+    double descender = 0;  // positive, below the baseline
+    double lineHeight = 0;
+    double capHeight = 0;
 };
 
 FontMetrics fontMetrics(const FontSpec& font);

@@ -21,25 +21,25 @@ namespace gfx {
 
 // One pixel, not premultiplied.
 struct Rgba8 {
-  std::uint8_t r = 0, g = 0, b = 0, a = 0;
-  friend bool operator==(const Rgba8&, const Rgba8&) = default;
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba8&, const Rgba8&) = default;
 };
 
 // Same values and order as the toolkit's view content modes.
 enum class ContentMode {
-  ScaleToFill = 0,
-  ScaleAspectFit = 1,
-  ScaleAspectFill = 2,
-  Redraw = 3,
-  Center = 4,
-  Top = 5,
-  Bottom = 6,
-  Left = 7,
-  Right = 8,
-  TopLeft = 9,
-  TopRight = 10,
-  BottomLeft = 11,
-  BottomRight = 12,
+    ScaleToFill = 0,
+    ScaleAspectFit = 1,
+    ScaleAspectFill = 2,
+    Redraw = 3,
+    Center = 4,
+    Top = 5,
+    Bottom = 6,
+    Left = 7,
+    Right = 8,
+    TopLeft = 9,
+    TopRight = 10,
+    BottomLeft = 11,
+    BottomRight = 12,
 };
 
 // Where a picture of natural size `content` is drawn inside `bounds` for a content mode. Aspect fill
@@ -49,70 +49,72 @@ Rect contentRect(Size content, Rect bounds, ContentMode mode);
 // How the middle of a picture with caps fills a larger rect: repeated at its natural size (the
 // toolkit's default for cap insets) or stretched (stretchable images).
 enum class ResizingMode {
-  Tile = 0,
-  Stretch = 1,
+    Tile = 0,
+    Stretch = 1,
 };
 
 class Image {
- public:
-  Image() = default;
+public:
+    Image() = default;
 
-  // PNG or JPEG bytes. Thread-safe. On failure returns a null image and, when asked, why.
-  static Image fromData(std::span<const std::uint8_t> bytes, double scale = 1, std::string* error = nullptr);
-  // A file; its scale comes from the name ("@2x" before the extension gives 2). Thread-safe.
-  static Image fromFile(const std::string& path, std::string* error = nullptr);
-  // The same, for pictures that may never be drawn (the bundle's): a PNG is only read, and decoded
-  // when first drawn, so a picture nobody draws costs its file's bytes. Broken pixels after a
-  // sound header then draw nothing instead of making a null image.
-  static Image fromFileDecodedWhenDrawn(const std::string& path, std::string* error = nullptr);
-  // Premultiplied 32-bit pixels in the drawing surface's native layout (0xAARRGGBB words), copied.
-  static Image fromPremultipliedPixels(int pixelWidth, int pixelHeight, const std::uint8_t* data, int stride,
-                                       double scale);
-  // 2 for names such as "a@2x.png" or "a@2x", otherwise 1.
-  static double scaleForName(std::string_view name);
+    // PNG or JPEG bytes. Thread-safe. On failure returns a null image and, when asked, why.
+    static Image fromData(std::span<const std::uint8_t> bytes, double scale = 1, std::string* error = nullptr);
+    // A file; its scale comes from the name ("@2x" before the extension gives 2). Thread-safe.
+    static Image fromFile(const std::string& path, std::string* error = nullptr);
+    // The same, for pictures that may never be drawn (the bundle's): a PNG is only read, and decoded
+    // when first drawn, so a picture nobody draws costs its file's bytes. Broken pixels after a
+    // sound header then draw nothing instead of making a null image.
+    static Image fromFileDecodedWhenDrawn(const std::string& path, std::string* error = nullptr);
+    // Premultiplied 32-bit pixels in the drawing surface's native layout (0xAARRGGBB words), copied.
+    static Image fromPremultipliedPixels(int pixelWidth, int pixelHeight, const std::uint8_t* data, int stride,
+                                         double scale);
+    // 2 for names such as "a@2x.png" or "a@2x", otherwise 1.
+    static double scaleForName(std::string_view name);
 
-  bool isNull() const { return !pixels_; }
-  explicit operator bool() const { return !isNull(); }
+    bool isNull() const { return !pixels_; }
+    explicit operator bool() const { return !isNull(); }
 
-  int pixelWidth() const;
-  int pixelHeight() const;
-  double scale() const { return scale_; }
-  Size size() const;  // natural size in points
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const { return scale_; }
+    Size size() const;  // natural size in points
 
-  // Caps, in points. Drawing into a larger rect keeps the caps and fills the middle by the mode.
-  const EdgeInsets& capInsets() const { return capInsets_; }
-  ResizingMode resizingMode() const { return resizingMode_; }
-  // resizableImageWithCapInsets: (tiles) and resizableImageWithCapInsets:resizingMode:.
-  Image withCapInsets(EdgeInsets insets, ResizingMode mode = ResizingMode::Tile) const;
-  // stretchableImageWithLeftCapWidth:topCapHeight: — the stretched middle is one point wide/tall;
-  // a cap of 0 stretches the whole image along that axis.
-  Image stretchable(double leftCapWidth, double topCapHeight) const;
+    // Caps, in points. Drawing into a larger rect keeps the caps and fills the middle by the mode.
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    ResizingMode resizingMode() const { return resizingMode_; }
+    // resizableImageWithCapInsets: (tiles) and resizableImageWithCapInsets:resizingMode:.
+    Image withCapInsets(EdgeInsets insets, ResizingMode mode = ResizingMode::Tile) const;
+    // stretchableImageWithLeftCapWidth:topCapHeight: — the stretched middle is one point wide/tall;
+    // a cap of 0 stretches the whole image along that axis.
+    Image stretchable(double leftCapWidth, double topCapHeight) const;
 
-  // A copy drawn at `points` with the given scale (caps are dropped).
-  Image scaledToSize(Size points, double scale) const;
-  // A grey copy as an 8-bit grey bitmap without alpha gives it: luminance, transparent parts black.
-  Image grayscale() const;
+    // A copy drawn at `points` with the given scale (caps are dropped).
+    Image scaledToSize(Size points, double scale) const;
+    // A grey copy as an 8-bit grey bitmap without alpha gives it: luminance, transparent parts black.
+    Image grayscale() const;
 
-  Rgba8 pixelAt(int x, int y) const;  // transparent outside the picture
+    Rgba8 pixelAt(int x, int y) const;  // transparent outside the picture
 
-  std::vector<std::uint8_t> encodePNG() const;  // empty when null
-  bool writePNG(const std::string& path, std::string* error = nullptr) const;
+    std::vector<std::uint8_t> encodePNG() const;  // empty when null
+    bool writePNG(const std::string& path, std::string* error = nullptr) const;
 
-  // Identity of the shared pixels, for caches and tests.
-  const void* pixelIdentity() const { return pixels_.get(); }
+    // Identity of the shared pixels, for caches and tests.
+    const void* pixelIdentity() const { return pixels_.get(); }
 
-  struct Pixels;  // defined by the drawing implementation
-  const std::shared_ptr<const Pixels>& pixels() const { return pixels_; }
+    struct Pixels;  // defined by the drawing implementation
+    const std::shared_ptr<const Pixels>& pixels() const { return pixels_; }
 
- private:
-  Image(std::shared_ptr<const Pixels> pixels, double scale, EdgeInsets caps)
-      : pixels_(std::move(pixels)), scale_(scale), capInsets_(caps) {}
-  friend struct ImageAccess;
+private:
+    Image(std::shared_ptr<const Pixels> pixels, double scale, EdgeInsets caps)
+        : pixels_(std::move(pixels)), scale_(scale), capInsets_(caps)
+    {
+    }
+    friend struct ImageAccess;
 
-  std::shared_ptr<const Pixels> pixels_;
-  double scale_ = 1;
-  EdgeInsets capInsets_;
-  ResizingMode resizingMode_ = ResizingMode::Stretch;
+    std::shared_ptr<const Pixels> pixels_;
+    double scale_ = 1;
+    EdgeInsets capInsets_;
+    ResizingMode resizingMode_ = ResizingMode::Stretch;
 };
 
 }  // namespace gfx

@@ -8,13 +8,13 @@
 namespace gfx {
 
 struct ImageDifference {
-  bool sameSize = false;
-  int differingPixels = 0;  // pixels with a channel (alpha included) off by more than the tolerance
-  int maxChannelDelta = 0;  // the largest difference of any channel at any pixel
-  Image diff;               // differing pixels in red over a faded copy of `expected`; null when alike
+    bool sameSize = false;
+    int differingPixels = 0;  // pixels with a channel (alpha included) off by more than the tolerance
+    int maxChannelDelta = 0;  // the largest difference of any channel at any pixel
+    Image diff;  // differing pixels in red over a faded copy of `expected`; null when alike
 
-  // Alike when the sizes match and at most `allowedPixels` pixels differ.
-  bool alike(int allowedPixels = 0) const { return sameSize && differingPixels <= allowedPixels; }
+    // Alike when the sizes match and at most `allowedPixels` pixels differ.
+    bool alike(int allowedPixels = 0) const { return sameSize && differingPixels <= allowedPixels; }
 };
 
 ImageDifference compareImages(const Image& actual, const Image& expected, int channelTolerance = 8);

@@ -12,30 +12,30 @@ namespace gfx {
 class Image;
 
 class PictureCache {
- public:
-  // For decoded pictures and their cap patches: the pictures of a screen (the adverts and tiles of
-  // the home tab, the three pictures of an item page), so that a still screen drawn again decodes
-  // nothing. A list of 600 × 600 pictures shown as thumbnails needs them only to make its scaled
-  // copies, and while it moves draws from those.
-  static constexpr std::size_t kDefaultByteLimit = 6u * 1024 * 1024;
-  // For scaled copies (GraphicsContext::setMoving), apart: a screenful of thumbnails many times,
-  // or the four pages of a banner across the screen (624 × 254 pixels each), so that a banner
-  // turning through its pages draws each from the copy made on its first round.
-  static constexpr std::size_t kScaledCopyByteLimit = 2816u * 1024;
+public:
+    // For decoded pictures and their cap patches: the pictures of a screen (the adverts and tiles of
+    // the home tab, the three pictures of an item page), so that a still screen drawn again decodes
+    // nothing. A list of 600 × 600 pictures shown as thumbnails needs them only to make its scaled
+    // copies, and while it moves draws from those.
+    static constexpr std::size_t kDefaultByteLimit = 6u * 1024 * 1024;
+    // For scaled copies (GraphicsContext::setMoving), apart: a screenful of thumbnails many times,
+    // or the four pages of a banner across the screen (624 × 254 pixels each), so that a banner
+    // turning through its pages draws each from the copy made on its first round.
+    static constexpr std::size_t kScaledCopyByteLimit = 2816u * 1024;
 
-  // The limit for decoded pictures and patches.
-  static std::size_t byteLimit();
-  // Lets go of the least recently drawn pictures and patches until the rest fit.
-  static void setByteLimit(std::size_t bytes);
-  // Everything held, scaled copies too.
-  static std::size_t bytesHeld();
-  // Whether the whole decoded pixels of a picture of encoded bytes are held now.
-  static bool holds(const Image& image);
-  // Decodes a picture of encoded bytes into the cache now, on the calling thread, unless it is
-  // held: a worker can make ready a picture the main thread is about to draw.
-  static void decode(const Image& image);
-  // Lets go of everything.
-  static void clear();
+    // The limit for decoded pictures and patches.
+    static std::size_t byteLimit();
+    // Lets go of the least recently drawn pictures and patches until the rest fit.
+    static void setByteLimit(std::size_t bytes);
+    // Everything held, scaled copies too.
+    static std::size_t bytesHeld();
+    // Whether the whole decoded pixels of a picture of encoded bytes are held now.
+    static bool holds(const Image& image);
+    // Decodes a picture of encoded bytes into the cache now, on the calling thread, unless it is
+    // held: a worker can make ready a picture the main thread is about to draw.
+    static void decode(const Image& image);
+    // Lets go of everything.
+    static void clear();
 };
 
 }  // namespace gfx

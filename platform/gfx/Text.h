@@ -24,28 +24,28 @@ namespace gfx {
 
 // Same values and order as the toolkit's line-break modes.
 enum class LineBreakMode {
-  WordWrap = 0,
-  CharacterWrap = 1,
-  Clip = 2,
-  TruncateHead = 3,
-  TruncateTail = 4,
-  TruncateMiddle = 5,
+    WordWrap = 0,
+    CharacterWrap = 1,
+    Clip = 2,
+    TruncateHead = 3,
+    TruncateTail = 4,
+    TruncateMiddle = 5,
 };
 
 // Same values and order as the toolkit's text alignment.
 enum class TextAlignment {
-  Left = 0,
-  Center = 1,
-  Right = 2,
+    Left = 0,
+    Center = 1,
+    Right = 2,
 };
 
 struct TextStyle {
-  FontSpec font;
-  Color color = Color::rgb(0, 0, 0);
-  TextAlignment alignment = TextAlignment::Left;
-  LineBreakMode lineBreakMode = LineBreakMode::TruncateTail;
-  int numberOfLines = 1;  // 0: as many as fit
-  Shadow shadow;          // drawn under the text when its colour is not clear
+    FontSpec font;
+    Color color = Color::rgb(0, 0, 0);
+    TextAlignment alignment = TextAlignment::Left;
+    LineBreakMode lineBreakMode = LineBreakMode::TruncateTail;
+    int numberOfLines = 1;  // 0: as many as fit
+    Shadow shadow;  // drawn under the text when its colour is not clear
 };
 
 // A dimension that does not constrain (the toolkit's CGFLOAT_MAX).

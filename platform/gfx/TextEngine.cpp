@@ -18,9 +18,10 @@ namespace {
 
 std::atomic<std::uint64_t> g_missingGlyphsDrawn{0};
 
-std::mutex& engineMutex() {
-  static std::mutex m;
-  return m;
+std::mutex& engineMutex()
+{
+    static std::mutex m;
+    return m;
 }
 
 constexpr const char* kFamily = "Noto Sans CJK SC";
@@ -31,251 +32,277 @@ double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO
 double ceilPoints(double v) { return std::ceil(v - 1e-6); }
 
 // Glyphs pango found in no face: it draws them as boxes holding the character's code.
-int missingGlyphs(PangoLayoutLine* line) {
-  int missing = 0;
-  for (GSList* run = line->runs; run != nullptr; run = run->next) {
-    const auto* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
-    for (int i = 0; i < glyphs->num_glyphs; ++i)
-      if (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG) ++missing;
-  }
-  return missing;
+int missingGlyphs(PangoLayoutLine* line)
+{
+    int missing = 0;
+    for (GSList* run = line->runs; run != nullptr; run = run->next) {
+        const auto* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i)
+            if (glyphs->glyphs[i].glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                ++missing;
+    }
+    return missing;
 }
 
 }  // namespace
 
 // The last texts laid out, most recently used first.
 struct TextEngine::KeptLayouts {
-  struct LayoutDeleter {
-    void operator()(PangoLayout* l) const { g_object_unref(l); }
-  };
-  using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
-  struct Entry {
-    std::string key;
-    LayoutPtr body, tail;
-    LaidOutText text;
-  };
-  std::list<Entry> entries;
-  std::unordered_map<std::string_view, std::list<Entry>::iterator> index;  // keys live in the entries
+    struct LayoutDeleter {
+        void operator()(PangoLayout* l) const { g_object_unref(l); }
+    };
+    using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+    struct Entry {
+        std::string key;
+        LayoutPtr body, tail;
+        LaidOutText text;
+    };
+    std::list<Entry> entries;
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> index;  // keys live in the entries
 
-  const LaidOutText* find(const std::string& key) {
-    auto it = index.find(key);
-    if (it == index.end()) return nullptr;
-    entries.splice(entries.begin(), entries, it->second);
-    return &it->second->text;
-  }
-  const LaidOutText& keep(std::string key, LayoutPtr body, LayoutPtr tail, LaidOutText text) {
-    entries.push_front({std::move(key), std::move(body), std::move(tail), std::move(text)});
-    index[entries.front().key] = entries.begin();
-    if (entries.size() > kKeptLayouts) {
-      index.erase(entries.back().key);
-      entries.pop_back();
+    const LaidOutText* find(const std::string& key)
+    {
+        auto it = index.find(key);
+        if (it == index.end())
+            return nullptr;
+        entries.splice(entries.begin(), entries, it->second);
+        return &it->second->text;
     }
-    return entries.front().text;
-  }
+    const LaidOutText& keep(std::string key, LayoutPtr body, LayoutPtr tail, LaidOutText text)
+    {
+        entries.push_front({std::move(key), std::move(body), std::move(tail), std::move(text)});
+        index[entries.front().key] = entries.begin();
+        if (entries.size() > kKeptLayouts) {
+            index.erase(entries.back().key);
+            entries.pop_back();
+        }
+        return entries.front().text;
+    }
 };
 
 std::string TextEngine::layoutKey(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
-                                  int numberOfLines) {
-  std::string k;
-  k.reserve(text.size() + font.name.size() + 48);
-  auto put = [&k](const auto& v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
-  put(font.size), put(font.bold), put(constraint.width), put(constraint.height), put(mode), put(numberOfLines);
-  put(font.name.size());
-  k += font.name;
-  k += text;
-  return k;
+                                  int numberOfLines)
+{
+    std::string k;
+    k.reserve(text.size() + font.name.size() + 48);
+    auto put = [&k](const auto& v) { k.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(font.size), put(font.bold), put(constraint.width), put(constraint.height), put(mode), put(numberOfLines);
+    put(font.name.size());
+    k += font.name;
+    k += text;
+    return k;
 }
 
-TextEngine& TextEngine::shared() {
-  // NOTE: Intentionally never destroyed: fonts stay loaded for the life of the process.
-  static TextEngine* engine = new TextEngine();
-  return *engine;
+TextEngine& TextEngine::shared()
+{
+    // NOTE: Intentionally never destroyed: fonts stay loaded for the life of the process.
+    static TextEngine* engine = new TextEngine();
+    return *engine;
 }
 
-TextEngine::TextEngine() {
-  const char* path = std::getenv("TRADEPORTAL_FONTS_CONF");
-  if (path == nullptr || *path == '\0') path = TP_GFX_FONTS_CONF;
-  FcConfig* config = FcConfigCreate();
-  if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
-    configured_ = true;
-    // Made current before the font map exists, so pango and anything else in the process that asks
-    // fontconfig (cairo's own fallbacks) see the same fonts.
-    FcConfigSetCurrent(config);
-  }
-  FcConfigDestroy(config);
-  fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+TextEngine::TextEngine()
+{
+    const char* path = std::getenv("TRADEPORTAL_FONTS_CONF");
+    if (path == nullptr || *path == '\0')
+        path = TP_GFX_FONTS_CONF;
+    FcConfig* config = FcConfigCreate();
+    if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
+        configured_ = true;
+        // Made current before the font map exists, so pango and anything else in the process that asks
+        // fontconfig (cairo's own fallbacks) see the same fonts.
+        FcConfigSetCurrent(config);
+    }
+    FcConfigDestroy(config);
+    fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
 
-  context_ = pango_font_map_create_context(fontMap_);
-  // Unhinted metrics and unrounded glyph positions: a line laid out here has the same width at
-  // every device scale, which is what lets layout measure once and draw at scale 1 or 2.
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  pango_cairo_context_set_font_options(context_, options);
-  cairo_font_options_destroy(options);
-  pango_cairo_context_set_resolution(context_, 72);
-  pango_context_set_round_glyph_positions(context_, FALSE);
-  pango_context_set_language(context_, pango_language_from_string("zh-cn"));
-  pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
+    context_ = pango_font_map_create_context(fontMap_);
+    // Unhinted metrics and unrounded glyph positions: a line laid out here has the same width at
+    // every device scale, which is what lets layout measure once and draw at scale 1 or 2.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context_, 72);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+    pango_context_set_language(context_, pango_language_from_string("zh-cn"));
+    pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
 }
 
-PangoFontDescription* TextEngine::describe(const FontSpec& font) const {
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family_static(desc, kFamily);
-  pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  double size = font.size > 0 ? font.size : 17;
-  pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-  return desc;
+PangoFontDescription* TextEngine::describe(const FontSpec& font) const
+{
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family_static(desc, kFamily);
+    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    double size = font.size > 0 ? font.size : 17;
+    pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+    return desc;
 }
 
-std::string TextEngine::resolvedFamily(const FontSpec& font) {
-  std::lock_guard lock(engineMutex());
-  PangoFontDescription* desc = describe(font);
-  std::string family;
-  if (PangoFont* loaded = pango_font_map_load_font(fontMap_, context_, desc)) {
-    PangoFontDescription* actual = pango_font_describe(loaded);
-    if (const char* f = pango_font_description_get_family(actual)) family = f;
-    pango_font_description_free(actual);
-    g_object_unref(loaded);
-  }
-  pango_font_description_free(desc);
-  return family;
+std::string TextEngine::resolvedFamily(const FontSpec& font)
+{
+    std::lock_guard lock(engineMutex());
+    PangoFontDescription* desc = describe(font);
+    std::string family;
+    if (PangoFont* loaded = pango_font_map_load_font(fontMap_, context_, desc)) {
+        PangoFontDescription* actual = pango_font_describe(loaded);
+        if (const char* f = pango_font_description_get_family(actual))
+            family = f;
+        pango_font_description_free(actual);
+        g_object_unref(loaded);
+    }
+    pango_font_description_free(desc);
+    return family;
 }
 
-std::vector<std::string> TextEngine::drawnFamilies(std::string_view text, const FontSpec& font) {
-  std::vector<std::string> families;
-  withLayout(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0, [&](const LaidOutText& laid) {
-    for (const auto& line : laid.lines)
-      for (GSList* run = line.line->runs; run != nullptr; run = run->next) {
-        PangoFontDescription* face = pango_font_describe(static_cast<PangoGlyphItem*>(run->data)->item->analysis.font);
-        const char* family = pango_font_description_get_family(face);
-        if (family != nullptr && std::find(families.begin(), families.end(), family) == families.end())
-          families.emplace_back(family);
-        pango_font_description_free(face);
-      }
-  });
-  return families;
+std::vector<std::string> TextEngine::drawnFamilies(std::string_view text, const FontSpec& font)
+{
+    std::vector<std::string> families;
+    withLayout(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0, [&](const LaidOutText& laid) {
+        for (const auto& line : laid.lines)
+            for (GSList* run = line.line->runs; run != nullptr; run = run->next) {
+                PangoFontDescription* face =
+                    pango_font_describe(static_cast<PangoGlyphItem*>(run->data)->item->analysis.font);
+                const char* family = pango_font_description_get_family(face);
+                if (family != nullptr && std::find(families.begin(), families.end(), family) == families.end())
+                    families.emplace_back(family);
+                pango_font_description_free(face);
+            }
+    });
+    return families;
 }
 
 void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
-                            int numberOfLines, const std::function<void(const LaidOutText&)>& use) {
-  std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
-  {
+                            int numberOfLines, const std::function<void(const LaidOutText&)>& use)
+{
+    std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
+    {
+        std::lock_guard lock(engineMutex());
+        if (!kept_)
+            kept_ = new KeptLayouts;
+        if (const LaidOutText* kept = kept_->find(key)) {
+            use(*kept);
+            return;
+        }
+    }
+    LaidOutText out;
+    out.metrics = fontMetrics(font);
+    if (text.empty()) {
+        use(out);
+        return;
+    }
+    std::string valid;
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        valid = fixed;
+        g_free(fixed);
+        text = valid;
+    }
+
     std::lock_guard lock(engineMutex());
-    if (!kept_) kept_ = new KeptLayouts;
-    if (const LaidOutText* kept = kept_->find(key)) {
-      use(*kept);
-      return;
+    const double lineHeight = out.metrics.lineHeight;
+    const bool wraps = constraint.width < kUnconstrained / 2;
+    int maxLines = INT_MAX;
+    if (constraint.height < kUnconstrained / 2)
+        maxLines = std::max(1, static_cast<int>(std::floor((constraint.height + 1e-6) / lineHeight)));
+    if (numberOfLines > 0)
+        maxLines = std::min(maxLines, numberOfLines);
+    const bool limited = maxLines != INT_MAX;
+
+    PangoFontDescription* desc = describe(font);
+    // Words broken across lines get no hyphen: the toolkit never adds characters to the text.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    auto makeLayout = [&](std::string_view t) {
+        KeptLayouts::LayoutPtr layout(pango_layout_new(context_));
+        pango_layout_set_font_description(layout.get(), desc);
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_layout_set_text(layout.get(), t.data(), static_cast<int>(t.size()));
+        return layout;
+    };
+    KeptLayouts::LayoutPtr body = makeLayout(text);
+    KeptLayouts::LayoutPtr tail;
+    const int pangoWidth = std::max(1, static_cast<int>(std::floor(std::max(0.0, constraint.width) * PANGO_SCALE)));
+
+    const bool truncates = mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateMiddle ||
+        mode == LineBreakMode::TruncateTail;
+    if (wraps && !(mode == LineBreakMode::Clip && maxLines == 1)) {
+        pango_layout_set_width(body.get(), pangoWidth);
+        pango_layout_set_wrap(body.get(),
+                              mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+        if (truncates && limited) {
+            pango_layout_set_ellipsize(body.get(),
+                                       mode == LineBreakMode::TruncateHead         ? PANGO_ELLIPSIZE_START
+                                           : mode == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                   : PANGO_ELLIPSIZE_END);
+            pango_layout_set_height(body.get(), -maxLines);
+        }
     }
-  }
-  LaidOutText out;
-  out.metrics = fontMetrics(font);
-  if (text.empty()) {
-    use(out);
-    return;
-  }
-  std::string valid;
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    valid = fixed;
-    g_free(fixed);
-    text = valid;
-  }
 
-  std::lock_guard lock(engineMutex());
-  const double lineHeight = out.metrics.lineHeight;
-  const bool wraps = constraint.width < kUnconstrained / 2;
-  int maxLines = INT_MAX;
-  if (constraint.height < kUnconstrained / 2)
-    maxLines = std::max(1, static_cast<int>(std::floor((constraint.height + 1e-6) / lineHeight)));
-  if (numberOfLines > 0) maxLines = std::min(maxLines, numberOfLines);
-  const bool limited = maxLines != INT_MAX;
+    const int count = pango_layout_get_line_count(body.get());
+    const int shown = std::min(count, maxLines);
+    auto describeLine = [](PangoLayoutLine* line) {
+        // pango shifts each run onto the dominant baseline of the line's first script: after Chinese,
+        // the ideographic one, which lifts Arabic or Hebrew well above the Chinese beside it. The
+        // toolkit sets every run of a line on one alphabetic baseline.
+        for (GSList* run = line->runs; run != nullptr; run = run->next)
+            static_cast<PangoGlyphItem*>(run->data)->y_offset = 0;
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        return LaidOutText::Line{line, toPoints(logical.x), toPoints(logical.width)};
+    };
+    for (int i = 0; i < shown; ++i)
+        out.lines.push_back(describeLine(pango_layout_get_line_readonly(body.get(), i)));
 
-  PangoFontDescription* desc = describe(font);
-  // Words broken across lines get no hyphen: the toolkit never adds characters to the text.
-  PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
-  auto makeLayout = [&](std::string_view t) {
-    KeptLayouts::LayoutPtr layout(pango_layout_new(context_));
-    pango_layout_set_font_description(layout.get(), desc);
-    pango_layout_set_attributes(layout.get(), attributes);
-    pango_layout_set_text(layout.get(), t.data(), static_cast<int>(t.size()));
-    return layout;
-  };
-  KeptLayouts::LayoutPtr body = makeLayout(text);
-  KeptLayouts::LayoutPtr tail;
-  const int pangoWidth = std::max(1, static_cast<int>(std::floor(std::max(0.0, constraint.width) * PANGO_SCALE)));
-
-  const bool truncates = mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateMiddle ||
-                         mode == LineBreakMode::TruncateTail;
-  if (wraps && !(mode == LineBreakMode::Clip && maxLines == 1)) {
-    pango_layout_set_width(body.get(), pangoWidth);
-    pango_layout_set_wrap(body.get(), mode == LineBreakMode::CharacterWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-    if (truncates && limited) {
-      pango_layout_set_ellipsize(body.get(), mode == LineBreakMode::TruncateHead     ? PANGO_ELLIPSIZE_START
-                                             : mode == LineBreakMode::TruncateMiddle ? PANGO_ELLIPSIZE_MIDDLE
-                                                                                     : PANGO_ELLIPSIZE_END);
-      pango_layout_set_height(body.get(), -maxLines);
+    // Clipping shows what is left of the text on the last line, unwrapped, cut at the edge.
+    if (mode == LineBreakMode::Clip && wraps && count > shown && shown > 0) {
+        const int start = out.lines.back().line->start_index;
+        tail = makeLayout(text.substr(static_cast<size_t>(start)));
+        out.lines.back() = describeLine(pango_layout_get_line_readonly(tail.get(), 0));
     }
-  }
+    pango_font_description_free(desc);
+    pango_attr_list_unref(attributes);
 
-  const int count = pango_layout_get_line_count(body.get());
-  const int shown = std::min(count, maxLines);
-  auto describeLine = [](PangoLayoutLine* line) {
-    // pango shifts each run onto the dominant baseline of the line's first script: after Chinese,
-    // the ideographic one, which lifts Arabic or Hebrew well above the Chinese beside it. The
-    // toolkit sets every run of a line on one alphabetic baseline.
-    for (GSList* run = line->runs; run != nullptr; run = run->next) static_cast<PangoGlyphItem*>(run->data)->y_offset = 0;
-    PangoRectangle logical;
-    pango_layout_line_get_extents(line, nullptr, &logical);
-    return LaidOutText::Line{line, toPoints(logical.x), toPoints(logical.width)};
-  };
-  for (int i = 0; i < shown; ++i) out.lines.push_back(describeLine(pango_layout_get_line_readonly(body.get(), i)));
-
-  // Clipping shows what is left of the text on the last line, unwrapped, cut at the edge.
-  if (mode == LineBreakMode::Clip && wraps && count > shown && shown > 0) {
-    const int start = out.lines.back().line->start_index;
-    tail = makeLayout(text.substr(static_cast<size_t>(start)));
-    out.lines.back() = describeLine(pango_layout_get_line_readonly(tail.get(), 0));
-  }
-  pango_font_description_free(desc);
-  pango_attr_list_unref(attributes);
-
-  double width = 0;
-  for (const auto& line : out.lines) {
-    width = std::max(width, line.width);
-    out.missingGlyphs += missingGlyphs(line.line);
-  }
-  width = ceilPoints(width);
-  if (wraps && width > constraint.width) {
-    out.clips = true;
-    width = std::max(0.0, constraint.width);
-  }
-  out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
-  use(kept_->find(key) ? out : kept_->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
+    double width = 0;
+    for (const auto& line : out.lines) {
+        width = std::max(width, line.width);
+        out.missingGlyphs += missingGlyphs(line.line);
+    }
+    width = ceilPoints(width);
+    if (wraps && width > constraint.width) {
+        out.clips = true;
+        width = std::max(0.0, constraint.width);
+    }
+    out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
+    use(kept_->find(key) ? out : kept_->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
 }
 
-void TextEngine::noteDrawn(const LaidOutText& text) {
-  if (text.missingGlyphs > 0) g_missingGlyphsDrawn += static_cast<std::uint64_t>(text.missingGlyphs);
+void TextEngine::noteDrawn(const LaidOutText& text)
+{
+    if (text.missingGlyphs > 0)
+        g_missingGlyphsDrawn += static_cast<std::uint64_t>(text.missingGlyphs);
 }
 
 std::uint64_t TextEngine::missingGlyphsDrawn() { return g_missingGlyphsDrawn.load(); }
 
-void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment) {
-  const double lineHeight = text.metrics.lineHeight;
-  for (size_t i = 0; i < text.lines.size(); ++i) {
-    const auto& line = text.lines[i];
-    double x = r.origin.x;
-    const double room = r.size.width - line.width;
-    if (room > 0 && r.size.width < kUnconstrained / 2) {
-      if (alignment == TextAlignment::Center) x += room / 2;
-      if (alignment == TextAlignment::Right) x += room;
+void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment)
+{
+    const double lineHeight = text.metrics.lineHeight;
+    for (size_t i = 0; i < text.lines.size(); ++i) {
+        const auto& line = text.lines[i];
+        double x = r.origin.x;
+        const double room = r.size.width - line.width;
+        if (room > 0 && r.size.width < kUnconstrained / 2) {
+            if (alignment == TextAlignment::Center)
+                x += room / 2;
+            if (alignment == TextAlignment::Right)
+                x += room;
+        }
+        const double baseline = r.origin.y + static_cast<double>(i) * lineHeight + text.metrics.ascender;
+        cairo_move_to(cr, x - line.x, baseline);
+        pango_cairo_show_layout_line(cr, line.line);
     }
-    const double baseline = r.origin.y + static_cast<double>(i) * lineHeight + text.metrics.ascender;
-    cairo_move_to(cr, x - line.x, baseline);
-    pango_cairo_show_layout_line(cr, line.line);
-  }
 }
 
 }  // namespace gfx
@@ -283,14 +310,16 @@ void TextEngine::showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, 
 // NOTE: fontconfig keeps the patterns pango hands it in caches that LeakSanitizer cannot see into,
 // so every program that lays out text would report them as leaked at exit. They are owned by the
 // process-lifetime font map; this tells the leak checker so (the hook is only read by sanitizer builds).
-extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
 }
 
 // NOTE: pango initialises fontconfig on a GLib thread of its own, and neither fontconfig nor pango's
 // FreeType layer is built with ThreadSanitizer: it reports their own internally locked caches as
 // races, in every program that draws text (the picture generator run during a ThreadSanitizer
 // build included). Weak, so a test with suppressions of its own takes its own.
-extern "C" __attribute__((weak, used, visibility("default"))) const char* __tsan_default_suppressions() {
-  return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\n";
+extern "C" __attribute__((weak, used, visibility("default"))) const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\n";
 }

@@ -18,54 +18,54 @@ namespace gfx {
 
 // Text laid out by the shared rules (see Text.h), ready to measure or draw.
 struct LaidOutText {
-  struct Line {
-    PangoLayoutLine* line = nullptr;  // owned by one of the engine's layouts
-    double x = 0;                     // logical left edge of the line, relative to its layout
-    double width = 0;                 // logical width in points
-  };
-  std::vector<Line> lines;
-  FontMetrics metrics;
-  Size size;          // measured size: whole points, width within the constraint
-  bool clips = false; // a line is wider than the constraint and must be cut at its edge
-  int missingGlyphs = 0;  // characters of the shown lines that no visible face has (drawn as boxes)
+    struct Line {
+        PangoLayoutLine* line = nullptr;  // owned by one of the engine's layouts
+        double x = 0;  // logical left edge of the line, relative to its layout
+        double width = 0;  // logical width in points
+    };
+    std::vector<Line> lines;
+    FontMetrics metrics;
+    Size size;  // measured size: whole points, width within the constraint
+    bool clips = false;  // a line is wider than the constraint and must be cut at its edge
+    int missingGlyphs = 0;  // characters of the shown lines that no visible face has (drawn as boxes)
 };
 
 class TextEngine {
- public:
-  static TextEngine& shared();
+public:
+    static TextEngine& shared();
 
-  // Lays the text out (or takes the same text laid out by an earlier call) and hands it to `use`
-  // under the engine's lock. The last texts laid out are kept, so that a label drawn frame after
-  // frame is shaped once.
-  void withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
-                  int numberOfLines, const std::function<void(const LaidOutText&)>& use);
-  // Everything a layout depends on, as one key (for caches of laid-out text and its sizes).
-  static std::string layoutKey(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
-                               int numberOfLines);
-  // How many laid-out texts are kept: a screen's labels, with room to spare.
-  static constexpr size_t kKeptLayouts = 160;
+    // Lays the text out (or takes the same text laid out by an earlier call) and hands it to `use`
+    // under the engine's lock. The last texts laid out are kept, so that a label drawn frame after
+    // frame is shaped once.
+    void withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode, int numberOfLines,
+                    const std::function<void(const LaidOutText&)>& use);
+    // Everything a layout depends on, as one key (for caches of laid-out text and its sizes).
+    static std::string layoutKey(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
+                                 int numberOfLines);
+    // How many laid-out texts are kept: a screen's labels, with room to spare.
+    static constexpr size_t kKeptLayouts = 160;
 
-  // Draws laid-out lines into `cr` (current source) inside `r` with the alignment; the caller holds
-  // the layout's callback, so the engine lock is held.
-  static void showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment);
-  // Counts the missing glyphs of text that is drawn (missingGlyphsDrawn() in Text.h).
-  static void noteDrawn(const LaidOutText& text);
-  static std::uint64_t missingGlyphsDrawn();
+    // Draws laid-out lines into `cr` (current source) inside `r` with the alignment; the caller holds
+    // the layout's callback, so the engine lock is held.
+    static void showLines(cairo_t* cr, const LaidOutText& text, const Rect& r, TextAlignment alignment);
+    // Counts the missing glyphs of text that is drawn (missingGlyphsDrawn() in Text.h).
+    static void noteDrawn(const LaidOutText& text);
+    static std::uint64_t missingGlyphsDrawn();
 
-  bool configured() const { return configured_; }
-  std::string resolvedFamily(const FontSpec& font);
-  std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font);
+    bool configured() const { return configured_; }
+    std::string resolvedFamily(const FontSpec& font);
+    std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font);
 
- private:
-  TextEngine();
-  PangoFontDescription* describe(const FontSpec& font) const;
+private:
+    TextEngine();
+    PangoFontDescription* describe(const FontSpec& font) const;
 
-  struct KeptLayouts;
+    struct KeptLayouts;
 
-  PangoFontMap* fontMap_ = nullptr;
-  PangoContext* context_ = nullptr;
-  bool configured_ = false;
-  KeptLayouts* kept_ = nullptr;  // under the engine's lock
+    PangoFontMap* fontMap_ = nullptr;
+    PangoContext* context_ = nullptr;
+    bool configured_ = false;
+    KeptLayouts* kept_ = nullptr;  // under the engine's lock
 };
 
 }  // namespace gfx

@@ -47,10 +47,7 @@ const gfx::BitmapContext& HeadlessHost::renderWholeFrame()
 
 // A picture of the screen is drawn whole: it does not depend on the frames before it, not even
 // by the rounding in which cairo's clipped drawing differs from its whole drawing.
-gfx::Image HeadlessHost::snapshot()
-{
-    return renderWholeFrame().makeImage();
-}
+gfx::Image HeadlessHost::snapshot() { return renderWholeFrame().makeImage(); }
 
 bool HeadlessHost::writePNG(const std::string& path, std::string* error)
 {

@@ -179,7 +179,8 @@ bool scrollAtPoint(CGPoint p, double dx, double dy)
         return false;
     CGPoint lo = scroll->minimumContentOffset(), hi = scroll->maximumContentOffset();
     CGPoint from = scroll->contentOffset();
-    CGPoint to{std::clamp(from.x + dx, lo.x, std::max(lo.x, hi.x)), std::clamp(from.y + dy, lo.y, std::max(lo.y, hi.y))};
+    CGPoint to{std::clamp(from.x + dx, lo.x, std::max(lo.x, hi.x)),
+               std::clamp(from.y + dy, lo.y, std::max(lo.y, hi.y))};
     if (to == from)
         return false;
     scroll->stopScrolling();

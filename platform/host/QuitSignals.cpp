@@ -55,9 +55,6 @@ QuitSignals::~QuitSignals()
     pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
 }
 
-void QuitSignals::setQuit(std::function<void()> quit)
-{
-    m_shared->quit = std::move(quit);
-}
+void QuitSignals::setQuit(std::function<void()> quit) { m_shared->quit = std::move(quit); }
 
 }  // namespace host

@@ -112,7 +112,8 @@ void subtract(std::vector<gfx::PixelBox>& left, const gfx::PixelBox& covered)
 
 bool touchesAny(const std::vector<gfx::PixelBox>& boxes, const gfx::PixelBox& box)
 {
-    return std::any_of(boxes.begin(), boxes.end(), [&](const gfx::PixelBox& b) { return !b.intersection(box).isEmpty(); });
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const gfx::PixelBox& b) { return !b.intersection(box).isEmpty(); });
 }
 
 constexpr gfx::PixelBox kEverywhere{-1000000000, -1000000000, 1000000000, 1000000000};
@@ -156,7 +157,8 @@ bool paintedOver(gfx::GraphicsContext& ctx, const gfx::Rect& r, double margin = 
     const auto at = ctx.placement();
     if (!at)
         return false;
-    const gfx::Rect wide{{r.origin.x - margin, r.origin.y - margin}, {r.size.width + 2 * margin, r.size.height + 2 * margin}};
+    const gfx::Rect wide{{r.origin.x - margin, r.origin.y - margin},
+                         {r.size.width + 2 * margin, r.size.height + 2 * margin}};
     return !touchesAny(*showing, at->pixelsOf(wide, true));
 }
 
@@ -376,8 +378,9 @@ Reach treeReach(UIView& view)
             if (!placed)
                 continue;
             const Reach inner = treeReach(*sub);
-            for (const CGPoint corner : {placed->toSuperview({inner.x0, inner.y0}), placed->toSuperview({inner.x1, inner.y0}),
-                                         placed->toSuperview({inner.x0, inner.y1}), placed->toSuperview({inner.x1, inner.y1})}) {
+            for (const CGPoint corner :
+                 {placed->toSuperview({inner.x0, inner.y0}), placed->toSuperview({inner.x1, inner.y0}),
+                  placed->toSuperview({inner.x0, inner.y1}), placed->toSuperview({inner.x1, inner.y1})}) {
                 const double x = corner.x - bounds.origin.x, y = corner.y - bounds.origin.y;
                 r.x0 = std::min(r.x0, x), r.y0 = std::min(r.y0, y);
                 r.x1 = std::max(r.x1, x), r.y1 = std::max(r.y1, y);
@@ -482,7 +485,8 @@ std::optional<CGRect> drawnExtent(const UIView& view)
         if (!inner)
             return std::nullopt;
         const CGRect frame = sub->frame(), bounds = sub->bounds();
-        extent = CGRectUnion(extent, CGRectOffset(*inner, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y));
+        extent = CGRectUnion(extent,
+                             CGRectOffset(*inner, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y));
     }
     return extent;
 }
@@ -494,7 +498,8 @@ bool addAnimatedArea(UIView& view, CGRect& area)
         return true;
     const CALayer& layer = view.layer();
     if (layer.isAnimating()) {
-        if (!CGAffineTransformIsIdentity(view.transform()) || !CGAffineTransformIsIdentity(view.presentationTransform()))
+        if (!CGAffineTransformIsIdentity(view.transform()) ||
+            !CGAffineTransformIsIdentity(view.presentationTransform()))
             return false;
         auto extent = drawnExtent(view);
         if (!extent)
@@ -502,14 +507,16 @@ bool addAnimatedArea(UIView& view, CGRect& area)
         // The tree where the model puts it and where the animation shows it now.
         const CGRect frame = view.frame(), bounds = view.bounds();
         const CGRect shownFrame = view.presentationFrame(), shownBounds = view.presentationBounds();
-        CGRect moved = CGRectUnion(
-            CGRectOffset(*extent, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y),
-            CGRectOffset(*extent, shownFrame.origin.x - shownBounds.origin.x, shownFrame.origin.y - shownBounds.origin.y));
+        CGRect moved =
+            CGRectUnion(CGRectOffset(*extent, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y),
+                        CGRectOffset(*extent, shownFrame.origin.x - shownBounds.origin.x,
+                                     shownFrame.origin.y - shownBounds.origin.y));
         // A shadow reaches past the frame by its blur and offset.
         if (layer.shadowOpacity() > 0) {
             const double reach = 2 * std::max(0.0, layer.shadowRadius()) + 1;
-            moved = CGRectUnion(moved, CGRectOffset(CGRectInset(moved, -reach, -reach), layer.shadowOffset().width,
-                                                    layer.shadowOffset().height));
+            moved = CGRectUnion(moved,
+                                CGRectOffset(CGRectInset(moved, -reach, -reach), layer.shadowOffset().width,
+                                             layer.shadowOffset().height));
         }
         auto super = view.superview();
         CGRect onScreen = super ? super->convertRect_toView(moved, nullptr) : moved;
@@ -556,7 +563,8 @@ std::optional<CGRect> Renderer::areaOf(const std::vector<std::weak_ptr<UIView>>&
                 shown = false;
                 break;
             }
-            if (!CGAffineTransformIsIdentity(v->transform()) || !CGAffineTransformIsIdentity(v->presentationTransform()))
+            if (!CGAffineTransformIsIdentity(v->transform()) ||
+                !CGAffineTransformIsIdentity(v->presentationTransform()))
                 return std::nullopt;
         }
         if (!shown)
@@ -565,7 +573,8 @@ std::optional<CGRect> Renderer::areaOf(const std::vector<std::weak_ptr<UIView>>&
         if (!extent)
             return std::nullopt;
         const CGRect frame = view->frame(), bounds = view->bounds();
-        const CGRect inSuper = CGRectOffset(*extent, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y);
+        const CGRect inSuper =
+            CGRectOffset(*extent, frame.origin.x - bounds.origin.x, frame.origin.y - bounds.origin.y);
         auto super = view->superview();
         CGRect onScreen = super ? super->convertRect_toView(inSuper, nullptr) : inSuper;
         onScreen = CGRectOffset(onScreen, window->frame().origin.x, window->frame().origin.y);
@@ -655,14 +664,14 @@ struct TreeDrawer {
     gfx::GraphicsContext& ctx;
 
     struct Level {
-        gfx::Rect local;                  // the view's frame in its own space
-        double radius = 0;                // its corner radius
-        bool group = false;               // drawn in a transparency layer
+        gfx::Rect local;  // the view's frame in its own space
+        double radius = 0;  // its corner radius
+        bool group = false;  // drawn in a transparency layer
         UIScrollView* scroll = nullptr;
-        gfx::Rect visible;                // the clip's bounds, for its subviews
-        std::vector<gfx::PixelBox> showing; // what the views laid over a window's screens leave showing
-        std::size_t overlays = 0;         // the subviews beneath those views end here
-        Showing outer;                    // g_showing as it was before a subview was drawn
+        gfx::Rect visible;  // the clip's bounds, for its subviews
+        std::vector<gfx::PixelBox> showing;  // what the views laid over a window's screens leave showing
+        std::size_t overlays = 0;  // the subviews beneath those views end here
+        Showing outer;  // g_showing as it was before a subview was drawn
     };
 
     bool enter(UIView& view, const ViewPlacement& placed, Level*, Level& level)
@@ -705,7 +714,8 @@ struct TreeDrawer {
         } else if (!background.isClear()) {
             if (shadowed) {
                 CGSize offset = layer.shadowOffset();
-                ctx.setShadow({{offset.width, offset.height}, layer.shadowRadius(),
+                ctx.setShadow({{offset.width, offset.height},
+                               layer.shadowRadius(),
                                toColor(layer.shadowColor(), layer.shadowOpacity())});
                 fillBackground(ctx, background, local, radius);
                 ctx.clearShadow();
@@ -746,7 +756,8 @@ struct TreeDrawer {
     bool outside(UIView& sub, const Level& level) { return !level.visible.intersects(toGfx(sub.presentationFrame())); }
 
     // A window's subviews beneath those laid over them are drawn knowing what those hide.
-    void subviewsFrom(UIView& view, const std::vector<std::shared_ptr<UIView>>& subviews, std::size_t first, Level& level)
+    void subviewsFrom(UIView& view, const std::vector<std::shared_ptr<UIView>>& subviews, std::size_t first,
+                      Level& level)
     {
         if (dynamic_cast<UIWindow*>(&view))
             level.overlays = overlaysFrom(subviews, first, ctx, level.showing);
@@ -782,7 +793,8 @@ struct TreeDrawer {
             gfx::Rect inner{{width / 2, width / 2}, {local.size.width - width, local.size.height - width}};
             if (!inner.isEmpty()) {
                 if (level.radius > 0)
-                    ctx.strokeRoundedRect(inner, std::max(0.0, level.radius - width / 2), toColor(layer.borderColor()), width);
+                    ctx.strokeRoundedRect(inner, std::max(0.0, level.radius - width / 2), toColor(layer.borderColor()),
+                                          width);
                 else
                     ctx.strokeRect(inner, toColor(layer.borderColor()), width);
             }

@@ -29,8 +29,8 @@ struct Placement {
     Placement translated(double x, double y) const { return {a, b, c, d, tx + a * x + c * y, ty + b * x + d * y}; }
     Placement concat(const CGAffineTransform& t) const
     {
-        return {a * t.a + c * t.b, b * t.a + d * t.b, a * t.c + c * t.d, b * t.c + d * t.d, a * t.tx + c * t.ty + tx,
-                b * t.tx + d * t.ty + ty};
+        return {a * t.a + c * t.b, b * t.a + d * t.b,        a * t.c + c * t.d,
+                b * t.c + d * t.d, a * t.tx + c * t.ty + tx, b * t.tx + d * t.ty + ty};
     }
     // Only scaled and moved, not turned or flipped: what moves by whole pixels stays whole.
     bool upright() const { return b == 0 && c == 0 && a > 0 && d > 0; }
@@ -51,7 +51,8 @@ struct Placement {
     {
         double r[4];
         bounds(x0, y0, x1, y1, r);
-        return {int(std::floor(r[0])) - 1, int(std::floor(r[1])) - 1, int(std::ceil(r[2])) + 1, int(std::ceil(r[3])) + 1};
+        return {int(std::floor(r[0])) - 1, int(std::floor(r[1])) - 1, int(std::ceil(r[2])) + 1,
+                int(std::ceil(r[3])) + 1};
     }
     // The device pixels the rect covers whole, when it lies on whole pixels; none otherwise.
     std::optional<PixelBox> whole(double x0, double y0, double x1, double y1) const
@@ -96,14 +97,14 @@ bool checkFrames()
 
 // What the walk carries from a view to its subviews.
 struct Inherited {
-    Placement at;              // the superview's bounds coordinates on the device
-    PixelBox clip;             // device pixels the clips of the views above let drawing touch
+    Placement at;  // the superview's bounds coordinates on the device
+    PixelBox clip;  // device pixels the clips of the views above let drawing touch
     std::optional<PixelBox> wholeClip;  // the pixels they let show whole, where all lie on whole pixels
-    std::uint64_t look = 0;    // what the views above change of a subview's pixels (alpha, moving)
-    std::uint64_t path = 0;    // the views above, by address
-    double alpha = 1;          // the context's alpha
-    bool moving = false;       // content drawn as moving (GraphicsContext::setMoving)
-    bool plain = true;         // no fading, rounded clip or border above: moved pixels stay right
+    std::uint64_t look = 0;  // what the views above change of a subview's pixels (alpha, moving)
+    std::uint64_t path = 0;  // the views above, by address
+    double alpha = 1;  // the context's alpha
+    bool moving = false;  // content drawn as moving (GraphicsContext::setMoving)
+    bool plain = true;  // no fading, rounded clip or border above: moved pixels stay right
 };
 
 }  // namespace
@@ -112,20 +113,20 @@ struct Inherited {
 struct Drawn {
     const UIView* view = nullptr;
     const UIView* parent = nullptr;
-    int parentIndex = -1;         // its superview's place in the frame's list
-    std::uint64_t path = 0;       // its superviews, by address
-    std::uint64_t look = 0;       // everything about its own drawing but its place and scroll offset
-    CGPoint origin{};             // its bounds' origin (a scroll view's offset)
-    long long posX = 0, posY = 0; // where its origin lies on the device, in 1/4096 pixels
-    PixelBox reach;               // every pixel its own drawing may touch, unclipped
-    PixelBox clip;                // what the views above let it touch
-    PixelBox box;                 // reach within clip
-    PixelBox extent;              // box with its subviews' extents and its scroll bars
-    PixelBox bars;                // a scroll view's indicators
-    std::optional<PixelBox> shown; // a scroll view: the device pixels its opaque background shows whole
-    int rank = 0;                 // among its superview's subviews drawn
-    int order = 0, end = 0;       // where it and its subviews come in the drawing order
-    bool unknown = false;         // draws what cannot be told: drawn again each frame
+    int parentIndex = -1;  // its superview's place in the frame's list
+    std::uint64_t path = 0;  // its superviews, by address
+    std::uint64_t look = 0;  // everything about its own drawing but its place and scroll offset
+    CGPoint origin{};  // its bounds' origin (a scroll view's offset)
+    long long posX = 0, posY = 0;  // where its origin lies on the device, in 1/4096 pixels
+    PixelBox reach;  // every pixel its own drawing may touch, unclipped
+    PixelBox clip;  // what the views above let it touch
+    PixelBox box;  // reach within clip
+    PixelBox extent;  // box with its subviews' extents and its scroll bars
+    PixelBox bars;  // a scroll view's indicators
+    std::optional<PixelBox> shown;  // a scroll view: the device pixels its opaque background shows whole
+    int rank = 0;  // among its superview's subviews drawn
+    int order = 0, end = 0;  // where it and its subviews come in the drawing order
+    bool unknown = false;  // draws what cannot be told: drawn again each frame
     // Of what it draws itself: nothing at all, or one opaque colour over these whole pixels.
     bool nothing = false;
     std::optional<PixelBox> solid;
@@ -148,8 +149,8 @@ struct Frame {
 // within, and how far.
 struct Move {
     int scroll = 0;
-    PixelBox seen;   // what the scroll view shows that the views laid over it leave showing
-    PixelBox area;   // of that, what moves
+    PixelBox seen;  // what the scroll view shows that the views laid over it leave showing
+    PixelBox area;  // of that, what moves
     int dx = 0, dy = 0;
 };
 
@@ -205,7 +206,8 @@ std::optional<PixelBox> RetainedFrame::Impl::uniformBeneath(const Drawn& scroll,
                                    {shown.x0, shown.y0, under.x0, shown.y1},
                                    {shown.x0, under.y1, shown.x1, shown.y1},
                                    {shown.x0, shown.y0, shown.x1, under.y0}};
-        const PixelBox* best = std::max_element(sides, sides + 4, [](const PixelBox& x, const PixelBox& y) { return areaOf(x) < areaOf(y); });
+        const PixelBox* best = std::max_element(
+            sides, sides + 4, [](const PixelBox& x, const PixelBox& y) { return areaOf(x) < areaOf(y); });
         if (areaOf(*best) < least)
             return std::nullopt;
         shown = *best;
@@ -253,23 +255,23 @@ struct RetainedFrame::Impl::Noter {
     Frame& frame;
 
     struct Level {
-        Inherited inner;              // what the view passes on to its subviews
+        Inherited inner;  // what the view passes on to its subviews
         const UIView* view = nullptr;
-        int index = -1;               // its place in the frame's list
-        int subRank = 0;              // subviews walked so far
+        int index = -1;  // its place in the frame's list
+        int subRank = 0;  // subviews walked so far
         UIScrollView* scroll = nullptr;
     };
 
     bool enter(UIView& view, const ViewPlacement& placed, Level* aboveLevel, Level& level);
-    void startSubviews(Level&) {}
+    void startSubviews(Level&) { }
     // Those the renderer may leave out are left out here only when surely hidden.
     bool hidesAll(UIView& sub, const Level& level)
     {
         const Inherited& inner = level.inner;
         const UIColor bg = sub.presentationBackgroundColor();
         const bool hides = !sub.isHidden() && sub.presentationAlpha() >= 1 && inner.alpha >= 1 &&
-                           sub.layer().cornerRadius() <= 0 && CGAffineTransformIsIdentity(sub.presentationTransform()) &&
-                           !sub.layer().activeTransition() && !bg.patternImage() && bg.alpha() >= 1 && inner.at.upright();
+            sub.layer().cornerRadius() <= 0 && CGAffineTransformIsIdentity(sub.presentationTransform()) &&
+            !sub.layer().activeTransition() && !bg.patternImage() && bg.alpha() >= 1 && inner.at.upright();
         if (!hides)
             return false;
         const CGRect f = sub.presentationFrame();
@@ -280,16 +282,17 @@ struct RetainedFrame::Impl::Noter {
     bool outside(UIView& sub, const Level& level)
     {
         const CGRect f = sub.presentationFrame();
-        const PixelBox box = level.inner.at.touched(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height);
+        const PixelBox box =
+            level.inner.at.touched(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height);
         return box.intersection(level.inner.clip).isEmpty();
     }
-    void subviewsFrom(UIView&, const std::vector<std::shared_ptr<UIView>>&, std::size_t, Level&) {}
+    void subviewsFrom(UIView&, const std::vector<std::shared_ptr<UIView>>&, std::size_t, Level&) { }
     bool enterSubview(UIView&, std::size_t, Level& level)
     {
         ++level.subRank;
         return true;
     }
-    void leaveSubview(Level&) {}
+    void leaveSubview(Level&) { }
     void leave(UIView& view, const ViewPlacement& placed, Level& level);
 };
 
@@ -366,13 +369,20 @@ bool RetainedFrame::Impl::Noter::enter(UIView& view, const ViewPlacement& placed
             .add(layer.borderColor())
             .add(shadowed);
         if (shadowed)
-            look.add(layer.shadowColor()).add(layer.shadowOpacity()).add(layer.shadowRadius()).add(layer.shadowOffset().width).add(
-                layer.shadowOffset().height);
+            look.add(layer.shadowColor())
+                .add(layer.shadowOpacity())
+                .add(layer.shadowRadius())
+                .add(layer.shadowOffset().width)
+                .add(layer.shadowOffset().height);
         look.add(view.clipsToBounds()).add(view.contentMode());
         // How it is turned and scaled, and where it lies within a pixel: drawn a fraction of a
         // pixel elsewhere, its edges and letters fall on other pixels.
-        look.add(at.a).add(at.b).add(at.c).add(at.d).add(std::llround((at.tx - std::floor(at.tx)) * 4096) % 4096).add(
-            std::llround((at.ty - std::floor(at.ty)) * 4096) % 4096);
+        look.add(at.a)
+            .add(at.b)
+            .add(at.c)
+            .add(at.d)
+            .add(std::llround((at.tx - std::floor(at.tx)) * 4096) % 4096)
+            .add(std::llround((at.ty - std::floor(at.ty)) * 4096) % 4096);
         d.unknown = !view.addDrawingState(look);
         d.look = look.digest();
         const UIColor background = view.presentationBackgroundColor();
@@ -390,7 +400,8 @@ bool RetainedFrame::Impl::Noter::enter(UIView& view, const ViewPlacement& placed
             if (picture) {
                 gfx::DevicePlacement place(at.a, at.d, at.tx, at.ty);
                 place.translate(-bounds.origin.x, -bounds.origin.y);
-                PixelBox opaque = place.opaquePixelsOfImage(picture->first, picture->second, moving).intersection(*above.wholeClip);
+                PixelBox opaque =
+                    place.opaquePixelsOfImage(picture->first, picture->second, moving).intersection(*above.wholeClip);
                 if (view.clipsToBounds()) {
                     if (auto whole = at.whole(0, 0, w, h))
                         opaque = opaque.intersection(*whole);
@@ -414,7 +425,8 @@ bool RetainedFrame::Impl::Noter::enter(UIView& view, const ViewPlacement& placed
     if (view.clipsToBounds()) {
         inner.clip = inner.clip.intersection(at.touched(0, 0, w, h));
         const auto whole = at.upright() ? at.whole(0, 0, w, h) : std::nullopt;
-        inner.wholeClip = whole && inner.wholeClip ? std::optional(inner.wholeClip->intersection(*whole)) : std::nullopt;
+        inner.wholeClip =
+            whole && inner.wholeClip ? std::optional(inner.wholeClip->intersection(*whole)) : std::nullopt;
         if (layer.cornerRadius() > 0)
             inner.plain = false;
     }
@@ -449,7 +461,8 @@ void RetainedFrame::Impl::Noter::leave(UIView&, const ViewPlacement& placed, Lev
     if (level.scroll) {
         const Inherited& inner = level.inner;
         for (const gfx::Rect& bar : Renderer::scrollIndicators(*level.scroll, placed.bounds))
-            d.bars = unite(d.bars, inner.at.touched(bar.minX(), bar.minY(), bar.maxX(), bar.maxY()).intersection(inner.clip));
+            d.bars = unite(d.bars,
+                           inner.at.touched(bar.minX(), bar.minY(), bar.maxX(), bar.maxY()).intersection(inner.clip));
     }
     d.end = int(frame.drawn.size());
     d.extent = unite(d.box, d.bars);
@@ -479,7 +492,8 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
             continue;
         const Drawn* o = old(d);
         if (!o || !o->shown || *o->shown != *d.shown || o->path != d.path || o->look != d.look || o->reach != d.reach ||
-            o->clip != d.clip || o->posX != d.posX || o->posY != d.posY || (o->origin.x == d.origin.x && o->origin.y == d.origin.y))
+            o->clip != d.clip || o->posX != d.posX || o->posY != d.posY ||
+            (o->origin.x == d.origin.x && o->origin.y == d.origin.y))
             continue;
         const double dx = (o->origin.x - d.origin.x) * scale, dy = (o->origin.y - d.origin.y) * scale;
         if (std::fabs(dx - std::round(dx)) > 1e-6 || std::fabs(dy - std::round(dy)) > 1e-6)
@@ -508,8 +522,9 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
         shown = moved->area;
         // What shows of the scroll view beyond the moved area is drawn again.
         const PixelBox& seen = moved->seen;
-        for (const PixelBox& band : {PixelBox{seen.x0, seen.y0, seen.x1, shown.y0}, PixelBox{seen.x0, shown.y1, seen.x1, seen.y1},
-                                     PixelBox{seen.x0, shown.y0, shown.x0, shown.y1}, PixelBox{shown.x1, shown.y0, seen.x1, shown.y1}})
+        for (const PixelBox& band :
+             {PixelBox{seen.x0, seen.y0, seen.x1, shown.y0}, PixelBox{seen.x0, shown.y1, seen.x1, seen.y1},
+              PixelBox{seen.x0, shown.y0, shown.x0, shown.y1}, PixelBox{shown.x1, shown.y0, seen.x1, shown.y1}})
             add(band);
         kept = shown.intersection(shifted(shown, mx, my));
         // What came into view.
@@ -571,12 +586,13 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
             matched[o - before.drawn.data()] = true;
         const bool inside = moved && d.order > first && d.order < last;
         bool same = o && !d.unknown && !o->unknown && o->path == d.path && o->look == d.look &&
-                    o->origin.x == d.origin.x && o->origin.y == d.origin.y;
+            o->origin.x == d.origin.x && o->origin.y == d.origin.y;
         if (same && inside) {
             // Moved with the content: in the same place within it, clipped the same way where
             // its pixels were carried.
-            same = d.reach == shifted(o->reach, mx, my) && d.posX == o->posX + 4096LL * mx && d.posY == o->posY + 4096LL * my &&
-                   d.clip.intersection(kept) == shifted(o->clip, mx, my).intersection(kept);
+            same = d.reach == shifted(o->reach, mx, my) && d.posX == o->posX + 4096LL * mx &&
+                d.posY == o->posY + 4096LL * my &&
+                d.clip.intersection(kept) == shifted(o->clip, mx, my).intersection(kept);
         } else if (same) {
             same = d.reach == o->reach && d.clip == o->clip && d.posX == o->posX && d.posY == o->posY;
         }
@@ -614,7 +630,8 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
     }
     // Siblings whose drawing order changed: the fewest that moved among the others (those off the
     // longest run that kept its order) are drawn again, over and under what they overlap.
-    std::stable_sort(siblings.begin(), siblings.end(), [](const Sibling& a, const Sibling& b) { return a.parent < b.parent; });
+    std::stable_sort(siblings.begin(), siblings.end(),
+                     [](const Sibling& a, const Sibling& b) { return a.parent < b.parent; });
     for (std::size_t start = 0; start < siblings.size();) {
         std::size_t end = start;
         while (end < siblings.size() && siblings[end].parent == siblings[start].parent)
@@ -715,14 +732,15 @@ void RetainedFrame::Impl::check(gfx::BitmapContext& frame)
     std::string parts;
     for (const auto& box : drawn)
         parts += " [" + std::to_string(box.x0) + "," + std::to_string(box.y0) + "-" + std::to_string(box.x1) + "," +
-                 std::to_string(box.y1) + "]";
-    logging::error("%@", "a frame drawn in part differs from the whole frame in pixels " + std::to_string(wrong.x0) + "," +
-                             std::to_string(wrong.y0) + " to " + std::to_string(wrong.x1) + "," + std::to_string(wrong.y1) +
-                             "; drawn:" + parts);
+            std::to_string(box.y1) + "]";
+    logging::error("%@",
+                   "a frame drawn in part differs from the whole frame in pixels " + std::to_string(wrong.x0) + "," +
+                       std::to_string(wrong.y0) + " to " + std::to_string(wrong.x1) + "," + std::to_string(wrong.y1) +
+                       "; drawn:" + parts);
     std::abort();
 }
 
-RetainedFrame::RetainedFrame() : m_impl(std::make_unique<Impl>()) {}
+RetainedFrame::RetainedFrame() : m_impl(std::make_unique<Impl>()) { }
 RetainedFrame::~RetainedFrame() = default;
 
 void RetainedFrame::forget() { m_impl->known = false; }

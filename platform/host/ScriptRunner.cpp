@@ -152,7 +152,8 @@ bool parseLine(std::string_view raw, ScriptStep& step, bool& isStep, std::string
         return true;
     auto space = line.find_first_of(" \t");
     std::string_view word = line.substr(0, space);
-    std::string_view arg = space == std::string_view::npos ? std::string_view{} : withoutComment(trim(line.substr(space)));
+    std::string_view arg =
+        space == std::string_view::npos ? std::string_view{} : withoutComment(trim(line.substr(space)));
     // Only `tap` takes an argument that starts with '#' (a tag); for every other step it is a comment.
     if (word != "tap" && !arg.empty() && arg.front() == '#')
         arg = {};
@@ -187,7 +188,8 @@ bool parseLine(std::string_view raw, ScriptStep& step, bool& isStep, std::string
             step.hold = trim(rest.substr(second)) == "hold";
             rest = step.hold ? rest.substr(0, second) : std::string_view{};
         }
-        bool ok = gap != std::string_view::npos && parsePoint(arg.substr(0, gap), step.from) && parsePoint(rest, step.to);
+        bool ok =
+            gap != std::string_view::npos && parsePoint(arg.substr(0, gap), step.from) && parsePoint(rest, step.to);
         if (!ok) {
             reason = "drag needs two screen points, then hold if the finger rests: drag X,Y X,Y [hold]";
             return false;
@@ -307,7 +309,8 @@ std::optional<std::vector<ScriptStep>> parseScript(std::string_view script, Scri
     return steps;
 }
 
-ScriptRunner::ScriptRunner(ScriptedDriver& driver, Options options) : m_driver(driver), m_options(std::move(options)) {}
+ScriptRunner::ScriptRunner(ScriptedDriver& driver, Options options)
+    : m_driver(driver), m_options(std::move(options)) { }
 
 ScriptRunner::Result ScriptRunner::run(const std::vector<ScriptStep>& steps)
 {
@@ -331,7 +334,8 @@ ScriptRunner::Result ScriptRunner::run(const std::vector<ScriptStep>& steps)
             const auto ms = [](auto from, auto to) {
                 return int(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
             };
-            logging::debug("script line %d: step %d ms, settle %d ms", step.line, ms(started, acted), ms(acted, settled));
+            logging::debug("script line %d: step %d ms, settle %d ms", step.line, ms(started, acted),
+                           ms(acted, settled));
         }
     }
     return {};
@@ -370,9 +374,7 @@ bool ScriptRunner::runStep(const ScriptStep& step, std::string& why)
         m_driver.drag(step.from, step.to.x - step.from.x, step.to.y - step.from.y, options);
         return true;
     }
-    case Kind::Wait:
-        m_driver.advance(step.seconds);
-        return true;
+    case Kind::Wait: m_driver.advance(step.seconds); return true;
     case Kind::Expect:
         if (!m_driver.waitFor([&] { return textShown(step.text); }, m_options.findTimeout)) {
             why = "expected \"" + step.text + "\" on screen; on screen: " + screenSummary();

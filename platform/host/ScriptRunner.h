@@ -31,12 +31,12 @@ namespace host {
 struct ScriptStep {
     enum class Kind { Tap, Back, Type, Drag, Wait, Expect, Shot };
     Kind kind = Kind::Wait;
-    int line = 0;           // 1-based line of the script
-    ViewQuery query;        // tap
-    std::string text;       // type, expect, shot (the file name)
-    CGPoint from{}, to{};   // drag
-    bool hold = false;      // drag: the finger rests before lifting
-    double seconds = 0;     // wait
+    int line = 0;  // 1-based line of the script
+    ViewQuery query;  // tap
+    std::string text;  // type, expect, shot (the file name)
+    CGPoint from{}, to{};  // drag
+    bool hold = false;  // drag: the finger rests before lifting
+    double seconds = 0;  // wait
 };
 
 struct ScriptError {
@@ -51,14 +51,14 @@ class ScriptRunner {
 public:
     struct Options {
         std::string screenshotFolder;  // where `shot` writes; a script with `shot` needs one
-        double findTimeout = 10;       // real seconds `tap`, `back` and `expect` wait
-        double quietSeconds = 0.1;     // the loop must be idle this long after a step (animations end)
-        double timerHorizon = 0.5;     // and no timer may fall due within this many seconds
-        double settleTimeout = 10;     // ... but no longer than this
+        double findTimeout = 10;  // real seconds `tap`, `back` and `expect` wait
+        double quietSeconds = 0.1;  // the loop must be idle this long after a step (animations end)
+        double timerHorizon = 0.5;  // and no timer may fall due within this many seconds
+        double settleTimeout = 10;  // ... but no longer than this
     };
     struct Result {
         bool ok = true;
-        int line = 0;         // the failed step's line
+        int line = 0;  // the failed step's line
         std::string message;  // why it failed, with what was on screen where that helps
     };
 

@@ -57,7 +57,7 @@ std::string ViewQuery::describe() const
     return out;
 }
 
-ScriptedDriver::ScriptedDriver(HeadlessHost& host) : m_host(host) {}
+ScriptedDriver::ScriptedDriver(HeadlessHost& host) : m_host(host) { }
 
 std::vector<std::shared_ptr<UIView>> ScriptedDriver::findAll(const ViewQuery& query) const
 {
@@ -97,10 +97,7 @@ CGPoint ScriptedDriver::centerOnScreen(const UIView& view)
     return p;
 }
 
-void ScriptedDriver::tap(CGPoint p)
-{
-    longPress(p, 0.05);
-}
+void ScriptedDriver::tap(CGPoint p) { longPress(p, 0.05); }
 
 bool ScriptedDriver::tap(const ViewQuery& query)
 {
@@ -124,10 +121,7 @@ void ScriptedDriver::longPress(CGPoint p, double seconds)
     RunLoop::main().runUntilIdle();
 }
 
-void ScriptedDriver::drag(CGPoint from, double dx, double dy)
-{
-    drag(from, dx, dy, DragOptions{});
-}
+void ScriptedDriver::drag(CGPoint from, double dx, double dy) { drag(from, dx, dy, DragOptions{}); }
 
 void ScriptedDriver::drag(CGPoint from, double dx, double dy, const DragOptions& options)
 {
@@ -147,10 +141,7 @@ void ScriptedDriver::drag(CGPoint from, double dx, double dy, const DragOptions&
     RunLoop::main().runUntilIdle();
 }
 
-bool ScriptedDriver::drag(const ViewQuery& query, double dx, double dy)
-{
-    return drag(query, dx, dy, DragOptions{});
-}
+bool ScriptedDriver::drag(const ViewQuery& query, double dx, double dy) { return drag(query, dx, dy, DragOptions{}); }
 
 bool ScriptedDriver::drag(const ViewQuery& query, double dx, double dy, const DragOptions& options)
 {
@@ -229,15 +220,9 @@ bool ScriptedDriver::waitFor(const std::function<bool()>& done, double realTimeo
     return RunLoop::main().runUntil([&] { return stopped() || done(); }, realTimeout) && !stopped();
 }
 
-void ScriptedDriver::drawFrame()
-{
-    m_host.renderFrame();
-}
+void ScriptedDriver::drawFrame() { m_host.renderFrame(); }
 
-gfx::Image ScriptedDriver::screenshot()
-{
-    return m_host.snapshot();
-}
+gfx::Image ScriptedDriver::screenshot() { return m_host.snapshot(); }
 
 bool ScriptedDriver::screenshot(const std::string& pngPath, std::string* error)
 {

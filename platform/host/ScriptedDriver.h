@@ -23,7 +23,7 @@ namespace host {
 struct ViewQuery {
     std::optional<int> tag;
     std::string className;  // UIView::className(), e.g. "UIButton", "KXTableView"
-    std::string text;       // a label's text or a button's current title, exactly
+    std::string text;  // a label's text or a button's current title, exactly
 
     static ViewQuery withTag(int tag) { return {tag, {}, {}}; }
     static ViewQuery ofClass(std::string name) { return {std::nullopt, std::move(name), {}}; }

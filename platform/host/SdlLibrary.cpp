@@ -47,7 +47,7 @@ void* lookUp(const char* name)
 }  // namespace
 
 // A function of SDL with a result, and what it answers without the library; one without a result.
-#define TP_SDL_FORWARD(result, name, parameters, arguments, failed) \
+#define TP_SDL_FORWARD(result, name, parameters, arguments, failed)                                                    \
     TP_LATE_BOUND(lookUp, result, name, parameters, arguments, failed)
 #define TP_SDL_FORWARD_VOID(name, parameters, arguments) TP_LATE_BOUND_VOID(lookUp, name, parameters, arguments)
 

@@ -18,19 +18,18 @@ namespace host {
 // A view about to be drawn, and where: its own space (its frame's top-left at 0, 0) in its
 // superview's bounds coordinates.
 struct ViewPlacement {
-    CGRect bounds{};               // presentation bounds: its size, and where its content starts
-    CGPoint center{};              // presentation centre, in its superview's bounds coordinates
-    CGAffineTransform transform{}; // presentation transform
-    bool turned = false;           // the transform is not the identity
+    CGRect bounds{};  // presentation bounds: its size, and where its content starts
+    CGPoint center{};  // presentation centre, in its superview's bounds coordinates
+    CGAffineTransform transform{};  // presentation transform
+    bool turned = false;  // the transform is not the identity
     std::optional<CGPoint> shift;  // a transition sliding its content in (drawn as moving content)
-    double alpha = 1;              // presentation alpha, fainter while a fading transition runs
-    bool group = false;            // fades with its subviews as one picture
+    double alpha = 1;  // presentation alpha, fainter while a fading transition runs
+    bool group = false;  // fades with its subviews as one picture
 
     // Moves `to` (with translate(x, y) and concat(transform)) from the superview's bounds
     // coordinates into the view's own space: to its centre, turned, back by half its size, and
     // along a transition's slide.
-    template <class To>
-    void apply(To& to) const
+    template <class To> void apply(To& to) const
     {
         to.translate(center.x, center.y);
         if (turned)
@@ -68,7 +67,8 @@ Reach ownReach(UIView& view, const CGRect& bounds);
 //   // Whether `sub`, which keeps its drawing to its frame, lies wholly outside the clip.
 //   bool outside(UIView& sub, const Level& level);
 //   // The subviews of `view` drawn start from `first`.
-//   void subviewsFrom(UIView& view, const std::vector<std::shared_ptr<UIView>>& subviews, std::size_t first, Level& level);
+//   void subviewsFrom(UIView& view, const std::vector<std::shared_ptr<UIView>>& subviews, std::size_t first, Level&
+//   level);
 //   // `sub`, at `index`, is about to be walked: false passes it over.
 //   bool enterSubview(UIView& sub, std::size_t index, Level& level);
 //   void leaveSubview(Level& level);
@@ -79,8 +79,7 @@ Reach ownReach(UIView& view, const CGRect& bounds);
 // the walk under it. Hidden ones are passed over, and so are those that keep their drawing to
 // their frame and lie outside the clip (one that does not clip may have subviews anywhere, even
 // when it has no size).
-template <class Walker>
-void walkView(UIView& view, Walker& walker, typename Walker::Level* above = nullptr)
+template <class Walker> void walkView(UIView& view, Walker& walker, typename Walker::Level* above = nullptr)
 {
     const auto placed = placeView(view);
     if (!placed)

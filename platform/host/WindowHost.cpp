@@ -126,7 +126,8 @@ double WindowHost::fittingScale(CGSize points, CGSize room)
 {
     if (points.width <= 0 || points.height <= 0 || room.width <= 0 || room.height <= 0)
         return kPreferredScale;
-    if (pixelsFor(points.width, kPreferredScale) <= room.width && pixelsFor(points.height, kPreferredScale) <= room.height)
+    if (pixelsFor(points.width, kPreferredScale) <= room.width &&
+        pixelsFor(points.height, kPreferredScale) <= room.height)
         return kPreferredScale;
     // The side that runs out of room first takes all of it; the other, a whole number of pixels
     // at most as long as its room.
@@ -152,10 +153,7 @@ WindowHost::WindowHost(Options options)
 
 WindowHost::~WindowHost() = default;
 
-bool WindowHost::isOpen() const
-{
-    return m_sdl && m_sdl->window;
-}
+bool WindowHost::isOpen() const { return m_sdl && m_sdl->window; }
 
 bool WindowHost::open(std::string* error)
 {
@@ -206,8 +204,7 @@ int WindowHost::run(UIApplication&)
     // set the screen's scale since the window opened).
     UIScreen::mainScreen().setScale(m_scale);
     m_quit = false;
-    while (pumpOnce(kIdleWait)) {
-    }
+    while (pumpOnce(kIdleWait)) { }
     return m_status;
 }
 
@@ -282,7 +279,8 @@ void WindowHost::followInterface()
     } else {
         // Turned about its middle.
         const double scale = m_options.scale.value_or(m_uprightScale);
-        at = CGPoint{x + w / 2.0 - pixelsFor(shown.width, scale) / 2.0, y + h / 2.0 - pixelsFor(shown.height, scale) / 2.0};
+        at = CGPoint{x + w / 2.0 - pixelsFor(shown.width, scale) / 2.0,
+                     y + h / 2.0 - pixelsFor(shown.height, scale) / 2.0};
     }
     placeWindow(at);
     m_dirty = true;
@@ -406,12 +404,10 @@ bool WindowHost::handle(const void* raw)
         return RunLoop::main().now() - std::clamp(late, 0.0, 1.0);
     };
     switch (e.type) {
-    case SDL_QUIT:
-        quit(0);
-        return false;
+    case SDL_QUIT: quit(0); return false;
     case SDL_WINDOWEVENT:
         return e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-               e.window.event == SDL_WINDOWEVENT_RESTORED;
+            e.window.event == SDL_WINDOWEVENT_RESTORED;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button != SDL_BUTTON_LEFT || m_mouseDown)
             return false;
@@ -437,23 +433,16 @@ bool WindowHost::handle(const void* raw)
         // Turning the wheel away from you shows what lies above, as on every desktop.
         return scrollAtPoint(m_pointer, -sign * e.wheel.x * kWheelStep, -sign * e.wheel.y * kWheelStep);
     }
-    case SDL_TEXTINPUT:
-        typeText(e.text.text);
-        return true;
+    case SDL_TEXTINPUT: typeText(e.text.text); return true;
     case SDL_KEYDOWN:
         switch (e.key.keysym.sym) {
-        case SDLK_ESCAPE:
-            return goBack();
-        case SDLK_BACKSPACE:
-            return typeText("\b");
+        case SDLK_ESCAPE: return goBack();
+        case SDLK_BACKSPACE: return typeText("\b");
         case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return typeText("\n");
-        default:
-            return false;
+        case SDLK_KP_ENTER: return typeText("\n");
+        default: return false;
         }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -464,7 +453,7 @@ namespace {
 bool layoutOfFrame(const SDL_PixelFormat* format)
 {
     return format->BytesPerPixel == 4 && format->Rmask == 0x00ff0000 && format->Gmask == 0x0000ff00 &&
-           format->Bmask == 0x000000ff;
+        format->Bmask == 0x000000ff;
 }
 
 // Whether `rects` (which may overlap) together cover every pixel of a w × h window.
@@ -504,10 +493,10 @@ bool WindowHost::bindFrame()
         return false;
     const gfx::Size points{m_shown.width, m_shown.height};
     // The frame has the shape of what the window shows (turned, at another scale: a new one).
-    const bool sameShape = m_frame.size().width == points.width && m_frame.size().height == points.height &&
-                           m_frame.scale() == m_scale;
+    const bool sameShape =
+        m_frame.size().width == points.width && m_frame.size().height == points.height && m_frame.scale() == m_scale;
     const bool fits = layoutOfFrame(surface->format) && !SDL_MUSTLOCK(surface) &&
-                      surface->w == pixelsFor(points.width, m_scale) && surface->h == pixelsFor(points.height, m_scale);
+        surface->w == pixelsFor(points.width, m_scale) && surface->h == pixelsFor(points.height, m_scale);
     if (sameShape && (fits ? m_windowPixels == surface->pixels : !m_windowPixels))
         return false;
     // A surface made anew (the window changed size) may have let go of the memory drawn into until
@@ -604,10 +593,11 @@ void WindowHost::present(std::vector<PixelRect> parts)
         for (const PixelRect& part : parts) {
             const auto* from = m_frame.pixelData() + std::size_t(part.y) * stride + std::size_t(part.x) * 4;
             auto* to = static_cast<unsigned char*>(surface->pixels) + std::size_t(part.y) * pitch +
-                       std::size_t(part.x) * format->BytesPerPixel;
+                std::size_t(part.x) * format->BytesPerPixel;
             if (sameLayout) {
                 for (int row = 0; row < part.h; ++row)
-                    std::memcpy(to + std::size_t(row) * pitch, from + std::size_t(row) * stride, std::size_t(part.w) * 4);
+                    std::memcpy(to + std::size_t(row) * pitch, from + std::size_t(row) * stride,
+                                std::size_t(part.w) * 4);
             } else {
                 SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888, from, int(stride), format->format, to,
                                   int(pitch));

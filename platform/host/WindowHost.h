@@ -5,14 +5,13 @@
 // else at the largest scale that fits, fractions included; frames are drawn at that scale, not
 // stretched from another. `--scale` chooses the scale instead. While the interface is turned to
 // landscape (a screen that shows only so, UIApplication::turnInterfaceToOrientation) the window
-// turns too, about its middle and within the display, and goes back where it was once upright. The mouse is the finger (press, move and release become a
-// touch, so taps, drags that scroll and fling, and long presses all work), the wheel scrolls the
-// scroll view under the pointer, typed text goes to the first responder and Escape presses the
-// back button where one is shown. Between turns the host sleeps in SDL's event wait (or, once the
-// loop drives transfers of its own, in the loop's wait on their sockets and the display's
-// connection) until input arrives, a transfer moves, another thread hands the main loop work, the
-// next timer falls due or the next frame of a running animation is due; a frame is drawn only when something ran, input arrived or an
-// animation is running.
+// turns too, about its middle and within the display, and goes back where it was once upright. The mouse is the finger
+// (press, move and release become a touch, so taps, drags that scroll and fling, and long presses all work), the wheel
+// scrolls the scroll view under the pointer, typed text goes to the first responder and Escape presses the back button
+// where one is shown. Between turns the host sleeps in SDL's event wait (or, once the loop drives transfers of its own,
+// in the loop's wait on their sockets and the display's connection) until input arrives, a transfer moves, another
+// thread hands the main loop work, the next timer falls due or the next frame of a running animation is due; a frame is
+// drawn only when something ran, input arrived or an animation is running.
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/host/RetainedFrame.h"
@@ -48,7 +47,7 @@ public:
     static int pixelsFor(double points, double scale);
 
     explicit WindowHost(Options options);
-    WindowHost() : WindowHost(Options{}) {}
+    WindowHost() : WindowHost(Options{}) { }
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;

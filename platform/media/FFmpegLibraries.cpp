@@ -55,7 +55,7 @@ void* lookUp(const char* name)
 }  // namespace
 
 // A function of FFmpeg with a result, and what it answers without the library; one without a result.
-#define TP_FFMPEG_FORWARD(result, name, parameters, arguments, failed) \
+#define TP_FFMPEG_FORWARD(result, name, parameters, arguments, failed)                                                 \
     TP_LATE_BOUND(lookUp, result, name, parameters, arguments, failed)
 #define TP_FFMPEG_FORWARD_VOID(name, parameters, arguments) TP_LATE_BOUND_VOID(lookUp, name, parameters, arguments)
 
@@ -83,8 +83,7 @@ TP_FFMPEG_FORWARD(int, avcodec_parameters_to_context, (AVCodecContext * codec, c
                   (codec, par), AVERROR(ENOSYS))
 TP_FFMPEG_FORWARD(int, avcodec_send_packet, (AVCodecContext * avctx, const AVPacket* avpkt), (avctx, avpkt),
                   AVERROR(ENOSYS))
-TP_FFMPEG_FORWARD(int, avcodec_receive_frame, (AVCodecContext * avctx, AVFrame* frame), (avctx, frame),
-                  AVERROR(ENOSYS))
+TP_FFMPEG_FORWARD(int, avcodec_receive_frame, (AVCodecContext * avctx, AVFrame* frame), (avctx, frame), AVERROR(ENOSYS))
 
 // libavformat
 TP_FFMPEG_FORWARD(AVFormatContext*, avformat_alloc_context, (void), (), nullptr)

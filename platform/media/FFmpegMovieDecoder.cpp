@@ -94,19 +94,11 @@ struct FFmpegMovieDecoder::State {
         const auto size = std::int64_t(self->bytes.size());
         std::int64_t to;
         switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE:
-            return size;
-        case SEEK_SET:
-            to = offset;
-            break;
-        case SEEK_CUR:
-            to = std::int64_t(self->position) + offset;
-            break;
-        case SEEK_END:
-            to = size + offset;
-            break;
-        default:
-            return AVERROR(EINVAL);
+        case AVSEEK_SIZE: return size;
+        case SEEK_SET: to = offset; break;
+        case SEEK_CUR: to = std::int64_t(self->position) + offset; break;
+        case SEEK_END: to = size + offset; break;
+        default: return AVERROR(EINVAL);
         }
         if (to < 0 || to > size)
             return AVERROR(EINVAL);

@@ -26,32 +26,25 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using RawCompletion = std::function<void(HttpResult)>;
 
-HttpFailureKind failureKindFor(CURLcode code) {
+HttpFailureKind failureKindFor(CURLcode code)
+{
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return HttpFailureKind::RequestTimedOut;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailureKind::RequestTimedOut;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-        return HttpFailureKind::UnableToCreateRequest;
+    case CURLE_URL_MALFORMAT: return HttpFailureKind::UnableToCreateRequest;
     case CURLE_LOGIN_DENIED:
-    case CURLE_AUTH_ERROR:
-        return HttpFailureKind::Authentication;
-    case CURLE_TOO_MANY_REDIRECTS:
-        return HttpFailureKind::TooMuchRedirection;
-    case CURLE_BAD_CONTENT_ENCODING:
-        return HttpFailureKind::Compression;
+    case CURLE_AUTH_ERROR: return HttpFailureKind::Authentication;
+    case CURLE_TOO_MANY_REDIRECTS: return HttpFailureKind::TooMuchRedirection;
+    case CURLE_BAD_CONTENT_ENCODING: return HttpFailureKind::Compression;
     case CURLE_WRITE_ERROR:
     case CURLE_READ_ERROR:
-    case CURLE_FILESIZE_EXCEEDED:
-        return HttpFailureKind::FileManagement;
+    case CURLE_FILESIZE_EXCEEDED: return HttpFailureKind::FileManagement;
     case CURLE_OUT_OF_MEMORY:
     case CURLE_FAILED_INIT:
     case CURLE_BAD_FUNCTION_ARGUMENT:
     case CURLE_UNKNOWN_OPTION:
-    case CURLE_NOT_BUILT_IN:
-        return HttpFailureKind::InternalErrorWhileBuildingRequest;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return HttpFailureKind::RequestCancelled;
+    case CURLE_NOT_BUILT_IN: return HttpFailureKind::InternalErrorWhileBuildingRequest;
+    case CURLE_ABORTED_BY_CALLBACK: return HttpFailureKind::RequestCancelled;
     default:
         // Resolving, connecting, TLS, sending and receiving: the server could
         // not be talked to.
@@ -61,21 +54,27 @@ HttpFailureKind failureKindFor(CURLcode code) {
 
 // RFC 9110 token characters: what a method or a header name may hold. Anything
 // else (a blank, CR, LF) would let a caller's text rewrite the request line.
-bool isToken(std::string_view s) {
-    if (s.empty()) return false;
+bool isToken(std::string_view s)
+{
+    if (s.empty())
+        return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+            std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
     });
 }
 
-bool isHeaderValue(std::string_view s) {
+bool isHeaderValue(std::string_view s)
+{
     return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
 // Only absolute http and https URLs with a host are requests we can make.
-std::optional<HttpFailure> checkURL(const std::string& url) {
+std::optional<HttpFailure> checkURL(const std::string& url)
+{
     CURLU* parsed = curl_url();
-    if (!parsed) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
+    if (!parsed)
+        return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
     std::optional<HttpFailure> failure;
     char* scheme = nullptr;
     char* host = nullptr;
@@ -113,7 +112,8 @@ struct Transfer {
 
     SteadyClock::time_point deadline() const { return lastActivity + timeOut; }
 
-    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+    static size_t onBody(char* data, size_t size, size_t count, void* self)
+    {
         auto* transfer = static_cast<Transfer*>(self);
         const std::size_t limit = transfer->spec.maxBodyBytes;
         if (limit && size * count > limit - std::min(limit, transfer->result.body.size()))
@@ -127,7 +127,8 @@ struct Transfer {
         return size * count;
     }
 
-    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
         auto* transfer = static_cast<Transfer*>(self);
         std::string_view line(data, size * count);
         transfer->lastActivity = SteadyClock::now();
@@ -137,11 +138,14 @@ struct Transfer {
             transfer->result.headers.clear();
             return line.size();
         }
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
         size_t colon = line.find(':');
-        if (colon == std::string_view::npos) return size * count;
+        if (colon == std::string_view::npos)
+            return size * count;
         std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
         try {
             transfer->result.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
         } catch (const std::bad_alloc&) {
@@ -150,7 +154,8 @@ struct Transfer {
         return size * count;
     }
 
-    static int onProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    static int onProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+    {
         auto* transfer = static_cast<Transfer*>(self);
         if (down != transfer->lastDown || up != transfer->lastUp) {
             transfer->lastDown = down;
@@ -162,7 +167,8 @@ struct Transfer {
 
     // Prepares the lent easy handle (fresh or reset) for a URL checkURL has passed; a failure
     // means the request never goes out. `caFile`: one more authority to trust, "" for none.
-    std::optional<HttpFailure> setUp(const std::string& caFile) {
+    std::optional<HttpFailure> setUp(const std::string& caFile)
+    {
         const std::string method = spec.effectiveMethod();
         if (!isToken(method)) {
             return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "invalid method"};
@@ -184,18 +190,22 @@ struct Transfer {
             }
             callerSetExpect = callerSetExpect || httpNameEquals(name, "Expect");
             headerList = curl_slist_append(headerList, line.c_str());
-            if (!headerList) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
+            if (!headerList)
+                return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
         }
         if (!callerSetExpect) {
             // No "Expect: 100-continue" round trip before larger bodies.
             headerList = curl_slist_append(headerList, "Expect:");
-            if (!headerList) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
+            if (!headerList)
+                return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "out of memory"};
         }
 
-        if (!easy) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "cannot make a transfer"};
+        if (!easy)
+            return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, "cannot make a transfer"};
         CURLcode rc = CURLE_OK;
         auto set = [&](CURLoption option, auto value) {
-            if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
+            if (rc == CURLE_OK)
+                rc = curl_easy_setopt(easy, option, value);
         };
         set(CURLOPT_URL, spec.url.c_str());
         set(CURLOPT_PROTOCOLS_STR, "http,https");
@@ -209,9 +219,11 @@ struct Transfer {
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         // One more authority to trust (the local peers' own); the system's directory of
         // authorities stays in use beside it.
-        if (!caFile.empty()) set(CURLOPT_CAINFO, caFile.c_str());
+        if (!caFile.empty())
+            set(CURLOPT_CAINFO, caFile.c_str());
         // Never on a kept connection: libcurl resends only what it sent on one (see atMostOnce).
-        if (spec.isSentAtMostOnce()) set(CURLOPT_FRESH_CONNECT, 1L);
+        if (spec.isSentAtMostOnce())
+            set(CURLOPT_FRESH_CONNECT, 1L);
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_ERRORBUFFER, errorBuffer);
         set(CURLOPT_PRIVATE, static_cast<void*>(this));
@@ -226,7 +238,8 @@ struct Transfer {
         if (!spec.body.empty() || method == "POST") {
             set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
             set(CURLOPT_POSTFIELDS, spec.body.c_str());
-            if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (method != "POST")
+                set(CURLOPT_CUSTOMREQUEST, method.c_str());
         } else if (method == "HEAD") {
             set(CURLOPT_NOBODY, 1L);
         } else if (method == "GET") {
@@ -234,7 +247,8 @@ struct Transfer {
         } else {
             set(CURLOPT_CUSTOMREQUEST, method.c_str());
         }
-        if (rc != CURLE_OK) return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, curl_easy_strerror(rc)};
+        if (rc != CURLE_OK)
+            return HttpFailure{HttpFailureKind::InternalErrorWhileBuildingRequest, curl_easy_strerror(rc)};
 
         double seconds = spec.timeOutSeconds > 0 ? spec.timeOutSeconds : 60;
         timeOut = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
@@ -242,7 +256,8 @@ struct Transfer {
         return std::nullopt;
     }
 
-    HttpResult finish(CURLcode code) {
+    HttpResult finish(CURLcode code)
+    {
         if (code != CURLE_OK) {
             std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
             return HttpResult::failed(failureKindFor(code), std::move(detail));
@@ -274,13 +289,14 @@ public:
     virtual void endAtExit() = 0;
 
 protected:
-    TransferDriver() : m_multi(curl_multi_init()) {}
+    TransferDriver() : m_multi(curl_multi_init()) { }
     virtual ~TransferDriver() { close(); }
 
     // Hands a transfer's outcome on; cancelled transfers are not found and their outcome goes.
     virtual void deliver(TransferId id, HttpResult result) = 0;
 
-    static void initialiseCurlOnce() {
+    static void initialiseCurlOnce()
+    {
         static std::once_flag once;
         std::call_once(once, [] {
             curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -292,22 +308,27 @@ protected:
 
     // Every driver alive is listed, so that the exit handler reaches it; the derived class
     // enlists itself once made and leaves before it is taken apart.
-    void enlist() {
+    void enlist()
+    {
         std::lock_guard lock(s_driversMutex);
         m_next = s_firstDriver;
-        if (m_next) m_next->m_previous = this;
+        if (m_next)
+            m_next->m_previous = this;
         s_firstDriver = this;
     }
-    void leave() {
+    void leave()
+    {
         std::lock_guard lock(s_driversMutex);
         (m_previous ? m_previous->m_next : s_firstDriver) = m_next;
-        if (m_next) m_next->m_previous = m_previous;
+        if (m_next)
+            m_next->m_previous = m_previous;
         m_previous = m_next = nullptr;
     }
 
     // Sets the transfer up on a kept or fresh easy handle and gives it to libcurl; a transfer
     // that cannot go out is delivered as failed at once.
-    void add(std::unique_ptr<Transfer> transfer, const std::string& caFile) {
+    void add(std::unique_ptr<Transfer> transfer, const std::string& caFile)
+    {
         TransferId id = transfer->id;
         if (!m_multi) {
             deliver(id, HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped"));
@@ -334,7 +355,9 @@ protected:
             if (CURLMcode rc = curl_multi_add_handle(m_multi, added.easy); rc != CURLM_OK) {
                 giveBack(added);
                 m_active.erase(id);
-                deliver(id, HttpResult::failed(HttpFailureKind::InternalErrorWhileBuildingRequest, curl_multi_strerror(rc)));
+                deliver(
+                    id,
+                    HttpResult::failed(HttpFailureKind::InternalErrorWhileBuildingRequest, curl_multi_strerror(rc)));
             }
         } catch (const std::exception& error) {
             // Thrown while the transfer was still ours (not filed): its handle comes back.
@@ -345,13 +368,16 @@ protected:
     }
 
     // Moves every transfer on as far as it can without waiting, and delivers those that ended.
-    void perform() {
-        if (!m_multi) return;
+    void perform()
+    {
+        if (!m_multi)
+            return;
         int running = 0;
         curl_multi_perform(m_multi, &running);
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(m_multi, &left)) {
-            if (message->msg != CURLMSG_DONE) continue;
+            if (message->msg != CURLMSG_DONE)
+                continue;
             Transfer* transfer = nullptr;
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
             CURLcode code = message->data.result;
@@ -362,21 +388,26 @@ protected:
 
     // Waits on the multi handle's sockets (and `extra`) until something moves, it is woken or
     // `maxMs` pass. False when none of `extra` can be read at its end.
-    bool poll(long maxMs, std::span<const int> extra = {}) {
-        if (!m_multi) return true;
+    bool poll(long maxMs, std::span<const int> extra = {})
+    {
+        if (!m_multi)
+            return true;
         std::vector<curl_waitfd> fds;
         fds.reserve(extra.size());
-        for (int fd : extra) fds.push_back(curl_waitfd{fd, CURL_WAIT_POLLIN, 0});
-        if (curl_multi_poll(m_multi, fds.data(), static_cast<unsigned>(fds.size()), static_cast<int>(pollTimeoutMs(maxMs)),
-                            nullptr) != CURLM_OK)
-          return true;
+        for (int fd : extra)
+            fds.push_back(curl_waitfd{fd, CURL_WAIT_POLLIN, 0});
+        if (curl_multi_poll(m_multi, fds.data(), static_cast<unsigned>(fds.size()),
+                            static_cast<int>(pollTimeoutMs(maxMs)), nullptr) != CURLM_OK)
+            return true;
         return std::any_of(fds.begin(), fds.end(), [](const curl_waitfd& fd) { return fd.revents != 0; });
     }
 
     // Ends an active transfer without delivering anything: detached from libcurl, handle kept.
-    void drop(TransferId id) {
+    void drop(TransferId id)
+    {
         auto it = m_active.find(id);
-        if (it == m_active.end()) return;
+        if (it == m_active.end())
+            return;
         curl_multi_remove_handle(m_multi, it->second->easy);
         giveBack(*it->second);
         m_active.erase(it);
@@ -384,23 +415,28 @@ protected:
 
     // Ends every transfer and closes the connections; nothing is delivered. Later transfers
     // fail at once (see add).
-    void close() {
-        if (!m_multi) return;
+    void close()
+    {
+        if (!m_multi)
+            return;
         for (auto& [id, transfer] : m_active) {
             curl_multi_remove_handle(m_multi, transfer->easy);
             curl_easy_cleanup(transfer->easy);
             transfer->easy = nullptr;
         }
         m_active.clear();
-        for (CURL* easy : m_idleHandles) curl_easy_cleanup(easy);
+        for (CURL* easy : m_idleHandles)
+            curl_easy_cleanup(easy);
         m_idleHandles.clear();
         curl_multi_cleanup(m_multi);
         m_multi = nullptr;
     }
 
     // Ends waits on the multi handle; any thread, until close().
-    void wakeUp() {
-        if (m_multi) curl_multi_wakeup(m_multi);
+    void wakeUp()
+    {
+        if (m_multi)
+            curl_multi_wakeup(m_multi);
     }
 
     bool hasActiveTransfers() const { return !m_active.empty(); }
@@ -410,15 +446,18 @@ protected:
 
 private:
     // Ends an active transfer: detaches it from libcurl and hands over its result.
-    void complete(TransferId id, HttpResult result) {
+    void complete(TransferId id, HttpResult result)
+    {
         drop(id);
         deliver(id, std::move(result));
     }
 
     // An easy handle for the next transfer: a kept one when there is one. Making a handle costs
     // more than a small request on a kept connection (libcurl allocates and clears its buffers).
-    CURL* takeHandle() {
-        if (m_idleHandles.empty()) return curl_easy_init();
+    CURL* takeHandle()
+    {
+        if (m_idleHandles.empty())
+            return curl_easy_init();
         CURL* easy = m_idleHandles.back();
         m_idleHandles.pop_back();
         return easy;
@@ -426,9 +465,11 @@ private:
 
     // Takes back the handle of a transfer that has left the multi handle. It is reset at once:
     // nothing of this transfer (its options, its callbacks' pointers to it) reaches the next.
-    void giveBack(Transfer& transfer) {
+    void giveBack(Transfer& transfer)
+    {
         CURL* easy = std::exchange(transfer.easy, nullptr);
-        if (!easy) return;
+        if (!easy)
+            return;
         if (m_idleHandles.size() >= kKeptHandles) {
             curl_easy_cleanup(easy);
             return;
@@ -437,19 +478,23 @@ private:
         m_idleHandles.push_back(easy);
     }
 
-    void expireIdleTransfers() {
-        if (m_active.empty()) return;
+    void expireIdleTransfers()
+    {
+        if (m_active.empty())
+            return;
         auto now = SteadyClock::now();
         std::vector<TransferId> expired;
         for (auto& [id, transfer] : m_active) {
-            if (now >= transfer->deadline()) expired.push_back(id);
+            if (now >= transfer->deadline())
+                expired.push_back(id);
         }
         for (TransferId id : expired) {
             complete(id, HttpResult::failed(HttpFailureKind::RequestTimedOut, "no data moved within the time-out"));
         }
     }
 
-    long pollTimeoutMs(long maxMs) {
+    long pollTimeoutMs(long maxMs)
+    {
         long curlTimeout = -1;
         curl_multi_timeout(m_multi, &curlTimeout);
         long timeout = curlTimeout >= 0 ? std::min(curlTimeout, maxMs) : maxMs;
@@ -466,9 +511,11 @@ private:
     // driver still alive at exit (the main loop's, or a transport owned by a static) would
     // otherwise end after that, leaving its connections' TLS objects to be freed into a library
     // that has already cleaned up. So every driver ends here first.
-    static void endDriversAtExit() {
+    static void endDriversAtExit()
+    {
         std::lock_guard lock(s_driversMutex);
-        for (TransferDriver* driver = s_firstDriver; driver; driver = driver->m_next) driver->endAtExit();
+        for (TransferDriver* driver = s_firstDriver; driver; driver = driver->m_next)
+            driver->endAtExit();
     }
 
     // Easy handles kept for reuse: enough for the transfers that usually run at once.
@@ -493,11 +540,13 @@ namespace {
 // One per loop, shared by every transport that starts transfers on it; the loop owns it.
 class LoopDriver final : public RunLoop::Source, public TransferDriver {
 public:
-    explicit LoopDriver(RunLoop& loop) : m_loop(loop) {
+    explicit LoopDriver(RunLoop& loop) : m_loop(loop)
+    {
         TransferDriver::initialiseCurlOnce();
         enlist();
     }
-    ~LoopDriver() override {
+    ~LoopDriver() override
+    {
         leave();
         close();
         // What the completions hold goes here, on the owner's thread.
@@ -505,14 +554,17 @@ public:
     }
 
     // The loop's driver; one is installed when the loop has none.
-    static std::shared_ptr<LoopDriver> of(RunLoop& loop) {
-        if (auto driver = std::dynamic_pointer_cast<LoopDriver>(loop.source())) return driver;
+    static std::shared_ptr<LoopDriver> of(RunLoop& loop)
+    {
+        if (auto driver = std::dynamic_pointer_cast<LoopDriver>(loop.source()))
+            return driver;
         auto driver = std::make_shared<LoopDriver>(loop);
         loop.setSource(driver);
         return driver;
     }
 
-    TransferId start(const void* owner, const HttpRequestSpec& spec, const std::string& caFile, RawCompletion done) {
+    TransferId start(const void* owner, const HttpRequestSpec& spec, const std::string& caFile, RawCompletion done)
+    {
         auto transfer = std::make_unique<Transfer>();
         transfer->spec = spec;
         const TransferId id = transfer->id = g_nextTransferId++;
@@ -524,16 +576,19 @@ public:
         return id;
     }
 
-    void cancel(TransferId id) {
+    void cancel(TransferId id)
+    {
         auto it = m_completions.find(id);
-        if (it == m_completions.end()) return;
+        if (it == m_completions.end())
+            return;
         RawCompletion dropped = std::move(it->second.done);
         m_completions.erase(it);
         drop(id);
     }
 
     // Every transfer `owner` started ends now; none of their completions runs.
-    void abandon(const void* owner) {
+    void abandon(const void* owner)
+    {
         std::vector<RawCompletion> dropped;
         for (auto it = m_completions.begin(); it != m_completions.end();) {
             if (it->second.owner != owner) {
@@ -546,11 +601,14 @@ public:
         }
     }
 
-    void dispatch() override {
-        if (hasActiveTransfers()) perform();
+    void dispatch() override
+    {
+        if (hasActiveTransfers())
+            perform();
     }
 
-    bool wait(double maxSeconds, std::span<const int> alsoReadable) override {
+    bool wait(double maxSeconds, std::span<const int> alsoReadable) override
+    {
         // Rounded up: waking a moment early would only turn the loop for nothing.
         const double ms = std::ceil(std::max(0.0, maxSeconds) * 1000);
         return poll(ms >= 86'400'000 ? 86'400'000L : static_cast<long>(ms), alsoReadable);
@@ -562,9 +620,11 @@ public:
     void endAtExit() override { close(); }
 
 private:
-    void deliver(TransferId id, HttpResult result) override {
+    void deliver(TransferId id, HttpResult result) override
+    {
         auto it = m_completions.find(id);
-        if (it == m_completions.end()) return;
+        if (it == m_completions.end())
+            return;
         RawCompletion done = std::move(it->second.done);
         m_completions.erase(it);
         // Posted from the loop's own thread: it runs in this very turn when the turn's dispatch
@@ -586,13 +646,15 @@ private:
 // they run on a thread of their own, which is started when the first one comes.
 class CurlTransport::Worker final : public TransferDriver {
 public:
-    explicit Worker(std::string caFile) : m_caFile(std::move(caFile)) {
+    explicit Worker(std::string caFile) : m_caFile(std::move(caFile))
+    {
         initialiseCurlOnce();
         m_thread = std::thread([this] { run(); });
         enlist();
     }
 
-    ~Worker() override {
+    ~Worker() override
+    {
         {
             std::lock_guard lock(s_driversMutex);
             stop();
@@ -604,7 +666,8 @@ public:
 
     // Ends the worker now, with its transfers: a synchronous caller's promise is dropped with
     // its completion, which it reads as cancelled. Later submissions end at once (see submit).
-    void shutDown() {
+    void shutDown()
+    {
         {
             std::lock_guard lock(s_driversMutex);
             stop();
@@ -616,7 +679,8 @@ public:
         }
     }
 
-    TransferId submit(const HttpRequestSpec& spec, RawCompletion done) {
+    TransferId submit(const HttpRequestSpec& spec, RawCompletion done)
+    {
         auto transfer = std::make_unique<Transfer>();
         transfer->spec = spec;
         const TransferId id = transfer->id = g_nextTransferId++;
@@ -637,11 +701,13 @@ public:
     }
 
     // The transfer ends without its completion, which goes here, on the caller's thread.
-    void cancel(TransferId id) {
+    void cancel(TransferId id)
+    {
         RawCompletion dropped;
         std::lock_guard lock(m_mutex);
         auto it = m_completions.find(id);
-        if (it == m_completions.end()) return;
+        if (it == m_completions.end())
+            return;
         dropped = std::move(it->second);
         m_completions.erase(it);
         m_cancelled.push_back(id);
@@ -653,10 +719,12 @@ public:
 private:
     // Ends the worker thread and closes the connections it kept; s_driversMutex held (so that
     // the exit handler and the destructor never join the same thread at once).
-    void stop() {
+    void stop()
+    {
         {
             std::lock_guard lock(m_mutex);
-            if (!m_thread.joinable()) return;
+            if (!m_thread.joinable())
+                return;
             m_stop = true;
             wakeUp();
         }
@@ -665,31 +733,37 @@ private:
         close();
     }
 
-    void run() {
+    void run()
+    {
         std::vector<std::unique_ptr<Transfer>> incoming;
         std::vector<TransferId> cancelled;
         for (;;) {
             {
                 std::lock_guard lock(m_mutex);
-                if (m_stop) break;
+                if (m_stop)
+                    break;
                 incoming.swap(m_incoming);
                 cancelled.swap(m_cancelled);
             }
-            for (auto& transfer : incoming) add(std::move(transfer), m_caFile);
+            for (auto& transfer : incoming)
+                add(std::move(transfer), m_caFile);
             incoming.clear();
-            for (TransferId id : cancelled) drop(id);
+            for (TransferId id : cancelled)
+                drop(id);
             cancelled.clear();
             perform();
             poll(60'000);
         }
     }
 
-    void deliver(TransferId id, HttpResult result) override {
+    void deliver(TransferId id, HttpResult result) override
+    {
         RawCompletion done;
         {
             std::lock_guard lock(m_mutex);
             auto it = m_completions.find(id);
-            if (it == m_completions.end()) return;  // the caller is gone
+            if (it == m_completions.end())
+                return;  // the caller is gone
             done = std::move(it->second);
             m_completions.erase(it);
         }
@@ -707,18 +781,23 @@ private:
 };
 
 // The settings are read here, once: a transfer reads no environment.
-CurlTransport::CurlTransport() : m_caFile(settings::caFile()) {}
+CurlTransport::CurlTransport() : m_caFile(settings::caFile()) { }
 
-CurlTransport::~CurlTransport() {
+CurlTransport::~CurlTransport()
+{
     for (const auto& weak : m_drivers)
-        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock())) driver->abandon(this);
+        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock()))
+            driver->abandon(this);
 }
 
-HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Completion done) {
+HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Completion done)
+{
     std::shared_ptr<RunLoop> loop = RunLoop::mainPtr();
     if (m_shutDown) {
         // The application is ending: nothing goes out, and the caller hears so on a later turn.
-        loop->post([done = std::move(done)] { done(HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped")); });
+        loop->post([done = std::move(done)] {
+            done(HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped"));
+        });
         return g_nextTransferId++;
     }
     if (!loop->isLoopThread()) {
@@ -738,29 +817,39 @@ HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Comp
     return driver->start(this, spec, m_caFile, std::move(done));
 }
 
-void CurlTransport::cancel(TransferId id) {
+void CurlTransport::cancel(TransferId id)
+{
     for (const auto& weak : m_drivers)
-        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock())) driver->cancel(id);
+        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock()))
+            driver->cancel(id);
     std::lock_guard lock(m_workerMutex);
-    if (m_worker) m_worker->cancel(id);
+    if (m_worker)
+        m_worker->cancel(id);
 }
 
-void CurlTransport::shutDown() {
+void CurlTransport::shutDown()
+{
     m_shutDown = true;
     for (const auto& weak : m_drivers)
-        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock())) driver->abandon(this);
+        if (auto driver = std::static_pointer_cast<LoopDriver>(weak.lock()))
+            driver->abandon(this);
     std::lock_guard lock(m_workerMutex);
-    if (m_worker) m_worker->shutDown();
+    if (m_worker)
+        m_worker->shutDown();
 }
 
-CurlTransport::Worker& CurlTransport::worker() {
+CurlTransport::Worker& CurlTransport::worker()
+{
     std::lock_guard lock(m_workerMutex);
-    if (!m_worker) m_worker = std::make_unique<Worker>(m_caFile);
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>(m_caFile);
     return *m_worker;
 }
 
-HttpResult CurlTransport::sendSynchronous(const HttpRequestSpec& spec) {
-    if (m_shutDown) return HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped");
+HttpResult CurlTransport::sendSynchronous(const HttpRequestSpec& spec)
+{
+    if (m_shutDown)
+        return HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped");
     auto promise = std::make_shared<std::promise<HttpResult>>();
     auto future = promise->get_future();
     // The completion holds the only reference: dropped without an answer (a shut-down worker), it

@@ -1,6 +1,7 @@
 #include "platform/net/HttpFailure.h"
 
-const char* httpFailureKindName(HttpFailureKind kind) {
+const char* httpFailureKindName(HttpFailureKind kind)
+{
     switch (kind) {
     case HttpFailureKind::ConnectionFailure: return "connection failed";
     case HttpFailureKind::RequestTimedOut: return "timed out";

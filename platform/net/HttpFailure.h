@@ -7,17 +7,17 @@
 #include <string>
 
 enum class HttpFailureKind : int {
-    ConnectionFailure = 1,                  // no connection, refused, reset, TLS handshake or check failed
-    RequestTimedOut = 2,                    // nothing moved for the request's time-out
-    Authentication = 3,                     // the server or a proxy refused our credentials
-    RequestCancelled = 4,                   // cancelled by its owner or its queue
-    UnableToCreateRequest = 5,              // the URL cannot be used (malformed, not http/https)
+    ConnectionFailure = 1,  // no connection, refused, reset, TLS handshake or check failed
+    RequestTimedOut = 2,  // nothing moved for the request's time-out
+    Authentication = 3,  // the server or a proxy refused our credentials
+    RequestCancelled = 4,  // cancelled by its owner or its queue
+    UnableToCreateRequest = 5,  // the URL cannot be used (malformed, not http/https)
     InternalErrorWhileBuildingRequest = 6,  // a method or header that cannot be sent, a transfer that cannot be set up
     InternalErrorWhileApplyingCredentials = 7,  // reserved: this client applies no credentials of its own
-    FileManagement = 8,                     // the body could not be read or stored
-    TooMuchRedirection = 9,                 // more redirects than the request allows
-    UnhandledException = 10,                // the client itself failed unexpectedly
-    Compression = 11,                       // a compressed answer could not be decoded
+    FileManagement = 8,  // the body could not be read or stored
+    TooMuchRedirection = 9,  // more redirects than the request allows
+    UnhandledException = 10,  // the client itself failed unexpectedly
+    Compression = 11,  // a compressed answer could not be decoded
 };
 
 struct HttpFailure {

@@ -10,23 +10,29 @@
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 // The charset parameter of a Content-Type value ("text/xml; charset=GBK"), or "".
-std::string charsetOf(std::string_view contentType) {
+std::string charsetOf(std::string_view contentType)
+{
     size_t pos = 0;
     while ((pos = contentType.find(';', pos)) != std::string_view::npos) {
         ++pos;
         std::string_view param = contentType.substr(pos);
         param = param.substr(0, param.find(';'));
         size_t eq = param.find('=');
-        if (eq == std::string_view::npos || !httpNameEquals(trim(param.substr(0, eq)), "charset")) continue;
+        if (eq == std::string_view::npos || !httpNameEquals(trim(param.substr(0, eq)), "charset"))
+            continue;
         std::string_view value = trim(param.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         return std::string(value);
     }
     return {};
@@ -34,31 +40,39 @@ std::string charsetOf(std::string_view contentType) {
 
 }  // namespace
 
-bool httpNameEquals(std::string_view a, std::string_view b) {
+bool httpNameEquals(std::string_view a, std::string_view b)
+{
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-std::optional<std::string> findHttpHeader(const HttpHeaders& headers, std::string_view name) {
+std::optional<std::string> findHttpHeader(const HttpHeaders& headers, std::string_view name)
+{
     for (const auto& [key, value] : headers) {
-        if (httpNameEquals(key, name)) return value;
+        if (httpNameEquals(key, name))
+            return value;
     }
     return std::nullopt;
 }
 
-std::string HttpRequestSpec::effectiveMethod() const {
-    if (!method.empty()) return method;
+std::string HttpRequestSpec::effectiveMethod() const
+{
+    if (!method.empty())
+        return method;
     return body.empty() ? "GET" : "POST";
 }
 
-bool HttpRequestSpec::isSentAtMostOnce() const {
-    if (atMostOnce) return *atMostOnce;
+bool HttpRequestSpec::isSentAtMostOnce() const
+{
+    if (atMostOnce)
+        return *atMostOnce;
     const std::string m = effectiveMethod();
     return !(httpNameEquals(m, "GET") || httpNameEquals(m, "HEAD") || httpNameEquals(m, "OPTIONS"));
 }
 
-HttpResult HttpResult::failed(HttpFailureKind kind, std::string detail) {
+HttpResult HttpResult::failed(HttpFailureKind kind, std::string detail)
+{
     HttpResult result;
     result.failure = HttpFailure{kind, std::move(detail)};
     return result;
@@ -66,17 +80,20 @@ HttpResult HttpResult::failed(HttpFailureKind kind, std::string detail) {
 
 namespace {
 
-bool declaresUtf8(const std::string& charset) {
+bool declaresUtf8(const std::string& charset)
+{
     return charset.empty() || httpNameEquals(charset, "UTF-8") || httpNameEquals(charset, "UTF8");
 }
 
 }  // namespace
 
-bool isUtf8Text(std::string_view body, const HttpHeaders& headers) {
+bool isUtf8Text(std::string_view body, const HttpHeaders& headers)
+{
     return declaresUtf8(charsetOf(findHttpHeader(headers, "Content-Type").value_or(""))) && text::isValidUtf8(body);
 }
 
-std::string decodeHttpText(std::string_view body, const HttpHeaders& headers) {
+std::string decodeHttpText(std::string_view body, const HttpHeaders& headers)
+{
     std::string charset = charsetOf(findHttpHeader(headers, "Content-Type").value_or(""));
     // The usual case, UTF-8 declared or assumed, is only checked: opening a converter costs more
     // than a small answer, and checking a large one is faster without it.
@@ -85,7 +102,8 @@ std::string decodeHttpText(std::string_view body, const HttpHeaders& headers) {
     // Converting UTF-8 to UTF-8 still makes iconv check every sequence, so one
     // path both converts declared sets and rejects invalid bytes.
     iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return {};
     std::string out(body.size() * 2 + 16, '\0');
     char* in = const_cast<char*>(body.data());
     size_t inLeft = body.size();
@@ -96,7 +114,8 @@ std::string decodeHttpText(std::string_view body, const HttpHeaders& headers) {
         size_t outLeft = out.size() - done;
         size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         done = out.size() - outLeft;
-        if (rc != static_cast<size_t>(-1)) break;
+        if (rc != static_cast<size_t>(-1))
+            break;
         if (errno == E2BIG) {
             out.resize(out.size() * 2);
             continue;
@@ -113,7 +132,8 @@ std::string decodeHttpText(std::string_view body, const HttpHeaders& headers) {
         done = out.size() - outLeft;
     }
     iconv_close(cd);
-    if (!ok) return {};
+    if (!ok)
+        return {};
     out.resize(done);
     return out;
 }

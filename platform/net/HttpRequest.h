@@ -28,16 +28,20 @@ class HttpDelegate {
 public:
     HttpDelegate() = default;
     HttpDelegate(std::weak_ptr<void> receiver, HttpRequestCallback didFinish, HttpRequestCallback didFail)
-        : m_receiver(std::move(receiver)), m_didFinish(std::move(didFinish)), m_didFail(std::move(didFail)) {}
+        : m_receiver(std::move(receiver)), m_didFinish(std::move(didFinish)), m_didFail(std::move(didFail))
+    {
+    }
 
     // Binds member functions of `receiver`; either may be null.
     template <class T>
     static HttpDelegate of(const std::shared_ptr<T>& receiver, void (T::*didFinish)(const HttpRequestPtr&),
-                           void (T::*didFail)(const HttpRequestPtr&)) {
+                           void (T::*didFail)(const HttpRequestPtr&))
+    {
         // The raw pointer is only used while deliver() holds the receiver alive.
         T* target = receiver.get();
         auto bind = [target](void (T::*operation)(const HttpRequestPtr&)) -> HttpRequestCallback {
-            if (!operation) return nullptr;
+            if (!operation)
+                return nullptr;
             return [target, operation](const HttpRequestPtr& request) { (target->*operation)(request); };
         };
         return HttpDelegate(receiver, bind(didFinish), bind(didFail));
@@ -108,13 +112,19 @@ public:
 
     bool isExecuting() const { return m_state == State::Executing; }
     bool isFinished() const { return m_state == State::Finished; }
-    bool isCancelled() const { return isFinished() && m_result.failure && m_result.failure->kind == HttpFailureKind::RequestCancelled; }
+    bool isCancelled() const
+    {
+        return isFinished() && m_result.failure && m_result.failure->kind == HttpFailureKind::RequestCancelled;
+    }
 
     // The outcome, once finished. A failure leaves status 0, no headers and no body.
     const std::optional<HttpFailure>& error() const { return m_result.failure; }
     int responseStatusCode() const { return m_result.statusCode; }
     const HttpHeaders& responseHeaders() const { return m_result.headers; }
-    std::optional<std::string> responseHeader(std::string_view name) const { return findHttpHeader(m_result.headers, name); }
+    std::optional<std::string> responseHeader(std::string_view name) const
+    {
+        return findHttpHeader(m_result.headers, name);
+    }
     const std::string& responseData() const { return m_result.body; }
     // The body as UTF-8 text (see decodeHttpText): empty when it is not valid text.
     std::string responseString() const { return decodeHttpText(m_result.body, m_result.headers); }

@@ -9,13 +9,16 @@ std::mutex s_sharedMutex;
 std::shared_ptr<HttpTransport> s_shared;
 }  // namespace
 
-std::shared_ptr<HttpTransport> HttpTransport::shared() {
+std::shared_ptr<HttpTransport> HttpTransport::shared()
+{
     std::lock_guard lock(s_sharedMutex);
-    if (!s_shared) s_shared = std::make_shared<CurlTransport>();
+    if (!s_shared)
+        s_shared = std::make_shared<CurlTransport>();
     return s_shared;
 }
 
-void HttpTransport::setShared(std::shared_ptr<HttpTransport> transport) {
+void HttpTransport::setShared(std::shared_ptr<HttpTransport> transport)
+{
     std::shared_ptr<HttpTransport> previous;
     {
         std::lock_guard lock(s_sharedMutex);
@@ -25,11 +28,13 @@ void HttpTransport::setShared(std::shared_ptr<HttpTransport> transport) {
     // `previous` goes here, outside the lock: a libcurl transport joins its worker.
 }
 
-void HttpTransport::shutDownShared() {
+void HttpTransport::shutDownShared()
+{
     std::shared_ptr<HttpTransport> transport;
     {
         std::lock_guard lock(s_sharedMutex);
         transport = s_shared;
     }
-    if (transport) transport->shutDown();
+    if (transport)
+        transport->shutDown();
 }

@@ -31,7 +31,7 @@ public:
     // server. Started ones never complete (their completions are dropped on the calling thread),
     // synchronous callers return at once as cancelled, and so do transfers asked for later.
     // The base does nothing.
-    virtual void shutDown() {}
+    virtual void shutDown() { }
 
     // The transport new requests and queues use: the process-wide libcurl one,
     // started on first use, unless a test installed another.

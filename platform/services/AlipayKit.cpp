@@ -18,9 +18,15 @@
 
 namespace {
 
-struct BioFree { void operator()(BIO* b) const { BIO_free(b); } };
-struct PkeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct MdCtxFree { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct PkeyFree {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
 
 int noPassPhrase(char*, int, int, void*) { return -1; }
 
@@ -50,12 +56,9 @@ bool openPaymentApplication(const std::string& url)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool AlipayKit::isPaymentClientInstalled()
-{
-    return settingSwitchIsOn("alipay_client_installed");
-}
+bool AlipayKit::isPaymentClientInstalled() { return settingSwitchIsOn("alipay_client_installed"); }
 
 std::optional<std::string> AlipayKit::orderPiece(std::string_view orderString, std::string_view key)
 {
@@ -80,8 +83,8 @@ int AlipayKit::payWithOrder(const std::string& signedOrder, const std::string& a
     auto signType = orderPiece(signedOrder, "sign_type");
     if (!sign || !signType || *signType != "RSA" || !text::base64Decode(*sign) || sign->empty())
         return kSignatureRefused;
-    std::string url = "alipay://pay?order=" + text::percentEncodeComponent(signedOrder)
-        + "&scheme=" + text::percentEncodeComponent(appScheme);
+    std::string url = "alipay://pay?order=" + text::percentEncodeComponent(signedOrder) +
+        "&scheme=" + text::percentEncodeComponent(appScheme);
     return UIApplication::sharedApplication()->openURL(url) ? kOpened : kClientNotInstalled;
 }
 
@@ -154,9 +157,9 @@ std::optional<std::string> AlipayKit::signWithPrivateKeyPEM(std::string_view tex
     // The buffer is sized from the key, never assumed.
     std::string signature(static_cast<std::size_t>(EVP_PKEY_get_size(key.get())), '\0');
     std::size_t length = signature.size();
-    bool ok = md && EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1
-        && EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                          reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1;
+    bool ok = md && EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, key.get()) == 1 &&
+        EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
+                       reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1;
     ERR_clear_error();
     if (!ok)
         return std::nullopt;
@@ -169,10 +172,7 @@ void AlipayKit::installPaymentApplication(UIApplication& application)
     application.setURLHandlerForScheme("alipay", isPaymentClientInstalled() ? openPaymentApplication : nullptr);
 }
 
-std::shared_ptr<PaymentApplicationScreen> AlipayKit::currentPaymentScreen()
-{
-    return currentScreen().lock();
-}
+std::shared_ptr<PaymentApplicationScreen> AlipayKit::currentPaymentScreen() { return currentScreen().lock(); }
 
 // ---- the stand-in payment application's screen --------------------------------------
 
@@ -189,10 +189,7 @@ std::vector<std::pair<std::string, std::string>> PaymentApplicationScreen::sheet
             {"金额:", AlipayKit::orderPiece(m_order, "total_fee").value_or("") + " 元"}};
 }
 
-std::string PaymentApplicationScreen::sheetBody() const
-{
-    return AlipayKit::orderPiece(m_order, "body").value_or("");
-}
+std::string PaymentApplicationScreen::sheetBody() const { return AlipayKit::orderPiece(m_order, "body").value_or(""); }
 
 std::string PaymentApplicationScreen::returnURL(int status) const
 {
@@ -211,20 +208,14 @@ std::string PaymentApplicationScreen::returnURL(int status) const
         memo = "用户中途取消";
     else if (status == AlipayKit::kFailed)
         memo = "订单支付失败";
-    return m_scheme + "://safepay/?resultStatus=" + std::to_string(status) + "&memo=" + text::percentEncodeComponent(memo)
-        + "&result=" + text::percentEncodeComponent(result) + "&signType=RSA&sign="
-        + text::percentEncodeComponent(sign.value_or(""));
+    return m_scheme + "://safepay/?resultStatus=" + std::to_string(status) +
+        "&memo=" + text::percentEncodeComponent(memo) + "&result=" + text::percentEncodeComponent(result) +
+        "&signType=RSA&sign=" + text::percentEncodeComponent(sign.value_or(""));
 }
 
-void PaymentApplicationScreen::send()
-{
-    finishWith(AlipayKit::kPaid);
-}
+void PaymentApplicationScreen::send() { finishWith(AlipayKit::kPaid); }
 
-void PaymentApplicationScreen::cancel()
-{
-    finishWith(AlipayKit::kCancelled);
-}
+void PaymentApplicationScreen::cancel() { finishWith(AlipayKit::kCancelled); }
 
 void PaymentApplicationScreen::finishWith(int status)
 {

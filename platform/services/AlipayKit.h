@@ -25,11 +25,11 @@ class UIApplication;
 class PaymentApplicationScreen;
 
 struct AlipayResult {
-    int statusCode = 0;          // 9000 paid, 6001 cancelled, 4000 failed, 6002 network
-    std::string statusMessage;   // the memo
-    std::string resultString;    // the signed text
-    std::string signString;      // Base64 signature of resultString
-    std::string signType;        // "RSA"
+    int statusCode = 0;  // 9000 paid, 6001 cancelled, 4000 failed, 6002 network
+    std::string statusMessage;  // the memo
+    std::string resultString;  // the signed text
+    std::string signString;  // Base64 signature of resultString
+    std::string signType;  // "RSA"
 };
 
 class AlipayKit {

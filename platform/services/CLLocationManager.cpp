@@ -32,10 +32,7 @@ CLLocation fixAt(CLLocationCoordinate2D coordinate)
     return fix;
 }
 
-ServiceError deniedError()
-{
-    return {kCLErrorDomain, kCLErrorDenied, "The user denied the use of the position"};
-}
+ServiceError deniedError() { return {kCLErrorDomain, kCLErrorDenied, "The user denied the use of the position"}; }
 
 // Tells every updating manager, on a later turn, through weak references: a manager
 // freed in the meantime hears nothing.
@@ -51,12 +48,12 @@ void broadcastLater(const std::function<void(CLLocationManager&)>& tell)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool CLLocationCoordinate2DIsValid(CLLocationCoordinate2D c)
 {
-    return std::isfinite(c.latitude) && std::isfinite(c.longitude) && c.latitude >= -90 && c.latitude <= 90
-        && c.longitude >= -180 && c.longitude <= 180;
+    return std::isfinite(c.latitude) && std::isfinite(c.longitude) && c.latitude >= -90 && c.latitude <= 90 &&
+        c.longitude >= -180 && c.longitude <= 180;
 }
 
 double CLLocation::distanceFromLocation(const CLLocation& other) const
@@ -66,16 +63,14 @@ double CLLocation::distanceFromLocation(const CLLocation& other) const
     double lat1 = coordinate.latitude * kRadians, lat2 = other.coordinate.latitude * kRadians;
     double dLat = lat2 - lat1;
     double dLng = (other.coordinate.longitude - coordinate.longitude) * kRadians;
-    double a = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
+    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+        std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
 CLLocationManager::~CLLocationManager() = default;
 
-bool CLLocationManager::locationServicesEnabled()
-{
-    return device().servicesEnabled;
-}
+bool CLLocationManager::locationServicesEnabled() { return device().servicesEnabled; }
 
 void CLLocationManager::startUpdatingLocation()
 {
@@ -165,15 +160,9 @@ void setDenied(bool denied)
         broadcastLater([](CLLocationManager& manager) { manager.deliverFailure(deniedError()); });
 }
 
-bool isDenied()
-{
-    return device().denied;
-}
+bool isDenied() { return device().denied; }
 
-void setServicesEnabled(bool enabled)
-{
-    device().servicesEnabled = enabled;
-}
+void setServicesEnabled(bool enabled) { device().servicesEnabled = enabled; }
 
 void reset()
 {
@@ -185,4 +174,4 @@ void reset()
     ++state.playGeneration;
 }
 
-} // namespace locationDevice
+}  // namespace locationDevice

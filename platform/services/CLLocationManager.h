@@ -15,13 +15,16 @@ struct CLLocationCoordinate2D {
     double latitude = 0;
     double longitude = 0;
 };
-inline CLLocationCoordinate2D CLLocationCoordinate2DMake(double latitude, double longitude) { return {latitude, longitude}; }
+inline CLLocationCoordinate2D CLLocationCoordinate2DMake(double latitude, double longitude)
+{
+    return {latitude, longitude};
+}
 bool CLLocationCoordinate2DIsValid(CLLocationCoordinate2D coordinate);
 
 struct CLLocation {
     CLLocationCoordinate2D coordinate;
-    double horizontalAccuracy = 5;   // metres
-    double timestamp = 0;            // main-loop clock seconds
+    double horizontalAccuracy = 5;  // metres
+    double timestamp = 0;  // main-loop clock seconds
     // Great-circle distance in metres.
     double distanceFromLocation(const CLLocation& other) const;
 };
@@ -39,7 +42,8 @@ class CLLocationManager;
 
 struct CLLocationManagerDelegate {
     virtual ~CLLocationManagerDelegate() = default;
-    virtual void locationManager_didUpdateToLocation_fromLocation(CLLocationManager* manager, const CLLocation& newLocation,
+    virtual void locationManager_didUpdateToLocation_fromLocation(CLLocationManager* manager,
+                                                                  const CLLocation& newLocation,
                                                                   const std::optional<CLLocation>& oldLocation)
     {
         (void)manager;
@@ -56,7 +60,7 @@ struct CLLocationManagerDelegate {
 class CLLocationManager : public std::enable_shared_from_this<CLLocationManager> {
 public:
     ~CLLocationManager();
-    void init() {}
+    void init() { }
 
     // Whether the phone's location services are on (the driver may turn them off).
     static bool locationServicesEnabled();
@@ -107,4 +111,4 @@ void setServicesEnabled(bool enabled);
 // Back to the defaults (tests).
 void reset();
 
-} // namespace locationDevice
+}  // namespace locationDevice

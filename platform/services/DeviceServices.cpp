@@ -11,10 +11,7 @@
 
 namespace deviceServices {
 
-bool openInBrowser(const std::string& url)
-{
-    return outbox::write("browser", ".txt", url + "\n").has_value();
-}
+bool openInBrowser(const std::string& url) { return outbox::write("browser", ".txt", url + "\n").has_value(); }
 
 bool openInAppStore(const std::string& url)
 {
@@ -37,4 +34,4 @@ void install(UIApplication& application)
     WXApi::installChatApplication(application);
 }
 
-} // namespace deviceServices
+}  // namespace deviceServices

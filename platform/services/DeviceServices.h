@@ -19,4 +19,4 @@ void install(UIApplication& application);
 bool openInBrowser(const std::string& url);
 bool openInAppStore(const std::string& url);
 
-} // namespace deviceServices
+}  // namespace deviceServices

@@ -29,10 +29,10 @@ void setMultipart(HttpRequest& request, const Fields& fields, const std::string&
                   static_cast<unsigned>(randomUInt32()));
     std::string body;
     for (const auto& [name, value] : fields)
-        body += std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
-            "\r\n";
-    body += std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" + fileField + "\"; filename=\"" +
-        fileName + "\"\r\nContent-Type: " + fileType + "\r\n\r\n";
+        body += std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+            value + "\r\n";
+    body += std::string("--") + boundary + "\r\nContent-Disposition: form-data; name=\"" + fileField +
+        "\"; filename=\"" + fileName + "\"\r\nContent-Type: " + fileType + "\r\n\r\n";
     body.append(fileBytes);
     body += std::string("\r\n--") + boundary + "--\r\n";
     request.addRequestHeader("Content-Type", std::string("multipart/form-data; boundary=") + boundary);

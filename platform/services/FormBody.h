@@ -18,7 +18,7 @@ std::string urlEncoded(const Fields& fields);
 // Sets `request`'s Content-Type and body: the fields URL-encoded.
 void setUrlEncoded(HttpRequest& request, const Fields& fields);
 // Sets `request`'s Content-Type and body: the text fields, then the file as part `fileField`.
-void setMultipart(HttpRequest& request, const Fields& fields, const std::string& fileField,
-                  const std::string& fileName, const std::string& fileType, std::string_view fileBytes);
+void setMultipart(HttpRequest& request, const Fields& fields, const std::string& fileField, const std::string& fileName,
+                  const std::string& fileType, std::string_view fileBytes);
 
 }  // namespace form_body

@@ -11,13 +11,16 @@
 
 namespace {
 
-struct DocFree { void operator()(xmlDoc* d) const { xmlFreeDoc(d); } };
+struct DocFree {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
 
 bool isBlockElement(const char* name)
 {
-    static const char* const blocks[] = {"p", "div", "br", "li", "ul", "ol", "tr", "table", "section", "article",
-                                         "header", "footer", "pre", "blockquote", "form", "hr", "dt", "dd", "h1",
-                                         "h2", "h3", "h4", "h5", "h6", "body", "center", "nav", "main"};
+    static const char* const blocks[] = {"p",     "div",     "br",      "li",     "ul",     "ol",  "tr",
+                                         "table", "section", "article", "header", "footer", "pre", "blockquote",
+                                         "form",  "hr",      "dt",      "dd",     "h1",     "h2",  "h3",
+                                         "h4",    "h5",      "h6",      "body",   "center", "nav", "main"};
     for (const char* block : blocks)
         if (std::strcmp(name, block) == 0)
             return true;
@@ -65,7 +68,7 @@ struct Style {
 
 class Walker {
 public:
-    explicit Walker(HtmlPage& page) : m_page(page) {}
+    explicit Walker(HtmlPage& page) : m_page(page) { }
 
     void walk(xmlNode* node, Style style)
     {
@@ -80,7 +83,8 @@ public:
             if (child->type != XML_ELEMENT_NODE)
                 continue;
             const char* name = reinterpret_cast<const char*>(child->name);
-            if (std::strcmp(name, "script") == 0 || std::strcmp(name, "style") == 0 || std::strcmp(name, "noscript") == 0)
+            if (std::strcmp(name, "script") == 0 || std::strcmp(name, "style") == 0 ||
+                std::strcmp(name, "noscript") == 0)
                 continue;
             if (std::strcmp(name, "title") == 0) {
                 std::string title;
@@ -229,21 +233,20 @@ private:
     Style m_style;
 };
 
-} // namespace
+}  // namespace
 
 HtmlPage HtmlPage::parse(const std::string& html, const std::string& baseURL)
 {
     HtmlPage page;
     if (html.empty())
         return page;
-    std::unique_ptr<xmlDoc, DocFree> doc(htmlReadMemory(html.data(), static_cast<int>(html.size()),
-                                                        baseURL.empty() ? nullptr : baseURL.c_str(), "UTF-8",
-                                                        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING
-                                                            | HTML_PARSE_NONET));
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        htmlReadMemory(html.data(), static_cast<int>(html.size()), baseURL.empty() ? nullptr : baseURL.c_str(), "UTF-8",
+                       HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
     if (!doc)
         return page;
     Walker walker(page);
-    walker.walk(xmlDocGetRootElement(doc.get()), Style {});
+    walker.walk(xmlDocGetRootElement(doc.get()), Style{});
     walker.flush();
     return page;
 }

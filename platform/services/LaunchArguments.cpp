@@ -31,7 +31,7 @@ std::optional<double> realNumber(const std::string& s)
     return value;
 }
 
-} // namespace
+}  // namespace
 
 Value LaunchArguments::launchOptions() const
 {
@@ -56,8 +56,8 @@ std::optional<LaunchArguments> parseLaunchArguments(int argc, const char* const*
     LaunchArguments parsed;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
-        bool ours = name == "--open-url" || name == "--push-payload" || name == "--badge" || name == "--screen"
-            || name == "--position";
+        bool ours = name == "--open-url" || name == "--push-payload" || name == "--badge" || name == "--screen" ||
+            name == "--position";
         if (!ours) {
             parsed.rest.push_back(name);
             continue;

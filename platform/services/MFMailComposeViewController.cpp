@@ -31,12 +31,9 @@ std::vector<std::string> addressesOf(const std::string& component)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-bool MFMailComposeViewController::canSendMail()
-{
-    return settingSwitchIsOn("can_send_mail");
-}
+bool MFMailComposeViewController::canSendMail() { return settingSwitchIsOn("can_send_mail"); }
 
 std::string MFMailComposeViewController::sheetTitle() const
 {
@@ -45,8 +42,8 @@ std::string MFMailComposeViewController::sheetTitle() const
 
 std::vector<std::pair<std::string, std::string>> MFMailComposeViewController::sheetFields() const
 {
-    std::vector<std::pair<std::string, std::string>> fields = {
-        {"收件人:", text::join(m_message.to, ", ")}, {"主题:", m_message.subject}};
+    std::vector<std::pair<std::string, std::string>> fields = {{"收件人:", text::join(m_message.to, ", ")},
+                                                               {"主题:", m_message.subject}};
     if (!m_message.cc.empty())
         fields.insert(fields.begin() + 1, {"抄送:", text::join(m_message.cc, ", ")});
     for (const auto& attachment : m_message.attachments)
@@ -70,10 +67,7 @@ void MFMailComposeViewController::send()
     finish(MFMailComposeResultSent, std::nullopt);
 }
 
-void MFMailComposeViewController::cancel()
-{
-    finish(MFMailComposeResultCancelled, std::nullopt);
-}
+void MFMailComposeViewController::cancel() { finish(MFMailComposeResultCancelled, std::nullopt); }
 
 void MFMailComposeViewController::finish(MFMailComposeResult result, const std::optional<ServiceError>& error)
 {

@@ -12,13 +12,19 @@
 
 #include <optional>
 
-enum MFMailComposeResult { MFMailComposeResultCancelled = 0, MFMailComposeResultSaved = 1, MFMailComposeResultSent = 2, MFMailComposeResultFailed = 3 };
+enum MFMailComposeResult {
+    MFMailComposeResultCancelled = 0,
+    MFMailComposeResultSaved = 1,
+    MFMailComposeResultSent = 2,
+    MFMailComposeResultFailed = 3
+};
 
 class MFMailComposeViewController;
 
 struct MFMailComposeViewControllerDelegate {
     virtual ~MFMailComposeViewControllerDelegate() = default;
-    virtual void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* controller, MFMailComposeResult result,
+    virtual void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* controller,
+                                                                 MFMailComposeResult result,
                                                                  const std::optional<ServiceError>& error) = 0;
 };
 
@@ -26,7 +32,10 @@ class MFMailComposeViewController : public ComposeSheet {
 public:
     static bool canSendMail();
 
-    void setMailComposeDelegate(std::weak_ptr<MFMailComposeViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setMailComposeDelegate(std::weak_ptr<MFMailComposeViewControllerDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
     void setSubject(const std::string& subject) { m_message.subject = subject; }
     void setToRecipients(const std::vector<std::string>& recipients) { m_message.to = recipients; }
     void setCcRecipients(const std::vector<std::string>& recipients) { m_message.cc = recipients; }
@@ -36,7 +45,8 @@ public:
         m_message.body = body;
         m_message.bodyIsHTML = isHTML;
     }
-    void addAttachmentData_mimeType_fileName(const std::string& data, const std::string& mimeType, const std::string& fileName)
+    void addAttachmentData_mimeType_fileName(const std::string& data, const std::string& mimeType,
+                                             const std::string& fileName)
     {
         m_message.attachments.push_back({data, mimeType, fileName});
     }

@@ -4,10 +4,7 @@
 #include "platform/services/MimeMessage.h"
 #include "platform/services/Outbox.h"
 
-bool MFMessageComposeViewController::canSendText()
-{
-    return settingSwitchIsOn("can_send_text");
-}
+bool MFMessageComposeViewController::canSendText() { return settingSwitchIsOn("can_send_text"); }
 
 std::vector<std::pair<std::string, std::string>> MFMessageComposeViewController::sheetFields() const
 {
@@ -29,10 +26,7 @@ void MFMessageComposeViewController::send()
     finish(MessageComposeResultSent);
 }
 
-void MFMessageComposeViewController::cancel()
-{
-    finish(MessageComposeResultCancelled);
-}
+void MFMessageComposeViewController::cancel() { finish(MessageComposeResultCancelled); }
 
 void MFMessageComposeViewController::finish(MessageComposeResult result)
 {

@@ -8,7 +8,11 @@
 
 #include "platform/services/ComposeSheet.h"
 
-enum MessageComposeResult { MessageComposeResultCancelled = 0, MessageComposeResultSent = 1, MessageComposeResultFailed = 2 };
+enum MessageComposeResult {
+    MessageComposeResultCancelled = 0,
+    MessageComposeResultSent = 1,
+    MessageComposeResultFailed = 2
+};
 
 class MFMessageComposeViewController;
 
@@ -22,7 +26,10 @@ class MFMessageComposeViewController : public ComposeSheet {
 public:
     static bool canSendText();
 
-    void setMessageComposeDelegate(std::weak_ptr<MFMessageComposeViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setMessageComposeDelegate(std::weak_ptr<MFMessageComposeViewControllerDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
     void setRecipients(const std::vector<std::string>& recipients) { m_recipients = recipients; }
     const std::vector<std::string>& recipients() const { return m_recipients; }
     void setBody(const std::string& body) { m_body = body; }

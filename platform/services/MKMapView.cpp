@@ -14,12 +14,9 @@ namespace {
 
 // East-west degrees shrink with the cosine of the latitude; the map keeps one
 // scale in both directions, as a Mercator map does near its centre.
-double longitudeScale(double latitude)
-{
-    return std::max(0.01, std::cos(latitude * M_PI / 180.0));
-}
+double longitudeScale(double latitude) { return std::max(0.01, std::cos(latitude * M_PI / 180.0)); }
 
-} // namespace
+}  // namespace
 
 void MKMapView::initWithFrame(CGRect frame)
 {
@@ -133,11 +130,13 @@ void MKMapView::drawRect(CGRect)
     if (latStep > 0 && lngStep > 0) {
         double south = m_region.center.latitude - m_region.span.latitudeDelta / 2;
         double west = m_region.center.longitude - m_region.span.longitudeDelta / 2;
-        for (double lat = std::ceil(south / latStep) * latStep; lat < south + m_region.span.latitudeDelta; lat += latStep) {
+        for (double lat = std::ceil(south / latStep) * latStep; lat < south + m_region.span.latitudeDelta;
+             lat += latStep) {
             double y = convertCoordinate_toPointToView({lat, west}, nullptr).y;
             context->strokeLine({0, y}, {size.width, y}, gridColor, 0.5);
         }
-        for (double lng = std::ceil(west / lngStep) * lngStep; lng < west + m_region.span.longitudeDelta; lng += lngStep) {
+        for (double lng = std::ceil(west / lngStep) * lngStep; lng < west + m_region.span.longitudeDelta;
+             lng += lngStep) {
             double x = convertCoordinate_toPointToView({south, lng}, nullptr).x;
             context->strokeLine({x, 0}, {x, size.height}, gridColor, 0.5);
         }
@@ -161,12 +160,14 @@ void MKMapView::drawRect(CGRect)
         if (annotation != selected)
             continue;
         UIFont font = UIFont::systemFontOfSize(13);
-        double width = 16 + std::min(200.0, std::max(UIStringDrawing::sizeWithFont(annotation->title(), font).width,
-                                                      UIStringDrawing::sizeWithFont(annotation->subtitle(), font).width));
+        double width = 16 +
+            std::min(200.0,
+                     std::max(UIStringDrawing::sizeWithFont(annotation->title(), font).width,
+                              UIStringDrawing::sizeWithFont(annotation->subtitle(), font).width));
         CGRect box = CGRectMake(p.x - width / 2, p.y - 72, width, 40);
         context->fillRect(toGfx(box), gfx::Color::white(1, 0.95));
-        drawTextLine(*context, annotation->title(), CGRectMake(box.origin.x + 8, box.origin.y + 2, width - 16, 18), font,
-                     UIColor::blackColor());
+        drawTextLine(*context, annotation->title(), CGRectMake(box.origin.x + 8, box.origin.y + 2, width - 16, 18),
+                     font, UIColor::blackColor());
         drawTextLine(*context, annotation->subtitle(), CGRectMake(box.origin.x + 8, box.origin.y + 20, width - 16, 18),
                      UIFont::systemFontOfSize(11), UIColor::darkGrayColor());
     }

@@ -16,13 +16,19 @@ struct MKCoordinateSpan {
     double latitudeDelta = 0;
     double longitudeDelta = 0;
 };
-inline MKCoordinateSpan MKCoordinateSpanMake(double latitudeDelta, double longitudeDelta) { return {latitudeDelta, longitudeDelta}; }
+inline MKCoordinateSpan MKCoordinateSpanMake(double latitudeDelta, double longitudeDelta)
+{
+    return {latitudeDelta, longitudeDelta};
+}
 
 struct MKCoordinateRegion {
     CLLocationCoordinate2D center;
     MKCoordinateSpan span;
 };
-inline MKCoordinateRegion MKCoordinateRegionMake(CLLocationCoordinate2D center, MKCoordinateSpan span) { return {center, span}; }
+inline MKCoordinateRegion MKCoordinateRegionMake(CLLocationCoordinate2D center, MKCoordinateSpan span)
+{
+    return {center, span};
+}
 
 enum class MKMapType { Standard = 0, Satellite = 1, Hybrid = 2 };
 
@@ -53,7 +59,11 @@ public:
     void initWithFrame(CGRect frame) override;
 
     MKMapType mapType() const { return m_mapType; }
-    void setMapType(MKMapType type) { m_mapType = type; setNeedsDisplay(); }
+    void setMapType(MKMapType type)
+    {
+        m_mapType = type;
+        setNeedsDisplay();
+    }
     // Showing the user's position follows the simulated device (see CLLocationManager.h).
     bool showsUserLocation() const { return m_showsUserLocation; }
     void setShowsUserLocation(bool shows);
@@ -88,7 +98,7 @@ public:
 private:
     MKMapType m_mapType = MKMapType::Standard;
     bool m_showsUserLocation = false;
-    MKCoordinateRegion m_region {{39.9042, 116.4074}, {0.1, 0.1}};
+    MKCoordinateRegion m_region{{39.9042, 116.4074}, {0.1, 0.1}};
     std::vector<std::shared_ptr<MKAnnotation>> m_annotations;
     std::weak_ptr<MKAnnotation> m_selected;
 };

@@ -25,7 +25,7 @@ std::string textOf(const Value& object, const char* key)
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-} // namespace
+}  // namespace
 
 void MKReverseGeocoder::start(std::shared_ptr<HttpTransport> transport)
 {
@@ -33,11 +33,12 @@ void MKReverseGeocoder::start(std::shared_ptr<HttpTransport> transport)
         return;
     char latlng[64];
     std::snprintf(latlng, sizeof latlng, "%.6f,%.6f", m_coordinate.latitude, m_coordinate.longitude);
-    m_request = HttpRequest::requestWithURL(settings::mapServiceURL() + "/maps/api/geocode/json?latlng=" + latlng
-                                            + "&language=zh-CN");
+    m_request = HttpRequest::requestWithURL(settings::mapServiceURL() + "/maps/api/geocode/json?latlng=" + latlng +
+                                            "&language=zh-CN");
     m_request->setTimeOutSeconds(30);
     m_keepAlive = shared_from_this();
-    m_request->setDelegate(HttpDelegate::of(m_keepAlive, &MKReverseGeocoder::requestFinished, &MKReverseGeocoder::requestFailed));
+    m_request->setDelegate(
+        HttpDelegate::of(m_keepAlive, &MKReverseGeocoder::requestFinished, &MKReverseGeocoder::requestFailed));
     m_request->startAsynchronous(std::move(transport));
 }
 
@@ -50,14 +51,15 @@ void MKReverseGeocoder::cancel()
 }
 
 std::variant<MKPlacemark, ServiceError> MKReverseGeocoder::placemarkFromAnswer(const std::string& json,
-                                                                              CLLocationCoordinate2D coordinate)
+                                                                               CLLocationCoordinate2D coordinate)
 {
     Value answer = json::read(json).value_or(Value());
     if (!answer.is_object())
         return ServiceError{MKErrorDomain, MKErrorServerFailure, "The map service's answer is not readable"};
     std::string status = textOf(answer, "status");
     auto results = answer.find("results");
-    if (status == "ZERO_RESULTS" || (status == "OK" && (results == answer.end() || !results->is_array() || results->empty())))
+    if (status == "ZERO_RESULTS" ||
+        (status == "OK" && (results == answer.end() || !results->is_array() || results->empty())))
         return ServiceError{MKErrorDomain, MKErrorPlacemarkNotFound, "No place is known at this position"};
     if (status == "OVER_QUERY_LIMIT")
         return ServiceError{MKErrorDomain, MKErrorLoadingThrottled, "The map service is asked too often"};
@@ -100,8 +102,9 @@ void MKReverseGeocoder::requestFinished(const HttpRequestPtr& request)
         return;
     if (request->responseStatusCode() != 200) {
         delegate->reverseGeocoder_didFailWithError(
-            this, {MKErrorDomain, MKErrorServerFailure,
-                   "The map service answered with status " + std::to_string(request->responseStatusCode())});
+            this,
+            {MKErrorDomain, MKErrorServerFailure,
+             "The map service answered with status " + std::to_string(request->responseStatusCode())});
         return;
     }
     auto outcome = placemarkFromAnswer(request->responseString(), m_coordinate);
@@ -117,6 +120,6 @@ void MKReverseGeocoder::requestFailed(const HttpRequestPtr& request)
     m_request.reset();
     std::string detail = request->error() ? request->error()->detail : std::string();
     if (auto delegate = m_delegate.lock())
-        delegate->reverseGeocoder_didFailWithError(this, {MKErrorDomain, MKErrorServerFailure,
-                                                          "The map service cannot be reached " + detail});
+        delegate->reverseGeocoder_didFailWithError(
+            this, {MKErrorDomain, MKErrorServerFailure, "The map service cannot be reached " + detail});
 }

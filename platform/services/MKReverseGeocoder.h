@@ -17,11 +17,11 @@
 
 struct MKPlacemark {
     CLLocationCoordinate2D coordinate;
-    std::string name;                 // the formatted address
-    std::string thoroughfare;         // route
-    std::string subLocality;          // district
-    std::string locality;             // city
-    std::string administrativeArea;   // province
+    std::string name;  // the formatted address
+    std::string thoroughfare;  // route
+    std::string subLocality;  // district
+    std::string locality;  // city
+    std::string administrativeArea;  // province
     std::string country;
     std::string countryCode;
 };
@@ -35,7 +35,12 @@ struct MKReverseGeocoderDelegate {
 };
 
 inline const char* const MKErrorDomain = "MKErrorDomain";
-enum MKErrorCode { MKErrorUnknown = 1, MKErrorServerFailure = 2, MKErrorLoadingThrottled = 3, MKErrorPlacemarkNotFound = 4 };
+enum MKErrorCode {
+    MKErrorUnknown = 1,
+    MKErrorServerFailure = 2,
+    MKErrorLoadingThrottled = 3,
+    MKErrorPlacemarkNotFound = 4
+};
 
 class MKReverseGeocoder : public std::enable_shared_from_this<MKReverseGeocoder> {
 public:
@@ -50,7 +55,7 @@ public:
 
     // Reads the service's JSON answer: the placemark, or the failure to report.
     static std::variant<MKPlacemark, ServiceError> placemarkFromAnswer(const std::string& json,
-                                                                      CLLocationCoordinate2D coordinate);
+                                                                       CLLocationCoordinate2D coordinate);
 
 private:
     void requestFinished(const HttpRequestPtr& request);

@@ -101,14 +101,14 @@ std::string fileNameParameter(const char* name, const std::string& fileName)
 std::string rfc5322Date(long long seconds)
 {
     std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&t, &tm);
     char buffer[64];
     std::strftime(buffer, sizeof buffer, "%a, %d %b %Y %H:%M:%S +0000", &tm);
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
 std::string mimeHeaderSafe(const std::string& value)
 {
@@ -155,7 +155,8 @@ std::string MimeMessage::serialize() const
     out += "Content-Type: " + bodyType + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(body);
     for (const auto& attachment : attachments) {
         out += "--" + boundary + "\r\n";
-        out += "Content-Type: " + contentType(attachment.mimeType) + "; " + fileNameParameter("name", attachment.fileName) + "\r\n";
+        out += "Content-Type: " + contentType(attachment.mimeType) + "; " +
+            fileNameParameter("name", attachment.fileName) + "\r\n";
         out += "Content-Disposition: attachment; " + fileNameParameter("filename", attachment.fileName) + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n\r\n" + base64Lines(attachment.data);
     }

@@ -12,7 +12,7 @@
 
 struct MimeAttachment {
     std::string data;
-    std::string mimeType;   // "image/png"; anything not of the form type/subtype becomes application/octet-stream
+    std::string mimeType;  // "image/png"; anything not of the form type/subtype becomes application/octet-stream
     std::string fileName;
 };
 

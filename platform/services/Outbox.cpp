@@ -9,10 +9,7 @@
 
 namespace outbox {
 
-std::string folder()
-{
-    return files::joinPath(appHome::root(), "Outbox");
-}
+std::string folder() { return files::joinPath(appHome::root(), "Outbox"); }
 
 std::optional<std::string> write(std::string_view prefix, std::string_view extension, std::string_view bytes)
 {
@@ -44,4 +41,4 @@ std::vector<std::string> entries(std::string_view prefix)
     return out;
 }
 
-} // namespace outbox
+}  // namespace outbox

@@ -19,4 +19,4 @@ std::optional<std::string> write(std::string_view prefix, std::string_view exten
 // The outbox's files whose names start with `prefix`, oldest first.
 std::vector<std::string> entries(std::string_view prefix = "");
 
-} // namespace outbox
+}  // namespace outbox

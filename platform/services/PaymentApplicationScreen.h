@@ -23,7 +23,8 @@ protected:
     // The payment application's own blue bar, with white words on it.
     BarLook barLook() const override
     {
-        return {UIColor::colorWithRed_green_blue_alpha(0.09, 0.47, 0.90, 1), UIColor::whiteColor(), UIColor::whiteColor()};
+        return {UIColor::colorWithRed_green_blue_alpha(0.09, 0.47, 0.90, 1), UIColor::whiteColor(),
+                UIColor::whiteColor()};
     }
     std::vector<std::pair<std::string, std::string>> sheetFields() const override;
     std::string sheetBody() const override;

@@ -63,4 +63,4 @@ bool deliver(UIApplication& application, std::string_view payloadJson)
     return true;
 }
 
-} // namespace pushService
+}  // namespace pushService

@@ -28,4 +28,4 @@ std::optional<Value> parsePayload(std::string_view json);
 // the text is no payload.
 bool deliver(UIApplication& application, std::string_view payloadJson);
 
-} // namespace pushService
+}  // namespace pushService

@@ -10,8 +10,7 @@
 #include <memory>
 #include <utility>
 
-template <class Self, class Delegate>
-class ServiceExchange : public std::enable_shared_from_this<Self> {
+template <class Self, class Delegate> class ServiceExchange : public std::enable_shared_from_this<Self> {
 public:
     virtual ~ServiceExchange() = default;
 

@@ -43,4 +43,4 @@ std::vector<std::pair<std::string, std::string>> queryPairsOfURL(std::string_vie
     return queryPairs(query);
 }
 
-} // namespace serviceURL
+}  // namespace serviceURL

@@ -18,4 +18,4 @@ std::vector<std::pair<std::string, std::string>> queryPairs(std::string_view que
 // The pairs of the query after the URL's first "?" (before any "#").
 std::vector<std::pair<std::string, std::string>> queryPairsOfURL(std::string_view url);
 
-} // namespace serviceURL
+}  // namespace serviceURL

@@ -14,10 +14,10 @@ namespace {
 const char* const kUserIDItem = "WeiBoUserID";
 const char* const kAccessTokenItem = "WeiBoAccessToken";
 const char* const kExpireTimeItem = "WeiBoExpireTime";
-} // namespace
+}  // namespace
 
 void SinaWeibo::initWithAppKey_appSecret_appRedirectURI(const std::string& appKey, const std::string& appSecret,
-                                                         const std::string& redirectURI)
+                                                        const std::string& redirectURI)
 {
     m_appKey = appKey;
     m_appSecret = appSecret;
@@ -34,23 +34,17 @@ void SinaWeibo::readAuthData()
     m_expirationDate = expiry.empty() ? 0 : std::strtod(expiry.c_str(), nullptr);
 }
 
-bool SinaWeibo::isLoggedIn() const
-{
-    return !m_userID.empty() && !m_accessToken.empty() && m_expirationDate > 0;
-}
+bool SinaWeibo::isLoggedIn() const { return !m_userID.empty() && !m_accessToken.empty() && m_expirationDate > 0; }
 
-bool SinaWeibo::isAuthValid(double now) const
-{
-    return isLoggedIn() && m_expirationDate > now;
-}
+bool SinaWeibo::isAuthValid(double now) const { return isLoggedIn() && m_expirationDate > now; }
 
 bool SinaWeibo::storeAuthData(const std::string& accessToken, const std::string& userID, double expirationDate)
 {
     char expiry[64];
     std::snprintf(expiry, sizeof expiry, "%lf", expirationDate);
     std::string service = keychainService();
-    bool stored = keychain::save(service, kUserIDItem, userID) && keychain::save(service, kAccessTokenItem, accessToken)
-        && keychain::save(service, kExpireTimeItem, expiry);
+    bool stored = keychain::save(service, kUserIDItem, userID) &&
+        keychain::save(service, kAccessTokenItem, accessToken) && keychain::save(service, kExpireTimeItem, expiry);
     if (!stored) {
         logOut();
         return false;
@@ -74,8 +68,10 @@ void SinaWeibo::logOut()
 
 // ---- the kit's request ----------------------------------------------------------------------
 
-std::shared_ptr<SinaWeiboRequest> SinaWeiboRequest::requestWithPath_params_picture_delegate(
-    const std::string& path, Params params, std::vector<std::uint8_t> picture, std::weak_ptr<SinaWeiboRequestDelegate> delegate)
+std::shared_ptr<SinaWeiboRequest>
+SinaWeiboRequest::requestWithPath_params_picture_delegate(const std::string& path, Params params,
+                                                          std::vector<std::uint8_t> picture,
+                                                          std::weak_ptr<SinaWeiboRequestDelegate> delegate)
 {
     auto request = std::make_shared<SinaWeiboRequest>();
     request->m_url = settings::sinaWeiboURL() + path;
@@ -103,25 +99,25 @@ void SinaWeiboRequest::connect()
     startExchange(std::move(http));
 }
 
-void SinaWeiboRequest::disconnect()
-{
-    stopExchange();
-}
+void SinaWeiboRequest::disconnect() { stopExchange(); }
 
 void SinaWeiboRequest::answered(const HttpRequestPtr& request, SinaWeiboRequestDelegate& delegate)
 {
     std::optional<Value> reply = json::read(request->responseData());
     if (!reply || !reply->is_object()) {
-        delegate.request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, 1, "the reply is no JSON object"}, Value::object());
+        delegate.request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, 1, "the reply is no JSON object"},
+                                          Value::object());
         return;
     }
     if (reply->contains("error_code")) {
         const Value& code = (*reply)["error_code"];
-        const long long number = code.is_number() ? code.get<long long>() : value::integerValue(value::description(code));
+        const long long number =
+            code.is_number() ? code.get<long long>() : value::integerValue(value::description(code));
         Value userInfo = {{"error_code", number}};
         if (reply->contains("error"))
             userInfo["error"] = (*reply)["error"];
-        delegate.request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, static_cast<int>(number), "platform error"}, userInfo);
+        delegate.request_didFailWithError(this, {kSinaWeiboSDKErrorDomain, static_cast<int>(number), "platform error"},
+                                          userInfo);
         return;
     }
     delegate.request_didFinishLoadingWithResult(this, *reply);
@@ -148,7 +144,8 @@ struct SinaWeibo::PostListener : SinaWeiboRequestDelegate {
         auto e = engine.lock();
         if (!e)
             return;
-        const long long code = userInfo.is_object() && userInfo.contains("error_code") ? userInfo["error_code"].get<long long>() : 0;
+        const long long code =
+            userInfo.is_object() && userInfo.contains("error_code") ? userInfo["error_code"].get<long long>() : 0;
         if (isExpiredCode(code)) {
             e->logOut();
             if (auto d = e->delegate())
@@ -173,7 +170,7 @@ void SinaWeibo::postStatus(const std::string& text, const std::shared_ptr<UIImag
     }
     if (m_postRequest)
         m_postRequest->disconnect();
-    std::vector<std::uint8_t> png = picture ? UIImagePNGRepresentation(picture) : std::vector<std::uint8_t> {};
+    std::vector<std::uint8_t> png = picture ? UIImagePNGRepresentation(picture) : std::vector<std::uint8_t>{};
     const char* path = png.empty() ? "/2/statuses/update.json" : "/2/statuses/upload.json";
     m_postRequest = SinaWeiboRequest::requestWithPath_params_picture_delegate(
         path, {{"access_token", m_accessToken}, {"status", text}}, std::move(png), m_postListener);

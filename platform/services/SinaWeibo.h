@@ -30,7 +30,8 @@ struct SinaWeiboRequestDelegate {
     virtual ~SinaWeiboRequestDelegate() = default;
     virtual void request_didFinishLoadingWithResult(SinaWeiboRequest* request, const Value& result) = 0;
     // userInfo holds the platform's "error_code" (and "error") when it answered with one.
-    virtual void request_didFailWithError(SinaWeiboRequest* request, const ServiceError& error, const Value& userInfo) = 0;
+    virtual void request_didFailWithError(SinaWeiboRequest* request, const ServiceError& error,
+                                          const Value& userInfo) = 0;
 };
 
 class SinaWeiboRequest : public ServiceExchange<SinaWeiboRequest, SinaWeiboRequestDelegate> {
@@ -38,9 +39,9 @@ public:
     using Params = std::vector<std::pair<std::string, std::string>>;
     // `path` on the platform ("/oauth2/access_token"); a picture makes it a multipart POST with
     // the picture as the part "pic".
-    static std::shared_ptr<SinaWeiboRequest> requestWithPath_params_picture_delegate(
-        const std::string& path, Params params, std::vector<std::uint8_t> picture,
-        std::weak_ptr<SinaWeiboRequestDelegate> delegate);
+    static std::shared_ptr<SinaWeiboRequest>
+    requestWithPath_params_picture_delegate(const std::string& path, Params params, std::vector<std::uint8_t> picture,
+                                            std::weak_ptr<SinaWeiboRequestDelegate> delegate);
     void connect();
     // Stops the request; nobody hears of it any more.
     void disconnect();
@@ -76,7 +77,7 @@ class SinaWeibo : public std::enable_shared_from_this<SinaWeibo> {
 public:
     // Reads the stored log-in of this application key.
     void initWithAppKey_appSecret_appRedirectURI(const std::string& appKey, const std::string& appSecret,
-                                                  const std::string& redirectURI);
+                                                 const std::string& redirectURI);
 
     const std::string& appKey() const { return m_appKey; }
     const std::string& appSecret() const { return m_appSecret; }

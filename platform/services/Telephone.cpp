@@ -40,7 +40,7 @@ void showCallSheet(const std::string& number)
     window->addSubview(sheet);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> numberFromURL(const std::string& url)
 {
@@ -71,9 +71,6 @@ bool openTelURL(const std::string& url)
     return true;
 }
 
-std::string lastDialledNumber()
-{
-    return lastNumber();
-}
+std::string lastDialledNumber() { return lastNumber(); }
 
-} // namespace telephone
+}  // namespace telephone

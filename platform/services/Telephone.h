@@ -16,4 +16,4 @@ bool openTelURL(const std::string& url);
 // The number of the last call placed (empty before any).
 std::string lastDialledNumber();
 
-} // namespace telephone
+}  // namespace telephone

@@ -44,8 +44,8 @@ std::string signature(const std::string& method, const std::string& url, const P
     std::vector<std::string> pairs;
     for (const auto& [name, value] : encoded)
         pairs.push_back(name + "=" + value);
-    const std::string base = method + "&" + text::percentEncodeComponent(url) + "&" +
-        text::percentEncodeComponent(text::join(pairs, "&"));
+    const std::string base =
+        method + "&" + text::percentEncodeComponent(url) + "&" + text::percentEncodeComponent(text::join(pairs, "&"));
     const std::string key = text::percentEncodeComponent(appSecret) + "&" + text::percentEncodeComponent(tokenSecret);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -58,9 +58,11 @@ Params signedParams(const std::string& method, const std::string& url, Params pa
                     const std::string& appSecret, const std::string& token, const std::string& tokenSecret)
 {
     char nonce[24];
-    std::snprintf(nonce, sizeof nonce, "%08x%08x", static_cast<unsigned>(randomUInt32()), static_cast<unsigned>(randomUInt32()));
+    std::snprintf(nonce, sizeof nonce, "%08x%08x", static_cast<unsigned>(randomUInt32()),
+                  static_cast<unsigned>(randomUInt32()));
     // The platform checks the timestamp against its own clock: the wall clock, not the loop's.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     params.emplace("oauth_consumer_key", appKey);
     params.emplace("oauth_signature_method", "HMAC-SHA1");
     params.emplace("oauth_timestamp", std::to_string(now.count()));
@@ -72,11 +74,13 @@ Params signedParams(const std::string& method, const std::string& url, Params pa
     return params;
 }
 
-std::shared_ptr<TencentConnection> requestTokenWithAppKey_appSecret_delegate(
-    const std::string& appKey, const std::string& appSecret, std::weak_ptr<TencentConnectionDelegate> delegate)
+std::shared_ptr<TencentConnection>
+requestTokenWithAppKey_appSecret_delegate(const std::string& appKey, const std::string& appSecret,
+                                          std::weak_ptr<TencentConnectionDelegate> delegate)
 {
     const std::string url = settings::tencentWeiboURL() + "/cgi-bin/request_token";
-    Params params = signedParams("GET", url, {{"oauth_callback", settings::tencentWeiboRedirectURL()}}, appKey, appSecret, "", "");
+    Params params =
+        signedParams("GET", url, {{"oauth_callback", settings::tencentWeiboRedirectURL()}}, appKey, appSecret, "", "");
     auto request = HttpRequest::requestWithURL(url + "?" + joinQuery(params));
     // A GET, but it issues a request token and spends a nonce: sent again unasked, the platform
     // would see the nonce twice.
@@ -87,12 +91,9 @@ std::shared_ptr<TencentConnection> requestTokenWithAppKey_appSecret_delegate(
     return connection;
 }
 
-void accessTokenWithAppKey_appSecret_tokenKey_tokenSecret_verifier(const std::string& appKey,
-                                                                   const std::string& appSecret,
-                                                                   const std::string& tokenKey,
-                                                                   const std::string& tokenSecret,
-                                                                   const std::string& verifier,
-                                                                   std::function<void(const std::string&)> done)
+void accessTokenWithAppKey_appSecret_tokenKey_tokenSecret_verifier(
+    const std::string& appKey, const std::string& appSecret, const std::string& tokenKey,
+    const std::string& tokenSecret, const std::string& verifier, std::function<void(const std::string&)> done)
 {
     const std::string url = settings::tencentWeiboURL() + "/cgi-bin/access_token";
     Params params = signedParams("GET", url, {{"oauth_verifier", verifier}}, appKey, appSecret, tokenKey, tokenSecret);
@@ -120,8 +121,8 @@ void cancelAccessTokenExchanges()
 }
 
 std::shared_ptr<TencentConnection> postWithAppKey_appSecret_tokenKey_tokenSecret_content_picture_resultType_delegate(
-    const std::string& appKey, const std::string& appSecret, const std::string& tokenKey, const std::string& tokenSecret,
-    const std::string& content, const std::string& picturePath, int resultType,
+    const std::string& appKey, const std::string& appSecret, const std::string& tokenKey,
+    const std::string& tokenSecret, const std::string& content, const std::string& picturePath, int resultType,
     std::weak_ptr<TencentConnectionDelegate> delegate)
 {
     std::optional<std::string> picture;
@@ -130,9 +131,9 @@ std::shared_ptr<TencentConnection> postWithAppKey_appSecret_tokenKey_tokenSecret
     if (picture && picture->empty())
         picture.reset();
     const std::string url = settings::tencentWeiboURL() + (picture ? "/api/t/add_pic" : "/api/t/add");
-    Params params = signedParams("POST", url,
-                                 {{"format", resultType == 1 ? "json" : "xml"}, {"content", content}, {"clientip", "127.0.0.1"}},
-                                 appKey, appSecret, tokenKey, tokenSecret);
+    Params params = signedParams(
+        "POST", url, {{"format", resultType == 1 ? "json" : "xml"}, {"content", content}, {"clientip", "127.0.0.1"}},
+        appKey, appSecret, tokenKey, tokenSecret);
     auto request = HttpRequest::requestWithURL(url);
     request->setRequestMethod("POST");
     // A post makes a status: it goes out once.
@@ -178,5 +179,6 @@ void TencentConnection::answered(const HttpRequestPtr& request, TencentConnectio
 void TencentConnection::failedWith(const HttpRequestPtr& request, TencentConnectionDelegate& delegate)
 {
     const std::string detail = request->error() ? request->error()->detail : "failed";
-    delegate.connection_didFailWithError(this, {"NSURLErrorDomain", -1, detail}, Value {{"NSLocalizedDescription", detail}});
+    delegate.connection_didFailWithError(this, {"NSURLErrorDomain", -1, detail},
+                                         Value{{"NSLocalizedDescription", detail}});
 }

@@ -55,21 +55,22 @@ std::string signature(const std::string& method, const std::string& url, const P
 Params signedParams(const std::string& method, const std::string& url, Params params, const std::string& appKey,
                     const std::string& appSecret, const std::string& token, const std::string& tokenSecret);
 
-std::shared_ptr<TencentConnection> requestTokenWithAppKey_appSecret_delegate(
-    const std::string& appKey, const std::string& appSecret, std::weak_ptr<TencentConnectionDelegate> delegate);
+std::shared_ptr<TencentConnection>
+requestTokenWithAppKey_appSecret_delegate(const std::string& appKey, const std::string& appSecret,
+                                          std::weak_ptr<TencentConnectionDelegate> delegate);
 
 // The reply text of the access-token exchange (a refusal's text too; "" when nothing came back).
 void accessTokenWithAppKey_appSecret_tokenKey_tokenSecret_verifier(
-    const std::string& appKey, const std::string& appSecret, const std::string& tokenKey, const std::string& tokenSecret,
-    const std::string& verifier, std::function<void(const std::string& reply)> done);
+    const std::string& appKey, const std::string& appSecret, const std::string& tokenKey,
+    const std::string& tokenSecret, const std::string& verifier, std::function<void(const std::string& reply)> done);
 // Cancels a running access-token exchange; its `done` is never called.
 void cancelAccessTokenExchanges();
 
 // Posts `content` (with the picture file when `picturePath` names a readable file) and answers in
 // the format of `resultType` (1: JSON).
 std::shared_ptr<TencentConnection> postWithAppKey_appSecret_tokenKey_tokenSecret_content_picture_resultType_delegate(
-    const std::string& appKey, const std::string& appSecret, const std::string& tokenKey, const std::string& tokenSecret,
-    const std::string& content, const std::string& picturePath, int resultType,
+    const std::string& appKey, const std::string& appSecret, const std::string& tokenKey,
+    const std::string& tokenSecret, const std::string& content, const std::string& picturePath, int resultType,
     std::weak_ptr<TencentConnectionDelegate> delegate);
 
 }  // namespace tencent_weibo

@@ -25,18 +25,14 @@ constexpr double kBlockGap = 8;
 ServiceError errorOf(const HttpFailure& failure)
 {
     switch (failure.kind) {
-    case HttpFailureKind::RequestCancelled:
-        return {NSURLErrorDomain, NSURLErrorCancelled, "cancelled"};
-    case HttpFailureKind::RequestTimedOut:
-        return {NSURLErrorDomain, NSURLErrorTimedOut, "The request timed out."};
+    case HttpFailureKind::RequestCancelled: return {NSURLErrorDomain, NSURLErrorCancelled, "cancelled"};
+    case HttpFailureKind::RequestTimedOut: return {NSURLErrorDomain, NSURLErrorTimedOut, "The request timed out."};
     case HttpFailureKind::ConnectionFailure:
         return {NSURLErrorDomain, NSURLErrorCannotConnectToHost, "Could not connect to the server."};
-    case HttpFailureKind::UnableToCreateRequest:
-        return {NSURLErrorDomain, NSURLErrorBadURL, "bad URL"};
+    case HttpFailureKind::UnableToCreateRequest: return {NSURLErrorDomain, NSURLErrorBadURL, "bad URL"};
     case HttpFailureKind::TooMuchRedirection:
         return {NSURLErrorDomain, NSURLErrorHTTPTooManyRedirects, "too many HTTP redirects"};
-    default:
-        return {NSURLErrorDomain, NSURLErrorUnknown, "unknown error"};
+    default: return {NSURLErrorDomain, NSURLErrorUnknown, "unknown error"};
     }
 }
 
@@ -49,7 +45,7 @@ UIColor colorOf(const std::string& hex, const UIColor& fallback)
                                                   (value & 0xFF) / 255.0, 1);
 }
 
-} // namespace
+}  // namespace
 
 void UIWebView::initWithFrame(CGRect frame)
 {
@@ -146,7 +142,8 @@ void UIWebView::pageFailed(const HttpRequestPtr& request)
     if (request != m_loading)
         return;
     m_loading.reset();
-    fail(request->error() ? errorOf(*request->error()) : ServiceError{NSURLErrorDomain, NSURLErrorUnknown, "unknown error"});
+    fail(request->error() ? errorOf(*request->error())
+                          : ServiceError{NSURLErrorDomain, NSURLErrorUnknown, "unknown error"});
 }
 
 void UIWebView::fail(const ServiceError& error)
@@ -257,7 +254,8 @@ void UIWebView::submitForm(int form, int submitBlock)
         if (m_page.blocks[static_cast<std::size_t>(index)].form == form)
             add(m_page.blocks[static_cast<std::size_t>(index)].name, field->text());
     if (submitBlock >= 0 && submitBlock < static_cast<int>(m_page.blocks.size()))
-        add(m_page.blocks[static_cast<std::size_t>(submitBlock)].name, m_page.blocks[static_cast<std::size_t>(submitBlock)].value);
+        add(m_page.blocks[static_cast<std::size_t>(submitBlock)].name,
+            m_page.blocks[static_cast<std::size_t>(submitBlock)].value);
     std::string address = resolveURL(m_currentURL, target.action.empty() ? m_currentURL : target.action);
     if (address.empty())
         return;
@@ -343,7 +341,8 @@ void UIWebView::layoutSubviews()
         label->initWithFrame(CGRectMake(kMargin, y, width, 0));
         label->setNumberOfLines(0);
         label->setText(block.text);
-        label->setFont(block.bold ? UIFont::boldSystemFontOfSize(block.fontSize) : UIFont::systemFontOfSize(block.fontSize));
+        label->setFont(block.bold ? UIFont::boldSystemFontOfSize(block.fontSize)
+                                  : UIFont::systemFontOfSize(block.fontSize));
         bool link = block.kind == HtmlBlock::Kind::Link;
         label->setTextColor(link ? UIColor::colorWithRed_green_blue_alpha(0, 0.33, 0.8, 1)
                                  : colorOf(block.color, UIColor::blackColor()));
@@ -361,7 +360,7 @@ void UIWebView::layoutSubviews()
 std::vector<std::pair<CGRect, std::string>> UIWebView::visibleLinks() const
 {
     std::vector<std::pair<CGRect, std::string>> out;
-    CGPoint offset = m_scrollView ? m_scrollView->contentOffset() : CGPoint {};
+    CGPoint offset = m_scrollView ? m_scrollView->contentOffset() : CGPoint{};
     for (const auto& [frame, href] : m_links) {
         CGRect shown = frame;
         shown.origin.x -= offset.x;
@@ -374,8 +373,8 @@ std::vector<std::pair<CGRect, std::string>> UIWebView::visibleLinks() const
 bool UIWebView::tapAtPoint(CGPoint point)
 {
     for (const auto& [frame, href] : visibleLinks()) {
-        if (point.x >= frame.origin.x && point.x < frame.origin.x + frame.size.width && point.y >= frame.origin.y
-            && point.y < frame.origin.y + frame.size.height) {
+        if (point.x >= frame.origin.x && point.x < frame.origin.x + frame.size.width && point.y >= frame.origin.y &&
+            point.y < frame.origin.y + frame.size.height) {
             std::string target = resolveURL(m_currentURL, href);
             if (target.empty())
                 return false;

@@ -28,14 +28,18 @@ class UIScrollView;
 class UITextField;
 class UIWebView;
 
-enum class NSURLRequestCachePolicy { UseProtocolCachePolicy = 0, ReloadIgnoringLocalCacheData = 1, ReturnCacheDataElseLoad = 2 };
+enum class NSURLRequestCachePolicy {
+    UseProtocolCachePolicy = 0,
+    ReloadIgnoringLocalCacheData = 1,
+    ReturnCacheDataElseLoad = 2
+};
 
 struct NSURLRequest {
-    std::string URL;   // empty: no URL (an address that could not be read)
+    std::string URL;  // empty: no URL (an address that could not be read)
     NSURLRequestCachePolicy cachePolicy = NSURLRequestCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60;
     std::string HTTPMethod = "GET";
-    std::string HTTPBody;      // a submitted form's fields, URL-encoded
+    std::string HTTPBody;  // a submitted form's fields, URL-encoded
 
     static NSURLRequest requestWithURL(const std::string& url)
     {
@@ -43,8 +47,8 @@ struct NSURLRequest {
         request.URL = url;
         return request;
     }
-    static NSURLRequest requestWithURL_cachePolicy_timeoutInterval(const std::string& url, NSURLRequestCachePolicy policy,
-                                                                   double timeout)
+    static NSURLRequest requestWithURL_cachePolicy_timeoutInterval(const std::string& url,
+                                                                   NSURLRequestCachePolicy policy, double timeout)
     {
         NSURLRequest request = requestWithURL(url);
         request.cachePolicy = policy;
@@ -53,7 +57,14 @@ struct NSURLRequest {
     }
 };
 
-enum class UIWebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+enum class UIWebViewNavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
 
 inline const char* const NSURLErrorDomain = "NSURLErrorDomain";
 enum NSURLErrorCode {
@@ -141,7 +152,7 @@ private:
     bool m_loadingAddsToHistory = false;
     int m_loadingHops = 0;
     // The page's fields, made once per page so that what was typed survives a new layout.
-    std::vector<std::pair<int, std::shared_ptr<UITextField>>> m_fields;   // block index, field
+    std::vector<std::pair<int, std::shared_ptr<UITextField>>> m_fields;  // block index, field
     std::string m_currentURL;
     HtmlPage m_page;
     // Links in the scroll view's content coordinates.

@@ -56,13 +56,12 @@ bool openChatApplication(const std::string& url)
     int errCode = outbox::write("chat", ".json", record.dump(2) + "\n") ? WXSuccess : WXErrCodeSentFail;
     std::string response = appId + "://wechat/sendresp?errCode=" + std::to_string(errCode) + "&type=0";
     // The client comes back on a later turn, as when the user returns from the chat application.
-    RunLoop::main().post([response] {
-        UIApplication::sharedApplication()->handleIncomingURL(response, "com.tencent.xin");
-    });
+    RunLoop::main().post(
+        [response] { UIApplication::sharedApplication()->handleIncomingURL(response, "com.tencent.xin"); });
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool WXApi::registerApp(const std::string& appId)
 {
@@ -72,32 +71,20 @@ bool WXApi::registerApp(const std::string& appId)
     return true;
 }
 
-const std::string& WXApi::registeredAppId()
-{
-    return appIdentifier();
-}
+const std::string& WXApi::registeredAppId() { return appIdentifier(); }
 
-bool WXApi::isWXAppInstalled()
-{
-    return settingSwitchIsOn("wechat_installed");
-}
+bool WXApi::isWXAppInstalled() { return settingSwitchIsOn("wechat_installed"); }
 
-bool WXApi::isWXAppSupportApi()
-{
-    return isWXAppInstalled() && settingSwitchIsOn("wechat_api_supported");
-}
+bool WXApi::isWXAppSupportApi() { return isWXAppInstalled() && settingSwitchIsOn("wechat_api_supported"); }
 
-std::string WXApi::getWXAppInstallUrl()
-{
-    return "itms-apps://itunes.apple.com/app/weixin";
-}
+std::string WXApi::getWXAppInstallUrl() { return "itms-apps://itunes.apple.com/app/weixin"; }
 
 bool WXApi::sendReq(const SendMessageToWXReq& request)
 {
     if (appIdentifier().empty() || !request.bText || request.text.empty())
         return false;
-    std::string url = "weixin://app/" + appIdentifier() + "/sendreq/?text=" + text::percentEncodeComponent(request.text)
-        + "&scene=" + std::to_string(request.scene);
+    std::string url = "weixin://app/" + appIdentifier() +
+        "/sendreq/?text=" + text::percentEncodeComponent(request.text) + "&scene=" + std::to_string(request.scene);
     return UIApplication::sharedApplication()->openURL(url);
 }
 

@@ -16,7 +16,13 @@
 class UIApplication;
 
 enum WXScene { WXSceneSession = 0, WXSceneTimeline = 1 };
-enum WXErrCode { WXSuccess = 0, WXErrCodeCommon = -1, WXErrCodeUserCancel = -2, WXErrCodeSentFail = -3, WXErrCodeUnsupport = -5 };
+enum WXErrCode {
+    WXSuccess = 0,
+    WXErrCodeCommon = -1,
+    WXErrCodeUserCancel = -2,
+    WXErrCodeSentFail = -3,
+    WXErrCodeUnsupport = -5
+};
 
 struct BaseReq {
     virtual ~BaseReq() = default;
@@ -36,7 +42,7 @@ struct BaseResp {
     int type = 0;
 };
 
-struct SendMessageToWXResp : BaseResp {};
+struct SendMessageToWXResp : BaseResp { };
 
 struct WXApiDelegate {
     virtual ~WXApiDelegate() = default;

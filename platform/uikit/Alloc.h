@@ -8,8 +8,7 @@
 
 #ifndef TP_ALLOC_DEFINED
 #define TP_ALLOC_DEFINED
-template <class T, class... Args>
-std::shared_ptr<T> alloc(Args&&... args)
+template <class T, class... Args> std::shared_ptr<T> alloc(Args&&... args)
 {
     return std::make_shared<T>(std::forward<Args>(args)...);
 }

@@ -21,9 +21,9 @@ class CAAnimation;
 class CAMediaTimingFunction {
 public:
     enum class Name { Linear, EaseIn, EaseOut, EaseInEaseOut, Default };
-    CAMediaTimingFunction() : CAMediaTimingFunction(Name::Linear) {}
+    CAMediaTimingFunction() : CAMediaTimingFunction(Name::Linear) { }
     explicit CAMediaTimingFunction(Name name);
-    CAMediaTimingFunction(double c1x, double c1y, double c2x, double c2y) : m_c{c1x, c1y, c2x, c2y} {}
+    CAMediaTimingFunction(double c1x, double c1y, double c2x, double c2y) : m_c{c1x, c1y, c2x, c2y} { }
     static CAMediaTimingFunction functionWithName(Name name) { return CAMediaTimingFunction(name); }
     // Progress (0…1) of the value at time fraction t (0…1).
     double evaluate(double t) const;
@@ -39,11 +39,11 @@ struct CAValue {
     int count = 0;
 
     CAValue() = default;
-    CAValue(double d) : v{d}, count(1) {}
-    CAValue(CGPoint p) : v{p.x, p.y}, count(2) {}
-    CAValue(CGRect r) : v{r.origin.x, r.origin.y, r.size.width, r.size.height}, count(4) {}
-    CAValue(const UIColor& c) : v{c.red(), c.green(), c.blue(), c.alpha()}, count(4) {}
-    CAValue(const CGAffineTransform& t) : v{t.a, t.b, t.c, t.d, t.tx, t.ty}, count(6) {}
+    CAValue(double d) : v{d}, count(1) { }
+    CAValue(CGPoint p) : v{p.x, p.y}, count(2) { }
+    CAValue(CGRect r) : v{r.origin.x, r.origin.y, r.size.width, r.size.height}, count(4) { }
+    CAValue(const UIColor& c) : v{c.red(), c.green(), c.blue(), c.alpha()}, count(4) { }
+    CAValue(const CGAffineTransform& t) : v{t.a, t.b, t.c, t.d, t.tx, t.ty}, count(6) { }
 
     double number() const { return v[0]; }
     CGPoint point() const { return {v[0], v[1]}; }

@@ -46,30 +46,15 @@ std::vector<CALayer*> CALayer::sublayers() const
     return out;
 }
 
-bool CALayer::masksToBounds() const
-{
-    return m_view.clipsToBounds();
-}
+bool CALayer::masksToBounds() const { return m_view.clipsToBounds(); }
 
-void CALayer::setMasksToBounds(bool masks)
-{
-    m_view.setClipsToBounds(masks);
-}
+void CALayer::setMasksToBounds(bool masks) { m_view.setClipsToBounds(masks); }
 
-double CALayer::opacity() const
-{
-    return m_view.alpha();
-}
+double CALayer::opacity() const { return m_view.alpha(); }
 
-void CALayer::setOpacity(double opacity)
-{
-    m_view.setAlpha(opacity);
-}
+void CALayer::setOpacity(double opacity) { m_view.setAlpha(opacity); }
 
-int CALayer::runningAnimationCount()
-{
-    return g_running;
-}
+int CALayer::runningAnimationCount() { return g_running; }
 
 bool CALayer::isAnimating() const
 {

@@ -133,10 +133,7 @@ void CarouselView::layoutItems()
         bringSubviewToFront(m_containers[i]);
 }
 
-void CarouselView::layoutSubviews()
-{
-    layoutItems();
-}
+void CarouselView::layoutSubviews() { layoutItems(); }
 
 void CarouselView::setScrollOffset(double offset)
 {

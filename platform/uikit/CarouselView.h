@@ -41,12 +41,12 @@ struct CarouselDelegate {
         return true;
     }
     virtual void carousel_didSelectItemAtIndex(CarouselView*, long index) { (void)index; }
-    virtual void carouselDidScroll(CarouselView*) {}
-    virtual void carouselCurrentItemIndexDidChange(CarouselView*) {}
-    virtual void carouselWillBeginDragging(CarouselView*) {}
+    virtual void carouselDidScroll(CarouselView*) { }
+    virtual void carouselCurrentItemIndexDidChange(CarouselView*) { }
+    virtual void carouselWillBeginDragging(CarouselView*) { }
     virtual void carouselDidEndDragging_willDecelerate(CarouselView*, bool decelerate) { (void)decelerate; }
-    virtual void carouselDidEndDecelerating(CarouselView*) {}
-    virtual void carouselDidEndScrollingAnimation(CarouselView*) {}
+    virtual void carouselDidEndDecelerating(CarouselView*) { }
+    virtual void carouselDidEndScrollingAnimation(CarouselView*) { }
 };
 
 class CarouselView : public UIView {

@@ -5,20 +5,11 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 
-DrawingState& DrawingState::add(const CGPoint& point)
-{
-    return add(point.x).add(point.y);
-}
+DrawingState& DrawingState::add(const CGPoint& point) { return add(point.x).add(point.y); }
 
-DrawingState& DrawingState::add(const CGSize& size)
-{
-    return add(size.width).add(size.height);
-}
+DrawingState& DrawingState::add(const CGSize& size) { return add(size.width).add(size.height); }
 
-DrawingState& DrawingState::add(const CGRect& rect)
-{
-    return add(rect.origin).add(rect.size);
-}
+DrawingState& DrawingState::add(const CGRect& rect) { return add(rect.origin).add(rect.size); }
 
 DrawingState& DrawingState::add(const UIEdgeInsets& insets)
 {
@@ -32,7 +23,10 @@ DrawingState& DrawingState::add(const UIColor& colour)
 
 DrawingState& DrawingState::add(const UIFont& font)
 {
-    return add(std::string_view(font.fontName())).add(std::string_view(font.familyName())).add(font.pointSize()).add(font.isBold());
+    return add(std::string_view(font.fontName()))
+        .add(std::string_view(font.familyName()))
+        .add(font.pointSize())
+        .add(font.isBold());
 }
 
 DrawingState& DrawingState::add(const UIImage* image)

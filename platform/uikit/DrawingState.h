@@ -57,8 +57,7 @@ public:
     DrawingState& add(const UIImage* image);
     DrawingState& add(const std::shared_ptr<UIImage>& image) { return add(image.get()); }
     template <class E>
-        requires std::is_enum_v<E>
-    DrawingState& add(E value)
+    requires std::is_enum_v<E> DrawingState& add(E value)
     {
         return add(static_cast<std::uint64_t>(static_cast<std::underlying_type_t<E>>(value)));
     }

@@ -11,15 +11,35 @@
 class EffectsLabel : public UILabel {
 public:
     double shadowBlur() const { return m_shadowBlur; }
-    void setShadowBlur(double blur) { m_shadowBlur = blur; setNeedsDisplay(); }
+    void setShadowBlur(double blur)
+    {
+        m_shadowBlur = blur;
+        setNeedsDisplay();
+    }
     const std::optional<UIColor>& gradientStartColor() const { return m_gradientStart; }
-    void setGradientStartColor(const UIColor& color) { m_gradientStart = color; setNeedsDisplay(); }
+    void setGradientStartColor(const UIColor& color)
+    {
+        m_gradientStart = color;
+        setNeedsDisplay();
+    }
     const std::optional<UIColor>& gradientEndColor() const { return m_gradientEnd; }
-    void setGradientEndColor(const UIColor& color) { m_gradientEnd = color; setNeedsDisplay(); }
+    void setGradientEndColor(const UIColor& color)
+    {
+        m_gradientEnd = color;
+        setNeedsDisplay();
+    }
     CGPoint gradientStartPoint() const { return m_startPoint; }
-    void setGradientStartPoint(CGPoint point) { m_startPoint = point; setNeedsDisplay(); }
+    void setGradientStartPoint(CGPoint point)
+    {
+        m_startPoint = point;
+        setNeedsDisplay();
+    }
     CGPoint gradientEndPoint() const { return m_endPoint; }
-    void setGradientEndPoint(CGPoint point) { m_endPoint = point; setNeedsDisplay(); }
+    void setGradientEndPoint(CGPoint point)
+    {
+        m_endPoint = point;
+        setNeedsDisplay();
+    }
 
     // The text colour at a point of the label (the gradient's, or the text colour).
     UIColor textColorAtPoint(CGPoint point) const;

@@ -5,13 +5,9 @@
 #include <limits>
 #include <vector>
 
-const CGRect CGRectNull{{std::numeric_limits<CGFloat>::infinity(), std::numeric_limits<CGFloat>::infinity()},
-                        {0, 0}};
+const CGRect CGRectNull{{std::numeric_limits<CGFloat>::infinity(), std::numeric_limits<CGFloat>::infinity()}, {0, 0}};
 
-bool CGRectIsNull(CGRect r)
-{
-    return std::isinf(r.origin.x) || std::isinf(r.origin.y);
-}
+bool CGRectIsNull(CGRect r) { return std::isinf(r.origin.x) || std::isinf(r.origin.y); }
 
 CGRect CGRectStandardize(CGRect r)
 {
@@ -26,16 +22,13 @@ CGRect CGRectStandardize(CGRect r)
     return r;
 }
 
-bool CGRectIsEmpty(CGRect r)
-{
-    return CGRectIsNull(r) || r.size.width == 0 || r.size.height == 0;
-}
+bool CGRectIsEmpty(CGRect r) { return CGRectIsNull(r) || r.size.width == 0 || r.size.height == 0; }
 
 bool CGRectContainsPoint(CGRect r, CGPoint p)
 {
     r = CGRectStandardize(r);
     return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y >= r.origin.y &&
-           p.y < r.origin.y + r.size.height;
+        p.y < r.origin.y + r.size.height;
 }
 
 bool CGRectContainsRect(CGRect outer, CGRect inner)
@@ -43,13 +36,10 @@ bool CGRectContainsRect(CGRect outer, CGRect inner)
     outer = CGRectStandardize(outer);
     inner = CGRectStandardize(inner);
     return inner.origin.x >= outer.origin.x && inner.origin.y >= outer.origin.y &&
-           CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
+        CGRectGetMaxX(inner) <= CGRectGetMaxX(outer) && CGRectGetMaxY(inner) <= CGRectGetMaxY(outer);
 }
 
-bool CGRectIntersectsRect(CGRect a, CGRect b)
-{
-    return !CGRectIsNull(CGRectIntersection(a, b));
-}
+bool CGRectIntersectsRect(CGRect a, CGRect b) { return !CGRectIsNull(CGRectIntersection(a, b)); }
 
 CGRect CGRectIntersection(CGRect a, CGRect b)
 {
@@ -131,21 +121,14 @@ CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle)
     return {c, s, -s, c, 0, 0};
 }
 
-CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy)
-{
-    return {sx, 0, 0, sy, 0, 0};
-}
+CGAffineTransform CGAffineTransformMakeScale(CGFloat sx, CGFloat sy) { return {sx, 0, 0, sy, 0, 0}; }
 
-CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty)
-{
-    return {1, 0, 0, 1, tx, ty};
-}
+CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat ty) { return {1, 0, 0, 1, tx, ty}; }
 
 CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2)
 {
-    return {t1.a * t2.a + t1.b * t2.c,       t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,       t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return {t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,           t1.c * t2.a + t1.d * t2.c,
+            t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 CGAffineTransform CGAffineTransformRotate(CGAffineTransform t, CGFloat angle)
@@ -158,8 +141,8 @@ CGAffineTransform CGAffineTransformInvert(CGAffineTransform t)
     CGFloat det = t.a * t.d - t.b * t.c;
     if (det == 0)
         return t;
-    return {t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det,
-            (t.b * t.tx - t.a * t.ty) / det};
+    return {
+        t.d / det, -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det, (t.b * t.tx - t.a * t.ty) / det};
 }
 
 CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t)
@@ -227,15 +210,9 @@ std::vector<CGFloat> numbers(const std::string& text, size_t count)
 
 }  // namespace
 
-std::string NSStringFromCGPoint(CGPoint p)
-{
-    return "{" + number(p.x) + ", " + number(p.y) + "}";
-}
+std::string NSStringFromCGPoint(CGPoint p) { return "{" + number(p.x) + ", " + number(p.y) + "}"; }
 
-std::string NSStringFromCGSize(CGSize s)
-{
-    return "{" + number(s.width) + ", " + number(s.height) + "}";
-}
+std::string NSStringFromCGSize(CGSize s) { return "{" + number(s.width) + ", " + number(s.height) + "}"; }
 
 std::string NSStringFromCGRect(CGRect r)
 {

@@ -5,7 +5,7 @@
 
 class GrowingTextView::Adapter : public UITextViewDelegate {
 public:
-    explicit Adapter(GrowingTextView* owner) : m_owner(owner) {}
+    explicit Adapter(GrowingTextView* owner) : m_owner(owner) { }
     bool textViewShouldBeginEditing(UITextView*) override
     {
         auto d = m_owner->delegate();

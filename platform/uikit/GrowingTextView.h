@@ -16,9 +16,9 @@ class GrowingTextView;
 struct GrowingTextViewDelegate {
     virtual ~GrowingTextViewDelegate() = default;
     virtual bool growingTextViewShouldBeginEditing(GrowingTextView*) { return true; }
-    virtual void growingTextViewDidBeginEditing(GrowingTextView*) {}
+    virtual void growingTextViewDidBeginEditing(GrowingTextView*) { }
     virtual bool growingTextViewShouldEndEditing(GrowingTextView*) { return true; }
-    virtual void growingTextViewDidEndEditing(GrowingTextView*) {}
+    virtual void growingTextViewDidEndEditing(GrowingTextView*) { }
     virtual bool growingTextView_shouldChangeTextInRange_replacementText(GrowingTextView*, NSRange range,
                                                                          const std::string& text)
     {
@@ -26,7 +26,7 @@ struct GrowingTextViewDelegate {
         (void)text;
         return true;
     }
-    virtual void growingTextViewDidChange(GrowingTextView*) {}
+    virtual void growingTextViewDidChange(GrowingTextView*) { }
     virtual void growingTextView_willChangeHeight(GrowingTextView*, double height) { (void)height; }
     virtual void growingTextView_didChangeHeight(GrowingTextView*, double height) { (void)height; }
     // Answering no keeps the return key from inserting a line break.

@@ -77,7 +77,8 @@ CGRect placePicture(CGRect bounds, CGSize picture, MPMovieScalingMode mode)
     else if (mode == MPMovieScalingMode::AspectFill)
         scale = std::max(sx, sy);
     const CGSize size{picture.width * scale, picture.height * scale};
-    return {{bounds.origin.x + (bounds.size.width - size.width) / 2, bounds.origin.y + (bounds.size.height - size.height) / 2},
+    return {{bounds.origin.x + (bounds.size.width - size.width) / 2,
+             bounds.origin.y + (bounds.size.height - size.height) / 2},
             size};
 }
 
@@ -136,12 +137,14 @@ public:
         if (!picture.isNull()) {
             ctx->save();
             ctx->clipToRect(toGfx(b));
-            ctx->drawImage(picture, toGfx(placePicture(b, {picture.size().width, picture.size().height}, p->scalingMode())));
+            ctx->drawImage(picture,
+                           toGfx(placePicture(b, {picture.size().width, picture.size().height}, p->scalingMode())));
             ctx->restore();
         }
 
         // The control bar: time played, the progress bar, time left.
-        ctx->fillRect(toGfx(CGRectMake(0, b.size.height - kBarHeight, b.size.width, kBarHeight)), gfx::Color::rgb(0, 0, 0, 0.55));
+        ctx->fillRect(toGfx(CGRectMake(0, b.size.height - kBarHeight, b.size.width, kBarHeight)),
+                      gfx::Color::rgb(0, 0, 0, 0.55));
         const CGRect track = trackArea(b);
         const UIFont small = UIFont::systemFontOfSize(13);
         drawTextLine(*ctx, clockText(now), CGRectMake(56, track.origin.y, 48, kBarHeight), small, UIColor::whiteColor(),
@@ -173,20 +176,11 @@ MPMoviePlayerController::~MPMoviePlayerController()
         m_view->layer().removeAnimationForKey(kPlaybackAnimation);
 }
 
-void MPMoviePlayerController::setPlaylistLoader(Loader l)
-{
-    loader() = std::move(l);
-}
+void MPMoviePlayerController::setPlaylistLoader(Loader l) { loader() = std::move(l); }
 
-void MPMoviePlayerController::setDecoderFactory(DecoderFactory factory)
-{
-    decoderFactory() = std::move(factory);
-}
+void MPMoviePlayerController::setDecoderFactory(DecoderFactory factory) { decoderFactory() = std::move(factory); }
 
-void MPMoviePlayerController::initWithContentURL(const std::string& url)
-{
-    m_url = url;
-}
+void MPMoviePlayerController::initWithContentURL(const std::string& url) { m_url = url; }
 
 std::shared_ptr<UIView> MPMoviePlayerController::view()
 {
@@ -247,7 +241,7 @@ std::shared_ptr<UIButton> MPMoviePlayerController::playPauseButton()
 }
 
 MPMoviePlayerController::Playlist MPMoviePlayerController::parsePlaylist(const std::string& body,
-                                                                          const std::string& baseURL)
+                                                                         const std::string& baseURL)
 {
     Playlist list;
     auto lines = text::split(text::replaceAll(body, "\r", ""), "\n");
@@ -531,10 +525,7 @@ void MPMoviePlayerController::setCurrentPlaybackTime(double seconds)
     showState();
 }
 
-void MPMoviePlayerController::finishByUser()
-{
-    finish(MPMovieFinishReason::UserExited);
-}
+void MPMoviePlayerController::finishByUser() { finish(MPMovieFinishReason::UserExited); }
 
 void MPMoviePlayerController::fail(const std::string& why)
 {
@@ -602,7 +593,9 @@ void MPMoviePlayerController::showState()
     }
     // What the player waits for, or why it cannot play.
     if (m_message) {
-        const char* text = !m_error.empty() ? kErrorMessage : loadState() != MPMovieLoadState::Playable ? "正在加载..." : "";
+        const char* text = !m_error.empty()             ? kErrorMessage
+            : loadState() != MPMovieLoadState::Playable ? "正在加载..."
+                                                        : "";
         m_message->setText(text);
         m_message->setHidden(*text == '\0');
     }
@@ -635,8 +628,8 @@ void MPMoviePlayerController::finish(MPMovieFinishReason reason)
     auto self = shared_from_this();
     Value info = Value::object();
     info[MPMoviePlayerPlaybackDidFinishReasonUserInfoKey] = static_cast<int>(reason);
-    NSNotificationCenter::defaultCenter().postNotificationName_object_userInfo(MPMoviePlayerPlaybackDidFinishNotification,
-                                                                               self, std::move(info));
+    NSNotificationCenter::defaultCenter().postNotificationName_object_userInfo(
+        MPMoviePlayerPlaybackDidFinishNotification, self, std::move(info));
 }
 
 // --- the player screen -------------------------------------------------------------------
@@ -704,7 +697,8 @@ void MPMoviePlayerViewController::doneTapped()
 
 void MPMoviePlayerViewController::playerFinished(const NSNotification& note)
 {
-    if (note.userInfo.value(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey, 0) == int(MPMovieFinishReason::PlaybackError))
+    if (note.userInfo.value(MPMoviePlayerPlaybackDidFinishReasonUserInfoKey, 0) ==
+        int(MPMovieFinishReason::PlaybackError))
         return;
     if (auto presenter = presentingViewController())
         dismissMoviePlayerViewControllerAnimated(*presenter);

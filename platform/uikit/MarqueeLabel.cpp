@@ -71,8 +71,9 @@ void MarqueeLabel::drawRect(CGRect rect)
     double offset = scrollOffsetAtTime(RunLoop::main().now());
     ctx->save();
     ctx->clipToRect(toGfx(b));
-    ctx->drawText(text(), {{b.origin.x - offset, b.origin.y + std::floor((b.size.height - size.height) / 2)},
-                           {size.width + 1, size.height}},
+    ctx->drawText(text(),
+                  {{b.origin.x - offset, b.origin.y + std::floor((b.size.height - size.height) / 2)},
+                   {size.width + 1, size.height}},
                   style);
     ctx->restore();
 }

@@ -17,7 +17,11 @@ public:
     void setAnimationDelay(double seconds) { m_delay = seconds; }
     // Stops scrolling (the label shows the start of the text, truncated).
     bool labelize() const { return m_labelize; }
-    void setLabelize(bool labelize) { m_labelize = labelize; setNeedsDisplay(); }
+    void setLabelize(bool labelize)
+    {
+        m_labelize = labelize;
+        setNeedsDisplay();
+    }
     void restartLabel();
 
     // How far the text is moved left at `time` (the main loop's clock).

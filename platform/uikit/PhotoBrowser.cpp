@@ -33,10 +33,7 @@ std::shared_ptr<Photo> Photo::photoWithURL(const std::string& url)
     return photo;
 }
 
-void Photo::setImageLoader(Loader loader)
-{
-    imageLoader() = std::move(loader);
-}
+void Photo::setImageLoader(Loader loader) { imageLoader() = std::move(loader); }
 
 void Photo::loadUnderlyingImageAndNotify(std::function<void()> done)
 {

@@ -186,7 +186,8 @@ void ProgressHUD::hide(bool animated)
 
 void ProgressHUD::hide_afterDelay(bool animated, double delay)
 {
-    performAfterDelay(selfAs<ProgressHUD>(), "hideDelayed", delay, [animated](ProgressHUD& hud) { hud.hide(animated); });
+    performAfterDelay(selfAs<ProgressHUD>(), "hideDelayed", delay,
+                      [animated](ProgressHUD& hud) { hud.hide(animated); });
 }
 
 void ProgressHUD::hideNow(bool animated)
@@ -197,13 +198,14 @@ void ProgressHUD::hideNow(bool animated)
         return;
     }
     std::weak_ptr<ProgressHUD> weak = selfAs<ProgressHUD>();
-    UIView::animateWithDuration_animations_completion(kAnimationDuration, [this] { setAlpha(0.02); },
-                                                      [weak, generation](bool) {
-                                                          auto hud = weak.lock();
-                                                          // A show after this hide owns the overlay now.
-                                                          if (hud && hud->m_generation == generation)
-                                                              hud->done();
-                                                      });
+    UIView::animateWithDuration_animations_completion(
+        kAnimationDuration, [this] { setAlpha(0.02); },
+        [weak, generation](bool) {
+            auto hud = weak.lock();
+            // A show after this hide owns the overlay now.
+            if (hud && hud->m_generation == generation)
+                hud->done();
+        });
 }
 
 void ProgressHUD::done()
@@ -232,9 +234,9 @@ void ProgressHUD::layoutSubviews()
     labelSize.width = std::min(labelSize.width, maxWidth);
     double remaining = std::max(0.0, b.size.height - 2 * m_margin - topSize.height - labelSize.height - 2 * kPadding);
     CGSize detailsSize = m_detailsText.empty()
-                             ? CGSizeZero
-                             : UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
-                                   m_detailsText, m_detailsFont, {maxWidth, remaining}, NSLineBreakMode::ByWordWrapping);
+        ? CGSizeZero
+        : UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
+              m_detailsText, m_detailsFont, {maxWidth, remaining}, NSLineBreakMode::ByWordWrapping);
     double width = std::max({topSize.width, labelSize.width, detailsSize.width});
     double height = topSize.height;
     if (labelSize.height > 0)
@@ -242,7 +244,8 @@ void ProgressHUD::layoutSubviews()
     if (detailsSize.height > 0)
         height += kPadding + detailsSize.height;
     CGSize box{width + 2 * m_margin, height + 2 * m_margin};
-    m_box = {{std::round((b.size.width - box.width) / 2 + m_xOffset), std::round((b.size.height - box.height) / 2 + m_yOffset)},
+    m_box = {{std::round((b.size.width - box.width) / 2 + m_xOffset),
+              std::round((b.size.height - box.height) / 2 + m_yOffset)},
              box};
 
     double y = m_box.origin.y + m_margin;

@@ -24,7 +24,7 @@ enum class ProgressHUDAnimation { Fade = 0, Zoom = 1 };
 
 struct ProgressHUDDelegate {
     virtual ~ProgressHUDDelegate() = default;
-    virtual void hudWasHidden(ProgressHUD*) {}
+    virtual void hudWasHidden(ProgressHUD*) { }
 };
 
 class ProgressHUD : public UIView {
@@ -56,21 +56,45 @@ public:
     std::shared_ptr<UIView> customView() const { return m_customView; }
     void setCustomView(std::shared_ptr<UIView> view);
     double opacity() const { return m_opacity; }
-    void setOpacity(double opacity) { m_opacity = opacity; setNeedsDisplay(); }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        setNeedsDisplay();
+    }
     double margin() const { return m_margin; }
-    void setMargin(double margin) { m_margin = margin; setNeedsLayout(); }
+    void setMargin(double margin)
+    {
+        m_margin = margin;
+        setNeedsLayout();
+    }
     double xOffset() const { return m_xOffset; }
-    void setXOffset(double offset) { m_xOffset = offset; setNeedsLayout(); }
+    void setXOffset(double offset)
+    {
+        m_xOffset = offset;
+        setNeedsLayout();
+    }
     double yOffset() const { return m_yOffset; }
-    void setYOffset(double offset) { m_yOffset = offset; setNeedsLayout(); }
+    void setYOffset(double offset)
+    {
+        m_yOffset = offset;
+        setNeedsLayout();
+    }
     bool dimBackground() const { return m_dimBackground; }
-    void setDimBackground(bool dim) { m_dimBackground = dim; setNeedsDisplay(); }
+    void setDimBackground(bool dim)
+    {
+        m_dimBackground = dim;
+        setNeedsDisplay();
+    }
     double graceTime() const { return m_graceTime; }
     void setGraceTime(double seconds) { m_graceTime = seconds; }
     double minShowTime() const { return m_minShowTime; }
     void setMinShowTime(double seconds) { m_minShowTime = seconds; }
     float progress() const { return m_progress; }
-    void setProgress(float progress) { m_progress = progress; setNeedsDisplay(); }
+    void setProgress(float progress)
+    {
+        m_progress = progress;
+        setNeedsDisplay();
+    }
     bool removeFromSuperViewOnHide() const { return m_removeOnHide; }
     void setRemoveFromSuperViewOnHide(bool remove) { m_removeOnHide = remove; }
 

@@ -27,7 +27,8 @@ std::map<std::string, std::string> attributes(const std::string& body)
         while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i])))
             ++i;
         size_t nameEnd = i;
-        while (nameEnd < body.size() && body[nameEnd] != '=' && !std::isspace(static_cast<unsigned char>(body[nameEnd])))
+        while (nameEnd < body.size() && body[nameEnd] != '=' &&
+               !std::isspace(static_cast<unsigned char>(body[nameEnd])))
             ++nameEnd;
         std::string name = lower(body.substr(i, nameEnd - i));
         i = nameEnd;
@@ -57,10 +58,7 @@ std::map<std::string, std::string> attributes(const std::string& body)
     return out;
 }
 
-std::string decodeAngles(std::string_view s)
-{
-    return text::replaceAll(text::replaceAll(s, "&lt;", "<"), "&gt;", ">");
-}
+std::string decodeAngles(std::string_view s) { return text::replaceAll(text::replaceAll(s, "&lt;", "<"), "&gt;", ">"); }
 
 }  // namespace
 
@@ -68,11 +66,16 @@ UIColor RichTextLabel::colorFromMarkup(const std::string& raw)
 {
     std::string value = lower(text::trim(raw));
     static const std::map<std::string, UIColor> named = {
-        {"red", UIColor::redColor()},          {"gray", UIColor::grayColor()},
-        {"grey", UIColor::grayColor()},        {"orange", UIColor::orangeColor()},
-        {"black", UIColor::blackColor()},      {"white", UIColor::whiteColor()},
-        {"blue", UIColor::blueColor()},        {"green", UIColor::greenColor()},
-        {"yellow", UIColor::yellowColor()},    {"darkgray", UIColor::darkGrayColor()},
+        {"red", UIColor::redColor()},
+        {"gray", UIColor::grayColor()},
+        {"grey", UIColor::grayColor()},
+        {"orange", UIColor::orangeColor()},
+        {"black", UIColor::blackColor()},
+        {"white", UIColor::whiteColor()},
+        {"blue", UIColor::blueColor()},
+        {"green", UIColor::greenColor()},
+        {"yellow", UIColor::yellowColor()},
+        {"darkgray", UIColor::darkGrayColor()},
         {"lightgray", UIColor::lightGrayColor()},
     };
     if (auto it = named.find(value); it != named.end())
@@ -149,7 +152,7 @@ void RichTextLabel::parse()
         }
         size_t close = t.find('>', open);
         bool isTag = close != std::string::npos && open + 1 < t.size() &&
-                     (std::isalpha(static_cast<unsigned char>(t[open + 1])) || t[open + 1] == '/');
+            (std::isalpha(static_cast<unsigned char>(t[open + 1])) || t[open + 1] == '/');
         if (!isTag) {
             pending += t.substr(i, open + 1 - i);
             i = open + 1;
@@ -207,9 +210,9 @@ std::vector<RichTextLabel::Placed> RichTextLabel::layout(double width, double* h
     size_t lineStart = 0;
     auto finishLine = [&] {
         double lineWidth = x;
-        double shift = m_alignment == NSTextAlignment::Center  ? std::floor((width - lineWidth) / 2)
-                       : m_alignment == NSTextAlignment::Right ? width - lineWidth
-                                                               : 0;
+        double shift = m_alignment == NSTextAlignment::Center ? std::floor((width - lineWidth) / 2)
+            : m_alignment == NSTextAlignment::Right           ? width - lineWidth
+                                                              : 0;
         for (size_t k = lineStart; k < placed.size(); ++k) {
             placed[k].rect.origin.x += std::max(0.0, shift);
             // Runs of a line share its baseline: smaller text sits lower.

@@ -38,7 +38,11 @@ public:
     const UIColor& textColor() const { return m_textColor; }
     void setTextColor(const UIColor& color);
     NSTextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(NSTextAlignment alignment) { m_alignment = alignment; setNeedsDisplay(); }
+    void setTextAlignment(NSTextAlignment alignment)
+    {
+        m_alignment = alignment;
+        setNeedsDisplay();
+    }
     // What a <p> or </p> becomes in the plain text ("\n" unless set).
     const std::string& paragraphReplacement() const { return m_paragraphReplacement; }
     void setParagraphReplacement(const std::string& replacement);

@@ -31,7 +31,8 @@ void StyledPageControl::drawRect(CGRect)
         case PageControlStyle::ThumbImage:
             if (auto image = thumbImageForIndex(i)) {
                 CGSize s = image->size();
-                ctx->drawImage(image->image(), toGfx(CGRect{{CGRectGetMidX(r) - s.width / 2, CGRectGetMidY(r) - s.height / 2}, s}));
+                ctx->drawImage(image->image(),
+                               toGfx(CGRect{{CGRectGetMidX(r) - s.width / 2, CGRectGetMidY(r) - s.height / 2}, s}));
             }
             break;
         case PageControlStyle::StrokedCircle:

@@ -13,23 +13,59 @@ enum class PageControlStyle { Default = 0, StrokedCircle = 1, PressedDots = 2, W
 class StyledPageControl : public UIPageControl {
 public:
     PageControlStyle pageControlStyle() const { return m_style; }
-    void setPageControlStyle(PageControlStyle style) { m_style = style; setNeedsDisplay(); }
+    void setPageControlStyle(PageControlStyle style)
+    {
+        m_style = style;
+        setNeedsDisplay();
+    }
     const UIColor& coreNormalColor() const { return m_coreNormal; }
-    void setCoreNormalColor(const UIColor& color) { m_coreNormal = color; setNeedsDisplay(); }
+    void setCoreNormalColor(const UIColor& color)
+    {
+        m_coreNormal = color;
+        setNeedsDisplay();
+    }
     const UIColor& coreSelectedColor() const { return m_coreSelected; }
-    void setCoreSelectedColor(const UIColor& color) { m_coreSelected = color; setNeedsDisplay(); }
+    void setCoreSelectedColor(const UIColor& color)
+    {
+        m_coreSelected = color;
+        setNeedsDisplay();
+    }
     const UIColor& strokeNormalColor() const { return m_strokeNormal; }
-    void setStrokeNormalColor(const UIColor& color) { m_strokeNormal = color; setNeedsDisplay(); }
+    void setStrokeNormalColor(const UIColor& color)
+    {
+        m_strokeNormal = color;
+        setNeedsDisplay();
+    }
     const UIColor& strokeSelectedColor() const { return m_strokeSelected; }
-    void setStrokeSelectedColor(const UIColor& color) { m_strokeSelected = color; setNeedsDisplay(); }
+    void setStrokeSelectedColor(const UIColor& color)
+    {
+        m_strokeSelected = color;
+        setNeedsDisplay();
+    }
     std::shared_ptr<UIImage> thumbImage() const { return m_thumb; }
-    void setThumbImage(std::shared_ptr<UIImage> image) { m_thumb = std::move(image); setNeedsDisplay(); }
+    void setThumbImage(std::shared_ptr<UIImage> image)
+    {
+        m_thumb = std::move(image);
+        setNeedsDisplay();
+    }
     std::shared_ptr<UIImage> selectedThumbImage() const { return m_selectedThumb; }
-    void setSelectedThumbImage(std::shared_ptr<UIImage> image) { m_selectedThumb = std::move(image); setNeedsDisplay(); }
+    void setSelectedThumbImage(std::shared_ptr<UIImage> image)
+    {
+        m_selectedThumb = std::move(image);
+        setNeedsDisplay();
+    }
     double diameter() const { return m_diameter; }
-    void setDiameter(double diameter) { m_diameter = diameter; setNeedsDisplay(); }
+    void setDiameter(double diameter)
+    {
+        m_diameter = diameter;
+        setNeedsDisplay();
+    }
     double gapWidth() const { return m_gap; }
-    void setGapWidth(double gap) { m_gap = gap; setNeedsDisplay(); }
+    void setGapWidth(double gap)
+    {
+        m_gap = gap;
+        setNeedsDisplay();
+    }
 
     // The picture page i shows in the thumb-image style (the selected one for the current page).
     std::shared_ptr<UIImage> thumbImageForIndex(long index) const;

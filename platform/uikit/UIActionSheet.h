@@ -22,7 +22,7 @@ struct UIActionSheetDelegate {
     virtual void actionSheet_clickedButtonAtIndex(UIActionSheet*, long buttonIndex) { (void)buttonIndex; }
     virtual void actionSheet_willDismissWithButtonIndex(UIActionSheet*, long buttonIndex) { (void)buttonIndex; }
     virtual void actionSheet_didDismissWithButtonIndex(UIActionSheet*, long buttonIndex) { (void)buttonIndex; }
-    virtual void willPresentActionSheet(UIActionSheet*) {}
+    virtual void willPresentActionSheet(UIActionSheet*) { }
 };
 
 class UIActionSheet : public UIView {
@@ -36,7 +36,11 @@ public:
     std::shared_ptr<UIActionSheetDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<UIActionSheetDelegate> delegate) { m_delegate = std::move(delegate); }
     UIActionSheetStyle actionSheetStyle() const { return m_style; }
-    void setActionSheetStyle(UIActionSheetStyle style) { m_style = style; setNeedsDisplay(); }
+    void setActionSheetStyle(UIActionSheetStyle style)
+    {
+        m_style = style;
+        setNeedsDisplay();
+    }
 
     long addButtonWithTitle(const std::string& title);
     long numberOfButtons() const { return long(m_buttonTitles.size()); }

@@ -54,10 +54,7 @@ void UIActivityIndicatorView::stopAnimating()
     setNeedsDisplay();
 }
 
-CGSize UIActivityIndicatorView::sizeThatFits(CGSize)
-{
-    return sizeForStyle(m_style);
-}
+CGSize UIActivityIndicatorView::sizeThatFits(CGSize) { return sizeForStyle(m_style); }
 
 void UIActivityIndicatorView::drawRect(CGRect)
 {

@@ -16,7 +16,11 @@ public:
     UIActivityIndicatorViewStyle activityIndicatorViewStyle() const { return m_style; }
     void setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle style);
     const UIColor& color() const { return m_color; }
-    void setColor(const UIColor& color) { m_color = color; setNeedsDisplay(); }
+    void setColor(const UIColor& color)
+    {
+        m_color = color;
+        setNeedsDisplay();
+    }
     bool hidesWhenStopped() const { return m_hidesWhenStopped; }
     void setHidesWhenStopped(bool hides);
 

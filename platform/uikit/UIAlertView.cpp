@@ -142,7 +142,8 @@ void UIAlertView::layoutSubviews()
     CGRect f = frame();
     if (f.size.height != y) {
         CGRect screen = UIScreen::mainScreen().bounds();
-        setFrame({{std::round((screen.size.width - kWidth) / 2), std::round((screen.size.height - y) / 2)}, {kWidth, y}});
+        setFrame(
+            {{std::round((screen.size.width - kWidth) / 2), std::round((screen.size.height - y) / 2)}, {kWidth, y}});
     }
 }
 

@@ -21,8 +21,8 @@ struct UIAlertViewDelegate {
     virtual void alertView_clickedButtonAtIndex(UIAlertView*, long buttonIndex) { (void)buttonIndex; }
     virtual void alertView_willDismissWithButtonIndex(UIAlertView*, long buttonIndex) { (void)buttonIndex; }
     virtual void alertView_didDismissWithButtonIndex(UIAlertView*, long buttonIndex) { (void)buttonIndex; }
-    virtual void willPresentAlertView(UIAlertView*) {}
-    virtual void didPresentAlertView(UIAlertView*) {}
+    virtual void willPresentAlertView(UIAlertView*) { }
+    virtual void didPresentAlertView(UIAlertView*) { }
 };
 
 class UIAlertView : public UIView {
@@ -43,7 +43,11 @@ public:
     long numberOfButtons() const { return long(m_buttonTitles.size()); }
     std::string buttonTitleAtIndex(long index) const;
     long cancelButtonIndex() const { return m_cancelIndex; }
-    void setCancelButtonIndex(long index) { m_cancelIndex = index; setNeedsLayout(); }
+    void setCancelButtonIndex(long index)
+    {
+        m_cancelIndex = index;
+        setNeedsLayout();
+    }
     long firstOtherButtonIndex() const;
     bool isVisible() const { return m_window != nullptr; }
 

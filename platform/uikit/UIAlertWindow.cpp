@@ -42,10 +42,7 @@ void UIAlertWindow::dismiss()
         v->removeFromSuperview();
 }
 
-std::vector<std::shared_ptr<UIAlertWindow>> UIAlertWindow::presented()
-{
-    return presentedList();
-}
+std::vector<std::shared_ptr<UIAlertWindow>> UIAlertWindow::presented() { return presentedList(); }
 
 void UIAlertWindow::tearDownAll()
 {

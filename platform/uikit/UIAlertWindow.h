@@ -21,8 +21,7 @@ public:
     // its content (an alert holds its window while shown, so each would keep the other).
     static void tearDownAll();
     // The views of class T presented now (alerts, sheets), oldest first.
-    template <class T>
-    static std::vector<std::shared_ptr<T>> presentedContents()
+    template <class T> static std::vector<std::shared_ptr<T>> presentedContents()
     {
         std::vector<std::shared_ptr<T>> out;
         for (auto& w : presented())

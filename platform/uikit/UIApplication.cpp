@@ -36,10 +36,7 @@ void UIApplication::registerWindow(const std::shared_ptr<UIWindow>& window)
     m_windows.push_back(window);
 }
 
-void UIApplication::setKeyWindow(const std::shared_ptr<UIWindow>& window)
-{
-    m_keyWindow = window;
-}
+void UIApplication::setKeyWindow(const std::shared_ptr<UIWindow>& window) { m_keyWindow = window; }
 
 void UIApplication::bringWindowToFront(const std::shared_ptr<UIWindow>& window)
 {

@@ -21,8 +21,10 @@ class UIWindow;
 
 // Keys of the launch options dictionary.
 inline const std::string UIApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
-inline const std::string UIApplicationLaunchOptionsSourceApplicationKey = "UIApplicationLaunchOptionsSourceApplicationKey";
-inline const std::string UIApplicationLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
+inline const std::string UIApplicationLaunchOptionsSourceApplicationKey =
+    "UIApplicationLaunchOptionsSourceApplicationKey";
+inline const std::string UIApplicationLaunchOptionsRemoteNotificationKey =
+    "UIApplicationLaunchOptionsRemoteNotificationKey";
 
 // Posted by terminate() once the delegate has heard will-terminate: what keeps itself alive while
 // it is shown (a sheet in a window of its own) lets go of itself, before the application is torn
@@ -31,7 +33,13 @@ inline constexpr const char* UIApplicationWillTerminateNotification = "UIApplica
 
 enum class UIApplicationState { Active, Inactive, Background };
 enum class UIStatusBarStyle { Default = 0, BlackTranslucent = 1, BlackOpaque = 2, LightContent = 1 };
-enum class UIInterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+enum class UIInterfaceOrientation {
+    Unknown = 0,
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeRight = 3,
+    LandscapeLeft = 4
+};
 enum UIInterfaceOrientationMask : unsigned {
     UIInterfaceOrientationMaskPortrait = 1 << 1,
     UIInterfaceOrientationMaskPortraitUpsideDown = 1 << 2,
@@ -55,12 +63,12 @@ struct UIApplicationDelegate {
         (void)launchOptions;
         return true;
     }
-    virtual void applicationWillResignActive(UIApplication*) {}
-    virtual void applicationDidEnterBackground(UIApplication*) {}
-    virtual void applicationWillEnterForeground(UIApplication*) {}
-    virtual void applicationDidBecomeActive(UIApplication*) {}
-    virtual void applicationWillTerminate(UIApplication*) {}
-    virtual void applicationDidReceiveMemoryWarning(UIApplication*) {}
+    virtual void applicationWillResignActive(UIApplication*) { }
+    virtual void applicationDidEnterBackground(UIApplication*) { }
+    virtual void applicationWillEnterForeground(UIApplication*) { }
+    virtual void applicationDidBecomeActive(UIApplication*) { }
+    virtual void applicationWillTerminate(UIApplication*) { }
+    virtual void applicationDidReceiveMemoryWarning(UIApplication*) { }
     // Incoming URLs. The first form the delegate answers (a value) is used; the
     // newer one with the source application is asked first, as on the platform.
     virtual std::optional<bool> application_openURL_sourceApplication_annotation(UIApplication*, const std::string& url,

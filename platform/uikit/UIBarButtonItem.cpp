@@ -25,10 +25,11 @@ std::shared_ptr<UIView> UIBarButtonItem::view()
     if (m_customView)
         return m_customView;
     if (!m_button) {
-        UIColor fill = m_style == UIBarButtonItemStyle::Done ? UIColor::colorWithRed_green_blue_alpha(0.16, 0.38, 0.85, 1)
-                                                             : UIColor::colorWithWhite_alpha(1, 0.15);
-        auto button = UIButton::titledButton(m_title, UIFont::boldSystemFontOfSize(12), fill, true, {0, 8, 0, 8}, 50,
-                                             1000, 30);
+        UIColor fill = m_style == UIBarButtonItemStyle::Done
+            ? UIColor::colorWithRed_green_blue_alpha(0.16, 0.38, 0.85, 1)
+            : UIColor::colorWithWhite_alpha(1, 0.15);
+        auto button =
+            UIButton::titledButton(m_title, UIFont::boldSystemFontOfSize(12), fill, true, {0, 8, 0, 8}, 50, 1000, 30);
         button->setTitleColor_forState(UIColor::colorWithWhite_alpha(1, 0.4), UIControlStateDisabled);
         std::weak_ptr<UIBarButtonItem> weak = weak_from_this();
         button->addHandler_forControlEvents(

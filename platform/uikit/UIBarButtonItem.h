@@ -35,8 +35,7 @@ public:
         m_style = item == UIBarButtonSystemItem::Done ? UIBarButtonItemStyle::Done : UIBarButtonItemStyle::Bordered;
         setTarget_action(target, action);
     }
-    template <class T, class S>
-    void setTarget_action(const std::shared_ptr<T>& target, void (T::*action)(S*))
+    template <class T, class S> void setTarget_action(const std::shared_ptr<T>& target, void (T::*action)(S*))
     {
         std::weak_ptr<T> weak = target;
         m_action = [weak, action](UIBarButtonItem* sender) {
@@ -44,8 +43,7 @@ public:
                 ((*t).*action)(dynamic_cast<S*>(sender));
         };
     }
-    template <class T>
-    void setTarget_action(const std::shared_ptr<T>& target, void (T::*action)())
+    template <class T> void setTarget_action(const std::shared_ptr<T>& target, void (T::*action)())
     {
         std::weak_ptr<T> weak = target;
         m_action = [weak, action](UIBarButtonItem*) {

@@ -53,8 +53,7 @@ void UIButton::initWithFrame(CGRect frame)
     updateContent();
 }
 
-template <class V>
-const V* UIButton::lookup(const std::map<unsigned, V>& table, unsigned state)
+template <class V> const V* UIButton::lookup(const std::map<unsigned, V>& table, unsigned state)
 {
     auto it = table.find(state);
     if (it != table.end())
@@ -126,25 +125,13 @@ std::shared_ptr<UIImage> UIButton::backgroundImageForState(unsigned state) const
     return v ? *v : nullptr;
 }
 
-std::string UIButton::currentTitle() const
-{
-    return titleForState(state()).value_or("");
-}
+std::string UIButton::currentTitle() const { return titleForState(state()).value_or(""); }
 
-UIColor UIButton::currentTitleColor() const
-{
-    return titleColorForState(state()).value_or(UIColor::whiteColor());
-}
+UIColor UIButton::currentTitleColor() const { return titleColorForState(state()).value_or(UIColor::whiteColor()); }
 
-std::shared_ptr<UIImage> UIButton::currentImage() const
-{
-    return imageForState(state());
-}
+std::shared_ptr<UIImage> UIButton::currentImage() const { return imageForState(state()); }
 
-std::shared_ptr<UIImage> UIButton::currentBackgroundImage() const
-{
-    return backgroundImageForState(state());
-}
+std::shared_ptr<UIImage> UIButton::currentBackgroundImage() const { return backgroundImageForState(state()); }
 
 std::shared_ptr<UILabel> UIButton::titleLabel()
 {
@@ -153,7 +140,7 @@ std::shared_ptr<UILabel> UIButton::titleLabel()
         m_titleLabel->initWithFrame(CGRectZero);
         m_titleLabel->setBackgroundColor(UIColor::clearColor());
         m_titleLabel->setFont(m_type == UIButtonType::Custom ? UIFont::systemFontOfSize(15)
-                                                              : UIFont::boldSystemFontOfSize(15));
+                                                             : UIFont::boldSystemFontOfSize(15));
         m_titleLabel->setTextAlignment(NSTextAlignment::Center);
         m_titleLabel->setLineBreakMode(NSLineBreakMode::ByTruncatingMiddle);
         m_titleLabel->setShadowOffset(CGSizeZero);
@@ -173,10 +160,7 @@ std::shared_ptr<UIImageView> UIButton::imageView()
     return m_imageView;
 }
 
-void UIButton::stateDidChange()
-{
-    updateContent();
-}
+void UIButton::stateDidChange() { updateContent(); }
 
 void UIButton::updateContent()
 {
@@ -258,7 +242,8 @@ void UIButton::drawRect(CGRect)
     if (m_type == UIButtonType::DetailDisclosure) {
         // A blue disc with a white chevron.
         CGRect disc = CGRectInset(b, (b.size.width - 22) / 2, (b.size.height - 22) / 2);
-        ctx->fillEllipse(toGfx(disc), isHighlighted() ? gfx::Color::rgb(0.1, 0.3, 0.7) : gfx::Color::rgb(0.14, 0.44, 0.86));
+        ctx->fillEllipse(toGfx(disc),
+                         isHighlighted() ? gfx::Color::rgb(0.1, 0.3, 0.7) : gfx::Color::rgb(0.14, 0.44, 0.86));
         ctx->beginPath();
         ctx->moveTo({CGRectGetMidX(disc) - 2, CGRectGetMidY(disc) - 5});
         ctx->lineTo({CGRectGetMidX(disc) + 3, CGRectGetMidY(disc)});

@@ -14,7 +14,14 @@
 #include <optional>
 #include <string>
 
-enum class UIButtonType { Custom = 0, RoundedRect = 1, DetailDisclosure = 2, InfoLight = 3, InfoDark = 4, ContactAdd = 5 };
+enum class UIButtonType {
+    Custom = 0,
+    RoundedRect = 1,
+    DetailDisclosure = 2,
+    InfoLight = 3,
+    InfoDark = 4,
+    ContactAdd = 5
+};
 inline constexpr UIButtonType UIButtonTypeSystem = UIButtonType::RoundedRect;
 
 class UIButton : public UIControl {
@@ -50,11 +57,23 @@ public:
     std::shared_ptr<UIImageView> imageView();
 
     UIEdgeInsets contentEdgeInsets() const { return m_contentInsets; }
-    void setContentEdgeInsets(UIEdgeInsets insets) { m_contentInsets = insets; setNeedsLayout(); }
+    void setContentEdgeInsets(UIEdgeInsets insets)
+    {
+        m_contentInsets = insets;
+        setNeedsLayout();
+    }
     UIEdgeInsets titleEdgeInsets() const { return m_titleInsets; }
-    void setTitleEdgeInsets(UIEdgeInsets insets) { m_titleInsets = insets; setNeedsLayout(); }
+    void setTitleEdgeInsets(UIEdgeInsets insets)
+    {
+        m_titleInsets = insets;
+        setNeedsLayout();
+    }
     UIEdgeInsets imageEdgeInsets() const { return m_imageInsets; }
-    void setImageEdgeInsets(UIEdgeInsets insets) { m_imageInsets = insets; setNeedsLayout(); }
+    void setImageEdgeInsets(UIEdgeInsets insets)
+    {
+        m_imageInsets = insets;
+        setNeedsLayout();
+    }
     bool adjustsImageWhenHighlighted() const { return m_adjustsImageWhenHighlighted; }
     void setAdjustsImageWhenHighlighted(bool adjusts) { m_adjustsImageWhenHighlighted = adjusts; }
     bool showsTouchWhenHighlighted() const { return m_showsTouch; }
@@ -72,8 +91,7 @@ protected:
     void stateDidChange() override;
 
 private:
-    template <class V>
-    static const V* lookup(const std::map<unsigned, V>& table, unsigned state);
+    template <class V> static const V* lookup(const std::map<unsigned, V>& table, unsigned state);
     void updateContent();
 
     UIButtonType m_type = UIButtonType::Custom;

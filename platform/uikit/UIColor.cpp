@@ -3,10 +3,7 @@
 #include <algorithm>
 
 namespace {
-double unit(double v)
-{
-    return std::clamp(v, 0.0, 1.0);
-}
+double unit(double v) { return std::clamp(v, 0.0, 1.0); }
 }  // namespace
 
 UIColor UIColor::colorWithRed_green_blue_alpha(double red, double green, double blue, double alpha)

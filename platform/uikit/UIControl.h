@@ -49,11 +49,10 @@ public:
     void addTarget_action_forControlEvents(const std::shared_ptr<T>& target, void (T::*action)(S*), unsigned events)
     {
         std::weak_ptr<T> weak = target;
-        addAction(weak, selectorKey(action), events,
-                  [weak, action](UIControl* sender) {
-                      if (auto t = weak.lock())
-                          ((*t).*action)(dynamic_cast<S*>(sender));
-                  });
+        addAction(weak, selectorKey(action), events, [weak, action](UIControl* sender) {
+            if (auto t = weak.lock())
+                ((*t).*action)(dynamic_cast<S*>(sender));
+        });
     }
     template <class T>
     void addTarget_action_forControlEvents(const std::shared_ptr<T>& target, void (T::*action)(), unsigned events)
@@ -84,9 +83,17 @@ public:
     bool isTracking() const { return m_tracking; }
     bool isTouchInside() const { return m_touchInside; }
     UIControlContentHorizontalAlignment contentHorizontalAlignment() const { return m_hAlign; }
-    void setContentHorizontalAlignment(UIControlContentHorizontalAlignment a) { m_hAlign = a; setNeedsLayout(); }
+    void setContentHorizontalAlignment(UIControlContentHorizontalAlignment a)
+    {
+        m_hAlign = a;
+        setNeedsLayout();
+    }
     UIControlContentVerticalAlignment contentVerticalAlignment() const { return m_vAlign; }
-    void setContentVerticalAlignment(UIControlContentVerticalAlignment a) { m_vAlign = a; setNeedsLayout(); }
+    void setContentVerticalAlignment(UIControlContentVerticalAlignment a)
+    {
+        m_vAlign = a;
+        setNeedsLayout();
+    }
 
     void touchesBegan_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void touchesMoved_withEvent(const UITouchSet& touches, UIEvent* event) override;
@@ -111,8 +118,7 @@ private:
     // Adding the same target and action again only adds events, as on the platform.
     void addAction(std::weak_ptr<void> target, std::string selector, unsigned events,
                    std::function<void(UIControl*)> call);
-    template <class M>
-    static std::string selectorKey(M member)
+    template <class M> static std::string selectorKey(M member)
     {
         std::string key(typeid(M).name());
         key.append(reinterpret_cast<const char*>(&member), sizeof(M));

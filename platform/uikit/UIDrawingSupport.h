@@ -25,8 +25,7 @@ inline void drawTextLine(gfx::GraphicsContext& ctx, std::string_view text, CGRec
     style.alignment = static_cast<gfx::TextAlignment>(alignment);
     style.lineBreakMode = static_cast<gfx::LineBreakMode>(mode);
     style.numberOfLines = 1;
-    auto size = gfx::measureText(text, style.font, {r.size.width, gfx::kUnconstrained},
-                                 style.lineBreakMode, 1);
+    auto size = gfx::measureText(text, style.font, {r.size.width, gfx::kUnconstrained}, style.lineBreakMode, 1);
     double y = r.origin.y + std::floor((r.size.height - size.height) / 2);
     ctx.drawText(text, {{r.origin.x, y}, {r.size.width, size.height}}, style);
 }

@@ -31,8 +31,8 @@ void UIGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches, UIEv
         m_touch = touches.anyObject();
 }
 
-void UIGestureRecognizer::touchesMoved_withEvent(const UITouchSet&, UIEvent*) {}
-void UIGestureRecognizer::touchesEnded_withEvent(const UITouchSet&, UIEvent*) {}
+void UIGestureRecognizer::touchesMoved_withEvent(const UITouchSet&, UIEvent*) { }
+void UIGestureRecognizer::touchesEnded_withEvent(const UITouchSet&, UIEvent*) { }
 
 void UIGestureRecognizer::touchesCancelled_withEvent(const UITouchSet&, UIEvent*)
 {
@@ -57,7 +57,7 @@ void UIGestureRecognizer::failBecauseOtherRecognized()
 void UIGestureRecognizer::setState(UIGestureRecognizerState state)
 {
     bool taking = m_state == UIGestureRecognizerState::Possible &&
-                  (state == UIGestureRecognizerState::Began || state == UIGestureRecognizerState::Ended);
+        (state == UIGestureRecognizerState::Began || state == UIGestureRecognizerState::Ended);
     if (taking) {
         auto d = delegate();
         if (d && !d->gestureRecognizerShouldBegin(this)) {
@@ -80,10 +80,7 @@ void UIGestureRecognizer::setState(UIGestureRecognizerState state)
 // --- tap -----------------------------------------------------------------------------------
 
 namespace {
-double distance(CGPoint a, CGPoint b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+double distance(CGPoint a, CGPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 }  // namespace
 
 void UITapGestureRecognizer::touchesBegan_withEvent(const UITouchSet& touches, UIEvent* event)
@@ -117,10 +114,7 @@ void UITapGestureRecognizer::touchesCancelled_withEvent(const UITouchSet& touche
 
 // --- long press ------------------------------------------------------------------------------
 
-UILongPressGestureRecognizer::~UILongPressGestureRecognizer()
-{
-    cancelTimer();
-}
+UILongPressGestureRecognizer::~UILongPressGestureRecognizer() { cancelTimer(); }
 
 void UILongPressGestureRecognizer::cancelTimer()
 {

@@ -50,8 +50,7 @@ public:
     {
         addTarget_action(target, action);
     }
-    template <class T>
-    void addTarget_action(const std::shared_ptr<T>& target, void (T::*action)(UIGestureRecognizer*))
+    template <class T> void addTarget_action(const std::shared_ptr<T>& target, void (T::*action)(UIGestureRecognizer*))
     {
         std::weak_ptr<T> weak = target;
         m_actions.push_back({weak, [weak, action](UIGestureRecognizer* r) {
@@ -60,7 +59,10 @@ public:
                              }});
     }
     // For targets without a shared owner in the tree (tests, small closures).
-    void addHandler(std::function<void(UIGestureRecognizer*)> handler) { m_actions.push_back({{}, std::move(handler)}); }
+    void addHandler(std::function<void(UIGestureRecognizer*)> handler)
+    {
+        m_actions.push_back({{}, std::move(handler)});
+    }
     void removeTarget(const std::shared_ptr<void>& target);
 
     UIGestureRecognizerState state() const { return m_state; }
@@ -88,7 +90,7 @@ public:
     bool isActive() const
     {
         return m_state == UIGestureRecognizerState::Possible || m_state == UIGestureRecognizerState::Began ||
-               m_state == UIGestureRecognizerState::Changed;
+            m_state == UIGestureRecognizerState::Changed;
     }
     // Told by the window when another recogniser took the touch.
     void failBecauseOtherRecognized();
@@ -194,7 +196,11 @@ public:
 
 protected:
     // Lets a subclass refuse a drag that starts the wrong way (a vertical scroller and a sideways swipe).
-    virtual bool shouldBeginWithMovement(CGPoint delta) { (void)delta; return true; }
+    virtual bool shouldBeginWithMovement(CGPoint delta)
+    {
+        (void)delta;
+        return true;
+    }
 
 private:
     struct Sample {

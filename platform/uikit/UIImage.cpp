@@ -54,15 +54,9 @@ void UIImage::setImageNamedResolver(NameResolver resolver)
     g_named.clear();
 }
 
-void UIImage::clearImageNamedCache()
-{
-    g_named.clear();
-}
+void UIImage::clearImageNamedCache() { g_named.clear(); }
 
-CGSize UIImage::size() const
-{
-    return fromGfx(m_image.size());
-}
+CGSize UIImage::size() const { return fromGfx(m_image.size()); }
 
 UIEdgeInsets UIImage::capInsets() const
 {

@@ -14,7 +14,7 @@
 
 class UIImage {
 public:
-    explicit UIImage(gfx::Image image) : m_image(std::move(image)), m_serial(nextSerial()) {}
+    explicit UIImage(gfx::Image image) : m_image(std::move(image)), m_serial(nextSerial()) { }
 
     // Null when the picture is missing or does not decode.
     static std::shared_ptr<UIImage> imageWithImage(gfx::Image image);

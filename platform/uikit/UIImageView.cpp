@@ -52,8 +52,9 @@ std::optional<std::pair<gfx::Image, gfx::Rect>> UIImageView::drawnPicture() cons
     auto image = currentImage();
     if (!image)
         return std::nullopt;
-    return std::pair{image->image(), gfx::contentRect(image->image().size(), toGfx(bounds()),
-                                                      static_cast<gfx::ContentMode>(contentMode()))};
+    return std::pair{
+        image->image(),
+        gfx::contentRect(image->image().size(), toGfx(bounds()), static_cast<gfx::ContentMode>(contentMode()))};
 }
 
 void UIImageView::drawRect(CGRect)

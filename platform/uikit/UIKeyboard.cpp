@@ -70,8 +70,8 @@ UIKeyboardView::Rows letterRows(std::vector<Key> bottom)
     for (auto& key : keysOf({"Z", "X", "C", "V", "B", "N", "M"}))
         third.push_back(key);
     third.push_back(deleteKey(1.5));
-    return {keysOf({"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"}), keysOf({"A", "S", "D", "F", "G", "H", "J", "K", "L"}),
-            std::move(third), std::move(bottom)};
+    return {keysOf({"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"}),
+            keysOf({"A", "S", "D", "F", "G", "H", "J", "K", "L"}), std::move(third), std::move(bottom)};
 }
 
 // Digits 1 to 9 in three rows, then the pad's last row.
@@ -148,16 +148,21 @@ UIKeyboardView::Rows UIKeyboardView::rowsFor(UIKeyboardType type, UIReturnKeyTyp
                 {darkKey("ABC", 2.5), {"空格", "", 5, false, KeyShape::Text}, darkKey(enter, 2.5)}};
     }
     case UIKeyboardType::EmailAddress:
-        return letterRows({darkKey("123", 2.5), {"space", "", 3, false, KeyShape::Text}, {"@", "", 1.25, false, KeyShape::Text},
-                           {".", "", 1.25, false, KeyShape::Text}, darkKey(enter, 2)});
+        return letterRows({darkKey("123", 2.5),
+                           {"space", "", 3, false, KeyShape::Text},
+                           {"@", "", 1.25, false, KeyShape::Text},
+                           {".", "", 1.25, false, KeyShape::Text},
+                           darkKey(enter, 2)});
     case UIKeyboardType::URL:
-        return letterRows({darkKey("123", 2.5), {".", "", 1.25, false, KeyShape::Text}, {"/", "", 1.25, false, KeyShape::Text},
-                           {".com", "", 2.5, false, KeyShape::Text}, darkKey(enter, 2.5)});
+        return letterRows({darkKey("123", 2.5),
+                           {".", "", 1.25, false, KeyShape::Text},
+                           {"/", "", 1.25, false, KeyShape::Text},
+                           {".com", "", 2.5, false, KeyShape::Text},
+                           darkKey(enter, 2.5)});
     case UIKeyboardType::ASCIICapable:
         return letterRows({darkKey("123", 2.5), {"space", "", 5, false, KeyShape::Text}, darkKey(enter, 2.5)});
     case UIKeyboardType::Default:
-    case UIKeyboardType::NamePhonePad:
-        break;
+    case UIKeyboardType::NamePhonePad: break;
     }
     // The system's own keyboard: Chinese input on the letter keys.
     return letterRows({darkKey("123", 2.5), {"空格", "", 5, false, KeyShape::Text}, darkKey(enter, 2.5)});
@@ -248,10 +253,7 @@ CGRect UIKeyboard::hiddenFrame(double height) const
     return {{0, screen.size.height}, {screen.size.width, height}};
 }
 
-CGRect UIKeyboard::frame() const
-{
-    return m_visible ? restingFrame(totalHeight()) : hiddenFrame(totalHeight());
-}
+CGRect UIKeyboard::frame() const { return m_visible ? restingFrame(totalHeight()) : hiddenFrame(totalHeight()); }
 
 void UIKeyboard::ensureWindow()
 {
@@ -374,7 +376,7 @@ bool UIKeyboard::keyboardTypeCanType(UIKeyboardType type, char32_t c)
 {
     if (c == U'\n')
         return type != UIKeyboardType::NumberPad && type != UIKeyboardType::PhonePad &&
-               type != UIKeyboardType::DecimalPad;
+            type != UIKeyboardType::DecimalPad;
     switch (type) {
     case UIKeyboardType::NumberPad: return c >= U'0' && c <= U'9';
     case UIKeyboardType::DecimalPad: return (c >= U'0' && c <= U'9') || c == U'.';
@@ -385,10 +387,7 @@ bool UIKeyboard::keyboardTypeCanType(UIKeyboardType type, char32_t c)
 }
 
 namespace {
-UIKeyInput* firstInput()
-{
-    return dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder().get());
-}
+UIKeyInput* firstInput() { return dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder().get()); }
 }  // namespace
 
 bool UIKeyboard::typeText(const std::string& typed)

@@ -56,10 +56,22 @@ public:
     static bool isPad(UIKeyboardType type);
 
     void initWithFrame(CGRect frame) override;
-    void setReturnKeyType(UIReturnKeyType type) { m_returnKey = type; setNeedsDisplay(); }
-    void setKeyboardType(UIKeyboardType type) { m_type = type; setNeedsDisplay(); }
+    void setReturnKeyType(UIReturnKeyType type)
+    {
+        m_returnKey = type;
+        setNeedsDisplay();
+    }
+    void setKeyboardType(UIKeyboardType type)
+    {
+        m_type = type;
+        setNeedsDisplay();
+    }
     UIKeyboardType keyboardType() const { return m_type; }
-    void setShowsCandidateBar(bool shows) { m_candidates = shows; setNeedsDisplay(); }
+    void setShowsCandidateBar(bool shows)
+    {
+        m_candidates = shows;
+        setNeedsDisplay();
+    }
     void drawRect(CGRect rect) override;
     bool addDrawingState(DrawingState& state) const override;
     // The text on the return key ("完成", "下一项", "搜索" ...).

@@ -85,7 +85,10 @@ void UILabel::drawRect(CGRect)
     CGRect b = bounds();
     CGRect textRect = textRectForBounds_limitedToNumberOfLines(b, m_lines);
     // Alignment works across the whole width; only the vertical placement comes from the measure.
-    ctx->drawText(m_text, toGfx({{b.origin.x, textRect.origin.y}, {b.size.width, b.size.height - (textRect.origin.y - b.origin.y)}}), style);
+    ctx->drawText(
+        m_text,
+        toGfx({{b.origin.x, textRect.origin.y}, {b.size.width, b.size.height - (textRect.origin.y - b.origin.y)}}),
+        style);
 }
 
 double UILabel::drawingReach() const

@@ -21,16 +21,36 @@ public:
     const UIColor& textColor() const { return m_textColor; }
     void setTextColor(const UIColor& color);
     const UIColor& highlightedTextColor() const { return m_highlightedTextColor; }
-    void setHighlightedTextColor(const UIColor& color) { m_highlightedTextColor = color; setNeedsDisplay(); }
+    void setHighlightedTextColor(const UIColor& color)
+    {
+        m_highlightedTextColor = color;
+        setNeedsDisplay();
+    }
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted) { m_highlighted = highlighted; setNeedsDisplay(); }
+    void setHighlighted(bool highlighted)
+    {
+        m_highlighted = highlighted;
+        setNeedsDisplay();
+    }
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; setNeedsDisplay(); }
+    void setEnabled(bool enabled)
+    {
+        m_enabled = enabled;
+        setNeedsDisplay();
+    }
     NSTextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(NSTextAlignment alignment) { m_alignment = alignment; setNeedsDisplay(); }
+    void setTextAlignment(NSTextAlignment alignment)
+    {
+        m_alignment = alignment;
+        setNeedsDisplay();
+    }
     // 0 means as many lines as fit.
     int numberOfLines() const { return m_lines; }
-    void setNumberOfLines(int lines) { m_lines = lines; setNeedsDisplay(); }
+    void setNumberOfLines(int lines)
+    {
+        m_lines = lines;
+        setNeedsDisplay();
+    }
     NSLineBreakMode lineBreakMode() const { return m_lineBreakMode; }
     void setLineBreakMode(NSLineBreakMode mode)
     {
@@ -40,9 +60,17 @@ public:
     }
     // No shadow until a colour is set; the offset defaults to (0, -1).
     const std::optional<UIColor>& shadowColor() const { return m_shadowColor; }
-    void setShadowColor(const UIColor& color) { m_shadowColor = color; setNeedsDisplay(); }
+    void setShadowColor(const UIColor& color)
+    {
+        m_shadowColor = color;
+        setNeedsDisplay();
+    }
     CGSize shadowOffset() const { return m_shadowOffset; }
-    void setShadowOffset(CGSize offset) { m_shadowOffset = offset; setNeedsDisplay(); }
+    void setShadowOffset(CGSize offset)
+    {
+        m_shadowOffset = offset;
+        setNeedsDisplay();
+    }
     bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
     void setAdjustsFontSizeToFitWidth(bool adjusts) { m_adjusts = adjusts; }
     double minimumFontSize() const { return m_minimumFontSize; }

@@ -124,8 +124,8 @@ void UINavigationBar::rebuild()
         std::string title = back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
         if (title.empty())
             title = "返回";
-        auto button = UIButton::titledButton(title, UIFont::boldSystemFontOfSize(12), UIColor::colorWithWhite_alpha(1, 0.15),
-                                             true, {0, 12, 0, 8}, 50, 110, 30);
+        auto button = UIButton::titledButton(title, UIFont::boldSystemFontOfSize(12),
+                                             UIColor::colorWithWhite_alpha(1, 0.15), true, {0, 12, 0, 8}, 50, 110, 30);
         std::weak_ptr<UINavigationBar> weak = std::static_pointer_cast<UINavigationBar>(shared_from_this());
         button->addHandler_forControlEvents(
             [weak](UIControl*) {
@@ -193,10 +193,10 @@ void UINavigationBar::drawRect(CGRect)
     }
     CGRect b = bounds();
     UIColor tint = m_tintColor.isClear() ? UIColor::colorWithRed_green_blue_alpha(0.43, 0.52, 0.64, 1) : m_tintColor;
-    gfx::GradientStop stops[2] = {
-        {0, gfx::Color::rgb(std::min(1.0, tint.red() + 0.15), std::min(1.0, tint.green() + 0.15),
-                            std::min(1.0, tint.blue() + 0.15))},
-        {1, gfx::Color::rgb(tint.red(), tint.green(), tint.blue())}};
+    gfx::GradientStop stops[2] = {{0,
+                                   gfx::Color::rgb(std::min(1.0, tint.red() + 0.15), std::min(1.0, tint.green() + 0.15),
+                                                   std::min(1.0, tint.blue() + 0.15))},
+                                  {1, gfx::Color::rgb(tint.red(), tint.green(), tint.blue())}};
     ctx->fillLinearGradient(toGfx(b), {0, 0}, {0, b.size.height}, stops);
 }
 

@@ -18,7 +18,6 @@ class UILabel;
 class UIButton;
 class UINavigationItem;
 
-
 // The platform's text attributes dictionary, as the fields it holds.
 struct UITextAttributes {
     std::optional<UIColor> textColor;

@@ -84,10 +84,7 @@ std::shared_ptr<UIViewController> UINavigationController::visibleViewController(
     return top;
 }
 
-bool UINavigationController::isShowing() const
-{
-    return isShownOrAppearing();
-}
+bool UINavigationController::isShowing() const { return isShownOrAppearing(); }
 
 void UINavigationController::viewWillAppear(bool animated)
 {
@@ -145,8 +142,8 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
     return from;
 }
 
-std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToViewController_animated(
-    const std::shared_ptr<UIViewController>& controller, bool animated)
+std::vector<std::shared_ptr<UIViewController>>
+UINavigationController::popToViewController_animated(const std::shared_ptr<UIViewController>& controller, bool animated)
 {
     if (m_transition.active)
         finishTransition();

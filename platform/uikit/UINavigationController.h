@@ -15,8 +15,12 @@ class UINavigationController;
 
 struct UINavigationControllerDelegate {
     virtual ~UINavigationControllerDelegate() = default;
-    virtual void navigationController_willShowViewController_animated(UINavigationController*, UIViewController*, bool) {}
-    virtual void navigationController_didShowViewController_animated(UINavigationController*, UIViewController*, bool) {}
+    virtual void navigationController_willShowViewController_animated(UINavigationController*, UIViewController*, bool)
+    {
+    }
+    virtual void navigationController_didShowViewController_animated(UINavigationController*, UIViewController*, bool)
+    {
+    }
 };
 
 class UINavigationController : public UIViewController {
@@ -27,8 +31,8 @@ public:
     // Null when only the root is left.
     std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
     // The controllers taken off, bottom to top; empty when `controller` is not on the stack.
-    std::vector<std::shared_ptr<UIViewController>> popToViewController_animated(
-        const std::shared_ptr<UIViewController>& controller, bool animated);
+    std::vector<std::shared_ptr<UIViewController>>
+    popToViewController_animated(const std::shared_ptr<UIViewController>& controller, bool animated);
     std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
     void setViewControllers_animated(std::vector<std::shared_ptr<UIViewController>> controllers, bool animated);
 

@@ -14,11 +14,23 @@ public:
     long currentPage() const { return m_current; }
     void setCurrentPage(long page);
     bool hidesForSinglePage() const { return m_hidesForSinglePage; }
-    void setHidesForSinglePage(bool hides) { m_hidesForSinglePage = hides; setNeedsDisplay(); }
+    void setHidesForSinglePage(bool hides)
+    {
+        m_hidesForSinglePage = hides;
+        setNeedsDisplay();
+    }
     const UIColor& pageIndicatorTintColor() const { return m_dotColor; }
-    void setPageIndicatorTintColor(const UIColor& color) { m_dotColor = color; setNeedsDisplay(); }
+    void setPageIndicatorTintColor(const UIColor& color)
+    {
+        m_dotColor = color;
+        setNeedsDisplay();
+    }
     const UIColor& currentPageIndicatorTintColor() const { return m_currentColor; }
-    void setCurrentPageIndicatorTintColor(const UIColor& color) { m_currentColor = color; setNeedsDisplay(); }
+    void setCurrentPageIndicatorTintColor(const UIColor& color)
+    {
+        m_currentColor = color;
+        setNeedsDisplay();
+    }
 
     virtual CGSize sizeForNumberOfPages(long pages) const;
     // The dot of page i, in the control's bounds.

@@ -192,10 +192,7 @@ void UIPickerView::touchesEnded_withEvent(const UITouchSet& touches, UIEvent*)
     userSelect(component, row);
 }
 
-void UIPickerView::touchesCancelled_withEvent(const UITouchSet&, UIEvent*)
-{
-    m_touching = false;
-}
+void UIPickerView::touchesCancelled_withEvent(const UITouchSet&, UIEvent*) { m_touching = false; }
 
 void UIPickerView::drawRect(CGRect)
 {

@@ -65,7 +65,11 @@ public:
     std::shared_ptr<UIPickerViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<UIPickerViewDelegate> delegate);
     bool showsSelectionIndicator() const { return m_showsIndicator; }
-    void setShowsSelectionIndicator(bool shows) { m_showsIndicator = shows; setNeedsDisplay(); }
+    void setShowsSelectionIndicator(bool shows)
+    {
+        m_showsIndicator = shows;
+        setNeedsDisplay();
+    }
 
     long numberOfComponents();
     long numberOfRowsInComponent(long component);

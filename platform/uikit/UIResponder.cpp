@@ -25,15 +25,9 @@ bool UIResponder::resignFirstResponder()
     return true;
 }
 
-bool UIResponder::isFirstResponder() const
-{
-    return g_firstResponder.lock().get() == this;
-}
+bool UIResponder::isFirstResponder() const { return g_firstResponder.lock().get() == this; }
 
-std::shared_ptr<UIResponder> UIResponder::currentFirstResponder()
-{
-    return g_firstResponder.lock();
-}
+std::shared_ptr<UIResponder> UIResponder::currentFirstResponder() { return g_firstResponder.lock(); }
 
 void UIResponder::touchesBegan_withEvent(const UITouchSet& touches, UIEvent* event)
 {

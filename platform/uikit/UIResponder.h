@@ -29,13 +29,8 @@ public:
     virtual void touchesCancelled_withEvent(const UITouchSet& touches, UIEvent* event);
 
     // shared_from_this() in the caller's own type.
-    template <class T>
-    std::shared_ptr<T> selfAs()
-    {
-        return std::static_pointer_cast<T>(shared_from_this());
-    }
-    template <class T>
-    std::shared_ptr<const T> selfAs() const
+    template <class T> std::shared_ptr<T> selfAs() { return std::static_pointer_cast<T>(shared_from_this()); }
+    template <class T> std::shared_ptr<const T> selfAs() const
     {
         return std::static_pointer_cast<const T>(shared_from_this());
     }

@@ -23,7 +23,4 @@ UIDevice& UIDevice::currentDevice()
     return device;
 }
 
-double UIDevice::systemVersionFloat() const
-{
-    return std::strtod(m_systemVersion.c_str(), nullptr);
-}
+double UIDevice::systemVersionFloat() const { return std::strtod(m_systemVersion.c_str(), nullptr); }

@@ -28,10 +28,7 @@ public:
     void setLandscape(bool landscape) { m_landscape = landscape; }
     // What the windows cover and a host shows: bounds(), width and height swapped while the
     // interface is turned to landscape.
-    CGRect interfaceBounds() const
-    {
-        return {{0, 0}, m_landscape ? CGSize{m_size.height, m_size.width} : m_size};
-    }
+    CGRect interfaceBounds() const { return {{0, 0}, m_landscape ? CGSize{m_size.height, m_size.width} : m_size}; }
 
     static constexpr double kStatusBarHeight = 20;
 

@@ -47,10 +47,7 @@ void UIScrollView::initWithFrame(CGRect frame)
     addGestureRecognizer(pan);
 }
 
-void UIScrollView::setContentSize(CGSize size)
-{
-    m_contentSize = size;
-}
+void UIScrollView::setContentSize(CGSize size) { m_contentSize = size; }
 
 void UIScrollView::setContentOffset(CGPoint offset)
 {
@@ -65,10 +62,7 @@ void UIScrollView::boundsOriginDidChange()
         d->scrollViewDidScroll(this);
 }
 
-CGPoint UIScrollView::minimumContentOffset() const
-{
-    return {-m_contentInset.left, -m_contentInset.top};
-}
+CGPoint UIScrollView::minimumContentOffset() const { return {-m_contentInset.left, -m_contentInset.top}; }
 
 CGPoint UIScrollView::maximumContentOffset() const
 {

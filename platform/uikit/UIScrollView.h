@@ -19,12 +19,12 @@ class UIScrollView;
 
 struct UIScrollViewDelegate {
     virtual ~UIScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(UIScrollView*) {}
-    virtual void scrollViewWillBeginDragging(UIScrollView*) {}
+    virtual void scrollViewDidScroll(UIScrollView*) { }
+    virtual void scrollViewWillBeginDragging(UIScrollView*) { }
     virtual void scrollViewDidEndDragging_willDecelerate(UIScrollView*, bool decelerate) { (void)decelerate; }
-    virtual void scrollViewWillBeginDecelerating(UIScrollView*) {}
-    virtual void scrollViewDidEndDecelerating(UIScrollView*) {}
-    virtual void scrollViewDidEndScrollingAnimation(UIScrollView*) {}
+    virtual void scrollViewWillBeginDecelerating(UIScrollView*) { }
+    virtual void scrollViewDidEndDecelerating(UIScrollView*) { }
+    virtual void scrollViewDidEndScrollingAnimation(UIScrollView*) { }
     // True when the delegate is a view enclosing the scroll view and what it does at the end of
     // an animation stays within that view (a pager following its pages): the animation's last
     // step is then confined like the others (see UIView::noteTaskConfinedTo).

@@ -5,7 +5,7 @@
 
 class UISearchBar::FieldDelegate : public UITextFieldDelegate {
 public:
-    explicit FieldDelegate(UISearchBar* bar) : m_bar(bar) {}
+    explicit FieldDelegate(UISearchBar* bar) : m_bar(bar) { }
     bool textFieldShouldBeginEditing(UITextField*) override
     {
         auto d = m_bar->delegate();
@@ -203,15 +203,9 @@ void UISearchBar::cancelTapped()
         o->searchBarCancelled(this);
 }
 
-bool UISearchBar::becomeFirstResponder()
-{
-    return m_field->becomeFirstResponder();
-}
+bool UISearchBar::becomeFirstResponder() { return m_field->becomeFirstResponder(); }
 
-bool UISearchBar::resignFirstResponder()
-{
-    return m_field->resignFirstResponder();
-}
+bool UISearchBar::resignFirstResponder() { return m_field->resignFirstResponder(); }
 
 void UISearchBar::layoutSubviews()
 {

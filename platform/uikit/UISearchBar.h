@@ -26,9 +26,9 @@ class UISearchBar;
 struct UISearchBarDelegate {
     virtual ~UISearchBarDelegate() = default;
     virtual bool searchBarShouldBeginEditing(UISearchBar*) { return true; }
-    virtual void searchBarTextDidBeginEditing(UISearchBar*) {}
+    virtual void searchBarTextDidBeginEditing(UISearchBar*) { }
     virtual bool searchBarShouldEndEditing(UISearchBar*) { return true; }
-    virtual void searchBarTextDidEndEditing(UISearchBar*) {}
+    virtual void searchBarTextDidEndEditing(UISearchBar*) { }
     virtual void searchBar_textDidChange(UISearchBar*, const std::string& searchText) { (void)searchText; }
     virtual bool searchBar_shouldChangeTextInRange_replacementText(UISearchBar*, NSRange range, const std::string& text)
     {
@@ -36,16 +36,16 @@ struct UISearchBarDelegate {
         (void)text;
         return true;
     }
-    virtual void searchBarSearchButtonClicked(UISearchBar*) {}
-    virtual void searchBarCancelButtonClicked(UISearchBar*) {}
+    virtual void searchBarSearchButtonClicked(UISearchBar*) { }
+    virtual void searchBarCancelButtonClicked(UISearchBar*) { }
     virtual void searchBar_selectedScopeButtonIndexDidChange(UISearchBar*, long selectedScope) { (void)selectedScope; }
 };
 
 // The bar's own background pictures.
-class UISearchBarBackground : public UIImageView {};
+class UISearchBarBackground : public UIImageView { };
 
 // The field inside the bar.
-class UISearchBarTextField : public UITextField {};
+class UISearchBarTextField : public UITextField { };
 
 enum class UIBarPosition { Any = 0, Bottom = 1, Top = 2, TopAttached = 3 };
 
@@ -61,11 +61,23 @@ public:
     void setDelegate(std::weak_ptr<UISearchBarDelegate> delegate) { m_delegate = std::move(delegate); }
 
     UIBarStyle barStyle() const { return m_barStyle; }
-    void setBarStyle(UIBarStyle style) { m_barStyle = style; setNeedsDisplay(); }
+    void setBarStyle(UIBarStyle style)
+    {
+        m_barStyle = style;
+        setNeedsDisplay();
+    }
     const UIColor& tintColor() const { return m_tint; }
-    void setTintColor(const UIColor& color) { m_tint = color; setNeedsDisplay(); }
+    void setTintColor(const UIColor& color)
+    {
+        m_tint = color;
+        setNeedsDisplay();
+    }
     const UIColor& barTintColor() const { return m_barTint; }
-    void setBarTintColor(const UIColor& color) { m_barTint = color; setNeedsDisplay(); }
+    void setBarTintColor(const UIColor& color)
+    {
+        m_barTint = color;
+        setNeedsDisplay();
+    }
     UITextAutocorrectionType autocorrectionType() const { return m_field->autocorrectionType(); }
     void setAutocorrectionType(UITextAutocorrectionType type) { m_field->setAutocorrectionType(type); }
     UITextAutocapitalizationType autocapitalizationType() const { return m_field->autocapitalizationType(); }
@@ -113,10 +125,10 @@ public:
     // The search display controller's view of the bar (it is told after the delegate).
     struct Observer {
         virtual ~Observer() = default;
-        virtual void searchBarDidBeginEditing(UISearchBar*) {}
-        virtual void searchBarTextDidChange(UISearchBar*) {}
-        virtual void searchBarScopeDidChange(UISearchBar*) {}
-        virtual void searchBarCancelled(UISearchBar*) {}
+        virtual void searchBarDidBeginEditing(UISearchBar*) { }
+        virtual void searchBarTextDidChange(UISearchBar*) { }
+        virtual void searchBarScopeDidChange(UISearchBar*) { }
+        virtual void searchBarCancelled(UISearchBar*) { }
     };
     void setObserver(std::weak_ptr<Observer> observer) { m_observer = std::move(observer); }
 

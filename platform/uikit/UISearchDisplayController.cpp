@@ -132,8 +132,8 @@ void UISearchDisplayController::setActive_animated(bool active, bool animated)
         };
         if (animated) {
             m_dimming->setAlpha(0);
-            UIView::animateWithDuration_animations_completion(kAnimationDuration, [this] { m_dimming->setAlpha(1); },
-                                                              [didBegin](bool) { didBegin(); });
+            UIView::animateWithDuration_animations_completion(
+                kAnimationDuration, [this] { m_dimming->setAlpha(1); }, [didBegin](bool) { didBegin(); });
         } else {
             didBegin();
         }
@@ -158,10 +158,7 @@ void UISearchDisplayController::setActive_animated(bool active, bool animated)
         didEnd();
 }
 
-void UISearchDisplayController::searchBarDidBeginEditing(UISearchBar*)
-{
-    setActive_animated(true, true);
-}
+void UISearchDisplayController::searchBarDidBeginEditing(UISearchBar*) { setActive_animated(true, true); }
 
 void UISearchDisplayController::searchBarTextDidChange(UISearchBar* bar)
 {
@@ -181,12 +178,10 @@ void UISearchDisplayController::searchBarScopeDidChange(UISearchBar* bar)
         return;
     auto self = shared_from_this();
     auto d = delegate();
-    bool reload = !d || d->searchDisplayController_shouldReloadTableForSearchScope(this, bar->selectedScopeButtonIndex());
+    bool reload =
+        !d || d->searchDisplayController_shouldReloadTableForSearchScope(this, bar->selectedScopeButtonIndex());
     if (reload && m_table)
         m_table->reloadData();
 }
 
-void UISearchDisplayController::searchBarCancelled(UISearchBar*)
-{
-    setActive_animated(false, true);
-}
+void UISearchDisplayController::searchBarCancelled(UISearchBar*) { setActive_animated(false, true); }

@@ -22,10 +22,10 @@ class UIViewController;
 
 struct UISearchDisplayDelegate {
     virtual ~UISearchDisplayDelegate() = default;
-    virtual void searchDisplayControllerWillBeginSearch(UISearchDisplayController*) {}
-    virtual void searchDisplayControllerDidBeginSearch(UISearchDisplayController*) {}
-    virtual void searchDisplayControllerWillEndSearch(UISearchDisplayController*) {}
-    virtual void searchDisplayControllerDidEndSearch(UISearchDisplayController*) {}
+    virtual void searchDisplayControllerWillBeginSearch(UISearchDisplayController*) { }
+    virtual void searchDisplayControllerDidBeginSearch(UISearchDisplayController*) { }
+    virtual void searchDisplayControllerWillEndSearch(UISearchDisplayController*) { }
+    virtual void searchDisplayControllerDidEndSearch(UISearchDisplayController*) { }
     virtual bool searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController*,
                                                                           const std::string& searchString)
     {
@@ -37,7 +37,7 @@ struct UISearchDisplayDelegate {
         (void)searchOption;
         return true;
     }
-    virtual void searchDisplayController_didLoadSearchResultsTableView(UISearchDisplayController*, UITableView*) {}
+    virtual void searchDisplayController_didLoadSearchResultsTableView(UISearchDisplayController*, UITableView*) { }
 };
 
 class UISearchDisplayController : public UISearchBar::Observer,

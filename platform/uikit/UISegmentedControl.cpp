@@ -148,9 +148,9 @@ void UISegmentedControl::drawRect(CGRect)
         else
             ctx->fillRect(toGfx(CGRectInset(r, 0.5, 0.5)), selected ? toGfx(tint) : gfx::Color::white(0.97));
         auto color = m_titleColors.count(state) ? m_titleColors.at(state)
-                     : m_titleColors.count(UIControlStateNormal)
-                         ? m_titleColors.at(UIControlStateNormal)
-                         : (selected && !image ? UIColor::whiteColor() : UIColor::darkGrayColor());
+            : m_titleColors.count(UIControlStateNormal)
+            ? m_titleColors.at(UIControlStateNormal)
+            : (selected && !image ? UIColor::whiteColor() : UIColor::darkGrayColor());
         drawTextLine(*ctx, m_titles[size_t(i)], CGRectInset(r, 4, 0), m_font, color);
     }
     if (m_backgrounds.empty())

@@ -36,14 +36,30 @@ public:
     bool isMomentary() const { return m_momentary; }
     void setMomentary(bool momentary) { m_momentary = momentary; }
     UISegmentedControlStyle segmentedControlStyle() const { return m_style; }
-    void setSegmentedControlStyle(UISegmentedControlStyle style) { m_style = style; setNeedsDisplay(); }
+    void setSegmentedControlStyle(UISegmentedControlStyle style)
+    {
+        m_style = style;
+        setNeedsDisplay();
+    }
     const UIColor& tintColor() const { return m_tint; }
-    void setTintColor(const UIColor& color) { m_tint = color; setNeedsDisplay(); }
+    void setTintColor(const UIColor& color)
+    {
+        m_tint = color;
+        setNeedsDisplay();
+    }
 
     void setBackgroundImage_forState_barMetrics(std::shared_ptr<UIImage> image, unsigned state, UIBarMetrics metrics);
     std::shared_ptr<UIImage> backgroundImageForState_barMetrics(unsigned state, UIBarMetrics metrics) const;
-    void setTitleColor_forState(const UIColor& color, unsigned state) { m_titleColors[state] = color; setNeedsDisplay(); }
-    void setTitleFont(const UIFont& font) { m_font = font; setNeedsDisplay(); }
+    void setTitleColor_forState(const UIColor& color, unsigned state)
+    {
+        m_titleColors[state] = color;
+        setNeedsDisplay();
+    }
+    void setTitleFont(const UIFont& font)
+    {
+        m_font = font;
+        setNeedsDisplay();
+    }
 
     // The segment under x (in the control's bounds), or -1.
     long segmentAtX(double x) const;

@@ -13,8 +13,8 @@ CGSize sizeWithFont(const std::string& text, const UIFont& font)
 CGSize sizeWithFont_constrainedToSize_lineBreakMode(const std::string& text, const UIFont& font, CGSize size,
                                                     NSLineBreakMode mode)
 {
-    auto s = gfx::measureText(text, font.fontSpec(), {size.width, size.height},
-                              static_cast<gfx::LineBreakMode>(mode), 0);
+    auto s =
+        gfx::measureText(text, font.fontSpec(), {size.width, size.height}, static_cast<gfx::LineBreakMode>(mode), 0);
     return {s.width, s.height};
 }
 

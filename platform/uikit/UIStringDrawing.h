@@ -8,7 +8,11 @@
 #include <string>
 
 enum class NSLineBreakMode {
-    ByWordWrapping = 0, ByCharWrapping = 1, ByClipping = 2, ByTruncatingHead = 3, ByTruncatingTail = 4,
+    ByWordWrapping = 0,
+    ByCharWrapping = 1,
+    ByClipping = 2,
+    ByTruncatingHead = 3,
+    ByTruncatingTail = 4,
     ByTruncatingMiddle = 5,
 };
 // The older names the screens use.

@@ -11,10 +11,7 @@ void UISwitch::initWithFrame(CGRect frame)
     setBackgroundColor(UIColor::clearColor());
 }
 
-void UISwitch::setOn_animated(bool on, bool)
-{
-    setOn(on);
-}
+void UISwitch::setOn_animated(bool on, bool) { setOn(on); }
 
 void UISwitch::touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event)
 {

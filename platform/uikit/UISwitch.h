@@ -9,10 +9,18 @@ public:
     void initWithFrame(CGRect frame) override;
 
     bool isOn() const { return m_on; }
-    void setOn(bool on) { m_on = on; setNeedsDisplay(); }
+    void setOn(bool on)
+    {
+        m_on = on;
+        setNeedsDisplay();
+    }
     void setOn_animated(bool on, bool animated);
     const UIColor& onTintColor() const { return m_onTint; }
-    void setOnTintColor(const UIColor& color) { m_onTint = color; setNeedsDisplay(); }
+    void setOnTintColor(const UIColor& color)
+    {
+        m_onTint = color;
+        setNeedsDisplay();
+    }
 
     void touchesEnded_withEvent(const UITouchSet& touches, UIEvent* event) override;
     void drawRect(CGRect rect) override;

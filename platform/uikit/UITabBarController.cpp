@@ -49,7 +49,8 @@ std::shared_ptr<UITabBar> UITabBarController::tabBar()
     if (!m_bar) {
         const CGRect screen = UIScreen::mainScreen().applicationFrame();
         m_bar = alloc<UITabBar>();
-        m_bar->initWithFrame(CGRectMake(0, screen.size.height - UITabBar::kHeight, screen.size.width, UITabBar::kHeight));
+        m_bar->initWithFrame(
+            CGRectMake(0, screen.size.height - UITabBar::kHeight, screen.size.width, UITabBar::kHeight));
         m_bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     }
     return m_bar;

@@ -22,7 +22,7 @@ struct UITabBarControllerDelegate {
     // Asked before a tap selects a child; NO keeps the current selection.
     virtual bool tabBarController_shouldSelectViewController(UITabBarController*, UIViewController*) { return true; }
     // Told after a tap selected a child (also when it was selected already).
-    virtual void tabBarController_didSelectViewController(UITabBarController*, UIViewController*) {}
+    virtual void tabBarController_didSelectViewController(UITabBarController*, UIViewController*) { }
 };
 
 // The bar: one custom button per child (tag kItemTagBase + index), captioned with the child's

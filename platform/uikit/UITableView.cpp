@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-void UITableView::initWithFrame(CGRect frame)
-{
-    initWithFrame_style(frame, UITableViewStyle::Plain);
-}
+void UITableView::initWithFrame(CGRect frame) { initWithFrame_style(frame, UITableViewStyle::Plain); }
 
 void UITableView::initWithFrame_style(CGRect frame, UITableViewStyle style)
 {
@@ -56,15 +53,9 @@ void UITableView::replaceTableView(std::shared_ptr<UIView>& slot, std::shared_pt
     setNeedsLayout();
 }
 
-void UITableView::setTableHeaderView(std::shared_ptr<UIView> view)
-{
-    replaceTableView(m_tableHeader, std::move(view));
-}
+void UITableView::setTableHeaderView(std::shared_ptr<UIView> view) { replaceTableView(m_tableHeader, std::move(view)); }
 
-void UITableView::setTableFooterView(std::shared_ptr<UIView> view)
-{
-    replaceTableView(m_tableFooter, std::move(view));
-}
+void UITableView::setTableFooterView(std::shared_ptr<UIView> view) { replaceTableView(m_tableFooter, std::move(view)); }
 
 // --- geometry --------------------------------------------------------------------------------------
 
@@ -162,7 +153,7 @@ void UITableView::layoutSupplementaryViews()
     }
     if (m_tableFooter) {
         double top = m_sections.empty() ? (m_tableHeader ? m_tableHeader->frame().size.height : 0)
-                                         : m_sections.back().rowTops.back() + m_sections.back().footerHeight;
+                                        : m_sections.back().rowTops.back() + m_sections.back().footerHeight;
         CGRect f = m_tableFooter->frame();
         m_tableFooter->setFrame({{0, top}, {width, f.size.height}});
     }
@@ -383,7 +374,8 @@ void UITableView::reloadSections_withRowAnimation(const std::vector<long>& secti
         cell->setFrame(cellFrame(path));
 }
 
-void UITableView::reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation)
+void UITableView::reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths,
+                                                          UITableViewRowAnimation)
 {
     ensureLoaded();
     computeGeometry();
@@ -586,7 +578,7 @@ void UITableView::touchesBegan_withEvent(const UITouchSet& touches, UIEvent*)
     }
 }
 
-void UITableView::touchesMoved_withEvent(const UITouchSet&, UIEvent*) {}
+void UITableView::touchesMoved_withEvent(const UITouchSet&, UIEvent*) { }
 
 void UITableView::touchesEnded_withEvent(const UITouchSet&, UIEvent*)
 {

@@ -39,25 +39,29 @@ struct UITableViewDataSource {
 // where answering commitEditingStyle switches swipe-to-delete on.
 struct UITableViewDataSourceEditing {
     virtual ~UITableViewDataSourceEditing() = default;
-    virtual void tableView_commitEditingStyle_forRowAtIndexPath(UITableView* tableView, UITableViewCellEditingStyle style,
+    virtual void tableView_commitEditingStyle_forRowAtIndexPath(UITableView* tableView,
+                                                                UITableViewCellEditingStyle style,
                                                                 const NSIndexPath& indexPath) = 0;
 };
 
 struct UITableViewDelegate : UIScrollViewDelegate {
-    virtual std::optional<double> tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&) { return std::nullopt; }
+    virtual std::optional<double> tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
+    {
+        return std::nullopt;
+    }
     virtual std::optional<double> tableView_heightForHeaderInSection(UITableView*, long) { return std::nullopt; }
     virtual std::optional<double> tableView_heightForFooterInSection(UITableView*, long) { return std::nullopt; }
     virtual std::shared_ptr<UIView> tableView_viewForHeaderInSection(UITableView*, long) { return nullptr; }
     virtual std::shared_ptr<UIView> tableView_viewForFooterInSection(UITableView*, long) { return nullptr; }
-    virtual void tableView_willDisplayCell_forRowAtIndexPath(UITableView*, UITableViewCell*, const NSIndexPath&) {}
+    virtual void tableView_willDisplayCell_forRowAtIndexPath(UITableView*, UITableViewCell*, const NSIndexPath&) { }
     // Answer another path to select that one, or nothing to refuse the selection.
     virtual std::optional<NSIndexPath> tableView_willSelectRowAtIndexPath(UITableView*, const NSIndexPath& indexPath)
     {
         return indexPath;
     }
-    virtual void tableView_didSelectRowAtIndexPath(UITableView*, const NSIndexPath&) {}
-    virtual void tableView_didDeselectRowAtIndexPath(UITableView*, const NSIndexPath&) {}
-    virtual void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView*, const NSIndexPath&) {}
+    virtual void tableView_didSelectRowAtIndexPath(UITableView*, const NSIndexPath&) { }
+    virtual void tableView_didDeselectRowAtIndexPath(UITableView*, const NSIndexPath&) { }
+    virtual void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView*, const NSIndexPath&) { }
     virtual std::optional<std::string> tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(UITableView*,
                                                                                                    const NSIndexPath&)
     {
@@ -67,8 +71,8 @@ struct UITableViewDelegate : UIScrollViewDelegate {
     {
         return UITableViewCellEditingStyle::Delete;
     }
-    virtual void tableView_willBeginEditingRowAtIndexPath(UITableView*, const NSIndexPath&) {}
-    virtual void tableView_didEndEditingRowAtIndexPath(UITableView*, const NSIndexPath&) {}
+    virtual void tableView_willBeginEditingRowAtIndexPath(UITableView*, const NSIndexPath&) { }
+    virtual void tableView_didEndEditingRowAtIndexPath(UITableView*, const NSIndexPath&) { }
 };
 
 class UITableView : public UIScrollView {
@@ -90,9 +94,17 @@ public:
     double sectionFooterHeight() const { return m_sectionFooterHeight; }
     void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
     UITableViewCellSeparatorStyle separatorStyle() const { return m_separatorStyle; }
-    void setSeparatorStyle(UITableViewCellSeparatorStyle style) { m_separatorStyle = style; setNeedsDisplay(); }
+    void setSeparatorStyle(UITableViewCellSeparatorStyle style)
+    {
+        m_separatorStyle = style;
+        setNeedsDisplay();
+    }
     const UIColor& separatorColor() const { return m_separatorColor; }
-    void setSeparatorColor(const UIColor& color) { m_separatorColor = color; setNeedsDisplay(); }
+    void setSeparatorColor(const UIColor& color)
+    {
+        m_separatorColor = color;
+        setNeedsDisplay();
+    }
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
     std::shared_ptr<UIView> backgroundView() const { return m_backgroundView; }
@@ -107,9 +119,12 @@ public:
     // size at once. Overridable; overrides call the base.
     virtual void reloadData();
     void reloadSections_withRowAnimation(const std::vector<long>& sections, UITableViewRowAnimation animation);
-    void reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
-    void insertRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
-    void deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths, UITableViewRowAnimation animation);
+    void reloadRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths,
+                                                 UITableViewRowAnimation animation);
+    void insertRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths,
+                                                 UITableViewRowAnimation animation);
+    void deleteRowsAtIndexPaths_withRowAnimation(const std::vector<NSIndexPath>& paths,
+                                                 UITableViewRowAnimation animation);
     // Between begin and end, changes collect; end re-reads the heights and moves the
     // cells to their new places in a short animation.
     void beginUpdates();
@@ -135,8 +150,8 @@ public:
     void selectRowAtIndexPath_animated_scrollPosition(const NSIndexPath& indexPath, bool animated,
                                                       UITableViewScrollPosition position);
     void deselectRowAtIndexPath_animated(const NSIndexPath& indexPath, bool animated);
-    void scrollToRowAtIndexPath_atScrollPosition_animated(const NSIndexPath& indexPath, UITableViewScrollPosition position,
-                                                          bool animated);
+    void scrollToRowAtIndexPath_atScrollPosition_animated(const NSIndexPath& indexPath,
+                                                          UITableViewScrollPosition position, bool animated);
 
     // The delete confirmation showing, if any.
     std::optional<NSIndexPath> rowShowingDeleteConfirmation() const { return m_deleteRow; }

@@ -80,13 +80,13 @@ void UITableViewCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, 
         break;
     case UITableViewCellStyle::Value1:
         m_textLabel = makeLabel(UIFont::boldSystemFontOfSize(17), UIColor::blackColor());
-        m_detailTextLabel = makeLabel(UIFont::systemFontOfSize(17),
-                                      UIColor::colorWithRed_green_blue_alpha(0.22, 0.33, 0.53, 1));
+        m_detailTextLabel =
+            makeLabel(UIFont::systemFontOfSize(17), UIColor::colorWithRed_green_blue_alpha(0.22, 0.33, 0.53, 1));
         m_detailTextLabel->setTextAlignment(NSTextAlignment::Right);
         break;
     case UITableViewCellStyle::Value2:
-        m_textLabel = makeLabel(UIFont::boldSystemFontOfSize(12),
-                                UIColor::colorWithRed_green_blue_alpha(0.32, 0.4, 0.57, 1));
+        m_textLabel =
+            makeLabel(UIFont::boldSystemFontOfSize(12), UIColor::colorWithRed_green_blue_alpha(0.32, 0.4, 0.57, 1));
         m_textLabel->setTextAlignment(NSTextAlignment::Right);
         m_detailTextLabel = makeLabel(UIFont::boldSystemFontOfSize(15), UIColor::blackColor());
         break;
@@ -151,7 +151,7 @@ void UITableViewCell::rebuildAccessory()
     } else if (m_accessoryType != UITableViewCellAccessoryType::None) {
         auto mark = alloc<CellAccessoryMark>();
         mark->initWithFrame(m_accessoryType == UITableViewCellAccessoryType::Checkmark ? CGRectMake(0, 0, 14, 11)
-                                                                                      : CGRectMake(0, 0, 10, 14));
+                                                                                       : CGRectMake(0, 0, 10, 14));
         mark->type = m_accessoryType;
         mark->setOpaque(false);
         mark->setUserInteractionEnabled(false);
@@ -240,8 +240,8 @@ void UITableViewCell::showDeleteConfirmation(const std::string& title, std::func
 {
     hideDeleteConfirmation();
     auto button = UIButton::titledButton(title, UIFont::boldSystemFontOfSize(14),
-                                         UIColor::colorWithRed_green_blue_alpha(0.8, 0.1, 0.1, 1), false, {0, 10, 0, 10},
-                                         60, 1000, 30);
+                                         UIColor::colorWithRed_green_blue_alpha(0.8, 0.1, 0.1, 1), false,
+                                         {0, 10, 0, 10}, 60, 1000, 30);
     button->addHandler_forControlEvents([onTap](UIControl*) { onTap(); }, UIControlEventTouchUpInside);
     m_deleteButton = button;
     addSubview(button);
@@ -296,9 +296,7 @@ void UITableViewCell::layoutSubviews()
         return l->text().empty() ? 0.0 : l->sizeThatFits(CGSizeZero).height;
     };
     switch (m_style) {
-    case UITableViewCellStyle::Default:
-        m_textLabel->setFrame({{x, 0}, {width, cb.size.height}});
-        break;
+    case UITableViewCellStyle::Default: m_textLabel->setFrame({{x, 0}, {width, cb.size.height}}); break;
     case UITableViewCellStyle::Subtitle: {
         double th = lineHeight(m_textLabel), dh = lineHeight(m_detailTextLabel);
         double y = std::floor((cb.size.height - th - dh) / 2);
@@ -324,7 +322,8 @@ void UITableViewCell::drawRect(CGRect)
         return;
     CGRect b = bounds();
     const UIColor& c = m_separatorColor;
-    ctx->fillRect(toGfx({{0, b.size.height - 1}, {b.size.width, 1}}), gfx::Color::rgb(c.red(), c.green(), c.blue(), c.alpha()));
+    ctx->fillRect(toGfx({{0, b.size.height - 1}, {b.size.width, 1}}),
+                  gfx::Color::rgb(c.red(), c.green(), c.blue(), c.alpha()));
 }
 
 bool UITableViewCell::addDrawingState(DrawingState& state) const

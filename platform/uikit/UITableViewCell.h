@@ -35,7 +35,11 @@ public:
     std::shared_ptr<UIView> selectedBackgroundView() const { return m_selectedBackgroundView; }
     void setSelectedBackgroundView(std::shared_ptr<UIView> view);
     UITableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(UITableViewCellSelectionStyle style) { m_selectionStyle = style; updateSelectionLook(); }
+    void setSelectionStyle(UITableViewCellSelectionStyle style)
+    {
+        m_selectionStyle = style;
+        updateSelectionLook();
+    }
     UITableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
     void setAccessoryType(UITableViewCellAccessoryType type);
     // A custom accessory view takes the place of the accessory type's.

@@ -94,7 +94,8 @@ bool UITextField::resignFirstResponder()
 bool UITextField::replace(NSRange range, const std::string& replacement)
 {
     auto self = selfAs<UITextField>();
-    if (auto d = delegate(); d && !d->textField_shouldChangeCharactersInRange_replacementString(this, range, replacement))
+    if (auto d = delegate();
+        d && !d->textField_shouldChangeCharactersInRange_replacementString(this, range, replacement))
         return false;
     m_text = stringByReplacingCharactersInRange_withString(m_text, range, replacement);
     m_selection = {std::min(range.location + text::utf16Length(replacement), text::utf16Length(m_text)), 0};
@@ -160,8 +161,8 @@ void UITextField::layoutSubviews()
     if (!m_leftView)
         return;
     bool shown = m_leftViewMode == UITextFieldViewMode::Always ||
-                 (m_leftViewMode == UITextFieldViewMode::WhileEditing && m_editing) ||
-                 (m_leftViewMode == UITextFieldViewMode::UnlessEditing && !m_editing);
+        (m_leftViewMode == UITextFieldViewMode::WhileEditing && m_editing) ||
+        (m_leftViewMode == UITextFieldViewMode::UnlessEditing && !m_editing);
     m_leftView->setHidden(!shown);
     CGRect f = m_leftView->frame();
     f.origin = {0, std::floor((bounds().size.height - f.size.height) / 2)};

@@ -28,9 +28,9 @@ enum class UITextFieldViewMode { Never = 0, WhileEditing = 1, UnlessEditing = 2,
 struct UITextFieldDelegate {
     virtual ~UITextFieldDelegate() = default;
     virtual bool textFieldShouldBeginEditing(UITextField*) { return true; }
-    virtual void textFieldDidBeginEditing(UITextField*) {}
+    virtual void textFieldDidBeginEditing(UITextField*) { }
     virtual bool textFieldShouldEndEditing(UITextField*) { return true; }
-    virtual void textFieldDidEndEditing(UITextField*) {}
+    virtual void textFieldDidEndEditing(UITextField*) { }
     // `range` counts UTF-16 units of the current text.
     virtual bool textField_shouldChangeCharactersInRange_replacementString(UITextField*, NSRange range,
                                                                            const std::string& string)
@@ -51,17 +51,41 @@ public:
     // Puts the caret at the end; tells nobody.
     void setText(const std::string& text);
     const std::string& placeholder() const { return m_placeholder; }
-    void setPlaceholder(const std::string& placeholder) { m_placeholder = placeholder; setNeedsDisplay(); }
+    void setPlaceholder(const std::string& placeholder)
+    {
+        m_placeholder = placeholder;
+        setNeedsDisplay();
+    }
     const UIFont& font() const { return m_font; }
-    void setFont(const UIFont& font) { m_font = font; setNeedsDisplay(); }
+    void setFont(const UIFont& font)
+    {
+        m_font = font;
+        setNeedsDisplay();
+    }
     const UIColor& textColor() const { return m_textColor; }
-    void setTextColor(const UIColor& color) { m_textColor = color; setNeedsDisplay(); }
+    void setTextColor(const UIColor& color)
+    {
+        m_textColor = color;
+        setNeedsDisplay();
+    }
     NSTextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(NSTextAlignment alignment) { m_alignment = alignment; setNeedsDisplay(); }
+    void setTextAlignment(NSTextAlignment alignment)
+    {
+        m_alignment = alignment;
+        setNeedsDisplay();
+    }
     UITextBorderStyle borderStyle() const { return m_borderStyle; }
-    void setBorderStyle(UITextBorderStyle style) { m_borderStyle = style; setNeedsDisplay(); }
+    void setBorderStyle(UITextBorderStyle style)
+    {
+        m_borderStyle = style;
+        setNeedsDisplay();
+    }
     std::shared_ptr<UIImage> background() const { return m_background; }
-    void setBackground(std::shared_ptr<UIImage> image) { m_background = std::move(image); setNeedsDisplay(); }
+    void setBackground(std::shared_ptr<UIImage> image)
+    {
+        m_background = std::move(image);
+        setNeedsDisplay();
+    }
     UITextFieldViewMode clearButtonMode() const { return m_clearButtonMode; }
     void setClearButtonMode(UITextFieldViewMode mode) { m_clearButtonMode = mode; }
     bool clearsOnBeginEditing() const { return m_clearsOnBegin; }
@@ -70,7 +94,11 @@ public:
     std::shared_ptr<UIView> leftView() const { return m_leftView; }
     void setLeftView(std::shared_ptr<UIView> view);
     UITextFieldViewMode leftViewMode() const { return m_leftViewMode; }
-    void setLeftViewMode(UITextFieldViewMode mode) { m_leftViewMode = mode; setNeedsLayout(); }
+    void setLeftViewMode(UITextFieldViewMode mode)
+    {
+        m_leftViewMode = mode;
+        setNeedsLayout();
+    }
 
     std::shared_ptr<UITextFieldDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<UITextFieldDelegate> delegate) { m_delegate = std::move(delegate); }

@@ -64,10 +64,7 @@ CGSize UITextView::textSize() const
                                                                          NSLineBreakMode::ByWordWrapping);
 }
 
-void UITextView::updateContentSize()
-{
-    setContentSize({bounds().size.width, textSize().height + 2 * kTextMargin});
-}
+void UITextView::updateContentSize() { setContentSize({bounds().size.width, textSize().height + 2 * kTextMargin}); }
 
 void UITextView::boundsSizeDidChange(CGSize oldSize)
 {
@@ -76,10 +73,7 @@ void UITextView::boundsSizeDidChange(CGSize oldSize)
         updateContentSize();
 }
 
-bool UITextView::canBecomeFirstResponder() const
-{
-    return m_editable && window() != nullptr;
-}
+bool UITextView::canBecomeFirstResponder() const { return m_editable && window() != nullptr; }
 
 bool UITextView::becomeFirstResponder()
 {
@@ -175,10 +169,7 @@ void UITextView::drawRect(CGRect)
                   style);
 }
 
-void UIPlaceHolderTextView::initWithFrame(CGRect frame)
-{
-    UITextView::initWithFrame(frame);
-}
+void UIPlaceHolderTextView::initWithFrame(CGRect frame) { UITextView::initWithFrame(frame); }
 
 void UIPlaceHolderTextView::drawRect(CGRect rect)
 {

@@ -20,17 +20,17 @@ inline constexpr const char* UITextViewTextDidChangeNotification = "UITextViewTe
 
 struct UITextViewDelegate : UIScrollViewDelegate {
     virtual bool textViewShouldBeginEditing(UITextView*) { return true; }
-    virtual void textViewDidBeginEditing(UITextView*) {}
+    virtual void textViewDidBeginEditing(UITextView*) { }
     virtual bool textViewShouldEndEditing(UITextView*) { return true; }
-    virtual void textViewDidEndEditing(UITextView*) {}
+    virtual void textViewDidEndEditing(UITextView*) { }
     virtual bool textView_shouldChangeTextInRange_replacementText(UITextView*, NSRange range, const std::string& text)
     {
         (void)range;
         (void)text;
         return true;
     }
-    virtual void textViewDidChange(UITextView*) {}
-    virtual void textViewDidChangeSelection(UITextView*) {}
+    virtual void textViewDidChange(UITextView*) { }
+    virtual void textViewDidChangeSelection(UITextView*) { }
 };
 
 class UITextView : public UIScrollView, public UIKeyInput {
@@ -42,9 +42,17 @@ public:
     const UIFont& font() const { return m_font; }
     virtual void setFont(const UIFont& font);
     const UIColor& textColor() const { return m_textColor; }
-    void setTextColor(const UIColor& color) { m_textColor = color; setNeedsDisplay(); }
+    void setTextColor(const UIColor& color)
+    {
+        m_textColor = color;
+        setNeedsDisplay();
+    }
     NSTextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(NSTextAlignment alignment) { m_alignment = alignment; setNeedsDisplay(); }
+    void setTextAlignment(NSTextAlignment alignment)
+    {
+        m_alignment = alignment;
+        setNeedsDisplay();
+    }
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
     UIEdgeInsets scrollIndicatorInsets() const { return m_indicatorInsets; }
@@ -100,9 +108,17 @@ class UIPlaceHolderTextView : public UITextView {
 public:
     void initWithFrame(CGRect frame) override;
     const std::string& placeholder() const { return m_placeholder; }
-    void setPlaceholder(const std::string& placeholder) { m_placeholder = placeholder; setNeedsDisplay(); }
+    void setPlaceholder(const std::string& placeholder)
+    {
+        m_placeholder = placeholder;
+        setNeedsDisplay();
+    }
     const UIColor& placeholderColor() const { return m_placeholderColor; }
-    void setPlaceholderColor(const UIColor& color) { m_placeholderColor = color; setNeedsDisplay(); }
+    void setPlaceholderColor(const UIColor& color)
+    {
+        m_placeholderColor = color;
+        setNeedsDisplay();
+    }
     // Whether the placeholder shows now.
     bool showsPlaceholder() const { return text().empty() && !m_placeholder.empty(); }
     void drawRect(CGRect rect) override;

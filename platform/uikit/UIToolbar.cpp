@@ -96,7 +96,8 @@ void UIToolbar::drawRect(CGRect)
         stops = {gfx::GradientStop{0, toGfx(m_tint.colorWithAlphaComponent(alpha))},
                  gfx::GradientStop{1, toGfx(m_tint.colorWithAlphaComponent(alpha))}};
     } else {
-        stops = {gfx::GradientStop{0, gfx::Color::white(0.25, alpha)}, gfx::GradientStop{1, gfx::Color::white(0, alpha)}};
+        stops = {gfx::GradientStop{0, gfx::Color::white(0.25, alpha)},
+                 gfx::GradientStop{1, gfx::Color::white(0, alpha)}};
     }
     ctx->fillLinearGradient(toGfx(b), {0, 0}, {0, b.size.height}, stops);
 }

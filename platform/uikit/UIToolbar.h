@@ -10,9 +10,8 @@
 #include <memory>
 #include <vector>
 
-
 // The view of a flexible-space item: takes no touches and draws nothing.
-class UIToolbarFlexibleSpace : public UIView {};
+class UIToolbarFlexibleSpace : public UIView { };
 
 class UIToolbar : public UIView {
 public:
@@ -25,9 +24,17 @@ public:
     UIBarStyle barStyle() const { return m_style; }
     void setBarStyle(UIBarStyle style);
     bool isTranslucent() const { return m_translucent; }
-    void setTranslucent(bool translucent) { m_translucent = translucent; setNeedsDisplay(); }
+    void setTranslucent(bool translucent)
+    {
+        m_translucent = translucent;
+        setNeedsDisplay();
+    }
     const UIColor& tintColor() const { return m_tint; }
-    void setTintColor(const UIColor& color) { m_tint = color; setNeedsDisplay(); }
+    void setTintColor(const UIColor& color)
+    {
+        m_tint = color;
+        setNeedsDisplay();
+    }
 
     const std::vector<std::shared_ptr<UIBarButtonItem>>& items() const { return m_items; }
     void setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items);

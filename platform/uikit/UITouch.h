@@ -77,7 +77,7 @@ private:
 
 class UIEvent {
 public:
-    explicit UIEvent(UITouchSet touches, double timestamp) : m_touches(std::move(touches)), m_timestamp(timestamp) {}
+    explicit UIEvent(UITouchSet touches, double timestamp) : m_touches(std::move(touches)), m_timestamp(timestamp) { }
     const UITouchSet& allTouches() const { return m_touches; }
     double timestamp() const { return m_timestamp; }
 

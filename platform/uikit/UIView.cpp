@@ -12,7 +12,7 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
-UIView::UIView() : m_layer(*this) {}
+UIView::UIView() : m_layer(*this) { }
 
 UIView::~UIView()
 {
@@ -20,10 +20,7 @@ UIView::~UIView()
         r->setViewInternal({});
 }
 
-std::optional<std::pair<gfx::Image, gfx::Rect>> UIView::drawnPicture() const
-{
-    return std::nullopt;
-}
+std::optional<std::pair<gfx::Image, gfx::Rect>> UIView::drawnPicture() const { return std::nullopt; }
 
 void UIView::initWithFrame(CGRect frame)
 {
@@ -100,10 +97,7 @@ void UIView::setFrame(CGRect frame)
     }
 }
 
-void UIView::setBounds(CGRect bounds)
-{
-    setBoundsInternal(bounds);
-}
+void UIView::setBounds(CGRect bounds) { setBoundsInternal(bounds); }
 
 void UIView::setBoundsInternal(CGRect bounds)
 {
@@ -219,7 +213,7 @@ CGPoint fromSuperview(const UIView& v, CGPoint p)
 // Into the coordinates of the root of the tree (the window when there is one).
 CGPoint toRoot(const UIView* v, CGPoint p)
 {
-    for (; v; ) {
+    for (; v;) {
         auto super = v->superview();
         if (!super)
             break;
@@ -281,10 +275,7 @@ void UIView::setAlpha(double alpha)
     m_alpha = alpha;
 }
 
-void UIView::setHidden(bool hidden)
-{
-    m_hidden = hidden;
-}
+void UIView::setHidden(bool hidden) { m_hidden = hidden; }
 
 void UIView::setBackgroundColor(const UIColor& color)
 {
@@ -313,10 +304,7 @@ std::shared_ptr<UIView> UIView::hitTest_withEvent(CGPoint point, UIEvent* event)
     return selfAs<UIView>();
 }
 
-bool UIView::pointInside_withEvent(CGPoint point, UIEvent*)
-{
-    return CGRectContainsPoint(m_bounds, point);
-}
+bool UIView::pointInside_withEvent(CGPoint point, UIEvent*) { return CGRectContainsPoint(m_bounds, point); }
 
 std::shared_ptr<UIResponder> UIView::nextResponder() const
 {
@@ -457,7 +445,8 @@ void UIView::insertSubview_aboveSubview(std::shared_ptr<UIView> view, const std:
     if (view && view->m_superview.lock().get() == this)
         view->removeFromSuperview();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), sibling);
-    insertSubview_atIndex(std::move(view), it == m_subviews.end() ? long(m_subviews.size()) : it - m_subviews.begin() + 1);
+    insertSubview_atIndex(std::move(view),
+                          it == m_subviews.end() ? long(m_subviews.size()) : it - m_subviews.begin() + 1);
 }
 
 void UIView::exchangeSubviewAtIndex_withSubviewAtIndex(long index1, long index2)
@@ -615,15 +604,9 @@ namespace {
 std::vector<gfx::GraphicsContext*> g_contexts;
 }
 
-gfx::GraphicsContext* UIGraphicsGetCurrentContext()
-{
-    return g_contexts.empty() ? nullptr : g_contexts.back();
-}
+gfx::GraphicsContext* UIGraphicsGetCurrentContext() { return g_contexts.empty() ? nullptr : g_contexts.back(); }
 
-void UIGraphicsPushContext(gfx::GraphicsContext* context)
-{
-    g_contexts.push_back(context);
-}
+void UIGraphicsPushContext(gfx::GraphicsContext* context) { g_contexts.push_back(context); }
 
 void UIGraphicsPopContext()
 {

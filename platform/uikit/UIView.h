@@ -41,8 +41,19 @@ enum UIViewAutoresizing : unsigned {
 };
 
 enum class UIViewContentMode {
-    ScaleToFill = 0, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right,
-    TopLeft, TopRight, BottomLeft, BottomRight,
+    ScaleToFill = 0,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
 };
 inline constexpr UIViewContentMode UIViewContentModeScaleToFill = UIViewContentMode::ScaleToFill;
 inline constexpr UIViewContentMode UIViewContentModeScaleAspectFit = UIViewContentMode::ScaleAspectFit;
@@ -160,9 +171,9 @@ public:
 
     // Hooks around tree changes.
     virtual void willMoveToSuperview(UIView* newSuperview) { (void)newSuperview; }
-    virtual void didMoveToSuperview() {}
+    virtual void didMoveToSuperview() { }
     virtual void willMoveToWindow(UIWindow* newWindow) { (void)newWindow; }
-    virtual void didMoveToWindow() {}
+    virtual void didMoveToWindow() { }
     virtual void didAddSubview(UIView* subview) { (void)subview; }
     virtual void willRemoveSubview(UIView* subview) { (void)subview; }
 
@@ -176,7 +187,7 @@ public:
     void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
-    virtual void layoutSubviews() {}
+    virtual void layoutSubviews() { }
     virtual CGSize sizeThatFits(CGSize size) { return size; }
     void sizeToFit();
 
@@ -215,9 +226,9 @@ public:
     // follows over `duration` seconds. `completion` runs on a later turn of the main
     // loop with finished = false when a later animation of the same property (or a
     // removal) cut one of them short. A duration of 0 or less applies at once.
-    static void animateWithDuration_delay_options_animations_completion(
-        double duration, double delay, unsigned options, const std::function<void()>& animations,
-        std::function<void(bool finished)> completion);
+    static void animateWithDuration_delay_options_animations_completion(double duration, double delay, unsigned options,
+                                                                        const std::function<void()>& animations,
+                                                                        std::function<void(bool finished)> completion);
     static void animateWithDuration_animations_completion(double duration, const std::function<void()>& animations,
                                                           std::function<void(bool finished)> completion);
     static void animateWithDuration_animations(double duration, const std::function<void()>& animations);
@@ -240,13 +251,12 @@ public:
     static std::uint64_t confinedTasksRun();
     static std::vector<std::weak_ptr<UIView>> takeViewsChangedByConfinedTasks();
     static void noteTaskConfinedTo(std::initializer_list<std::shared_ptr<UIView>> views);
-    template <class T>
-    static void setAnimationDidStopSelector(void (T::*selector)(const std::string&, bool, void*))
+    template <class T> static void setAnimationDidStopSelector(void (T::*selector)(const std::string&, bool, void*))
     {
-        setAnimationDidStopHandler([selector](const std::shared_ptr<void>& delegate, const std::string& id,
-                                              bool finished, void* context) {
-            (static_cast<T*>(delegate.get())->*selector)(id, finished, context);
-        });
+        setAnimationDidStopHandler(
+            [selector](const std::shared_ptr<void>& delegate, const std::string& id, bool finished, void* context) {
+                (static_cast<T*>(delegate.get())->*selector)(id, finished, context);
+            });
     }
     using DidStopHandler = std::function<void(const std::shared_ptr<void>&, const std::string&, bool, void*)>;
     static void setAnimationDidStopHandler(DidStopHandler handler);
@@ -257,13 +267,16 @@ public:
 
     // Internal: the controller whose view this is (set by UIViewController).
     std::shared_ptr<UIViewController> viewControllerForView() const { return m_viewController.lock(); }
-    void setViewControllerForView(std::weak_ptr<UIViewController> controller) { m_viewController = std::move(controller); }
+    void setViewControllerForView(std::weak_ptr<UIViewController> controller)
+    {
+        m_viewController = std::move(controller);
+    }
 
 protected:
     // Called after the bounds' size changed (subclasses that size content follow it).
     virtual void boundsSizeDidChange(CGSize oldSize) { (void)oldSize; }
     // Called after the bounds' origin changed (scroll views).
-    virtual void boundsOriginDidChange() {}
+    virtual void boundsOriginDidChange() { }
 
 private:
     void markLayoutPending();

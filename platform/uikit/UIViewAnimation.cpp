@@ -188,15 +188,9 @@ void UIView::setAnimationDidStopHandler(DidStopHandler handler)
         g_stack.back().group->didStop = std::move(handler);
 }
 
-bool UIView::areAnimationsEnabled()
-{
-    return g_enabled;
-}
+bool UIView::areAnimationsEnabled() { return g_enabled; }
 
-void UIView::setAnimationsEnabled(bool enabled)
-{
-    g_enabled = enabled;
-}
+void UIView::setAnimationsEnabled(bool enabled) { g_enabled = enabled; }
 
 void UIView::performWithoutAnimation(const std::function<void()>& actions)
 {

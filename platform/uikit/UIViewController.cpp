@@ -12,12 +12,9 @@ UIViewController::~UIViewController()
         m_view->setViewControllerForView({});
 }
 
-void UIViewController::init()
-{
-    initWithNibName_bundle("", nullptr);
-}
+void UIViewController::init() { initWithNibName_bundle("", nullptr); }
 
-void UIViewController::initWithNibName_bundle(const std::string&, const std::shared_ptr<NSBundle>&) {}
+void UIViewController::initWithNibName_bundle(const std::string&, const std::shared_ptr<NSBundle>&) { }
 
 std::shared_ptr<UIView> UIViewController::view()
 {
@@ -156,10 +153,7 @@ std::shared_ptr<UIViewController> outermost(std::shared_ptr<UIViewController> vc
 }  // namespace
 
 namespace {
-unsigned maskOf(UIInterfaceOrientation orientation)
-{
-    return 1u << unsigned(orientation);
-}
+unsigned maskOf(UIInterfaceOrientation orientation) { return 1u << unsigned(orientation); }
 }  // namespace
 
 UIInterfaceOrientation UIViewController::orientationToShow(UIViewController& controller, UIInterfaceOrientation current)

@@ -36,9 +36,9 @@ public:
     bool isViewLoaded() const { return m_view != nullptr; }
     // Makes a plain view the size of the application frame; override to build your own.
     virtual void loadView();
-    virtual void viewDidLoad() {}
-    virtual void viewWillUnload() {}
-    virtual void viewDidUnload() {}
+    virtual void viewDidLoad() { }
+    virtual void viewWillUnload() { }
+    virtual void viewDidUnload() { }
     // Unloads the view when it is not in a window (viewWillUnload, release, viewDidUnload).
     virtual void didReceiveMemoryWarning();
 
@@ -46,8 +46,8 @@ public:
     virtual void viewDidAppear(bool animated) { (void)animated; }
     virtual void viewWillDisappear(bool animated) { (void)animated; }
     virtual void viewDidDisappear(bool animated) { (void)animated; }
-    virtual void viewWillLayoutSubviews() {}
-    virtual void viewDidLayoutSubviews() {}
+    virtual void viewWillLayoutSubviews() { }
+    virtual void viewDidLayoutSubviews() { }
 
     // --- identity and navigation ----------------------------------------------------------
     const std::string& title() const { return m_title; }
@@ -73,7 +73,10 @@ public:
     {
         presentViewController_animated_completion(std::move(controller), animated, nullptr);
     }
-    void dismissModalViewControllerAnimated(bool animated) { dismissViewControllerAnimated_completion(animated, nullptr); }
+    void dismissModalViewControllerAnimated(bool animated)
+    {
+        dismissViewControllerAnimated_completion(animated, nullptr);
+    }
     std::shared_ptr<UIViewController> presentedViewController() const { return m_presented; }
     std::shared_ptr<UIViewController> presentingViewController() const { return m_presenting.lock(); }
     std::shared_ptr<UIViewController> modalViewController() const { return m_presented; }

@@ -14,10 +14,7 @@ void UIWindow::initWithFrame(CGRect frame)
     UIApplication::sharedApplication()->registerWindow(selfAs<UIWindow>());
 }
 
-void UIWindow::makeKeyWindow()
-{
-    UIApplication::sharedApplication()->setKeyWindow(selfAs<UIWindow>());
-}
+void UIWindow::makeKeyWindow() { UIApplication::sharedApplication()->setKeyWindow(selfAs<UIWindow>()); }
 
 void UIWindow::makeKeyAndVisible()
 {
@@ -26,10 +23,7 @@ void UIWindow::makeKeyAndVisible()
     makeKeyWindow();
 }
 
-bool UIWindow::isKeyWindow() const
-{
-    return UIApplication::sharedApplication()->keyWindow().get() == this;
-}
+bool UIWindow::isKeyWindow() const { return UIApplication::sharedApplication()->keyWindow().get() == this; }
 
 void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller)
 {
@@ -55,10 +49,7 @@ bool UIWindow::endEditing(bool)
     return view->resignFirstResponder();
 }
 
-std::shared_ptr<UIResponder> UIWindow::nextResponder() const
-{
-    return UIApplication::sharedApplication();
-}
+std::shared_ptr<UIResponder> UIWindow::nextResponder() const { return UIApplication::sharedApplication(); }
 
 void UIWindow::sendTouch(UITouchPhase phase, CGPoint location, std::optional<double> timestamp)
 {
@@ -74,7 +65,7 @@ void UIWindow::sendTouch(UITouchPhase phase, CGPoint location, std::optional<dou
         touch->setStart(location, now);
         touch->setWindow(selfAs<UIWindow>());
         bool again = now - m_lastTapTime <= kMultiTapInterval &&
-                     std::hypot(location.x - m_lastTapPoint.x, location.y - m_lastTapPoint.y) <= kMultiTapDistance;
+            std::hypot(location.x - m_lastTapPoint.x, location.y - m_lastTapPoint.y) <= kMultiTapDistance;
         touch->setTapCount(again ? m_lastTapCount + 1 : 1);
         CGPoint inBounds = convertPoint_fromView(location, nullptr);
         auto hit = hitTest_withEvent(inBounds, nullptr);
@@ -150,7 +141,8 @@ void UIWindow::gestureRecognizerDidTakeTouch(UIGestureRecognizer& recognizer, UI
         auto d1 = recognizer.delegate();
         auto d2 = other->delegate();
         bool together =
-            (d1 && d1->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(&recognizer, other.get())) ||
+            (d1 &&
+             d1->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(&recognizer, other.get())) ||
             (d2 && d2->gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(other.get(), &recognizer));
         if (!together)
             other->failBecauseOtherRecognized();

@@ -35,7 +35,10 @@ std::string menuTitle(const Value& item)
     return title.is_string() ? title.get<std::string>() : value::description(title);
 }
 
-void writeCopy(const Value& list, const std::string& path) { NSFileManagerAdditions::writeInfo_toFileAtPath(list, path); }
+void writeCopy(const Value& list, const std::string& path)
+{
+    NSFileManagerAdditions::writeInfo_toFileAtPath(list, path);
+}
 
 std::optional<Value> readCopy(const std::string& path)
 {

@@ -78,8 +78,8 @@ void scheduleLinkedPage(const Value& records, Value& linked, std::shared_ptr<NST
     linked = records;
     if (timer && timer->isValid())
         timer->invalidate();
-    timer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(kLinkerDelay, screen, fire, Value(),
-                                                                                    false);
+    timer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(kLinkerDelay, screen, fire,
+                                                                                     Value(), false);
 }
 
 // Caches/others/outtimed/<tabKey>/<title>/info. The title comes from the server, so it is encoded

@@ -12,12 +12,14 @@ void CategoryCell::buildCard(UITableViewCellStyle style, const std::string& reus
     UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
     prepareThumbnailLoading();
     if (plain)
-        setPlainBackgrounds(themedImageNamed("推荐商铺背景@2x"), themedImageNamed("推荐商铺背景-被选中@2x"), kPlainRowHeight);
+        setPlainBackgrounds(themedImageNamed("推荐商铺背景@2x"), themedImageNamed("推荐商铺背景-被选中@2x"),
+                            kPlainRowHeight);
     else
         // A selected row looks like an unselected one; only the up arrow tells them apart.
         setCardBackgrounds(true);
 
-    m_imageView = makeImageView(CGRectMake(4, plain ? 19 : 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
+    m_imageView =
+        makeImageView(CGRectMake(4, plain ? 19 : 4, 77, 57), UIImage::imageNamed(ListCellPictures::kDefaultThumbnail));
     addSubview(m_imageView);
     m_labels = addLabelStack(CGRectGetMaxX(m_imageView->frame()) + 10);
 }
@@ -36,7 +38,8 @@ void CategoryCell::initWithStyleForShop_reuseIdentifier(UITableViewCellStyle sty
     addChildrenParts(25, CGRectMake(picture.origin.x, CGRectGetMaxY(picture), W - 8, 100));
 }
 
-void CategoryCell::initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle style, const std::string& reuseIdentifier)
+void CategoryCell::initWithStyle_reuseIdentifierNoSubView(UITableViewCellStyle style,
+                                                          const std::string& reuseIdentifier)
 {
     buildCard(style, reuseIdentifier, true);
     // The texts lie as on the card, beside the lower picture.

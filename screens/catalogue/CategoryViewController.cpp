@@ -13,8 +13,9 @@ using namespace catalogue_lists;
 void CategoryViewController::setNavigationItem()
 {
     auto app = AppDelegate::shared();
-    setPlainTitle(*this, app ? menuTitle(NSObjectAdditions::objectForKey_inDictionary("supply_demand", app->menus()))
-                             : std::string());
+    setPlainTitle(*this,
+                  app ? menuTitle(NSObjectAdditions::objectForKey_inDictionary("supply_demand", app->menus()))
+                      : std::string());
 }
 
 void CategoryViewController::viewDidLoad()
@@ -23,7 +24,8 @@ void CategoryViewController::viewDidLoad()
     view()->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(226 / 255.0, 226 / 255.0, 226 / 255.0, 1));
     auto self = selfAs<CategoryViewController>();
 
-    const PlainStrip strip = makePlainStrip(self, &CategoryViewController::buttonClickecdInHorizontedMenu, kStripHeight);
+    const PlainStrip strip =
+        makePlainStrip(self, &CategoryViewController::buttonClickecdInHorizontedMenu, kStripHeight);
     m_bLeft = strip.left;
     m_titleStrip = strip.strip;
     m_bRight = strip.right;
@@ -45,8 +47,8 @@ void CategoryViewController::buttonClickecdInHorizontedMenu(UIButton* sender)
 {
     if (!sender || !m_titleStrip || menus().empty())
         return;
-    m_titleStrip->setSelectedIndex_animated(
-        indexAfterArrow(sender->tag(), selectedIndex(), long(menus().size())), true);
+    m_titleStrip->setSelectedIndex_animated(indexAfterArrow(sender->tag(), selectedIndex(), long(menus().size())),
+                                            true);
 }
 
 UIColor CategoryViewController::gridBackground() const

@@ -57,7 +57,8 @@ void CategoryViewController_Shop::init()
 const Value& CategoryViewController_Shop::rows() const
 {
     static const Value none = Value::array();
-    if (m_selectedIndexForHorizontedMenu < 0 || std::size_t(m_selectedIndexForHorizontedMenu) >= m_dataSourceForMenu.size())
+    if (m_selectedIndexForHorizontedMenu < 0 ||
+        std::size_t(m_selectedIndexForHorizontedMenu) >= m_dataSourceForMenu.size())
         return none;
     return children(m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)]);
 }
@@ -168,7 +169,7 @@ void CategoryViewController_Shop::titleStripMenu_itemSelectedAtIndex(TitleStripM
 long CategoryViewController_Shop::tableView_numberOfRowsInSection(UITableView*, long) { return long(rows().size()); }
 
 std::optional<double> CategoryViewController_Shop::tableView_heightForRowAtIndexPath(UITableView*,
-                                                                                    const NSIndexPath& indexPath)
+                                                                                     const NSIndexPath& indexPath)
 {
     if (!m_lastSelect || m_lastSelect->row != indexPath.row || std::size_t(indexPath.row) >= rows().size())
         return rowHeight();
@@ -178,8 +179,8 @@ std::optional<double> CategoryViewController_Shop::tableView_heightForRowAtIndex
     return rowHeight() + Level3CategoryCell::getHeigthOfCell_width(titlesOf(sub), kHeightWidth);
 }
 
-std::shared_ptr<UITableViewCell> CategoryViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                             const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+CategoryViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     const std::size_t row = std::size_t(indexPath.row);
     const Value item = row < rows().size() ? rows()[row] : Value::object();
@@ -238,7 +239,8 @@ void CategoryViewController_Shop::showGrid(CategoryCell& cell, bool open, double
             frameView->setAlpha(1);
             const CGSize size = CGSizeMake(width, gridHeight + 57);
             frameView->setFrame(CGRectMake(4, 4, size.width, size.height));
-            frameView->setImage(UIImage_NSObject::amplificationImage_size(UIImage::imageNamed("分类Cell外框.png"), size));
+            frameView->setImage(
+                UIImage_NSObject::amplificationImage_size(UIImage::imageNamed("分类Cell外框.png"), size));
         } else {
             grid->setFrame(CGRectMake(4, 61, width, 0));
             setHeight(*frameView, 57);
@@ -247,7 +249,8 @@ void CategoryViewController_Shop::showGrid(CategoryCell& cell, bool open, double
     }
 }
 
-void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView,
+                                                                    const NSIndexPath& indexPath)
 {
     const std::size_t row = std::size_t(indexPath.row);
     if (row >= rows().size())
@@ -301,13 +304,13 @@ void CategoryViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
         cell->downArrowView()->setAlpha(0);
         cell->selelctaccessoryView()->setAlpha(1);
         if (framed) {
-        cell->selelctFrameView()->setAlpha(1);
-        const CGSize size = CGSizeMake(view()->frame().size.width - 8, gridHeight + 57);
-        UIView::animateWithDuration_animations(kOpenDuration, [cell, size] {
-            cell->selelctFrameView()->setFrame(CGRectMake(4, 4, size.width, size.height));
-            cell->selelctFrameView()->setImage(
-                UIImage_NSObject::amplificationImage_size(UIImage::imageNamed("分类Cell外框.png"), size));
-        });
+            cell->selelctFrameView()->setAlpha(1);
+            const CGSize size = CGSizeMake(view()->frame().size.width - 8, gridHeight + 57);
+            UIView::animateWithDuration_animations(kOpenDuration, [cell, size] {
+                cell->selelctFrameView()->setFrame(CGRectMake(4, 4, size.width, size.height));
+                cell->selelctFrameView()->setImage(
+                    UIImage_NSObject::amplificationImage_size(UIImage::imageNamed("分类Cell外框.png"), size));
+            });
         }
     }
     UIView::animateWithDuration_animations(kOpenDuration, [&] {
@@ -440,6 +443,7 @@ void CategoryViewController_Shop::kxViewControllerWillLinkerNewViewData(KXViewCo
         std::size_t(m_indexSelect3Category) < sub.size())
         category = sub[std::size_t(m_indexSelect3Category)];
     if (auto centre = controller->dataCenter())
-        PortalOperations::send(*centre, PortalOperations::gqlistLinker(objectForKey_inDictionary("id", category),
-                                                                       objectForKey_inDictionary("title", mapping)));
+        PortalOperations::send(*centre,
+                               PortalOperations::gqlistLinker(objectForKey_inDictionary("id", category),
+                                                              objectForKey_inDictionary("title", mapping)));
 }

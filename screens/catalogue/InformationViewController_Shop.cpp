@@ -23,7 +23,7 @@ constexpr const char* kTabKey = "news";
 
 }  // namespace
 
-InformationViewController_Shop::InformationViewController_Shop() : StripListTab(kTabKey, "getmessinfo") {}
+InformationViewController_Shop::InformationViewController_Shop() : StripListTab(kTabKey, "getmessinfo") { }
 
 void InformationViewController_Shop::initWithNibName_bundle(const std::string& nibName,
                                                             const std::shared_ptr<NSBundle>& bundle)
@@ -136,7 +136,8 @@ void InformationViewController_Shop::kxDataCenter_loadingFinishedWithDataString_
     takePage(std::move(reply).decodedMsg(), userInfo);
 }
 
-void InformationViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center, const Value& userInfo)
+void InformationViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center,
+                                                                             const Value& userInfo)
 {
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     if (takeFailedPage(userInfo))
@@ -162,10 +163,11 @@ void InformationViewController_Shop::pushNewsPage(const Value& record)
 
 // ---- rows -----------------------------------------------------------------------------------------------
 
-std::shared_ptr<UITableViewCell> InformationViewController_Shop::tableView_cellForRowAtIndexPath(
-    UITableView* tableView, const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+InformationViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<HomepageCell>(tableView->dequeueReusableCellWithIdentifier(HomepageCell::kReuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<HomepageCell>(
+        tableView->dequeueReusableCellWithIdentifier(HomepageCell::kReuseIdentifier));
     if (!cell) {
         cell = alloc<HomepageCell>();
         cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, HomepageCell::kReuseIdentifier);

@@ -129,7 +129,8 @@ void ListSearch::setSearchBar(double height)
         if (m_rules.tintedBar) {
             m_searchBar->setBarTintColor(UIColor::clearColor());
             m_searchBar->setTintColor(UIColor::grayColor());
-            m_searchBar->setSearchFieldBackgroundImage_forState(UIImage::imageNamed("搜索-输入框"), UIControlStateNormal);
+            m_searchBar->setSearchFieldBackgroundImage_forState(UIImage::imageNamed("搜索-输入框"),
+                                                                UIControlStateNormal);
             if (!m_searchBar->subviews().empty()) {
                 const auto parts = m_searchBar->subviews().front()->subviews();
                 for (const auto& v : parts)
@@ -325,10 +326,12 @@ void ListSearch::buttonClickedInSearchCell(UIButton* sender)
     if (!sender)
         return;
     auto table = resultsTable();
-    tableView_accessoryButtonTappedForRowWithIndexPath(table.get(), NSIndexPath::indexPathForRow_inSection(sender->tag(), 0));
+    tableView_accessoryButtonTappedForRowWithIndexPath(table.get(),
+                                                       NSIndexPath::indexPathForRow_inSection(sender->tag(), 0));
 }
 
-void ListSearch::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+void ListSearch::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
+                                                                    const NSIndexPath& indexPath)
 {
     if (m_searchState != kHistory) {
         if (tableView)
@@ -349,7 +352,7 @@ void ListSearch::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView*
 bool ListSearch::isCurrentSearch(const Value& userInfo) const
 {
     return userInfo.is_object() && userInfo.contains(kSearchGenerationKey) &&
-           value::integerValue(userInfo[kSearchGenerationKey]) == m_searchGeneration;
+        value::integerValue(userInfo[kSearchGenerationKey]) == m_searchGeneration;
 }
 
 void ListSearch::sendSearchRequestThatIsMore(bool more)
@@ -370,9 +373,8 @@ void ListSearch::sendSearchRequestThatIsMore(bool more)
     // The screen's own index goes with the request: its reply handler drops a reply whose index
     // is not its own.
     PortalRequest request =
-        PortalOperations::searchsOfList(m_searchBar->text(), type,
-                                        more ? m_pageForSearching + 1 : m_pageForSearching, more,
-                                        host->menuIndexForSearch());
+        PortalOperations::searchsOfList(m_searchBar->text(), type, more ? m_pageForSearching + 1 : m_pageForSearching,
+                                        more, host->menuIndexForSearch());
     request.userInfo[kSearchGenerationKey] = m_searchGeneration;
     if (m_rules.withoutVersion) {
         request.args.erase("ver");
@@ -484,7 +486,8 @@ void ListSearch::searchDisplayControllerWillEndSearch(UISearchDisplayController*
         searchBarCancelButtonClicked(m_searchBar.get());
 }
 
-bool ListSearch::searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController*, const std::string&)
+bool ListSearch::searchDisplayController_shouldReloadTableForSearchString(UISearchDisplayController*,
+                                                                          const std::string&)
 {
     updateResultLabel();
     return true;
@@ -530,12 +533,9 @@ void ListSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
 long ListSearch::tableView_numberOfRowsInSection(UITableView*, long)
 {
     switch (m_searchState) {
-    case kHistory:
-        return long(m_dataSourceForHistory.size());
-    case kResults:
-        return long(m_dataSourceForSearching.size());
-    default:
-        return 0;
+    case kHistory: return long(m_dataSourceForHistory.size());
+    case kResults: return long(m_dataSourceForSearching.size());
+    default: return 0;
     }
 }
 

@@ -48,10 +48,10 @@ struct ListSearchHost {
     virtual void openPageOfSearchResult(const std::shared_ptr<KXViewController>& page) = 0;
     // The bar has been called in, and cancel has put it away (the home tab slides its navigation
     // strip out and back).
-    virtual void searchWillOpen() {}
-    virtual void searchDidClose() {}
+    virtual void searchWillOpen() { }
+    virtual void searchDidClose() { }
     // The user tapped the bar and its editing is allowed (after the search's own steps).
-    virtual void searchWillBeginEditing() {}
+    virtual void searchWillBeginEditing() { }
     // A result's row and the page it opens; nothing: the search's own (a row's height is a rule).
     virtual std::shared_ptr<UITableViewCell> cellForSearchResult(UITableView& table, const Value& record)
     {

@@ -31,9 +31,10 @@ void ShopsViewController_Shop::searchDidClose() { setBarHided(false); }
 // always answers from the shop list, so it is right whenever it comes back into view.
 
 std::shared_ptr<UITableViewCell> ShopsViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                          const NSIndexPath& indexPath)
+                                                                                           const NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier(ShopCell::kReuseIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<ShopCell>(tableView->dequeueReusableCellWithIdentifier(ShopCell::kReuseIdentifier));
     if (!cell) {
         cell = alloc<ShopCell>();
         cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, ShopCell::kReuseIdentifier);
@@ -52,7 +53,7 @@ void ShopsViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* ta
 }
 
 void ShopsViewController_Shop::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
-                                                                                 const NSIndexPath& indexPath)
+                                                                                  const NSIndexPath& indexPath)
 {
     if (tableView)
         tableView_didSelectRowAtIndexPath(tableView, indexPath);

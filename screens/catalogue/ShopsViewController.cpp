@@ -42,8 +42,8 @@ void ShopsViewController::viewDidLoad()
     const double height = view()->frame().size.height;
     const bool seven = UIDevice::currentDevice().systemVersionFloat() >= 7.0;
     const double top = kStripHeight;
-    m_tableView = makeListTable(
-        CGRectMake(0, top, 320, seven ? height - 44 - 40 - 49 - 20 : height - 44 - 40 - 49), self);
+    m_tableView =
+        makeListTable(CGRectMake(0, top, 320, seven ? height - 44 - 40 - 49 - 20 : height - 44 - 40 - 49), self);
     view()->addSubview(m_tableView);
 
     auto header = alloc<UIView>();
@@ -68,7 +68,8 @@ long ShopsViewController::setHomeMenu()
             continue;
         if (m_horizontedMenu)
             if (auto button = m_horizontedMenu->buttonAtIndex(long(i)))
-                button->setTitleColor_forState(UIColor::colorWithRed_green_blue_alpha(0, 1, 0, 1), UIControlStateNormal);
+                button->setTitleColor_forState(UIColor::colorWithRed_green_blue_alpha(0, 1, 0, 1),
+                                               UIControlStateNormal);
         return long(i);
     }
     return n > 0 ? 0 : -1;
@@ -79,7 +80,8 @@ void ShopsViewController::buttonClickecdInHorizontedMenu(UIButton* sender)
     const long n = long(count(m_dataSourceForMenu));
     if (!sender || !m_horizontedMenu || n == 0 || m_selectedIndexForHorizontedMenu < 0)
         return;
-    m_horizontedMenu->setSelectedIndex_animated(indexAfterArrow(sender->tag(), m_selectedIndexForHorizontedMenu, n), true);
+    m_horizontedMenu->setSelectedIndex_animated(indexAfterArrow(sender->tag(), m_selectedIndexForHorizontedMenu, n),
+                                                true);
 }
 
 // ---- rows and pages ------------------------------------------------------------------------------------
@@ -99,7 +101,7 @@ std::shared_ptr<UITableViewCell> ShopsViewController::plainShopRow(UITableView& 
 }
 
 std::shared_ptr<UITableViewCell> ShopsViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                     const NSIndexPath& indexPath)
+                                                                                      const NSIndexPath& indexPath)
 {
     const std::size_t row = std::size_t(indexPath.row);
     return plainShopRow(*tableView, row < count(m_dataSourceForShops) ? m_dataSourceForShops[row] : Value::object());
@@ -132,10 +134,7 @@ std::shared_ptr<KXViewController> ShopsViewController::pageForSearchResult(const
     return page;
 }
 
-void ShopsViewController::pushShopPage(const Value& shop)
-{
-    openPageOfSearchResult(pageForSearchResult(shop));
-}
+void ShopsViewController::pushShopPage(const Value& shop) { openPageOfSearchResult(pageForSearchResult(shop)); }
 
 void ShopsViewController::openPageOfSearchResult(const std::shared_ptr<KXViewController>& page)
 {
@@ -155,7 +154,8 @@ void ShopsViewController::showStripAndArrows(bool shown)
     // The list takes the strip's place while a search is open, and gives it back on cancel.
     UIView::animateWithDuration_animations(kSearchAnimation, [self, shown] {
         const CGRect list = self->m_tableView->frame();
-        self->m_tableView->setFrame(CGRectMake(list.origin.x, shown ? kStripHeight : 0, list.size.width, list.size.height));
+        self->m_tableView->setFrame(
+            CGRectMake(list.origin.x, shown ? kStripHeight : 0, list.size.width, list.size.height));
         self->m_tableView->setAlpha(1);
         for (const auto& arrow : {self->m_bLeft, self->m_bRight}) {
             arrow->setUserInteractionEnabled(shown);

@@ -25,7 +25,7 @@ constexpr const char* kShopsShopTabKey = "shop";
 
 }  // namespace
 
-ShopsViewController_Shop::ShopsViewController_Shop() : StripListTab(kShopsShopTabKey, "shopinfo") {}
+ShopsViewController_Shop::ShopsViewController_Shop() : StripListTab(kShopsShopTabKey, "shopinfo") { }
 
 void ShopsViewController_Shop::init()
 {
@@ -55,8 +55,8 @@ void ShopsViewController_Shop::viewDidLoad()
 
     // Fixed bundle names: looked up as they are (a "_" would send themedImageNamed to the cache).
     auto normal = UIImage::imageNamed("搜索_图标.png");
-    m_searchButton = imageButton(normal, UIImage::imageNamed("搜索_选中.png"),
-                                 CGPointMake(m_horizontedMenu->frame().size.width, 0));
+    m_searchButton =
+        imageButton(normal, UIImage::imageNamed("搜索_选中.png"), CGPointMake(m_horizontedMenu->frame().size.width, 0));
     m_searchButton->addTarget_action_forControlEvents(self, &ShopsViewController_Shop::willSearch,
                                                       UIControlEventTouchUpInside);
     m_navView->addSubview(m_searchButton);
@@ -152,8 +152,9 @@ void ShopsViewController_Shop::kxTableViewWillLoadMore(KXTableView*)
 
 // ---- replies and failures ---------------------------------------------------------------------------
 
-void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(
-    KXDataCenter* center, const std::string& dataString, const Value& userInfo)
+void ShopsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
+                                                                                       const std::string& dataString,
+                                                                                       const Value& userInfo)
 {
     ServerReply reply = ServerReply::decode(dataString, userInfo, kShopsShopClassName);
     if (!reply.succeeded()) {

@@ -75,7 +75,7 @@ protected:
     PortalRequest linkerRequest(const Value& categoryId, const Value& title) const override;
 
     // The menu configuration is known (the plain tab retitles its bar each time).
-    virtual void menusKnown() {}
+    virtual void menusKnown() { }
     // The overlay until the menus come, or the start item when they are there already.
     void waitForMenusOrStart();
     // Selects the item setHomeMenu names, when it names one.

@@ -13,8 +13,7 @@ using namespace catalogue_lists;
 
 }  // namespace
 
-StripListTab::StripListTab(const char* tabKey, const char* listOperate)
-    : m_tabKey(tabKey), m_listOperate(listOperate)
+StripListTab::StripListTab(const char* tabKey, const char* listOperate) : m_tabKey(tabKey), m_listOperate(listOperate)
 {
 }
 
@@ -34,7 +33,10 @@ void StripListTab::setNavigationItem()
 
 // ---- the selected category ----------------------------------------------------------------------
 
-const Value* StripListTab::selectedMenuItem() const { return itemAt(m_dataSourceForMenu, m_selectedIndexForHorizontedMenu); }
+const Value* StripListTab::selectedMenuItem() const
+{
+    return itemAt(m_dataSourceForMenu, m_selectedIndexForHorizontedMenu);
+}
 
 void StripListTab::selectMenuItem(unsigned long index)
 {
@@ -61,8 +63,9 @@ void StripListTab::sendRequestThatIsMore(bool more)
     }
     if (!more)
         showLoadingViewWithCenter_text_detailText(CGPointMake(0, 0), "", "");
-    PortalOperations::send(*dataCenter(), pageRequest(objectForKey_inDictionary("id", *item), more ? m_page + 1 : m_page,
-                                                      more, m_selectedIndexForHorizontedMenu));
+    PortalOperations::send(*dataCenter(),
+                           pageRequest(objectForKey_inDictionary("id", *item), more ? m_page + 1 : m_page, more,
+                                       m_selectedIndexForHorizontedMenu));
 }
 
 void StripListTab::takePage(Value msg, const Value& userInfo)
@@ -141,7 +144,7 @@ std::string StripListTab::titleStripMenu_titleForItemAtIndex(TitleStripMenu*, un
 
 UIColor StripListTab::backgroundColorForMenu(TitleStripMenu*) { return TitleStripMenu_Shop::stripBackgroundColor(); }
 
-std::shared_ptr<UIImage> StripListTab::selectedItemImageForMenu(TitleStripMenu*) 
+std::shared_ptr<UIImage> StripListTab::selectedItemImageForMenu(TitleStripMenu*)
 {
     return TitleStripMenu_Shop::stripSelectedImage();
 }

@@ -24,17 +24,18 @@ void SupplyDemandViewController::viewDidLoad()
     sendRequestThatIsMore(false);
 }
 
-std::shared_ptr<UITableViewCell> SupplyDemandViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                            const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+SupplyDemandViewController::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     if (m_search && m_search->searchState() != ListSearch::kList)
         return m_search->tableView_cellForRowAtIndexPath(tableView, indexPath);
     const std::size_t row = std::size_t(indexPath.row);
-    return plain_family::productRow(*tableView, row < m_dataSourceForTable.size() ? m_dataSourceForTable[row] : Value::object());
+    return plain_family::productRow(*tableView,
+                                    row < m_dataSourceForTable.size() ? m_dataSourceForTable[row] : Value::object());
 }
 
 std::optional<double> SupplyDemandViewController::tableView_heightForRowAtIndexPath(UITableView* tableView,
-                                                                                   const NSIndexPath& indexPath)
+                                                                                    const NSIndexPath& indexPath)
 {
     if (m_search && m_search->searchState() != ListSearch::kList)
         return m_search->tableView_heightForRowAtIndexPath(tableView, indexPath);
@@ -53,7 +54,8 @@ void SupplyDemandViewController::tableView_didSelectRowAtIndexPath(UITableView* 
         openPageOfSearchResult(pageForSearchResult(m_dataSourceForTable[row]));
 }
 
-std::shared_ptr<UITableViewCell> SupplyDemandViewController::cellForSearchResult(UITableView& table, const Value& record)
+std::shared_ptr<UITableViewCell> SupplyDemandViewController::cellForSearchResult(UITableView& table,
+                                                                                 const Value& record)
 {
     return plain_family::productRow(table, record);
 }

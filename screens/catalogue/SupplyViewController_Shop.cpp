@@ -74,8 +74,8 @@ std::string SupplyViewController_Shop::offlineCopyPath(const Value& categoryId, 
 void SupplyViewController_Shop::setNavigationItem()
 {
     auto self = selfAs<SupplyViewController_Shop>();
-    auto backItem = themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", std::static_pointer_cast<KXViewController>(self),
-                                        &KXViewController::back);
+    auto backItem = themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
+                                        std::static_pointer_cast<KXViewController>(self), &KXViewController::back);
     navigationItem()->setLeftBarButtonItem(backItem);
     const CGSize backSize = backItem->customView()->frame().size;
 
@@ -190,8 +190,8 @@ void SupplyViewController_Shop::sendRequestThatIsMore(bool more)
 }
 
 void SupplyViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
-                                                                                       const std::string& dataString,
-                                                                                       const Value& userInfo)
+                                                                                        const std::string& dataString,
+                                                                                        const Value& userInfo)
 {
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kSupplyShopClassName);
@@ -238,8 +238,8 @@ void SupplyViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataCe
     // The overlays go first: the failure's own notice then takes the loading overlay.
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
     const std::string operate = operateOf(userInfo);
-    if (operate == "gqlist" && !isLinkerRequest(userInfo) && stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu &&
-        m_tableView) {
+    if (operate == "gqlist" && !isLinkerRequest(userInfo) &&
+        stripIndexOf(userInfo) == m_selectedIndexForHorizontedMenu && m_tableView) {
         // Only a transport failure of a first page shows the copy; a reply the server refused does not.
         if (!isNextPage(userInfo) && isTransportFailure(userInfo)) {
             const std::string path =
@@ -275,15 +275,15 @@ long SupplyViewController_Shop::tableView_numberOfRowsInSection(UITableView* tab
 }
 
 std::optional<double> SupplyViewController_Shop::tableView_heightForRowAtIndexPath(UITableView* tableView,
-                                                                                  const NSIndexPath& indexPath)
+                                                                                   const NSIndexPath& indexPath)
 {
     if (searching(m_search))
         return m_search->tableView_heightForRowAtIndexPath(tableView, indexPath);
     return kRowHeight;
 }
 
-std::shared_ptr<UITableViewCell> SupplyViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                           const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+SupplyViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     if (searching(m_search))
         return m_search->tableView_cellForRowAtIndexPath(tableView, indexPath);
@@ -316,7 +316,7 @@ void SupplyViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* t
 }
 
 void SupplyViewController_Shop::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
-                                                                                  const NSIndexPath& indexPath)
+                                                                                   const NSIndexPath& indexPath)
 {
     if (searching(m_search))
         m_search->tableView_accessoryButtonTappedForRowWithIndexPath(tableView, indexPath);

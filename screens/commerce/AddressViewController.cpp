@@ -65,14 +65,10 @@ const InputRow* inputRowOf(long section, long row)
 std::size_t lengthLimit(int tag)
 {
     switch (tag) {
-    case AddressViewController::kMobileTag:
-        return AddressViewController::kMobileLength;
-    case AddressViewController::kStreetTag:
-        return AddressViewController::kStreetLength;
-    case AddressViewController::kZipcodeTag:
-        return AddressViewController::kZipcodeLength;
-    default:
-        return AddressViewController::kNameLength;
+    case AddressViewController::kMobileTag: return AddressViewController::kMobileLength;
+    case AddressViewController::kStreetTag: return AddressViewController::kStreetLength;
+    case AddressViewController::kZipcodeTag: return AddressViewController::kZipcodeLength;
+    default: return AddressViewController::kNameLength;
     }
 }
 
@@ -128,9 +124,8 @@ std::string AddressViewController::regionText() const { return m_province + m_ci
 void AddressViewController::setNavigationItem()
 {
     setTitle(localized("选择配送地址"));
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               selfAs<AddressViewController>(),
-                                                               &AddressViewController::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", selfAs<AddressViewController>(), &AddressViewController::back));
 }
 
 void AddressViewController::viewDidLoad()
@@ -170,8 +165,10 @@ void AddressViewController::viewDidLoad()
     // A view loaded again registers once.
     auto& centre = NSNotificationCenter::defaultCenter();
     centre.removeObserver(this);
-    centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillShow, UIKeyboardWillShowNotification);
-    centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillHide, UIKeyboardWillHideNotification);
+    centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillShow,
+                                            UIKeyboardWillShowNotification);
+    centre.addObserver_selector_name_object(self, &AddressViewController::keyboardWillHide,
+                                            UIKeyboardWillHideNotification);
 }
 
 void AddressViewController::viewDidUnload()
@@ -192,13 +189,10 @@ void AddressViewController::back()
 
 // ---- table --------------------------------------------------------------------------------------------
 
-long AddressViewController::tableView_numberOfRowsInSection(UITableView*, long section)
-{
-    return section == 1 ? 1 : 2;
-}
+long AddressViewController::tableView_numberOfRowsInSection(UITableView*, long section) { return section == 1 ? 1 : 2; }
 
 std::shared_ptr<UITableViewCell> AddressViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                         const NSIndexPath& indexPath)
+                                                                                        const NSIndexPath& indexPath)
 {
     const InputRow* input = inputRowOf(indexPath.section, indexPath.row);
     if (!input) {
@@ -236,7 +230,8 @@ std::shared_ptr<UITableViewCell> AddressViewController::tableView_cellForRowAtIn
         field->setReturnKeyType(UIReturnKeyType::Next);
         field->setKeyboardType(input->keyboard);
         field->setDelegate(std::static_pointer_cast<UITextFieldDelegate>(selfAs<AddressViewController>()));
-        field->addTarget_action_forControlEvents(selfAs<AddressViewController>(), &AddressViewController::textFieldDidChangeValue,
+        field->addTarget_action_forControlEvents(selfAs<AddressViewController>(),
+                                                 &AddressViewController::textFieldDidChangeValue,
                                                  UIControlEventEditingChanged);
         if (input->keyboard == UIKeyboardType::PhonePad) {
             auto bar = alloc<UIToolbar>();
@@ -251,7 +246,10 @@ std::shared_ptr<UITableViewCell> AddressViewController::tableView_cellForRowAtIn
     }
     if (auto field = std::dynamic_pointer_cast<UITextField>(cell->contentView()->viewWithTag(input->tag))) {
         const std::string* texts[] = {&m_consignee, &m_mobile, &m_street, &m_zipcode};
-        const int index = input->tag == kConsigneeTag ? 0 : input->tag == kMobileTag ? 1 : input->tag == kStreetTag ? 2 : 3;
+        const int index = input->tag == kConsigneeTag ? 0
+            : input->tag == kMobileTag                ? 1
+            : input->tag == kStreetTag                ? 2
+                                                      : 3;
         field->setText(*texts[index]);
     }
     return cell;
@@ -342,7 +340,8 @@ void AddressViewController::keyboardWillHide(const NSNotification&)
     inset.bottom = 0;
     m_tvAddress->setContentInset(inset);
     const CGPoint low = m_tvAddress->minimumContentOffset(), high = m_tvAddress->maximumContentOffset();
-    const CGPoint back{std::clamp(m_offsetBeforeKeyboard.x, low.x, high.x), std::clamp(m_offsetBeforeKeyboard.y, low.y, high.y)};
+    const CGPoint back{std::clamp(m_offsetBeforeKeyboard.x, low.x, high.x),
+                       std::clamp(m_offsetBeforeKeyboard.y, low.y, high.y)};
     m_tvAddress->setContentOffset_animated(back, true);
 }
 
@@ -362,8 +361,8 @@ void AddressViewController::textFieldDidChangeValue(UIControl* sender)
 }
 
 bool AddressViewController::textField_shouldChangeCharactersInRange_replacementString(UITextField* textField,
-                                                                                       NSRange range,
-                                                                                       const std::string& string)
+                                                                                      NSRange range,
+                                                                                      const std::string& string)
 {
     if (!textField)
         return true;
@@ -441,7 +440,7 @@ long AddressViewController::kxPickerView_numberOfRowsInComponent(KXPickerView* p
 }
 
 std::optional<std::string> AddressViewController::kxPickerView_titleForRow_forComponent(KXPickerView* pickerView,
-                                                                                      long row, long component)
+                                                                                        long row, long component)
 {
     static constexpr const char* kNames[] = {"provice", "city", "district"};
     const Value entries = entriesOfComponent(pickerView, component);
@@ -492,7 +491,8 @@ void AddressViewController::kxPickerViewDidFinishSelection(KXPickerView* pickerV
 void AddressViewController::showAlert(const std::string& message, const std::string& button)
 {
     auto alert = alloc<UIAlertView>();
-    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized(message), {}, localized(button), {});
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized(message), {},
+                                                                              localized(button), {});
     alert->show();
 }
 
@@ -517,8 +517,8 @@ void AddressViewController::storeAddress()
 void AddressViewController::submit(UIButton*)
 {
     hideKeyboard();
-    logging::debug("朕要提交订单了，哇咔咔！联系人[%@]联系电话[%@]邮编[%@]地址[%@%@%@%@]", m_consignee, m_mobile, m_zipcode,
-                   m_province, m_city, m_district, m_street);
+    logging::debug("朕要提交订单了，哇咔咔！联系人[%@]联系电话[%@]邮编[%@]地址[%@%@%@%@]", m_consignee, m_mobile,
+                   m_zipcode, m_province, m_city, m_district, m_street);
     // Written before the checks: a rejected address comes back in the next form as typed.
     storeAddress();
     if (isBlank(m_consignee))

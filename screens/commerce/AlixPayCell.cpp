@@ -47,7 +47,8 @@ void AlixPayCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, cons
     const auto unchecked = themedImageNamed(kUnchecked);
     const CGSize check = sizeOf(unchecked);
     m_bSelected = UIButton::buttonWithType(UIButtonType::Custom);
-    m_bSelected->setFrame(CGRectMake(S - m_paddingX - check.width, (kRowHeight - check.height) / 2, check.width, check.height));
+    m_bSelected->setFrame(
+        CGRectMake(S - m_paddingX - check.width, (kRowHeight - check.height) / 2, check.width, check.height));
     m_bSelected->setImage_forState(unchecked, UIControlStateNormal);
     m_bSelected->addTarget_action_forControlEvents(self, &AlixPayCell::buttonClicked, UIControlEventTouchUpInside);
     addSubview(m_bSelected);
@@ -60,18 +61,19 @@ void AlixPayCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, cons
 
     m_lDate = clearLabel(UIFont::systemFontOfSize(12));
     m_lDate->setTextColor(UIColor::lightGrayColor());
-    m_lDate->setFrame(CGRectMake(m_lTitle->frame().origin.x, CGRectGetMaxY(m_lTitle->frame()), m_lTitle->frame().size.width, 14));
+    m_lDate->setFrame(
+        CGRectMake(m_lTitle->frame().origin.x, CGRectGetMaxY(m_lTitle->frame()), m_lTitle->frame().size.width, 14));
     addSubview(m_lDate);
 
     m_lCode = clearLabel(m_lDate->font());
     m_lCode->setTextColor(m_lDate->textColor());
-    m_lCode->setFrame(CGRectMake(m_lDate->frame().origin.x, CGRectGetMaxY(m_lDate->frame()), m_lDate->frame().size.width,
-                                 m_lDate->frame().size.height));
+    m_lCode->setFrame(CGRectMake(m_lDate->frame().origin.x, CGRectGetMaxY(m_lDate->frame()),
+                                 m_lDate->frame().size.width, m_lDate->frame().size.height));
     addSubview(m_lCode);
 
     m_lMore = alloc<RichTextLabel>();
-    m_lMore->initWithFrame(CGRectMake(m_lCode->frame().origin.x, CGRectGetMaxY(m_lCode->frame()), m_lTitle->frame().size.width,
-                                      m_lCode->frame().size.height + 10));
+    m_lMore->initWithFrame(CGRectMake(m_lCode->frame().origin.x, CGRectGetMaxY(m_lCode->frame()),
+                                      m_lTitle->frame().size.width, m_lCode->frame().size.height + 10));
     m_lMore->setFont(UIFont::systemFontOfSize(16));
     m_lMore->setBackgroundColor(UIColor::clearColor());
     m_lMore->setParagraphReplacement("");
@@ -85,7 +87,8 @@ void AlixPayCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, cons
     m_lTip = clearLabel(UIFont::systemFontOfSize(14));
     m_lTip->setTextAlignment(NSTextAlignment::Right);
     m_lTip->setTextColor(UIColor::lightGrayColor());
-    m_lTip->setFrame(CGRectMake(m_lPrice->frame().origin.x, m_lPrice->frame().origin.y + 3.5, 100, m_lPrice->frame().size.height));
+    m_lTip->setFrame(
+        CGRectMake(m_lPrice->frame().origin.x, m_lPrice->frame().origin.y + 3.5, 100, m_lPrice->frame().size.height));
     addSubview(m_lTip);
 
     const auto line = themedImageNamed("虚线分隔线@2x");
@@ -133,10 +136,10 @@ void AlixPayCell::setType(int type)
     title.origin.y = m_paddingY - 4;
     m_lTitle->setFrame(title);
     const CGRect date = m_lDate->frame();
-    m_lDate->setFrame(CGRectMake(date.origin.x, CGRectGetMaxY(m_lTitle->frame()), S - 2 * m_paddingX - m_ivProduct->frame().size.width,
-                                 date.size.height));
-    m_lCode->setFrame(CGRectMake(m_lCode->frame().origin.x, CGRectGetMaxY(m_lDate->frame()), m_lDate->frame().size.width,
-                                 m_lDate->frame().size.height));
+    m_lDate->setFrame(CGRectMake(date.origin.x, CGRectGetMaxY(m_lTitle->frame()),
+                                 S - 2 * m_paddingX - m_ivProduct->frame().size.width, date.size.height));
+    m_lCode->setFrame(CGRectMake(m_lCode->frame().origin.x, CGRectGetMaxY(m_lDate->frame()),
+                                 m_lDate->frame().size.width, m_lDate->frame().size.height));
     m_lCode->setNumberOfLines(0);
     m_lMore->setAlpha(0);
     placeSubtotalBelowCode();
@@ -166,7 +169,8 @@ void AlixPayCell::setChecked(bool checked)
 double AlixPayCell::codeHeightFor(const std::string& code, double width)
 {
     double height = 14;
-    const CGSize measured = UIStringDrawing::sizeWithFont_constrainedToSize(code, UIFont::systemFontOfSize(12), CGSizeMake(width, 99999));
+    const CGSize measured =
+        UIStringDrawing::sizeWithFont_constrainedToSize(code, UIFont::systemFontOfSize(12), CGSizeMake(width, 99999));
     if (measured.height > 14)
         height += measured.height;
     return height;
@@ -213,7 +217,10 @@ void AlixPayCell::update()
     if (m_type == kOrderDetail) {
         const std::string text = text::format("¥%@", m_price);
         const CGRect old = m_lPrice->frame();
-        const double width = UIStringDrawing::sizeWithFont_constrainedToSize(text, m_lPrice->font(), CGSizeMake(99999, old.size.height)).width + 6;
+        const double width =
+            UIStringDrawing::sizeWithFont_constrainedToSize(text, m_lPrice->font(), CGSizeMake(99999, old.size.height))
+                .width +
+            6;
         UIView::animateWithDuration_animations(kAnimationDuration, [&] {
             m_lPrice->setFrame(CGRectMake(CGRectGetMaxX(old) - width, old.origin.y, width, old.size.height));
             m_lPrice->setText(text);
@@ -225,8 +232,9 @@ void AlixPayCell::update()
     }
     m_more.clear();
     if (m_type == kOrder)
-        m_more += text::format("<font size=12.5>%@</font><font size=16 color=red>¥%@</font> <font color=gray size=12.5>%@%@%@",
-                               localized("总价："), m_price, localized("共"), m_count, localized("件商品"));
+        m_more += text::format(
+            "<font size=12.5>%@</font><font size=16 color=red>¥%@</font> <font color=gray size=12.5>%@%@%@",
+            localized("总价："), m_price, localized("共"), m_count, localized("件商品"));
     else if (m_type == kCart)
         m_more += text::format("<font color=red>¥%@</font> × <font color=orange>%@</font>", m_price, m_count);
     UIView::animateWithDuration_animations(kAnimationDuration, [&] { m_lMore->setText(m_more); });

@@ -22,8 +22,7 @@ using RecordFields::entry;
 
 using RecordFields::count;
 
-template <class Cell>
-std::shared_ptr<Cell> plainCell(UITableView* tableView, const char* identifier)
+template <class Cell> std::shared_ptr<Cell> plainCell(UITableView* tableView, const char* identifier)
 {
     auto cell = std::dynamic_pointer_cast<Cell>(tableView->dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
@@ -97,7 +96,7 @@ void FavorateViewController::kxDataCenter_loadingFinishedWithDataString_withUser
     if (operate == Value("showcollection") || operate == Value("OrderLists") || operate == Value("ShopCarList") ||
         (operate == Value("delcollection") && !isCart())) {
         FavorateViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString,
-                                                                                            userInfo);
+                                                                                             userInfo);
         return;
     }
     if (operate != Value("delcollection"))
@@ -134,8 +133,8 @@ std::shared_ptr<UITableViewCell> FavorateViewController::tableView_cellForRowAtI
     if (kind != kProducts && kind != kNews && kind != kShops)
         return FavorateViewController_Shop::tableView_cellForRowAtIndexPath(tableView, indexPath);
     const Value record = indexPath.row >= 0 && indexPath.row < count(dataSource())
-                             ? dataSource()[std::size_t(indexPath.row)]
-                             : Value::object();
+        ? dataSource()[std::size_t(indexPath.row)]
+        : Value::object();
     if (kind == kProducts) {
         auto cell = plainCell<ProductCell>(tableView, "supplyCell");
         cell->showRecord(record);

@@ -34,5 +34,5 @@ protected:
     double rowBackgroundHeight() const override { return 80; }
     std::string cartHeaderText(const Value& group) const override;
     // The plain cart leaves its bar as it was.
-    void cartFetchFailed() override {}
+    void cartFetchFailed() override { }
 };

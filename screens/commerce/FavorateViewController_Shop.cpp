@@ -56,7 +56,6 @@ std::string formatted(const char* format, double value)
     return text;
 }
 
-
 // A shop group and every one of its rows take one state, "0" or "1".
 void selectGroup(Value& group, const std::string& state)
 {
@@ -126,9 +125,8 @@ void FavorateViewController_Shop::initWithUserId_favorateType(long long userId, 
 void FavorateViewController_Shop::setNavigationItem()
 {
     setTitle(localized(titleFor(m_type)));
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               selfAs<FavorateViewController_Shop>(),
-                                                               &FavorateViewController_Shop::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", selfAs<FavorateViewController_Shop>(), &FavorateViewController_Shop::back));
     if (!isCart())
         return;
     recomputeCart();
@@ -189,8 +187,8 @@ void FavorateViewController_Shop::viewDidLoad()
     view()->addSubview(ivStrip);
     for (int i = 0; i < 2; ++i) {
         m_segments[i] = KXUIKit::buttonWithFrame_type_tag_title_normalImage_highlightedImage_target_touchUpSelector(
-            CGRectMake(i * W / 2, 0, W / 2, H), UIButtonType::Custom, i, localized(i == 0 ? "未完成" : "已完成"), nullptr,
-            nullptr, self, &FavorateViewController_Shop::buttonClicked);
+            CGRectMake(i * W / 2, 0, W / 2, H), UIButtonType::Custom, i, localized(i == 0 ? "未完成" : "已完成"),
+            nullptr, nullptr, self, &FavorateViewController_Shop::buttonClicked);
         m_segments[i]->setTitleColor_forState(UIColor::blackColor(), UIControlStateNormal);
         m_segments[i]->setClipsToBounds(true);
         view()->addSubview(m_segments[i]);
@@ -231,9 +229,9 @@ void FavorateViewController_Shop::viewDidLoad()
     }
 
     // The order list comes whole: it refreshes but has no next page to load.
-    m_tableView = makeListTable(
-        CGRectMake(0, H, 320, viewHeight - kNavigationBarHeight - barHeight - H - 20 + tableOverlap()), self,
-        {.refresh = !isCart(), .loadMore = m_type <= kShops});
+    m_tableView =
+        makeListTable(CGRectMake(0, H, 320, viewHeight - kNavigationBarHeight - barHeight - H - 20 + tableOverlap()),
+                      self, {.refresh = !isCart(), .loadMore = m_type <= kShops});
     view()->addSubview(m_tableView);
     if (tableOverlap() > 0) {
         // The bar stays whole and tappable over the table's lower edge, and the last row can still
@@ -276,7 +274,8 @@ void FavorateViewController_Shop::sendRequestThatIsMore(bool more)
         PortalOperations::send(*dataCenter(),
                                PortalOperations::showcollection(m_userId, m_type, more ? m_page + 1 : m_page, more));
     else if (m_type == kOrders)
-        PortalOperations::send(*dataCenter(), PortalOperations::orderLists(m_userId, m_selectedIndex == 0 ? 1 : 2, more));
+        PortalOperations::send(*dataCenter(),
+                               PortalOperations::orderLists(m_userId, m_selectedIndex == 0 ? 1 : 2, more));
     else
         PortalOperations::send(*dataCenter(), PortalOperations::shopCarList(m_userId, more));
 }
@@ -285,10 +284,10 @@ void FavorateViewController_Shop::sendDeleteFavorationRequestWithIndex(int row)
 {
     if (row < 0 || row >= count(m_dataSource) || isCart())
         return;
-    const PortalRequest request =
-        m_type == kOrders ? PortalOperations::delOrder(entry("orderid", m_dataSource[std::size_t(row)]), m_userId, row)
-                          : PortalOperations::delcollection(entry(m_type == kShops ? "shopId" : "id", m_dataSource[std::size_t(row)]),
-                                                            m_type, m_userId, row);
+    const PortalRequest request = m_type == kOrders
+        ? PortalOperations::delOrder(entry("orderid", m_dataSource[std::size_t(row)]), m_userId, row)
+        : PortalOperations::delcollection(entry(m_type == kShops ? "shopId" : "id", m_dataSource[std::size_t(row)]),
+                                          m_type, m_userId, row);
     if (!m_sending.begin(request.operate))
         return;
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
@@ -549,7 +548,8 @@ std::optional<double> FavorateViewController_Shop::tableView_heightForHeaderInSe
     return isCart() ? kCartHeaderHeight : 0;
 }
 
-std::shared_ptr<UIView> FavorateViewController_Shop::tableView_viewForHeaderInSection(UITableView* tableView, long section)
+std::shared_ptr<UIView> FavorateViewController_Shop::tableView_viewForHeaderInSection(UITableView* tableView,
+                                                                                      long section)
 {
     if (!isCart() || section < 0 || section >= count(m_dataSource))
         return nullptr;
@@ -580,12 +580,13 @@ std::shared_ptr<UIView> FavorateViewController_Shop::tableView_viewForHeaderInSe
     return header;
 }
 
-std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                              const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+FavorateViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     if (isCart()) {
         bool made = false;
-        auto cell = reusedCell<AlixPayCell>(tableView, "trolleyCell", &AlixPayCell::initWithStyle_reuseIdentifier, &made);
+        auto cell =
+            reusedCell<AlixPayCell>(tableView, "trolleyCell", &AlixPayCell::initWithStyle_reuseIdentifier, &made);
         if (made)
             cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
         const Value* rowPtr = cartRow(indexPath);
@@ -601,10 +602,12 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
         return cell;
     }
     const std::size_t index = std::size_t(indexPath.row);
-    const Value record = indexPath.row >= 0 && indexPath.row < count(m_dataSource) ? m_dataSource[index] : Value::object();
+    const Value record =
+        indexPath.row >= 0 && indexPath.row < count(m_dataSource) ? m_dataSource[index] : Value::object();
     switch (m_type) {
     case kProducts: {
-        auto cell = reusedCell<ProductCell>(tableView, "supplyCell", &ProductCell::initWithStyleForProduct_reuseIdentifier);
+        auto cell =
+            reusedCell<ProductCell>(tableView, "supplyCell", &ProductCell::initWithStyleForProduct_reuseIdentifier);
         cell->showRecord(record);
         cell->setBackgroundColor(UIColor::clearColor());
         return cell;
@@ -626,7 +629,8 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
         return cell;
     }
     case kNews: {
-        auto cell = reusedCell<HomepageCell>(tableView, "homepageViewCell", &HomepageCell::initWithStyleForShop_reuseIdentifier);
+        auto cell = reusedCell<HomepageCell>(tableView, "homepageViewCell",
+                                             &HomepageCell::initWithStyleForShop_reuseIdentifier);
         cell->showRecord(record);
         return cell;
     }
@@ -654,7 +658,8 @@ std::shared_ptr<UITableViewCell> FavorateViewController_Shop::tableView_cellForR
     return cell;
 }
 
-void FavorateViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+void FavorateViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView,
+                                                                    const NSIndexPath& indexPath)
 {
     tableView->deselectRowAtIndexPath_animated(indexPath, true);
     if (isCart() || indexPath.row < 0 || indexPath.row >= count(m_dataSource))
@@ -672,9 +677,9 @@ void FavorateViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
         page = order;
     } else {
         auto detail = alloc<DetailViewController_Shop>();
-        detail->initWithType_detail(m_type == kProducts ? DetailTypeProduct
-                                    : m_type == kDemands ? DetailTypeDemand
-                                                         : DetailTypeNews,
+        detail->initWithType_detail(m_type == kProducts      ? DetailTypeProduct
+                                        : m_type == kDemands ? DetailTypeDemand
+                                                             : DetailTypeNews,
                                     record);
         page = detail;
     }
@@ -683,13 +688,14 @@ void FavorateViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
 }
 
 void FavorateViewController_Shop::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
-                                                                                    const NSIndexPath& indexPath)
+                                                                                     const NSIndexPath& indexPath)
 {
     tableView_didSelectRowAtIndexPath(tableView, indexPath);
 }
 
-std::optional<std::string> FavorateViewController_Shop::tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(
-    UITableView*, const NSIndexPath&)
+std::optional<std::string>
+FavorateViewController_Shop::tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(UITableView*,
+                                                                                         const NSIndexPath&)
 {
     return localized(m_type == kOrders ? "取消" : "删除");
 }

@@ -83,7 +83,8 @@ public:
     std::optional<double> tableView_heightForHeaderInSection(UITableView*, long section) override;
     std::shared_ptr<UIView> tableView_viewForHeaderInSection(UITableView* tableView, long section) override;
     void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
     std::optional<std::string> tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(UITableView*,
                                                                                            const NSIndexPath&) override;
     void tableView_commitEditingStyle_forRowAtIndexPath(UITableView* tableView, UITableViewCellEditingStyle style,
@@ -126,7 +127,6 @@ protected:
     SendingButtons m_sending;
 
 private:
-
     int m_type = kProducts;
     long long m_userId = 0;
     std::shared_ptr<KXTableView> m_tableView;

@@ -40,7 +40,10 @@ Value arrayOf(const char* key, const Value& record)
 }
 
 // An amount as the server gave it, with two decimals; what is no amount shows 0.00.
-std::string amountText(const Value& value) { return Money::textFromHundredths(Money::hundredthsFromValue(value).value_or(0)); }
+std::string amountText(const Value& value)
+{
+    return Money::textFromHundredths(Money::hundredthsFromValue(value).value_or(0));
+}
 
 }  // namespace
 
@@ -67,8 +70,8 @@ void OrderViewController::setNavigationItem()
 {
     auto self = selfAs<OrderViewController>();
     setTitle(localized("订单详情"));
-    navigationItem()->setLeftBarButtonItem(
-        themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", std::static_pointer_cast<KXViewController>(self), &KXViewController::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", std::static_pointer_cast<KXViewController>(self), &KXViewController::back));
     if (!value::boolValue(entry("paystatus", m_order)) || isPaidHere()) {
         navigationItem()->setRightBarButtonItem(nullptr);
         return;
@@ -94,7 +97,8 @@ void OrderViewController::viewDidLoad()
     // A view loaded again registers once.
     auto& centre = NSNotificationCenter::defaultCenter();
     centre.removeObserver(this);
-    centre.addObserver_selector_name_object(self, &OrderViewController::setNavigationItem, PayingOrder::kPaidNotification);
+    centre.addObserver_selector_name_object(self, &OrderViewController::setNavigationItem,
+                                            PayingOrder::kPaidNotification);
     const CGRect bounds = view()->bounds();
     auto barImage = themedImageNamed("总金额-底图@2x");
     const double B = barImage ? barImage->size().height : 44;
@@ -137,17 +141,20 @@ void OrderViewController::refreshTotalView()
     UIView::animateWithDuration_animations(0.3, [&] {
         const CGRect p = m_lPrice->frame();
         const double priceWidth =
-            UIStringDrawing::sizeWithFont_constrainedToSize(amount, m_lPrice->font(), CGSizeMake(9999, p.size.height)).width;
+            UIStringDrawing::sizeWithFont_constrainedToSize(amount, m_lPrice->font(), CGSizeMake(9999, p.size.height))
+                .width;
         m_lPrice->setFrame(CGRectMake(barWidth - priceWidth - 20, p.origin.y, priceWidth, p.size.height));
         m_lPrice->setText(amount);
         const CGRect s = m_lSymbol->frame();
         const double symbolWidth = UIStringDrawing::sizeWithFont("¥", m_lSymbol->font()).width;
-        m_lSymbol->setFrame(CGRectMake(m_lPrice->frame().origin.x - symbolWidth, s.origin.y, symbolWidth, s.size.height));
+        m_lSymbol->setFrame(
+            CGRectMake(m_lPrice->frame().origin.x - symbolWidth, s.origin.y, symbolWidth, s.size.height));
         m_lSymbol->setText("¥");
         const std::string caption = localized("总金额：");
         const CGRect t = m_lTipTotal->frame();
         const double captionWidth = UIStringDrawing::sizeWithFont(caption, m_lTipTotal->font()).width;
-        m_lTipTotal->setFrame(CGRectMake(m_lSymbol->frame().origin.x - captionWidth, t.origin.y, captionWidth, t.size.height));
+        m_lTipTotal->setFrame(
+            CGRectMake(m_lSymbol->frame().origin.x - captionWidth, t.origin.y, captionWidth, t.size.height));
         m_lTipTotal->setText(caption);
     });
 }
@@ -188,7 +195,8 @@ double OrderViewController::heightForGoods(const Value& goods)
 {
     const std::string text = description4Attributes(arrayOf("goods_attr", goods));
     const double height =
-        UIStringDrawing::sizeWithFont_constrainedToSize(text, UIFont::systemFontOfSize(12), CGSizeMake(270, 99999)).height;
+        UIStringDrawing::sizeWithFont_constrainedToSize(text, UIFont::systemFontOfSize(12), CGSizeMake(270, 99999))
+            .height;
     return height > 14 ? height + 8 + 80 : 80;
 }
 
@@ -233,7 +241,7 @@ std::optional<double> OrderViewController::tableView_heightForRowAtIndexPath(UIT
 }
 
 std::shared_ptr<UITableViewCell> OrderViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                       const NSIndexPath& indexPath)
+                                                                                      const NSIndexPath& indexPath)
 {
     if (indexPath.section < 2) {
         auto cell = tableView->dequeueReusableCellWithIdentifier("orderStateCell");
@@ -261,7 +269,8 @@ std::shared_ptr<UITableViewCell> OrderViewController::tableView_cellForRowAtInde
             cell->textLabel()->setText(localized("物流状态  "));
             cell->detailTextLabel()->setTextColor(UIColor::lightGrayColor());
             const std::string added = entryText("add_time", m_order);
-            cell->detailTextLabel()->setText(added.empty() ? " " : text::format("%@\n%@", localized("订单正在处理中"), added));
+            cell->detailTextLabel()->setText(
+                added.empty() ? " " : text::format("%@\n%@", localized("订单正在处理中"), added));
         }
         return cell;
     }
@@ -276,8 +285,8 @@ std::shared_ptr<UITableViewCell> OrderViewController::tableView_cellForRowAtInde
     cell->setType(AlixPayCell::kOrderDetail);
     cell->ivProduct()->setImageUrl(entryText("picture1", item));
     cell->lTitle()->setText(entryText("goods_name", item));
-    cell->lDate()->setText(text::format("%@¥%@  %@%@", localized("价格："), entryText("goods_price", item), localized("数量："),
-                                        entryText("goods_number", item)));
+    cell->lDate()->setText(text::format("%@¥%@  %@%@", localized("价格："), entryText("goods_price", item),
+                                        localized("数量："), entryText("goods_number", item)));
     cell->setCode(description4Attributes(arrayOf("goods_attr", item)));
     cell->setPrice(amountText(entry("subtotal", item)));
     return cell;
@@ -318,7 +327,8 @@ void OrderViewController::OhMySky(UIButton*)
 void OrderViewController::sendRequest4AlixpayKeys()
 {
     m_fetchingPayAccount = true;
-    PortalOperations::send(*dataCenter(), PortalOperations::getPayAccount(value::integerValue(entry("company_id", m_order))));
+    PortalOperations::send(*dataCenter(),
+                           PortalOperations::getPayAccount(value::integerValue(entry("company_id", m_order))));
 }
 
 void OrderViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,

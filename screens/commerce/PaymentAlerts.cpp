@@ -35,7 +35,7 @@ void showHandOffFailure(int result, std::weak_ptr<UIAlertViewDelegate> delegate)
         break;
     default:
         alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized("未知错误"), {},
-                                                                                 localized("我知道了"), {});
+                                                                                  localized("我知道了"), {});
         break;
     }
     alert->setUserInfo({{"type", kInstallAlipay}});

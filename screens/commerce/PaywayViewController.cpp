@@ -49,9 +49,9 @@ PaywayViewController::~PaywayViewController() { NSNotificationCenter::defaultCen
 void PaywayViewController::setNavigationItem()
 {
     setTitle(localized("支付方式"));
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               std::static_pointer_cast<KXViewController>(selfAs<PaywayViewController>()),
-                                                               &KXViewController::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", std::static_pointer_cast<KXViewController>(selfAs<PaywayViewController>()),
+        &KXViewController::back));
 }
 
 void PaywayViewController::viewDidLoad()
@@ -94,8 +94,10 @@ void PaywayViewController::viewDidLoad()
         button->setTag(tag);
         button->setFrame(frame);
         button->setBackgroundImage_forState(tag == kAlipayButton ? alipayNormal : cashNormal, UIControlStateNormal);
-        button->setBackgroundImage_forState(tag == kAlipayButton ? alipayPressed : cashPressed, UIControlStateHighlighted);
-        button->addTarget_action_forControlEvents(self, &PaywayViewController::buttonClicked, UIControlEventTouchUpInside);
+        button->setBackgroundImage_forState(tag == kAlipayButton ? alipayPressed : cashPressed,
+                                            UIControlStateHighlighted);
+        button->addTarget_action_forControlEvents(self, &PaywayViewController::buttonClicked,
+                                                  UIControlEventTouchUpInside);
         m_scrollView->addSubview(button);
         m_payButtons.push_back(button);
     };
@@ -109,7 +111,8 @@ void PaywayViewController::viewDidLoad()
     // A view loaded again registers once.
     auto& centre = NSNotificationCenter::defaultCenter();
     centre.removeObserver(this);
-    centre.addObserver_selector_name_object(self, &PaywayViewController::refreshPaidState, PayingOrder::kPaidNotification);
+    centre.addObserver_selector_name_object(self, &PaywayViewController::refreshPaidState,
+                                            PayingOrder::kPaidNotification);
     refreshPaidState();
 }
 
@@ -187,7 +190,9 @@ Value PaywayViewController::copyOrder(const Value& order) const
     const Value lines = entry("goods", order);
     if (lines.is_array()) {
         for (const auto& line : lines) {
-            goods.push_back({{"goodsid", entry("goodsid", line)}, {"counts", entry("counts", line)}, {"attrs", entry("attrs", line)}});
+            goods.push_back({{"goodsid", entry("goodsid", line)},
+                             {"counts", entry("counts", line)},
+                             {"attrs", entry("attrs", line)}});
             // Each line's price is its line total; the sum is exact to the cent.
             total += Money::hundredthsFromValue(entry("price", line)).value_or(0);
         }
@@ -225,14 +230,16 @@ void PaywayViewController::ok()
         }
         auto alert = alloc<UIAlertView>();
         alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-            localized("提示"), localized("已提交货到付款"), std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()),
-            localized("继续购物"), {localized("查看订单")});
+            localized("提示"), localized("已提交货到付款"),
+            std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()), localized("继续购物"),
+            {localized("查看订单")});
         m_cashAlert = alert;
         alert->show();
         return;
     }
     // The payment application answers through a return URL, perhaps after a restart.
-    payment_alerts::handOver(order, std::nullopt, std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()));
+    payment_alerts::handOver(order, std::nullopt,
+                             std::static_pointer_cast<UIAlertViewDelegate>(selfAs<PaywayViewController>()));
 }
 
 // ---- replies ---------------------------------------------------------------------------------------------
@@ -272,7 +279,8 @@ void PaywayViewController::kxDataCenter_loadingFinishedWithDataString_withUserIn
                 {localized("好的")});
         else
             alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-                "", localized("购物车信息已经成功转换成订单，即将返回到用户信息界面。"), delegate, localized("好的"), {});
+                "", localized("购物车信息已经成功转换成订单，即将返回到用户信息界面。"), delegate, localized("好的"),
+                {});
         alert->setUserInfo({{"type", kGotoOrderCenter}});
         alert->show();
     }
@@ -290,7 +298,8 @@ void PaywayViewController::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*
 void PaywayViewController::showPlainAlert(const std::string& message)
 {
     auto alert = alloc<UIAlertView>();
-    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized(message), {}, localized("我知道了"), {});
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized(message), {},
+                                                                              localized("我知道了"), {});
     alert->show();
 }
 

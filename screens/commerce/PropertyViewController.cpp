@@ -64,9 +64,8 @@ void PropertyViewController::initWithProduct(const Value& product)
 void PropertyViewController::setNavigationItem()
 {
     setTitle(localized("选择商品属性"));
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               selfAs<PropertyViewController>(),
-                                                               &PropertyViewController::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", selfAs<PropertyViewController>(), &PropertyViewController::back));
 }
 
 void PropertyViewController::viewDidLoad()
@@ -95,11 +94,13 @@ void PropertyViewController::viewDidUnload()
 void PropertyViewController::sendRequest()
 {
     // Both go on the one request centre without waiting for each other.
-    PortalOperations::send(*dataCenter(), PortalOperations::productAttr(
-                                              NSObjectAdditions::objectForKey_inDictionary("id", m_product),
-                                              NSObjectAdditions::objectForKey_inDictionary("shopid", m_product), false));
-    PortalOperations::send(*dataCenter(), PortalOperations::getPayAccount(value::integerValue(
-                                              NSObjectAdditions::objectForKey_inDictionary("shopid", m_product))));
+    PortalOperations::send(
+        *dataCenter(),
+        PortalOperations::productAttr(NSObjectAdditions::objectForKey_inDictionary("id", m_product),
+                                      NSObjectAdditions::objectForKey_inDictionary("shopid", m_product), false));
+    PortalOperations::send(*dataCenter(),
+                           PortalOperations::getPayAccount(
+                               value::integerValue(NSObjectAdditions::objectForKey_inDictionary("shopid", m_product))));
 }
 
 void PropertyViewController::back()
@@ -136,7 +137,8 @@ void PropertyViewController::reloadData()
     double y = kPadding;
     for (const auto& attribute : m_attributes) {
         const std::string name = recordText("name", attribute);
-        const CGSize nameSize = UIStringDrawing::sizeWithFont_constrainedToSize(name, nameFont, CGSizeMake(W - 2 * kPadding, 99999));
+        const CGSize nameSize =
+            UIStringDrawing::sizeWithFont_constrainedToSize(name, nameFont, CGSizeMake(W - 2 * kPadding, 99999));
         auto label = clearLabel(CGRectMake(kPadding, y, nameSize.width, nameSize.height), name, nameFont);
         label->setNumberOfLines(0);
         m_svContainer->addSubview(label);
@@ -145,7 +147,8 @@ void PropertyViewController::reloadData()
             y = CGRectGetMaxY(label->frame()) + kPadding;
             continue;
         }
-        const int attributeId = static_cast<int>(value::integerValue(NSObjectAdditions::objectForKey_inDictionary("id", attribute)));
+        const int attributeId =
+            static_cast<int>(value::integerValue(NSObjectAdditions::objectForKey_inDictionary("id", attribute)));
         std::shared_ptr<UIButton> previous;
         for (const auto& option : options) {
             const std::string title = recordText("name", option);
@@ -156,9 +159,11 @@ void PropertyViewController::reloadData()
             button->setTitleColor_forState(UIColor::darkGrayColor(), UIControlStateNormal);
             button->titleLabel()->setFont(optionFont);
             button->titleLabel()->setTag(attributeId);
-            button->setTag(static_cast<int>(value::integerValue(NSObjectAdditions::objectForKey_inDictionary("id", option))));
+            button->setTag(
+                static_cast<int>(value::integerValue(NSObjectAdditions::objectForKey_inDictionary("id", option))));
             button->setBackgroundImage_forState(optionBackground(kOptionNormal), UIControlStateNormal);
-            button->addTarget_action_forControlEvents(self, &PropertyViewController::buttonClicked, UIControlEventTouchUpInside);
+            button->addTarget_action_forControlEvents(self, &PropertyViewController::buttonClicked,
+                                                      UIControlEventTouchUpInside);
             CGRect frame = CGRectMake(kPadding, CGRectGetMaxY(label->frame()) + kPadding, size.width, size.height);
             if (previous) {
                 const CGRect p = previous->frame();
@@ -242,7 +247,8 @@ void PropertyViewController::textFieldDidBeginEditing(UITextField*)
     if (!m_svContainer)
         return;
     const double bottom = m_svContainer->contentSize().height - m_svContainer->frame().size.height;
-    UIView::animateWithDuration_animations(0.312, [&] { m_svContainer->setContentOffset(CGPointMake(0, std::max(0.0, bottom))); });
+    UIView::animateWithDuration_animations(
+        0.312, [&] { m_svContainer->setContentOffset(CGPointMake(0, std::max(0.0, bottom))); });
 }
 
 bool PropertyViewController::textFieldShouldReturn(UITextField*)
@@ -343,7 +349,8 @@ std::string PropertyViewController::description4SelectedAttributes() const
             if (!options.is_array())
                 continue;
             for (const auto& o : options) {
-                if (value::integerValue(NSObjectAdditions::objectForKey_inDictionary("id", o)) == value::integerValue(option)) {
+                if (value::integerValue(NSObjectAdditions::objectForKey_inDictionary("id", o)) ==
+                    value::integerValue(option)) {
                     if (!names.empty())
                         names += ",";
                     names += recordText("name", o);
@@ -361,7 +368,8 @@ std::string PropertyViewController::description4SelectedAttributes() const
 void PropertyViewController::showAlert(const std::string& title, const std::string& message)
 {
     auto alert = alloc<UIAlertView>();
-    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(title, message, {}, localized("我知道了"), {});
+    alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(title, message, {}, localized("我知道了"),
+                                                                              {});
     alert->show();
 }
 
@@ -383,8 +391,10 @@ void PropertyViewController::submit(UIButton*)
     for (const auto& [id, chosen] : m_selectedAttributes.items()) {
         if (chosen.empty() || static_cast<long long>(chosen.size()) > whole) {
             const Value* attribute = attributeWithId(id);
-            showAlert("", text::format("%@'%@'%@", localized("该产品"), attribute ? recordText("name", *attribute) : std::string(),
-                                       localized("属性未选择，不能进行下一步操作。")));
+            showAlert("",
+                      text::format("%@'%@'%@", localized("该产品"),
+                                   attribute ? recordText("name", *attribute) : std::string(),
+                                   localized("属性未选择，不能进行下一步操作。")));
             m_bSubmit->setEnabled(true);
             return;
         }
@@ -412,11 +422,12 @@ void PropertyViewController::submit(UIButton*)
         }
         showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
         const Value& order = app->order();
-        PortalOperations::send(*dataCenter(),
-                               PortalOperations::addShopCar(app->userId(), value::integerValue(order["companyid"]),
-                                                            value::integerValue(productId), recordText("name", m_product),
-                                                            NSObjectAdditions::objectForKey_inDictionary("price", m_product),
-                                                            static_cast<double>(*quantity) / 100.0, m_selectedAttributes));
+        PortalOperations::send(
+            *dataCenter(),
+            PortalOperations::addShopCar(app->userId(), value::integerValue(order["companyid"]),
+                                         value::integerValue(productId), recordText("name", m_product),
+                                         NSObjectAdditions::objectForKey_inDictionary("price", m_product),
+                                         static_cast<double>(*quantity) / 100.0, m_selectedAttributes));
         return;
     }
     m_bSubmit->setEnabled(true);
@@ -432,8 +443,8 @@ void PropertyViewController::submit(UIButton*)
 // ---- replies ------------------------------------------------------------------------------------------
 
 void PropertyViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
-                                                                                      const std::string& dataString,
-                                                                                      const Value& userInfo)
+                                                                                     const std::string& dataString,
+                                                                                     const Value& userInfo)
 {
     // ServerReply's log line leaves the "GetPayAccount" msg out: it holds the signing key.
     ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
@@ -453,7 +464,8 @@ void PropertyViewController::kxDataCenter_loadingFinishedWithDataString_withUser
         m_attributes = attrs.is_array() ? attrs : Value::array();
         m_selectedAttributes = Value::object();
         for (const auto& attribute : m_attributes)
-            m_selectedAttributes[value::description(NSObjectAdditions::objectForKey_inDictionary("id", attribute))] = Value::array();
+            m_selectedAttributes[value::description(NSObjectAdditions::objectForKey_inDictionary("id", attribute))] =
+                Value::array();
         logging::debug("获取到的合法地区--->\n");
         if (app) {
             const Value areas = NSObjectAdditions::objectForKey_inDictionary("areas", msg);
@@ -463,7 +475,8 @@ void PropertyViewController::kxDataCenter_loadingFinishedWithDataString_withUser
         const Value fee = NSObjectAdditions::objectForKey_inDictionary("fee", msg);
         m_deliveryFee = fee.is_string() ? fee.get<std::string>() : (fee.is_number() ? value::description(fee) : "");
         if (app)
-            app->order()["shippingfee"] = static_cast<double>(Money::hundredthsFromText(m_deliveryFee).value_or(0)) / 100.0;
+            app->order()["shippingfee"] =
+                static_cast<double>(Money::hundredthsFromText(m_deliveryFee).value_or(0)) / 100.0;
         reloadData();
     } else if (reply.operate == "AddShopCar") {
         if (m_bSubmit)

@@ -8,8 +8,14 @@
 
 namespace RecordFields {
 
-inline Value entry(const char* key, const Value& record) { return NSObjectAdditions::objectForKey_inDictionary(key, record); }
-inline std::string entryText(const char* key, const Value& record) { return NSObjectAdditions::textForKey_inDictionary(key, record); }
+inline Value entry(const char* key, const Value& record)
+{
+    return NSObjectAdditions::objectForKey_inDictionary(key, record);
+}
+inline std::string entryText(const char* key, const Value& record)
+{
+    return NSObjectAdditions::textForKey_inDictionary(key, record);
+}
 inline long count(const Value& list) { return long(NSObjectAdditions::countOf(list)); }
 
 }  // namespace RecordFields

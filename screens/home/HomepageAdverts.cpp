@@ -27,11 +27,21 @@ HomepageViewController_Shop_Template2::AdvertSide
 HomepageViewController_Shop_Template2::side(const FlowPagerView* pager)
 {
     if (pager && pager == m_flowViewTop.get())
-        return {true, &m_dataSourceForTopAdvertisements, &m_images, m_flowViewTop.get(), m_topPageControl.get(),
-                &m_selectedIndexForTopAdvertisementView, &m_topTimer};
+        return {true,
+                &m_dataSourceForTopAdvertisements,
+                &m_images,
+                m_flowViewTop.get(),
+                m_topPageControl.get(),
+                &m_selectedIndexForTopAdvertisementView,
+                &m_topTimer};
     if (pager && pager == m_flowView.get())
-        return {false, &m_dataSourceForBottomAdvertisements, &m_imagesBottom, m_flowView.get(), m_pageControl.get(),
-                &m_selectedIndexForAdvertisementView, &m_timer};
+        return {false,
+                &m_dataSourceForBottomAdvertisements,
+                &m_imagesBottom,
+                m_flowView.get(),
+                m_pageControl.get(),
+                &m_selectedIndexForAdvertisementView,
+                &m_timer};
     return {};
 }
 
@@ -90,7 +100,7 @@ long HomepageViewController_Shop_Template2::numberOfPagesInFlowView(FlowPagerVie
 }
 
 std::shared_ptr<UIView> HomepageViewController_Shop_Template2::flowView_cellForPageAtIndex(FlowPagerView* flowView,
-                                                                                          long index)
+                                                                                           long index)
 {
     auto page = std::dynamic_pointer_cast<KXImageView>(flowView->dequeueReusableCell());
     if (!page) {
@@ -164,7 +174,7 @@ void HomepageViewController_Shop_Template2::flowView_didSelectItemAtPage(FlowPag
     if (NSObjectAdditions::isEmpty(url)) {
         auto alert = alloc<UIAlertView>();
         alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "该广告没有链接地址", {},
-                                                                                   "我知道了", {});
+                                                                                  "我知道了", {});
         alert->show();
         return;
     }

@@ -56,7 +56,7 @@ std::shared_ptr<UIView> HomepageViewController::backgroundViewInJiuGonggeView(Ji
     if (auto image = bundlePicture(text::format("%@-background@2x", "win"))) {
         auto view = alloc<UIImageView>();
         view->initWithImage(image->stretchableImageWithLeftCapWidth_topCapHeight(long(image->size().width / 2),
-                                                                                long(image->size().height / 2)));
+                                                                                 long(image->size().height / 2)));
         return view;
     }
     auto view = alloc<UIView>();
@@ -75,7 +75,9 @@ std::shared_ptr<UIView> HomepageViewController::jiuGonggeView_viewForItemAtIndex
     auto cell = alloc<UIView>();
     cell->initWithFrame(CGRectMake(0, 0, kGridCellSide, kGridCellSide));
     cell->setBackgroundColor(UIColor::clearColor());
-    auto title = [this](long i) { return i >= 0 && std::size_t(i) < m_titles.size() ? m_titles[std::size_t(i)] : std::string(); };
+    auto title = [this](long i) {
+        return i >= 0 && std::size_t(i) < m_titles.size() ? m_titles[std::size_t(i)] : std::string();
+    };
     if (n < kWinCell) {
         auto picture = alloc<UIImageView>();
         picture->initWithFrame(cell->bounds());
@@ -94,18 +96,23 @@ std::shared_ptr<UIView> HomepageViewController::jiuGonggeView_viewForItemAtIndex
         b->setFrame(frame);
         b->setBackgroundImage_forState(bundlePicture(picture), UIControlStateNormal);
         b->setTag(tag);
-        b->addTarget_action_forControlEvents(self, &HomepageViewController::winButtonClicked, UIControlEventTouchUpInside);
+        b->addTarget_action_forControlEvents(self, &HomepageViewController::winButtonClicked,
+                                             UIControlEventTouchUpInside);
         cell->addSubview(b);
         return frame;
     };
     const CGRect member = button(CGRectMake(0, 0, 141.5, 69.5), "win-6@2x", 5);
-    cell->addSubview(invisibleCaption(CGRectMake(member.origin.x + 8, member.origin.y, member.size.width - 16, member.size.height / 2), 16, title(5)));
+    cell->addSubview(invisibleCaption(
+        CGRectMake(member.origin.x + 8, member.origin.y, member.size.width - 16, member.size.height / 2), 16,
+        title(5)));
     const CGRect about = button(CGRectMake(0, 72, 69.5, 69.5), "win-7@2x", 6);
-    auto aboutLabel = invisibleCaption(CGRectMake(about.origin.x + 5, about.origin.y + 5, about.size.width / 2, about.size.height / 2), 14, title(6));
+    auto aboutLabel = invisibleCaption(
+        CGRectMake(about.origin.x + 5, about.origin.y + 5, about.size.width / 2, about.size.height / 2), 14, title(6));
     aboutLabel->setNumberOfLines(2);
     cell->addSubview(aboutLabel);
     const CGRect more = button(CGRectMake(72, 72, 69.5, 69.5), "win-8@2x", 7);
-    auto moreLabel = invisibleCaption(CGRectMake(more.origin.x, more.origin.y + 5, more.size.width, more.size.height / 4), 14, title(7));
+    auto moreLabel = invisibleCaption(
+        CGRectMake(more.origin.x, more.origin.y + 5, more.size.width, more.size.height / 4), 14, title(7));
     moreLabel->setTextAlignment(NSTextAlignment::Center);
     cell->addSubview(moreLabel);
     return cell;
@@ -131,7 +138,10 @@ void HomepageViewController::jiuGonggeView_didSelectItemAtIndex(JiuGonggeView*, 
 
 // ---- the shortcut keys -------------------------------------------------------------------------------
 
-long HomepageViewController::numberOfItemsInShortcutView(ShortcutView*) { return long(m_dataSourceForShortcuts.size()); }
+long HomepageViewController::numberOfItemsInShortcutView(ShortcutView*)
+{
+    return long(m_dataSourceForShortcuts.size());
+}
 
 std::optional<std::string> HomepageViewController::shortcutView_titleForItemAtIndex(ShortcutView*, long index)
 {

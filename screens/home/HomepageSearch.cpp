@@ -57,7 +57,10 @@ long HomepageViewController_Shop_Template2::selectedIndexForCategoryWhenSearchin
     return m_search ? m_search->selectedIndexForCategoryWhenSearching() : kProductScope;
 }
 
-int HomepageViewController_Shop_Template2::pageForSearching() const { return m_search ? m_search->pageForSearching() : 1; }
+int HomepageViewController_Shop_Template2::pageForSearching() const
+{
+    return m_search ? m_search->pageForSearching() : 1;
+}
 
 std::shared_ptr<UISearchBar> HomepageViewController_Shop_Template2::searchBar() const
 {
@@ -76,16 +79,18 @@ long HomepageViewController_Shop_Template2::tableView_numberOfRowsInSection(UITa
     return m_search ? m_search->tableView_numberOfRowsInSection(tableView, section) : 0;
 }
 
-std::optional<double> HomepageViewController_Shop_Template2::tableView_heightForRowAtIndexPath(UITableView* tableView,
-                                                                                              const NSIndexPath& indexPath)
+std::optional<double>
+HomepageViewController_Shop_Template2::tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                                         const NSIndexPath& indexPath)
 {
     if (!m_search || m_search->searchState() == kResting)
         return std::nullopt;
     return m_search->tableView_heightForRowAtIndexPath(tableView, indexPath);
 }
 
-std::shared_ptr<UITableViewCell> HomepageViewController_Shop_Template2::tableView_cellForRowAtIndexPath(
-    UITableView* tableView, const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+HomepageViewController_Shop_Template2::tableView_cellForRowAtIndexPath(UITableView* tableView,
+                                                                       const NSIndexPath& indexPath)
 {
     return m_search->tableView_cellForRowAtIndexPath(tableView, indexPath);
 }

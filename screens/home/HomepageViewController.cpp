@@ -120,7 +120,8 @@ void HomepageViewController::viewDidLoad()
     m_bLeft = arrow("分类栏 左箭头@2x", kLeftArrowTag);
     const CGRect left = m_bLeft->frame();
     m_horizontedMenu1 = alloc<TitleStripMenu>();
-    m_horizontedMenu1->initWithFrame(CGRectMake(left.origin.x + left.size.width - 2, 0, 320 - 2 * left.size.width + 4, kStripHeight));
+    m_horizontedMenu1->initWithFrame(
+        CGRectMake(left.origin.x + left.size.width - 2, 0, 320 - 2 * left.size.width + 4, kStripHeight));
     m_horizontedMenu1->setDataSource(self);
     m_horizontedMenu1->setItemSelectedDelegate(self);
     m_horizontedMenu1->reloadData();
@@ -143,8 +144,8 @@ void HomepageViewController::viewDidLoad()
     v->addSubview(m_kxTableView);
 
     m_tableView = alloc<UITableView>();
-    m_tableView->initWithFrame_style(seven ? CGRectMake(0, 44, W, V - N - 20) : CGRectMake(0, N, W, V - N - kStripHeight),
-                                     UITableViewStyle::Plain);
+    m_tableView->initWithFrame_style(
+        seven ? CGRectMake(0, 44, W, V - N - 20) : CGRectMake(0, N, W, V - N - kStripHeight), UITableViewStyle::Plain);
     m_tableView->setBackgroundColor(UIColor::clearColor());
     m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(self);
@@ -324,15 +325,17 @@ long HomepageViewController::setHomeMenu() const
 
 bool HomepageViewController::headed() const
 {
-    return m_selectedIndexForHorizontedMenu >= 0 && std::size_t(m_selectedIndexForHorizontedMenu) < m_dataSourceForMenu.size() &&
-           typeOf(m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)]) == kHomeItemType;
+    return m_selectedIndexForHorizontedMenu >= 0 &&
+        std::size_t(m_selectedIndexForHorizontedMenu) < m_dataSourceForMenu.size() &&
+        typeOf(m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)]) == kHomeItemType;
 }
 
 long HomepageViewController::numberOfItemsForMenu(TitleStripMenu*) { return long(m_dataSourceForMenu.size()); }
 
 std::string HomepageViewController::titleStripMenu_titleForItemAtIndex(TitleStripMenu*, unsigned long index)
 {
-    return index < m_dataSourceForMenu.size() ? textOf(objectForKey_inDictionary("title", m_dataSourceForMenu[index])) : "";
+    return index < m_dataSourceForMenu.size() ? textOf(objectForKey_inDictionary("title", m_dataSourceForMenu[index]))
+                                              : "";
 }
 
 std::shared_ptr<UIImage> HomepageViewController::selectedItemImageForMenu(TitleStripMenu*)
@@ -347,9 +350,11 @@ UIColor HomepageViewController::backgroundColorForMenu(TitleStripMenu*)
 
 std::string HomepageViewController::selectedItemTitle() const
 {
-    if (m_selectedIndexForHorizontedMenu < 0 || std::size_t(m_selectedIndexForHorizontedMenu) >= m_dataSourceForMenu.size())
+    if (m_selectedIndexForHorizontedMenu < 0 ||
+        std::size_t(m_selectedIndexForHorizontedMenu) >= m_dataSourceForMenu.size())
         return "";
-    return textOf(objectForKey_inDictionary("title", m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)]));
+    return textOf(
+        objectForKey_inDictionary("title", m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)]));
 }
 
 void HomepageViewController::recordVisitForSelectedItem()
@@ -401,7 +406,8 @@ void HomepageViewController::setHiddenStateForTableViews()
     m_dataSourceForTable = Value::array();
     tableOfMode()->reloadData();
     auto v = view();
-    v->sendSubviewToBack(h ? std::static_pointer_cast<UIView>(m_kxTableView) : std::static_pointer_cast<UIView>(m_tableView));
+    v->sendSubviewToBack(h ? std::static_pointer_cast<UIView>(m_kxTableView)
+                           : std::static_pointer_cast<UIView>(m_tableView));
     v->sendSubviewToBack(m_bLeft);
     v->sendSubviewToBack(m_bRight);
 }
@@ -453,9 +459,9 @@ void HomepageViewController::sendNewsesRequestThatIsMore(bool more)
     if (!more)
         showLoadingViewWithCenter_text_detailText(CGPointMake(0, 0), "", "");
     const Value& item = m_dataSourceForMenu[std::size_t(m_selectedIndexForHorizontedMenu)];
-    PortalRequest request = PortalOperations::getmessinfo(item.is_object() && item.contains("id") ? item["id"] : Value(""),
-                                                          more ? m_page + 1 : m_page, more,
-                                                          int(m_selectedIndexForHorizontedMenu));
+    PortalRequest request =
+        PortalOperations::getmessinfo(item.is_object() && item.contains("id") ? item["id"] : Value(""),
+                                      more ? m_page + 1 : m_page, more, int(m_selectedIndexForHorizontedMenu));
     // The plain family's requests go without the client's version and platform.
     request.args.erase("ver");
     request.args.erase("os");
@@ -504,8 +510,8 @@ void HomepageViewController::scrollViewDidEndDragging_willDecelerate(UIScrollVie
 }
 
 void HomepageViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
-                                                                                    const std::string& dataString,
-                                                                                    const Value& userInfo)
+                                                                                     const std::string& dataString,
+                                                                                     const Value& userInfo)
 {
     KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
@@ -518,7 +524,8 @@ void HomepageViewController::kxDataCenter_loadingFinishedWithDataString_withUser
         return;
     }
     // A reply for another strip item than the selected one belongs to a list no longer shown.
-    if (value::integerValue(objectForKey_inDictionary("selectedIndexForHorizontedMenu", userInfo)) != m_selectedIndexForHorizontedMenu)
+    if (value::integerValue(objectForKey_inDictionary("selectedIndexForHorizontedMenu", userInfo)) !=
+        m_selectedIndexForHorizontedMenu)
         return;
     if (reply.operate == "getmessinfo") {
         const Value rows = arrayOrEmpty(reply.decodedMsg());
@@ -580,7 +587,8 @@ std::shared_ptr<UITableViewCell> HomepageViewController::tableView_cellForRowAtI
 {
     if (searchState() != kResting)
         return m_search->tableView_cellForRowAtIndexPath(tableView, indexPath);
-    auto cell = std::dynamic_pointer_cast<HomepageCell>(tableView->dequeueReusableCellWithIdentifier(HomepageCell::kReuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<HomepageCell>(
+        tableView->dequeueReusableCellWithIdentifier(HomepageCell::kReuseIdentifier));
     if (!cell) {
         cell = alloc<HomepageCell>();
         cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, HomepageCell::kReuseIdentifier);
@@ -633,4 +641,7 @@ long HomepageViewController::selectedIndexForCategoryWhenSearching() const
 
 int HomepageViewController::pageForSearching() const { return m_search ? m_search->pageForSearching() : 1; }
 
-std::shared_ptr<UISearchBar> HomepageViewController::searchBar() const { return m_search ? m_search->searchBar() : nullptr; }
+std::shared_ptr<UISearchBar> HomepageViewController::searchBar() const
+{
+    return m_search ? m_search->searchBar() : nullptr;
+}

@@ -86,7 +86,8 @@ void HomepageViewControllerDetail_Professional::setBarHided(bool hided)
 void HomepageViewControllerDetail_Professional::sendInsidePagesRequest()
 {
     showLoadingViewWithCenter_text_detailText(view()->center(), "", "");
-    const Value id = m_dicMaticContent.is_object() && m_dicMaticContent.contains("id") ? m_dicMaticContent["id"] : Value();
+    const Value id =
+        m_dicMaticContent.is_object() && m_dicMaticContent.contains("id") ? m_dicMaticContent["id"] : Value();
     PortalOperations::send(*dataCenter(), PortalOperations::getSpecialTopic(id));
 }
 
@@ -109,7 +110,7 @@ void HomepageViewControllerDetail_Professional::kxDataCenter_loadingFinishedWith
 }
 
 void HomepageViewControllerDetail_Professional::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center,
-                                                                                     const Value& userInfo)
+                                                                                        const Value& userInfo)
 {
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
 }
@@ -127,8 +128,9 @@ std::optional<long> HomepageViewControllerDetail_Professional::numberOfVisibleIt
     return numberOfItemsInCarousel(carousel);
 }
 
-std::shared_ptr<UIView> HomepageViewControllerDetail_Professional::carousel_viewForItemAtIndex_reusingView(
-    CarouselView* carousel, long index, std::shared_ptr<UIView>)
+std::shared_ptr<UIView>
+HomepageViewControllerDetail_Professional::carousel_viewForItemAtIndex_reusingView(CarouselView* carousel, long index,
+                                                                                   std::shared_ptr<UIView>)
 {
     const long n = numberOfItemsInCarousel(carousel) - 1;
     const CGRect frame = m_carousel->frame();
@@ -138,7 +140,7 @@ std::shared_ptr<UIView> HomepageViewControllerDetail_Professional::carousel_view
 }
 
 std::shared_ptr<UIView> HomepageViewControllerDetail_Professional::pageCard(const Value& page, long index, long cards,
-                                                                           CGRect frame)
+                                                                            CGRect frame)
 {
     auto card = alloc<UIView>();
     card->initWithFrame(frame);
@@ -150,7 +152,8 @@ std::shared_ptr<UIView> HomepageViewControllerDetail_Professional::pageCard(cons
 
     auto picture = alloc<TurnwheelImageView>();
     picture->initWithFrame(CGRectMake(55, 0, 210, kPictureHeight));
-    picture->setDelegate(std::static_pointer_cast<TurnwheelImageViewDelegate>(selfAs<HomepageViewControllerDetail_Professional>()));
+    picture->setDelegate(
+        std::static_pointer_cast<TurnwheelImageViewDelegate>(selfAs<HomepageViewControllerDetail_Professional>()));
     picture->setTag(int(index));
     const std::string url = pageText(page, "intheme_img");
     picture->setImageUrl(url);

@@ -22,10 +22,7 @@ std::string topicText(const Value& topic, const char* key)
     return v.is_string() ? v.get<std::string>() : value::description(v);
 }
 
-std::string counterText(long position, long count)
-{
-    return std::to_string(position) + "/" + std::to_string(count);
-}
+std::string counterText(long position, long count) { return std::to_string(position) + "/" + std::to_string(count); }
 
 }  // namespace
 
@@ -46,7 +43,8 @@ void HomepageViewController_Professional::buildContent()
     const double h = m_carousel->frame().size.height;
 
     m_titleLabel = alloc<UILabel>();
-    m_titleLabel->initWithFrame(seven ? CGRectMake(0, 30, 320, 44) : CGRectMake(0, (h - kCardHeight) / 2 - 44, 320, 44));
+    m_titleLabel->initWithFrame(seven ? CGRectMake(0, 30, 320, 44)
+                                      : CGRectMake(0, (h - kCardHeight) / 2 - 44, 320, 44));
     m_titleLabel->setTextAlignment(NSTextAlignment::Center);
     m_titleLabel->setTextColor(UIColor::colorWithWhite_alpha(23.0 / 255, 1));
     m_titleLabel->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));
@@ -75,7 +73,8 @@ void HomepageViewController_Professional::reloadMenus()
         // The section is expected to be a dictionary holding an array; anything else is no topic.
         const Value& menus = app->menus();
         const Value* info = nullptr;
-        if (menus.is_object() && menus.contains("topic") && menus["topic"].is_object() && menus["topic"].contains("Info"))
+        if (menus.is_object() && menus.contains("topic") && menus["topic"].is_object() &&
+            menus["topic"].contains("Info"))
             info = &menus["topic"]["Info"];
         m_dataSourceForMenu = info && info->is_array() ? *info : Value::array();
         if (countOf(m_dataSourceForMenu) > 0) {
@@ -88,15 +87,19 @@ void HomepageViewController_Professional::reloadMenus()
 
 // ---- the carousel --------------------------------------------------------------------------------------
 
-long HomepageViewController_Professional::numberOfItemsInCarousel(CarouselView*) { return long(countOf(m_dataSourceForMenu)); }
+long HomepageViewController_Professional::numberOfItemsInCarousel(CarouselView*)
+{
+    return long(countOf(m_dataSourceForMenu));
+}
 
 std::optional<long> HomepageViewController_Professional::numberOfVisibleItemsInCarousel(CarouselView*)
 {
     return long(countOf(m_dataSourceForMenu));
 }
 
-std::shared_ptr<UIView> HomepageViewController_Professional::carousel_viewForItemAtIndex_reusingView(
-    CarouselView*, long index, std::shared_ptr<UIView>)
+std::shared_ptr<UIView>
+HomepageViewController_Professional::carousel_viewForItemAtIndex_reusingView(CarouselView*, long index,
+                                                                             std::shared_ptr<UIView>)
 {
     const double h = m_carousel->frame().size.height;
     auto item = alloc<UIView>();
@@ -107,7 +110,8 @@ std::shared_ptr<UIView> HomepageViewController_Professional::carousel_viewForIte
     card->layer().setBorderWidth(3);
     card->layer().setCornerRadius(6);
     card->layer().setMasksToBounds(true);
-    card->setDelegate(std::static_pointer_cast<TurnwheelImageViewDelegate>(selfAs<HomepageViewController_Professional>()));
+    card->setDelegate(
+        std::static_pointer_cast<TurnwheelImageViewDelegate>(selfAs<HomepageViewController_Professional>()));
     card->setTag(int(index));
     if (index >= 0 && std::size_t(index) < countOf(m_dataSourceForMenu))
         card->setImageUrl(topicText(m_dataSourceForMenu[std::size_t(index)], "theme_img"));

@@ -138,13 +138,13 @@ std::optional<double> HomepageViewController_Shop::tableView_heightForRowAtIndex
     return HomepageViewController_Shop_Template2::tableView_heightForRowAtIndexPath(tableView, indexPath);
 }
 
-std::shared_ptr<UITableViewCell> HomepageViewController_Shop::tableView_cellForRowAtIndexPath(
-    UITableView* tableView, const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+HomepageViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     if (!showsNews(tableView))
         return HomepageViewController_Shop_Template2::tableView_cellForRowAtIndexPath(tableView, indexPath);
-    auto cell =
-        std::dynamic_pointer_cast<HomepageCell>(tableView->dequeueReusableCellWithIdentifier(HomepageCell::kReuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<HomepageCell>(
+        tableView->dequeueReusableCellWithIdentifier(HomepageCell::kReuseIdentifier));
     if (!cell) {
         cell = alloc<HomepageCell>();
         cell->initWithStyleForShop_reuseIdentifier(UITableViewCellStyle::Default, HomepageCell::kReuseIdentifier);

@@ -249,8 +249,9 @@ void HomepageViewController_Shop_Template2::sendNewsesRequestThatIsMore(bool mor
     if (count(m_dataSourceForMenu) <= std::size_t(m_selectedIndexForHorizontedMenu))
         return;
     const Value& item = m_dataSourceForMenu[m_selectedIndexForHorizontedMenu];
-    PortalOperations::send(*dataCenter(), PortalOperations::getmessinfo(objectForKey_inDictionary("id", item), 1, more,
-                                                                        m_selectedIndexForHorizontedMenu));
+    PortalOperations::send(*dataCenter(),
+                           PortalOperations::getmessinfo(objectForKey_inDictionary("id", item), 1, more,
+                                                         m_selectedIndexForHorizontedMenu));
 }
 
 void HomepageViewController_Shop_Template2::sendShopRequestThatIsMore_recommended(bool more, bool recommended)
@@ -305,7 +306,7 @@ void HomepageViewController_Shop_Template2::kxDataCenter_loadingFinishedWithData
 // ---- G. failures ------------------------------------------------------------------------------
 
 void HomepageViewController_Shop_Template2::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter* center,
-                                                                                 const Value& userInfo)
+                                                                                    const Value& userInfo)
 {
     // The overlays go first: a failed search's notice then takes the loading overlay.
     KXViewController::kxDataCenterLoadDataFailed_withUserInfo(center, userInfo);
@@ -337,9 +338,9 @@ void HomepageViewController_Shop_Template2::kxDataCenterLoadDataFailed_withUserI
 // ---- H and I. tiles ---------------------------------------------------------------------------
 
 void HomepageViewController_Shop_Template2::rebuildTiles(std::vector<std::shared_ptr<TempLinkerView>>& tiles,
-                                                        std::vector<std::shared_ptr<UIView>>& decor,
-                                                        const std::shared_ptr<UIView>& into, const char* caption,
-                                                        double captionY, double lineY)
+                                                         std::vector<std::shared_ptr<UIView>>& decor,
+                                                         const std::shared_ptr<UIView>& into, const char* caption,
+                                                         double captionY, double lineY)
 {
     for (auto& v : decor)
         v->removeFromSuperview();

@@ -22,8 +22,7 @@ void LinkerView::initWithFrame_wSide(CGRect frame, long wSide)
     const CGSize markSize = mark ? mark->size() : CGSizeMake(0, 0);
     m_ivAuthenticated = alloc<UIImageView>();
     m_ivAuthenticated->initWithImage(mark);
-    m_ivAuthenticated->setFrame(
-        CGRectMake(m_imageView->frame().origin.x + 4, 0, markSize.width, markSize.height));
+    m_ivAuthenticated->setFrame(CGRectMake(m_imageView->frame().origin.x + 4, 0, markSize.width, markSize.height));
     m_ivAuthenticated->setAlpha(0);
     addSubview(m_ivAuthenticated);
 

@@ -123,12 +123,11 @@ void PlainHomeSearch::searchBarCancelButtonClicked(UISearchBar* searchBar)
 std::optional<double> PlainHomeSearch::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
 {
     switch (searchState()) {
-    case kHistory:
-        return 37.0;
+    case kHistory: return 37.0;
     case kResults:
-        return selectedIndexForCategoryWhenSearching() == kShopScope ? ShopCell::kPlainHeight : ProductCell::kPlainHeight;
-    default:
-        return 80.0;
+        return selectedIndexForCategoryWhenSearching() == kShopScope ? ShopCell::kPlainHeight
+                                                                     : ProductCell::kPlainHeight;
+    default: return 80.0;
     }
 }
 

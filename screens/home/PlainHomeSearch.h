@@ -19,7 +19,8 @@ public:
     bool searchBarShouldBeginEditing(UISearchBar* searchBar) override;
     void searchBarTextDidBeginEditing(UISearchBar* searchBar) override;
     void searchBarCancelButtonClicked(UISearchBar* searchBar) override;
-    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                      const NSIndexPath& indexPath) override;
     void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;

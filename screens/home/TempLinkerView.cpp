@@ -27,17 +27,10 @@ void TempLinkerView::initWithFrame_wType_index(CGRect frame, long wType, long in
 {
     UIView::initWithFrame(frame);
     switch (wType) {
-    case kShortcut:
-        layoutShortcut(index);
-        break;
-    case kIcon:
-        layoutIcon(index);
-        break;
-    case kShop:
-        layoutShop(index);
-        break;
-    default:
-        return;  // an unknown layout: an empty view that takes no taps
+    case kShortcut: layoutShortcut(index); break;
+    case kIcon: layoutIcon(index); break;
+    case kShop: layoutShop(index); break;
+    default: return;  // an unknown layout: an empty view that takes no taps
     }
     m_button = addCoveringButton(*this, &TempLinkerView::touchBtn);
 }
@@ -94,8 +87,10 @@ void TempLinkerView::layoutShortcut(long index)
 
 void TempLinkerView::layoutIcon(long index)
 {
-    const char* name = index == 0 ? "图标-2@2x.png" : index == 1 ? "图标-4@2x.png" : index == 3 ? "图标-3@2x.png"
-                                                                                                  : "图标-1@2x.png";
+    const char* name = index == 0 ? "图标-2@2x.png"
+        : index == 1              ? "图标-4@2x.png"
+        : index == 3              ? "图标-3@2x.png"
+                                  : "图标-1@2x.png";
     addIcon(name, iconInLeftHalf);
     const double w = bounds().size.width;
     const double y = m_ivAuthenticated->frame().origin.y;

@@ -6,8 +6,7 @@
 
 #include <memory>
 
-template <class Tile>
-std::shared_ptr<UIButton> addCoveringButton(Tile& tile, void (Tile::*action)(UIButton*))
+template <class Tile> std::shared_ptr<UIButton> addCoveringButton(Tile& tile, void (Tile::*action)(UIButton*))
 {
     const CGSize size = tile.frame().size;
     auto button = UIButton::buttonWithType(UIButtonType::Custom);

@@ -129,7 +129,7 @@ std::optional<double> CitySeletct::tableView_heightForRowAtIndexPath(UITableView
 }
 
 std::shared_ptr<UITableViewCell> CitySeletct::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                             const NSIndexPath& indexPath)
+                                                                              const NSIndexPath& indexPath)
 {
     const bool provinces = tableView == m_tableView.get();
     auto cell = tableView->dequeueReusableCellWithIdentifier("FlipsideCellIdentifier");
@@ -152,9 +152,8 @@ std::shared_ptr<UITableViewCell> CitySeletct::tableView_cellForRowAtIndexPath(UI
     }
     const Value& list = provinces ? m_arrayProvinceInfo : m_arrayCityInfo;
     const std::size_t row = std::size_t(indexPath.row);
-    const Value record = row < list.size()
-                             ? (provinces ? objectForKey_inDictionary("province", list[row]) : list[row])
-                             : Value();
+    const Value record =
+        row < list.size() ? (provinces ? objectForKey_inDictionary("province", list[row]) : list[row]) : Value();
     cell->textLabel()->setText(nameOf(record));
     cell->textLabel()->setTextColor(provinces ? grey(145) : grey(23));
     // The marked province stays readable on its light grey.

@@ -26,10 +26,7 @@ std::shared_ptr<ShopCell> LBSShopViewController::makeListCell()
     return cell;
 }
 
-std::shared_ptr<KXViewController> LBSShopViewController::makeShopPage(const Value& shop)
-{
-    return plainShopPage(shop);
-}
+std::shared_ptr<KXViewController> LBSShopViewController::makeShopPage(const Value& shop) { return plainShopPage(shop); }
 
 void LBSShopViewController::showLinkerView(const Value&)
 {

@@ -163,8 +163,8 @@ void LBSShopViewController_Shop::showPage(const Value& page)
 }
 
 void LBSShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
-                                                                                        const std::string& dataString,
-                                                                                        const Value& userInfo)
+                                                                                         const std::string& dataString,
+                                                                                         const Value& userInfo)
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (!reply.succeeded()) {
@@ -181,8 +181,8 @@ void LBSShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_with
             return;
         }
         NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
-            kLinkerDelay, selfAs<LBSShopViewController_Shop>(), &LBSShopViewController_Shop::autoslideLeftwards, Value(),
-            false);
+            kLinkerDelay, selfAs<LBSShopViewController_Shop>(), &LBSShopViewController_Shop::autoslideLeftwards,
+            Value(), false);
     }
     if (reply.operate == "LbsInterval") {
         KXViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
@@ -233,8 +233,9 @@ void LBSShopViewController_Shop::kxDataCenterLoadDataFailed_withUserInfo(KXDataC
 
 void LBSShopViewController_Shop::autoslideLeftwards(NSTimer*)
 {
-    performSelectorOnMainThread(selfAs<LBSShopViewController_Shop>(),
-                                [](LBSShopViewController_Shop& screen) { screen.showLinkerView(Value()); }, true);
+    performSelectorOnMainThread(
+        selfAs<LBSShopViewController_Shop>(),
+        [](LBSShopViewController_Shop& screen) { screen.showLinkerView(Value()); }, true);
 }
 
 void LBSShopViewController_Shop::showLinkerView(const Value&)
@@ -264,7 +265,7 @@ long LBSShopViewController_Shop::restingRowCount(UITableView* tableView)
 }
 
 std::shared_ptr<UITableViewCell> LBSShopViewController_Shop::restingCell(UITableView* tableView,
-                                                                        const NSIndexPath& indexPath)
+                                                                         const NSIndexPath& indexPath)
 {
     const std::string key = std::to_string(indexPath.row);
     if (tableView != m_tableView.get() || !m_dataSourceForShops.contains(key))
@@ -281,7 +282,8 @@ std::shared_ptr<UITableViewCell> LBSShopViewController_Shop::restingCell(UITable
     cell->showMemberLevel(textOf(objectForKey_inDictionary("level", shop)));
     cell->distance()->setText(calDistance(value::integerValue(objectForKey_inDictionary("interval", shop))));
     cell->distance()->setFrame(CGRectMake(tableView->frame().size.width - 42, 4, 38, 12));
-    cell->distance()->setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(154.0 / 255, 154.0 / 255, 154.0 / 255, 1));
+    cell->distance()->setBackgroundColor(
+        UIColor::colorWithRed_green_blue_alpha(154.0 / 255, 154.0 / 255, 154.0 / 255, 1));
     cell->setBackgroundColor(UIColor::clearColor());
     return cell;
 }
@@ -350,8 +352,8 @@ void LBSShopViewController_Shop::scrollViewWillBeginDragging(UIScrollView* scrol
 }
 
 void LBSShopViewController_Shop::locationManager_didUpdateToLocation_fromLocation(CLLocationManager*,
-                                                                                 const CLLocation& newLocation,
-                                                                                 const std::optional<CLLocation>&)
+                                                                                  const CLLocation& newLocation,
+                                                                                  const std::optional<CLLocation>&)
 {
     m_latitude = float(newLocation.coordinate.latitude);
     m_longitude = float(newLocation.coordinate.longitude);

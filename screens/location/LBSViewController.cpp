@@ -140,8 +140,8 @@ void LBSViewController::kxViewControllerWillLinkerNewViewData(KXViewController* 
     // This tab does not record which category it opened; the list asking is that category, so
     // its id is the one the shops are asked for (not the city's, which names no category).
     const Value typeId = objectForKey_inDictionary("id", list->dataSource());
-    PortalRequest request = PortalOperations::lbsInterval(longitude(), latitude(), objectForKey_inDictionary("id", cityDic()),
-                                                          typeId, 1);
+    PortalRequest request =
+        PortalOperations::lbsInterval(longitude(), latitude(), objectForKey_inDictionary("id", cityDic()), typeId, 1);
     request.userInfo = PortalOperations::linkerUserInfo();
     PortalOperations::send(*controller->dataCenter(), request);
 }

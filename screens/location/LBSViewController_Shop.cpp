@@ -40,8 +40,8 @@ using NSObjectAdditions::textOf;
 // The width the city button's title needs: system font 17, within 1000 × 44, wrapping characters.
 double titleWidth(const std::string& text)
 {
-    return UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(text, UIFont::systemFontOfSize(17), CGSizeMake(1000, 44),
-                                                        NSLineBreakMode::ByCharWrapping)
+    return UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
+               text, UIFont::systemFontOfSize(17), CGSizeMake(1000, 44), NSLineBreakMode::ByCharWrapping)
         .width;
 }
 
@@ -52,7 +52,10 @@ std::string sixDecimals(float v)
     return buffer;
 }
 
-UIColor greyLevel(double level) { return UIColor::colorWithRed_green_blue_alpha(level / 255, level / 255, level / 255, 1); }
+UIColor greyLevel(double level)
+{
+    return UIColor::colorWithRed_green_blue_alpha(level / 255, level / 255, level / 255, 1);
+}
 
 }  // namespace
 
@@ -116,8 +119,8 @@ void LBSViewController_Shop::parser_didStartElement_namespaceURI_qualifiedName_a
 }
 
 void LBSViewController_Shop::parser_didEndElement_namespaceURI_qualifiedName(NSXMLParser*,
-                                                                            const std::string& elementName,
-                                                                            const std::string&, const std::string&)
+                                                                             const std::string& elementName,
+                                                                             const std::string&, const std::string&)
 {
     if (elementName != "province")
         return;
@@ -344,8 +347,8 @@ void LBSViewController_Shop::flowView_didSelectItemAtPage(FlowPagerView*, long p
     const Value url = objectForKey_inDictionary("url", entry);
     if (NSObjectAdditions::isEmpty(url)) {
         auto alert = alloc<KXAlertView>();
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized("该广告没有链接地址"), {},
-                                                                                   localized("我知道了"), {});
+        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized("该广告没有链接地址"),
+                                                                                  {}, localized("我知道了"), {});
         alert->show();
         return;
     }
@@ -368,7 +371,8 @@ long LBSViewController_Shop::restingRowCount(UITableView* tableView)
     return long(m_dataSourceForList.size());
 }
 
-std::shared_ptr<UITableViewCell> LBSViewController_Shop::restingCell(UITableView* tableView, const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell> LBSViewController_Shop::restingCell(UITableView* tableView,
+                                                                     const NSIndexPath& indexPath)
 {
     const std::size_t row = std::size_t(indexPath.row);
     if (tableView != m_tableView.get() || row >= m_dataSourceForList.size())
@@ -426,8 +430,8 @@ void LBSViewController_Shop::restingRowTapped(UITableView* tableView, const NSIn
     if (row >= m_dataSourceForList.size())
         return;
     m_IndexRow = long(row);
-    auto list =
-        makeCategoryList(Value::array({m_dataSourceForList[row], m_cityDic, sixDecimals(m_latitude), sixDecimals(m_longitude)}));
+    auto list = makeCategoryList(
+        Value::array({m_dataSourceForList[row], m_cityDic, sixDecimals(m_latitude), sixDecimals(m_longitude)}));
     setBarHided(true);
     list->setDelegate(std::static_pointer_cast<KXViewControllerDelegate>(selfAs<LBSViewController_Shop>()));
     pushPage(list);
@@ -437,7 +441,7 @@ void LBSViewController_Shop::showCannotLocate()
 {
     auto alert = alloc<KXAlertView>();
     alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized("无法定位当前位置"), {},
-                                                                               localized("我知道了"), {});
+                                                                              localized("我知道了"), {});
     alert->show();
 }
 
@@ -450,8 +454,8 @@ void LBSViewController_Shop::openPageOfSearchResult(const std::shared_ptr<KXView
 // ---- position and city --------------------------------------------------------------------------------
 
 void LBSViewController_Shop::locationManager_didUpdateToLocation_fromLocation(CLLocationManager*,
-                                                                             const CLLocation& newLocation,
-                                                                             const std::optional<CLLocation>&)
+                                                                              const CLLocation& newLocation,
+                                                                              const std::optional<CLLocation>&)
 {
     m_latitude = float(newLocation.coordinate.latitude);
     m_longitude = float(newLocation.coordinate.longitude);
@@ -593,8 +597,8 @@ void LBSViewController_Shop::webViewControllerWillBePopped(WebViewController*) {
 // ---- replies --------------------------------------------------------------------------------------------
 
 void LBSViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*,
-                                                                                    const std::string& dataString,
-                                                                                    const Value& userInfo)
+                                                                                     const std::string& dataString,
+                                                                                     const Value& userInfo)
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kLbsShopClassName);
     if (!reply.succeeded()) {

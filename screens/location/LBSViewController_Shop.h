@@ -47,10 +47,10 @@ public:
     void parseCityList(const std::string& bytes);
     void parserDidStartDocument(NSXMLParser* parser) override;
     void parser_didStartElement_namespaceURI_qualifiedName_attributes(NSXMLParser* parser,
-                                                                     const std::string& elementName,
-                                                                     const std::string& namespaceURI,
-                                                                     const std::string& qualifiedName,
-                                                                     const Value& attributes) override;
+                                                                      const std::string& elementName,
+                                                                      const std::string& namespaceURI,
+                                                                      const std::string& qualifiedName,
+                                                                      const Value& attributes) override;
     void parser_didEndElement_namespaceURI_qualifiedName(NSXMLParser* parser, const std::string& elementName,
                                                          const std::string& namespaceURI,
                                                          const std::string& qualifiedName) override;

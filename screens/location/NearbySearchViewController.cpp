@@ -28,7 +28,8 @@ void NearbySearchViewController::setFixedSearchBar(const std::string& type, cons
     m_search->setFixedSearchBar(parent, frame);
 }
 
-std::shared_ptr<UITableViewCell> NearbySearchViewController::plainShopResultCell(UITableView& table, const Value& record)
+std::shared_ptr<UITableViewCell> NearbySearchViewController::plainShopResultCell(UITableView& table,
+                                                                                 const Value& record)
 {
     auto cell = ShopCell::dequeuePlainRow(table);
     cell->showSearchResult(record);
@@ -81,13 +82,13 @@ long NearbySearchViewController::tableView_numberOfRowsInSection(UITableView* ta
 }
 
 std::optional<double> NearbySearchViewController::tableView_heightForRowAtIndexPath(UITableView* tableView,
-                                                                                   const NSIndexPath& indexPath)
+                                                                                    const NSIndexPath& indexPath)
 {
     return searching() ? m_search->tableView_heightForRowAtIndexPath(tableView, indexPath) : restingRowHeight();
 }
 
-std::shared_ptr<UITableViewCell> NearbySearchViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                           const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+NearbySearchViewController::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     return searching() ? m_search->tableView_cellForRowAtIndexPath(tableView, indexPath)
                        : restingCell(tableView, indexPath);

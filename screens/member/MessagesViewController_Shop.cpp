@@ -94,9 +94,8 @@ void MessagesViewController_Shop::init()
 void MessagesViewController_Shop::setNavigationItem()
 {
     setTitle(localized("通知消息"));
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               selfAs<MessagesViewController_Shop>(),
-                                                               &MessagesViewController_Shop::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", selfAs<MessagesViewController_Shop>(), &MessagesViewController_Shop::back));
 }
 
 void MessagesViewController_Shop::viewDidLoad()
@@ -197,8 +196,8 @@ long MessagesViewController_Shop::tableView_numberOfRowsInSection(UITableView*, 
     return m_messages.is_array() ? long(m_messages.size()) : 0;
 }
 
-std::shared_ptr<UITableViewCell> MessagesViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                              const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+MessagesViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
     auto cell = std::dynamic_pointer_cast<MessageCell>(tableView->dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) {
@@ -222,14 +221,15 @@ std::shared_ptr<UITableViewCell> MessagesViewController_Shop::tableView_cellForR
 }
 
 std::optional<double> MessagesViewController_Shop::tableView_heightForRowAtIndexPath(UITableView*,
-                                                                                      const NSIndexPath& indexPath)
+                                                                                     const NSIndexPath& indexPath)
 {
     if (!m_messages.is_array() || indexPath.row < 0 || std::size_t(indexPath.row) >= m_messages.size())
         return 73;
     return rowHeight(recordText("content", m_messages[std::size_t(indexPath.row)]));
 }
 
-void MessagesViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+void MessagesViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView,
+                                                                    const NSIndexPath& indexPath)
 {
     tableView->deselectRowAtIndexPath_animated(indexPath, true);
     if (!m_messages.is_array() || indexPath.row < 0 || std::size_t(indexPath.row) >= m_messages.size())
@@ -238,7 +238,8 @@ void MessagesViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView*
     std::string url = recordText("url", m);
     if (url.empty())
         return;
-    PortalOperations::send(*dataCenter(), PortalOperations::msgClickurl(NSObjectAdditions::objectForKey_inDictionary("id", m)));
+    PortalOperations::send(*dataCenter(),
+                           PortalOperations::msgClickurl(NSObjectAdditions::objectForKey_inDictionary("id", m)));
     if (url.rfind("http", 0) != 0)
         url = "http://" + url;
     auto page = alloc<WebViewController>();

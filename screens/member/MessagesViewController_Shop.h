@@ -45,7 +45,8 @@ public:
     long tableView_numberOfRowsInSection(UITableView* tableView, long section) override;
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                      const NSIndexPath& indexPath) override;
-    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
     void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
 
     void kxTableViewWillRefresh(KXTableView* tableView) override;

@@ -31,7 +31,8 @@ void MoreCell::build(double h, UITableViewCellStyle style, const std::string& re
     m_button->setFrame(CGRectMake(10, (h - b) / 2, 300, 44));
     m_button->setBackgroundImage_forState(normalImage, UIControlStateNormal);
     m_button->setBackgroundImage_forState(themedImageNamed(highlighted), UIControlStateHighlighted);
-    m_button->addTarget_action_forControlEvents(selfAs<MoreCell>(), &MoreCell::buttonClicked, UIControlEventTouchUpInside);
+    m_button->addTarget_action_forControlEvents(selfAs<MoreCell>(), &MoreCell::buttonClicked,
+                                                UIControlEventTouchUpInside);
     addSubview(m_button);
 
     const CGRect button = m_button->frame();
@@ -78,7 +79,8 @@ void MoreCell::setAccessoryView(std::shared_ptr<UIView> v)
         const CGSize size = v->frame().size;
         if (std::dynamic_pointer_cast<UIImageView>(v)) {
             m_button->setUserInteractionEnabled(true);
-            v->setFrame(CGRectMake(right - 24 - size.width / 2, m_height / 2 - size.height / 2, size.width, size.height));
+            v->setFrame(
+                CGRectMake(right - 24 - size.width / 2, m_height / 2 - size.height / 2, size.width, size.height));
         } else if (std::dynamic_pointer_cast<UISwitch>(v)) {
             m_button->setUserInteractionEnabled(false);
             v->setFrame(CGRectMake(right - 10 - size.width, m_height / 2 - size.height / 2, size.width, size.height));

@@ -15,9 +15,7 @@
 
 class UIImage;
 
-class MoreViewController : public MoreViewController_Shop,
-                           public MoreCellDelegate,
-                           public PlainMessageCentreOpener {
+class MoreViewController : public MoreViewController_Shop, public MoreCellDelegate, public PlainMessageCentreOpener {
 public:
     // One row of the list.
     struct MoreRowRecord {

@@ -154,7 +154,8 @@ void MoreViewController_Shop::setMembersLogin(bool login)
     auto button = std::dynamic_pointer_cast<UIButton>(m_scrollView->viewWithTag(kMember));
     if (!button)
         return;
-    button->setBackgroundImage_forState(UIImage::imageNamed(login ? "会员中心.png" : "会员登录.png"), UIControlStateNormal);
+    button->setBackgroundImage_forState(UIImage::imageNamed(login ? "会员中心.png" : "会员登录.png"),
+                                        UIControlStateNormal);
     button->setBackgroundImage_forState(UIImage::imageNamed(login ? "会员中心_选中.png" : "会员登录_选中.png"),
                                         UIControlStateHighlighted);
 }

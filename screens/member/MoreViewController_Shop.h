@@ -41,7 +41,8 @@ public:
     // The Weibo settings and the feedback form come with their own screens; each registers a maker
     // for its entry, which sets the More tab as the page's delegate. An entry without a page
     // pushes nothing and leaves the strip where it is.
-    using PageMaker = std::function<std::shared_ptr<UIViewController>(const std::shared_ptr<MoreViewController_Shop>& more)>;
+    using PageMaker =
+        std::function<std::shared_ptr<UIViewController>(const std::shared_ptr<MoreViewController_Shop>& more)>;
     static void setPageMaker(Entry entry, PageMaker maker);
 
     void init() override;
@@ -78,7 +79,6 @@ protected:
     virtual CGSize titleShadowOffset() const;
 
 private:
-
     std::shared_ptr<UIScrollView> m_scrollView;
     bool m_hasNewMessages = false;
 };

@@ -93,7 +93,8 @@ void ShareViewController::viewDidLoad()
     double barHeight = 44;
     if (auto nav = navigationController())
         barHeight = nav->navigationBar()->frame().size.height;
-    const double height = UIDevice::currentDevice().systemVersionFloat() >= 7 ? viewHeight - 49 : viewHeight - barHeight;
+    const double height =
+        UIDevice::currentDevice().systemVersionFloat() >= 7 ? viewHeight - 49 : viewHeight - barHeight;
     m_webView = alloc<UIWebView>();
     m_webView->initWithFrame(CGRectMake(0, 0, view()->frame().size.width, height));
     m_webView->setExclusiveTouch(true);
@@ -136,7 +137,8 @@ void ShareViewController::loadSinaAuthorizePage()
     const std::string query = "client_id=" + text::percentEncodeComponent(settings::sinaWeiboAppKey()) +
         "&response_type=code&redirect_uri=" + text::percentEncodeComponent(redirect) + "&display=mobile";
     m_webView->loadRequest(NSURLRequest::requestWithURL_cachePolicy_timeoutInterval(
-        settings::sinaWeiboURL() + "/oauth2/authorize?" + query, NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData, 30));
+        settings::sinaWeiboURL() + "/oauth2/authorize?" + query, NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData,
+        30));
 }
 
 void ShareViewController::endEditing()
@@ -193,7 +195,7 @@ bool ShareViewController::isAtRedirectAddress(const std::string& url, const std:
 // ---- the web view ----------------------------------------------------------------------------------
 
 bool ShareViewController::webView_shouldStartLoadWithRequest_navigationType(UIWebView*, const NSURLRequest& request,
-                                                                           UIWebViewNavigationType)
+                                                                            UIWebViewNavigationType)
 {
     const std::string& url = request.URL;
     if (m_type == 0) {
@@ -205,8 +207,9 @@ bool ShareViewController::webView_shouldStartLoadWithRequest_navigationType(UIWe
         const auto query = serviceURL::queryPairsOfURL(url);
         const std::string code = parameter(query, "code");
         if (code.empty()) {
-            const std::string reason = !parameter(query, "error_description").empty() ? parameter(query, "error_description")
-                                                                                     : parameter(query, "error");
+            const std::string reason = !parameter(query, "error_description").empty()
+                ? parameter(query, "error_description")
+                : parameter(query, "error");
             if (reason.empty() && parameter(query, "error_code").empty())
                 return true;
             // No token request; the log-in form stays for another try.
@@ -289,7 +292,7 @@ void ShareViewController::fail(const std::string& message)
     }
     auto alert = alloc<UIAlertView>();
     alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(localized(kFailedTitle), message, {},
-                                                                             localized("我知道了"), {});
+                                                                              localized("我知道了"), {});
     alert->show();
 }
 
@@ -308,7 +311,8 @@ void ShareViewController::request_didFinishLoadingWithResult(SinaWeiboRequest*, 
     }
     const std::string token = result["access_token"].get<std::string>();
     logging::addSecret(token);
-    const std::string uid = result["uid"].is_string() ? result["uid"].get<std::string>() : value::description(result["uid"]);
+    const std::string uid =
+        result["uid"].is_string() ? result["uid"].get<std::string>() : value::description(result["uid"]);
     const long long expiresIn = result.contains("expires_in") ? value::integerValue(result["expires_in"]) : 0;
     if (!m_engine || !m_engine->storeAuthData(token, uid, static_cast<double>(CalendarClock::now() + expiresIn))) {
         logging::info("登录失败，原因：%@", "the log-in cannot be stored");
@@ -369,7 +373,10 @@ void ShareViewController::pushComposer(int suggestType)
 
 void ShareViewController::connection_didReceiveResponse(TencentConnection*, long long) { m_responseData.clear(); }
 
-void ShareViewController::connection_didReceiveData(TencentConnection*, const std::string& data) { m_responseData += data; }
+void ShareViewController::connection_didReceiveData(TencentConnection*, const std::string& data)
+{
+    m_responseData += data;
+}
 
 void ShareViewController::connectionDidFinishLoading(TencentConnection*)
 {
@@ -395,14 +402,16 @@ void ShareViewController::connectionDidFinishLoading(TencentConnection*)
     m_responseData.clear();
     if (m_webView && app)
         m_webView->loadRequest(NSURLRequest::requestWithURL_cachePolicy_timeoutInterval(
-            settings::tencentWeiboURL() + "/cgi-bin/authorize?oauth_token=" + text::percentEncodeComponent(app->tokenKeyForTencent),
+            settings::tencentWeiboURL() +
+                "/cgi-bin/authorize?oauth_token=" + text::percentEncodeComponent(app->tokenKeyForTencent),
             NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData, 60));
     if (m_connection)
         m_connection->cancel();
     m_connection.reset();
 }
 
-void ShareViewController::connection_didFailWithError(TencentConnection*, const ServiceError& error, const Value& userInfo)
+void ShareViewController::connection_didFailWithError(TencentConnection*, const ServiceError& error,
+                                                      const Value& userInfo)
 {
     logging::info("error.code-->%d, error.domain-->%@", error.code, error.domain);
     if (userInfo.is_object())

@@ -70,7 +70,7 @@ public:
     void connectionDidFinishLoading(TencentConnection* connection) override;
     void connection_didFailWithError(TencentConnection* connection, const ServiceError& error,
                                      const Value& userInfo) override;
-    void kxViewControllerWillBePopped(KXViewController*) override {}
+    void kxViewControllerWillBePopped(KXViewController*) override { }
 
 private:
     void loadSinaAuthorizePage();

@@ -77,7 +77,8 @@ void SuggestViewController::setNavigationItem()
     const char* title = m_type == 1 ? "新浪微博" : m_type == 2 ? "腾讯微博" : m_type == 0 ? "在线反馈" : "";
     setTitle(*title ? localized(title) : std::string());
     auto self = selfAs<SuggestViewController>();
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", self, &SuggestViewController::back));
+    navigationItem()->setLeftBarButtonItem(
+        themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x", self, &SuggestViewController::back));
     installSendButton();
 }
 
@@ -121,7 +122,8 @@ void SuggestViewController::viewDidLoad()
     }
     view()->addSubview(m_textView);
 
-    const double top = CGRectGetMaxY(m_textView->frame()) + (UIDevice::currentDevice().systemVersionFloat() >= 7 ? 64 : 0);
+    const double top =
+        CGRectGetMaxY(m_textView->frame()) + (UIDevice::currentDevice().systemVersionFloat() >= 7 ? 64 : 0);
     m_lTip = alloc<UILabel>();
     m_lTip->initWithFrame(CGRectMake(0, top, 300, 13));
     m_lTip->setBackgroundColor(UIColor::clearColor());
@@ -155,7 +157,7 @@ void SuggestViewController::viewDidUnload()
 // ---- counting -------------------------------------------------------------------------------------
 
 bool SuggestViewController::textView_shouldChangeTextInRange_replacementText(UITextView* textView, NSRange range,
-                                                                            const std::string& replacement)
+                                                                             const std::string& replacement)
 {
     const std::string current = textView->text();
     const std::size_t length = text::utf16Length(current);
@@ -196,8 +198,10 @@ void SuggestViewController::addObservers()
 {
     auto self = selfAs<SuggestViewController>();
     auto& centre = NSNotificationCenter::defaultCenter();
-    centre.addObserver_selector_name_object(self, &SuggestViewController::keyboardWillShow, UIKeyboardWillShowNotification);
-    centre.addObserver_selector_name_object(self, &SuggestViewController::keyboardWillHide, UIKeyboardWillHideNotification);
+    centre.addObserver_selector_name_object(self, &SuggestViewController::keyboardWillShow,
+                                            UIKeyboardWillShowNotification);
+    centre.addObserver_selector_name_object(self, &SuggestViewController::keyboardWillHide,
+                                            UIKeyboardWillHideNotification);
 }
 
 void SuggestViewController::removeObservers() { NSNotificationCenter::defaultCenter().removeObserver(this); }
@@ -292,7 +296,8 @@ void SuggestViewController::send()
         showLoadingViewWithCenter_text_detailText(centre, localized("正在提交..."), "");
         m_request = HttpRequest::requestWithURL(settings::ipLookupURL());
         m_request->setMaxBodyBytes(4096);
-        m_request->setDelegate(HttpDelegate::of(selfAs<SuggestViewController>(), &SuggestViewController::requestDidFinish,
+        m_request->setDelegate(HttpDelegate::of(selfAs<SuggestViewController>(),
+                                                &SuggestViewController::requestDidFinish,
                                                 &SuggestViewController::requestDidFail));
         m_request->startAsynchronous();
     }
@@ -349,8 +354,8 @@ void SuggestViewController::sendSuggestRequest()
 // ---- outcomes -------------------------------------------------------------------------------------
 
 void SuggestViewController::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*,
-                                                                                  const std::string& dataString,
-                                                                                  const Value& userInfo)
+                                                                                    const std::string& dataString,
+                                                                                    const Value& userInfo)
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kSuggestClassName);
     if (!reply.succeeded()) {
@@ -366,7 +371,8 @@ void SuggestViewController::kxDataCenter_loadingFinishedWithDataString_withUserI
         // Stored: the screen goes back two seconds on, and the send button stays inert until then
         // (a tap now would file the same feedback again).
         m_leavingAfterNotice = true;
-        showLoadingViewWithCenter_text_detailText(m_textView ? m_textView->center() : CGPointZero, localized("提交成功"), "");
+        showLoadingViewWithCenter_text_detailText(m_textView ? m_textView->center() : CGPointZero,
+                                                  localized("提交成功"), "");
         if (loadingView())
             loadingView()->setDelegate(std::static_pointer_cast<ProgressHUDDelegate>(selfAs<SuggestViewController>()));
         hideLoadingViewAutomaticallyAfterDelay(2);
@@ -477,7 +483,10 @@ void SuggestViewController::connection_didReceiveResponse(TencentConnection*, lo
     logging::debug("total = %lld", expectedLength);
 }
 
-void SuggestViewController::connection_didReceiveData(TencentConnection*, const std::string& data) { m_responseData += data; }
+void SuggestViewController::connection_didReceiveData(TencentConnection*, const std::string& data)
+{
+    m_responseData += data;
+}
 
 void SuggestViewController::connectionDidFinishLoading(TencentConnection*)
 {
@@ -504,7 +513,8 @@ void SuggestViewController::connectionDidFinishLoading(TencentConnection*)
         showAlert("", localized("分享失败！"), localized("好的！"));
 }
 
-void SuggestViewController::connection_didFailWithError(TencentConnection*, const ServiceError& error, const Value& userInfo)
+void SuggestViewController::connection_didFailWithError(TencentConnection*, const ServiceError& error,
+                                                        const Value& userInfo)
 {
     postEnded();
     logging::info("error.code-->%d, error.domain-->%@", error.code, error.domain);

@@ -64,7 +64,8 @@ void UsViewController::setApplicationary(bool applicationary)
         row.icon = themedImageNamed(kRows[r].icon);
         row.buttonImage = themedImageNamed(kRows[r].button);
         row.buttonImageSelected = themedImageNamed(kRows[r].buttonSelected);
-        row.accessoryImage = kRows[r].arrow ? UIImage::imageNamed("推荐商铺-右箭头") : themedImageNamed(kAccessories[r]);
+        row.accessoryImage =
+            kRows[r].arrow ? UIImage::imageNamed("推荐商铺-右箭头") : themedImageNamed(kAccessories[r]);
         m_dataSource.push_back(row);
     }
 }
@@ -97,7 +98,8 @@ void UsViewController::addOrRefreshTableView()
     const double h = view()->frame().size.height;
     if (!m_tableView) {
         m_tableView = alloc<UITableView>();
-        m_tableView->initWithFrame(CGRectMake(0, 0, 320, UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? h : h - 44));
+        m_tableView->initWithFrame(
+            CGRectMake(0, 0, 320, UIDevice::currentDevice().systemVersionFloat() >= 7.0 ? h : h - 44));
         m_tableView->setBackgroundColor(UIColor::clearColor());
         m_tableView->setSeparatorStyle(UITableViewCellSeparatorStyle::None);
         m_tableView->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
@@ -129,10 +131,9 @@ void UsViewController::addOrRefreshTableView()
     rich->setParagraphReplacement("");
     rich->setText(description);
     const std::string plain = rich->plainText();
-    const double t =
-        UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(plain, UIFont::systemFontOfSize(17), CGSizeMake(300, 99999),
-                                                     NSLineBreakMode::ByWordWrapping)
-            .height;
+    const double t = UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
+                         plain, UIFont::systemFontOfSize(17), CGSizeMake(300, 99999), NSLineBreakMode::ByWordWrapping)
+                         .height;
     m_lDescription = alloc<UILabel>();
     m_lDescription->initWithFrame(CGRectMake(10, 10, 300, t + 10));
     m_lDescription->setNumberOfLines(0);
@@ -152,7 +153,10 @@ long UsViewController::tableView_numberOfRowsInSection(UITableView*, long)
     return m_applicationary ? 0 : long(m_dataSource.size());
 }
 
-std::optional<double> UsViewController::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&) { return 48; }
+std::optional<double> UsViewController::tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&)
+{
+    return 48;
+}
 
 std::shared_ptr<UITableViewCell> UsViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                                    const NSIndexPath& indexPath)
@@ -171,8 +175,8 @@ std::shared_ptr<UITableViewCell> UsViewController::tableView_cellForRowAtIndexPa
     const CGPoint center = cell->ivIcon()->center();
     const CGSize iconSize = row.icon ? row.icon->size() : CGSizeMake(0, 0);
     cell->ivIcon()->setImage(row.icon);
-    cell->ivIcon()->setFrame(CGRectMake(center.x - iconSize.width / 2, center.y - iconSize.height / 2, iconSize.width,
-                                        iconSize.height));
+    cell->ivIcon()->setFrame(
+        CGRectMake(center.x - iconSize.width / 2, center.y - iconSize.height / 2, iconSize.width, iconSize.height));
     cell->button()->setBackgroundImage_forState(row.buttonImage, UIControlStateNormal);
     cell->button()->setBackgroundImage_forState(row.buttonImageSelected, UIControlStateHighlighted);
     cell->lTitle()->setText(field(kRowKeys[r]));
@@ -186,7 +190,7 @@ void UsViewController::showAlert(const std::string& message)
 {
     auto alert = alloc<UIAlertView>();
     alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized(message), {},
-                                                                             localized("我知道了"), {});
+                                                                              localized("我知道了"), {});
     alert->show();
 }
 
@@ -227,8 +231,7 @@ void UsViewController::buttonClickedInMoreCell(MoreCell* cell)
             nav->pushViewController_animated(page, true);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

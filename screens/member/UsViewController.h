@@ -40,8 +40,9 @@ public:
     long tableView_numberOfRowsInSection(UITableView* tableView, long section) override;
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                      const NSIndexPath& indexPath) override;
-    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void tableView_didSelectRowAtIndexPath(UITableView*, const NSIndexPath&) override {}
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
+    void tableView_didSelectRowAtIndexPath(UITableView*, const NSIndexPath&) override { }
 
     void buttonClickedInMoreCell(MoreCell* cell) override;
     void alertView_clickedButtonAtIndex(UIAlertView* alertView, long buttonIndex) override;

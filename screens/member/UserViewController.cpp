@@ -98,8 +98,9 @@ void UserViewController::placeRegisterButton(int state)
 void UserViewController::sendRegisterRequest()
 {
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
-    PortalOperations::send(*dataCenter(), PortalOperations::registerMember(m_tfAccount->text(), m_tfPassword->text(),
-                                                                           /*withVersion*/ false));
+    PortalOperations::send(*dataCenter(),
+                           PortalOperations::registerMember(m_tfAccount->text(), m_tfPassword->text(),
+                                                            /*withVersion*/ false));
 }
 
 void UserViewController::memberChanged(bool loggedIn)

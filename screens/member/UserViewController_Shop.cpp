@@ -81,7 +81,8 @@ UserViewController_Shop::~UserViewController_Shop()
         m_operationQueue->cancelAllOperations();
 }
 
-void UserViewController_Shop::initWithNibName_bundle(const std::string& nibName, const std::shared_ptr<NSBundle>& bundle)
+void UserViewController_Shop::initWithNibName_bundle(const std::string& nibName,
+                                                     const std::shared_ptr<NSBundle>& bundle)
 {
     KXViewController::initWithNibName_bundle(nibName, bundle);
     m_operationQueue = std::make_unique<NSOperationQueue>();
@@ -95,9 +96,8 @@ void UserViewController_Shop::setNavigationItem()
 {
     static constexpr const char* kTitles[] = {"登 录", "注册新用户", "会员中心"};
     setTitle(localized(kTitles[m_state]));
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               selfAs<UserViewController_Shop>(),
-                                                               &UserViewController_Shop::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", selfAs<UserViewController_Shop>(), &UserViewController_Shop::back));
 }
 
 void UserViewController_Shop::viewDidLoad()
@@ -142,7 +142,8 @@ void UserViewController_Shop::buildMemberHome(double layerHeight)
     auto logout = imageButton(logoutImage, themedImageNamed("会员-注销按钮-被选中@2x"),
                               CGPointMake(look.logoutRight - logoutSize.width, 40));
     logout->setTag(kTagLogout);
-    logout->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
+    logout->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked,
+                                              UIControlEventTouchUpInside);
     m_userView->addSubview(logout);
 
     static constexpr const char* kCaptions[] = {"产品收藏", "商铺收藏", "资讯收藏", "我的订单", "购物车"};
@@ -160,7 +161,8 @@ void UserViewController_Shop::buildMemberHome(double layerHeight)
         row->setTag(tag);
         row->setBackgroundImage_forState(rowImage, UIControlStateNormal);
         row->setBackgroundImage_forState(themedImageNamed(look.rowHighlighted), UIControlStateHighlighted);
-        row->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
+        row->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked,
+                                               UIControlEventTouchUpInside);
         auto ivIcon = imageViewAt(icon, CGPointMake(10, (rowHeight - iconSize.height) / 2));
         ivIcon->setAlpha(look.iconAlpha);
         row->addSubview(ivIcon);
@@ -215,8 +217,8 @@ void UserViewController_Shop::buildForms(double layerHeight)
 
     // The confirmation row lies under the password row until the registration form moves it down.
     const CGPoint lower = CGPointMake(row.origin.x, CGRectGetMaxY(row));
-    const CGRect secretField = CGRectMake(accountField.origin.x, accountField.origin.y + rowHeight, row.size.width,
-                                          row.size.height);
+    const CGRect secretField =
+        CGRectMake(accountField.origin.x, accountField.origin.y + rowHeight, row.size.width, row.size.height);
     m_ivEnsuringPassword = imageViewAt(themedImageNamed("会员-注册输入框-下@2x"), lower);
     m_lTipEnsuringPassword = caption(m_ivEnsuringPassword, "确认密码：");
     m_tfEnsuringPassword = field(secretField, UIKeyboardType::ASCIICapable, true, "6-20个字母或数字");
@@ -229,10 +231,9 @@ void UserViewController_Shop::buildForms(double layerHeight)
     m_lTipEnsuringPassword->setAlpha(0);
     m_tfEnsuringPassword->setAlpha(0);
     m_tfEnsuringPassword->setEnabled(false);
-    for (const std::shared_ptr<UIView>& v :
-         std::initializer_list<std::shared_ptr<UIView>>{m_ivAccount, m_lTipAccount, m_tfAccount, m_ivEnsuringPassword,
-                                                        m_lTipEnsuringPassword, m_tfEnsuringPassword, m_ivPassword,
-                                                        m_lTipPassword, m_tfPassword})
+    for (const std::shared_ptr<UIView>& v : std::initializer_list<std::shared_ptr<UIView>>{
+             m_ivAccount, m_lTipAccount, m_tfAccount, m_ivEnsuringPassword, m_lTipEnsuringPassword,
+             m_tfEnsuringPassword, m_ivPassword, m_lTipPassword, m_tfPassword})
         m_travellerView->addSubview(v);
 
     layOutFormButtons(CGRectGetMaxY(m_ivPassword->frame()) + 10);
@@ -252,7 +253,8 @@ void UserViewController_Shop::buildForms(double layerHeight)
         b->setTag(kTagSina + i);
         b->setBackgroundImage_forState(themedImageNamed(kWeiboImages[i]), UIControlStateNormal);
         b->layer().setCornerRadius(5);
-        b->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
+        b->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked,
+                                             UIControlEventTouchUpInside);
         m_travellerView->addSubview(b);
         // The tick rides on its button, centred 5 points in from the top-right corner.
         auto tick = imageViewAt(themedImageNamed(kTick), CGPointMake(0, 0));
@@ -276,7 +278,8 @@ void UserViewController_Shop::layOutFormButtons(double top)
         auto b = UIButton::buttonWithType(UIButtonType::Custom);
         b->setFrame(CGRectMake(x, top, 145, buttonHeight));
         b->setTag(tag);
-        b->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked, UIControlEventTouchUpInside);
+        b->addTarget_action_forControlEvents(self, &UserViewController_Shop::buttonClicked,
+                                             UIControlEventTouchUpInside);
         m_travellerView->addSubview(b);
         return b;
     };
@@ -303,7 +306,8 @@ void UserViewController_Shop::placeWeiboArea()
 {
     const CGRect login = m_bLogin->frame();
     const CGSize lineSize = m_ivLine->frame().size;
-    m_ivLine->setFrame(CGRectMake((320 - lineSize.width) / 2, CGRectGetMaxY(login) + 20, lineSize.width, lineSize.height));
+    m_ivLine->setFrame(
+        CGRectMake((320 - lineSize.width) / 2, CGRectGetMaxY(login) + 20, lineSize.width, lineSize.height));
     m_l->setFrame(CGRectMake(0, CGRectGetMidY(m_ivLine->frame()) - 10, 320, 20));
     auto sina = m_travellerView->viewWithTag(kTagSina);
     auto tencent = m_travellerView->viewWithTag(kTagTencent);
@@ -314,7 +318,8 @@ void UserViewController_Shop::placeWeiboArea()
     tencent->setFrame(CGRectMake(left + size.width + 50, top, size.width, size.height));
     for (const auto& b : {sina, tencent}) {
         const CGRect f = b->frame();
-        m_travellerView->viewWithTag(b->tag() + kCaptionOffset)->setFrame(CGRectMake(f.origin.x, CGRectGetMaxY(f), f.size.width, 30));
+        m_travellerView->viewWithTag(b->tag() + kCaptionOffset)
+            ->setFrame(CGRectMake(f.origin.x, CGRectGetMaxY(f), f.size.width, 30));
     }
 }
 
@@ -479,9 +484,7 @@ void UserViewController_Shop::buttonClicked(UIButton* sender)
     removeKeyboard_(nullptr);
     const int tag = sender->tag();
     switch (tag) {
-    case kTagLogin:
-        submit();
-        break;
+    case kTagLogin: submit(); break;
     case kTagLogout: {
         setState(kLogin);
         m_lName->setText("");
@@ -494,13 +497,9 @@ void UserViewController_Shop::buttonClicked(UIButton* sender)
         memberChanged(false);
         break;
     }
-    case kTagToggle:
-        setState(m_state == kLogin ? kRegister : kLogin);
-        break;
+    case kTagToggle: setState(m_state == kLogin ? kRegister : kLogin); break;
     case kTagSina:
-    case kTagTencent:
-        openBindingPage(tag - kTagSina);
-        break;
+    case kTagTencent: openBindingPage(tag - kTagSina); break;
     default:
         if (tag >= 0 && tag <= 4)
             openList(tag);
@@ -526,8 +525,8 @@ void UserViewController_Shop::openBindingPage(int sharedType)
     }
     if (!bindingPageMaker())
         return;
-    auto page = bindingPageMaker()(sharedType, false, std::static_pointer_cast<ShareViewControllerDelegate>(
-                                                          selfAs<UserViewController_Shop>()));
+    auto page = bindingPageMaker()(
+        sharedType, false, std::static_pointer_cast<ShareViewControllerDelegate>(selfAs<UserViewController_Shop>()));
     if (!page)
         return;
     setHidesBottomBarWhenPushed(true);
@@ -587,7 +586,7 @@ void UserViewController_Shop::showAlert(const std::string& message, const std::s
 {
     auto alert = alloc<UIAlertView>();
     alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", localized(message), {},
-                                                                             localized(button), {});
+                                                                              localized(button), {});
     alert->show();
 }
 
@@ -595,7 +594,7 @@ void UserViewController_Shop::showAlertTitled(const std::string& title, const st
 {
     auto alert = alloc<UIAlertView>();
     alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(localized(title), localized(message), {},
-                                                                             localized("我知道了"), {});
+                                                                              localized("我知道了"), {});
     alert->show();
 }
 
@@ -643,7 +642,8 @@ void UserViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
             // Going back cancels the scheduled hide, so "登录成功" leaves with the page.
             back();
             if (loadingView())
-                loadingView()->setDelegate(std::static_pointer_cast<ProgressHUDDelegate>(selfAs<UserViewController_Shop>()));
+                loadingView()->setDelegate(
+                    std::static_pointer_cast<ProgressHUDDelegate>(selfAs<UserViewController_Shop>()));
         }
     } else if (reply.operate == "register") {
         if (app)

@@ -42,9 +42,9 @@ public:
         kTagSina = 1004,
         kTagTencent = 1005,
         kTagAccountField = 10000,
-        kTagPasswordField = 10001,   // the two secret fields carry tags only for the driver
+        kTagPasswordField = 10001,  // the two secret fields carry tags only for the driver
         kTagEnsuringField = 10002,
-        kTickOffset = 500,     // tick view: button tag + 500
+        kTickOffset = 500,  // tick view: button tag + 500
         kCaptionOffset = 1000  // caption under a Weibo button: button tag + 1000
     };
     // The account field takes no change that starts at or after this position.

@@ -106,7 +106,7 @@ long WeiboViewController::tableView_numberOfRowsInSection(UITableView*, long)
 }
 
 std::shared_ptr<UITableViewCell> WeiboViewController::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                     const NSIndexPath& indexPath)
+                                                                                      const NSIndexPath& indexPath)
 {
     auto cell = std::dynamic_pointer_cast<MoreCell>(tableView->dequeueReusableCellWithIdentifier(kWeiboCellIdentifier));
     if (!cell) {

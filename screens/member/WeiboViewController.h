@@ -36,7 +36,7 @@ public:
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                      const NSIndexPath& indexPath) override;
     std::optional<double> tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&) override { return 54.0; }
-    void buttonClickedInMoreCell(MoreCell*) override {}
+    void buttonClickedInMoreCell(MoreCell*) override { }
     void shareViewControllerWillBePopped(UIViewController* controller) override;
 
     const std::shared_ptr<UITableView>& tableView() const { return m_tableView; }

@@ -21,7 +21,8 @@ std::shared_ptr<UILabel> clearLabel(CGRect frame)
 void CommentCell::initWithStyle_reuseIdentifier(UITableViewCellStyle style, const std::string& reuseIdentifier)
 {
     UITableViewCell::initWithStyle_reuseIdentifier(style, reuseIdentifier);
-    setStretchedRowBackgrounds(*this, UIImage::imageNamed("资讯单元格背景"), UIImage::imageNamed("资讯单元格背景-被选中"), 80);
+    setStretchedRowBackgrounds(*this, UIImage::imageNamed("资讯单元格背景"),
+                               UIImage::imageNamed("资讯单元格背景-被选中"), 80);
 
     m_lName = clearLabel(CGRectMake(10, 10, 120, 15));
     m_lName->setTextColor(UIColor::darkGrayColor());

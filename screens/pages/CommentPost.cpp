@@ -53,8 +53,8 @@ HttpRequestPtr startLookUp() { return HttpRequest::requestWithURL(settings::ipLo
 PortalRequest submitRequest(const Value& newsId, int type, const std::string& message, const std::string& ip)
 {
     auto app = AppDelegate::shared();
-    PortalRequest request = PortalOperations::submitcomments(newsId, app ? app->userId() : 0, app ? app->username() : "",
-                                                             message, type, CalendarClock::now());
+    PortalRequest request = PortalOperations::submitcomments(
+        newsId, app ? app->userId() : 0, app ? app->username() : "", message, type, CalendarClock::now());
     request.args["ip_address"] = ip;
     return request;
 }
@@ -64,7 +64,8 @@ void moveBarWithKeyboard(UIView& bar, const UIView& pageView, const NSNotificati
     const Value& info = notification.userInfo;
     const double duration =
         value::doubleValue(NSObjectAdditions::objectForKey_inDictionary(UIKeyboardAnimationDurationUserInfoKey, info));
-    const int curve = value::intValue(NSObjectAdditions::objectForKey_inDictionary(UIKeyboardAnimationCurveUserInfoKey, info));
+    const int curve =
+        value::intValue(NSObjectAdditions::objectForKey_inDictionary(UIKeyboardAnimationCurveUserInfoKey, info));
     const double viewHeight = pageView.frame().size.height;
     UIView::beginAnimations_context("", nullptr);
     UIView::setAnimationBeginsFromCurrentState(true);

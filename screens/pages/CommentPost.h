@@ -36,7 +36,8 @@ PortalRequest submitRequest(const Value& newsId, int type, const std::string& me
 
 // Moves the bar so that its bottom edge sits `keyboardHeight` above the bottom of `pageView`,
 // with the keyboard's own duration and curve.
-void moveBarWithKeyboard(UIView& bar, const UIView& pageView, const NSNotification& notification, double keyboardHeight);
+void moveBarWithKeyboard(UIView& bar, const UIView& pageView, const NSNotification& notification,
+                         double keyboardHeight);
 const std::string& keyboardWillShowName();
 const std::string& keyboardWillHideName();
 // Has `page` hear the keyboard's will-show and will-hide notifications, from any sender.

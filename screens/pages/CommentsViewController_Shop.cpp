@@ -29,7 +29,10 @@ using NSObjectAdditions::objectForKey_inDictionary;
 
 using NSObjectAdditions::textOf;
 
-std::string recordText(const Value& record, std::string_view key) { return textOf(objectForKey_inDictionary(key, record)); }
+std::string recordText(const Value& record, std::string_view key)
+{
+    return textOf(objectForKey_inDictionary(key, record));
+}
 
 }  // namespace
 
@@ -79,9 +82,8 @@ void CommentsViewController_Shop::setNavigationItem()
 
 void CommentsViewController_Shop::setBackItem()
 {
-    navigationItem()->setLeftBarButtonItem(themedBarButtonItem("返回2.0@2x", "返回-选中2.0@2x",
-                                                               selfAs<CommentsViewController_Shop>(),
-                                                               &CommentsViewController_Shop::back));
+    navigationItem()->setLeftBarButtonItem(themedBarButtonItem(
+        "返回2.0@2x", "返回-选中2.0@2x", selfAs<CommentsViewController_Shop>(), &CommentsViewController_Shop::back));
 }
 
 void CommentsViewController_Shop::viewDidLoad()
@@ -136,9 +138,9 @@ void CommentsViewController_Shop::sendRequestThatIsMore_RemoveLoading(bool more,
     if (!more)
         showLoadingViewWithCenter_text_detailText(CGPointZero, "", "");
     if (auto centre = dataCenter())
-        PortalOperations::send(*centre, PortalOperations::getcomments(objectForKey_inDictionary("id", m_detail),
-                                                                      more ? m_page + 1 : m_page, m_type, more,
-                                                                      removeLoading));
+        PortalOperations::send(*centre,
+                               PortalOperations::getcomments(objectForKey_inDictionary("id", m_detail),
+                                                             more ? m_page + 1 : m_page, m_type, more, removeLoading));
 }
 
 void CommentsViewController_Shop::sendCommentRequest()
@@ -147,7 +149,8 @@ void CommentsViewController_Shop::sendCommentRequest()
     if (!centre)
         return;
     const std::string message = m_growingTextView ? m_growingTextView->text() : std::string();
-    PortalOperations::send(*centre, comment_post::submitRequest(objectForKey_inDictionary("id", m_detail), m_type, message, m_ip));
+    PortalOperations::send(
+        *centre, comment_post::submitRequest(objectForKey_inDictionary("id", m_detail), m_type, message, m_ip));
 }
 
 void CommentsViewController_Shop::requestDidFinish(const HttpRequestPtr& request)
@@ -176,8 +179,8 @@ std::optional<bool> CommentsViewController_Shop::kxGrowingTextViewShouldBeginEdi
 
 void CommentsViewController_Shop::kxGrowingTextView_didEndInputWithText(KXGrowingTextView*, const std::string& text)
 {
-    comment_post::begin(selfAs<CommentsViewController_Shop>(), text, m_request, &CommentsViewController_Shop::requestDidFinish,
-                        &CommentsViewController_Shop::requestDidFail);
+    comment_post::begin(selfAs<CommentsViewController_Shop>(), text, m_request,
+                        &CommentsViewController_Shop::requestDidFinish, &CommentsViewController_Shop::requestDidFail);
 }
 
 // ---- keyboard ----------------------------------------------------------------------------------------
@@ -201,8 +204,8 @@ void CommentsViewController_Shop::keyboardWillHide(const NSNotification& notific
 // ---- replies -------------------------------------------------------------------------------------------
 
 void CommentsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
-                                                                                         const std::string& dataString,
-                                                                                         const Value& userInfo)
+                                                                                          const std::string& dataString,
+                                                                                          const Value& userInfo)
 {
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
     if (!reply.succeeded()) {
@@ -212,7 +215,8 @@ void CommentsViewController_Shop::kxDataCenter_loadingFinishedWithDataString_wit
     if (reply.operate == "getcomments") {
         if (value::boolValue(objectForKey_inDictionary("removeloading", userInfo)))
             hideLoadingView();
-        takeListPage(m_comments, m_page, reply.decodedMsg(), value::boolValue(objectForKey_inDictionary("more", userInfo)));
+        takeListPage(m_comments, m_page, reply.decodedMsg(),
+                     value::boolValue(objectForKey_inDictionary("more", userInfo)));
         if (m_tableView)
             m_tableView->reloadData();
     } else if (reply.operate == "submitcomments") {
@@ -295,17 +299,18 @@ long CommentsViewController_Shop::tableView_numberOfRowsInSection(UITableView*, 
 }
 
 std::optional<double> CommentsViewController_Shop::tableView_heightForRowAtIndexPath(UITableView*,
-                                                                                    const NSIndexPath& indexPath)
+                                                                                     const NSIndexPath& indexPath)
 {
     if (std::size_t(indexPath.row) >= m_comments.size())
         return 70;
     return rowHeightForContentHeight(contentHeight(recordText(m_comments[indexPath.row], "content")));
 }
 
-std::shared_ptr<UITableViewCell> CommentsViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                             const NSIndexPath& indexPath)
+std::shared_ptr<UITableViewCell>
+CommentsViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<CommentCell>(tableView->dequeueReusableCellWithIdentifier(CommentCell::kReuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<CommentCell>(
+        tableView->dequeueReusableCellWithIdentifier(CommentCell::kReuseIdentifier));
     if (!cell) {
         cell = alloc<CommentCell>();
         cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, CommentCell::kReuseIdentifier);
@@ -324,7 +329,8 @@ std::shared_ptr<UITableViewCell> CommentsViewController_Shop::tableView_cellForR
     return cell;
 }
 
-void CommentsViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath)
+void CommentsViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tableView,
+                                                                    const NSIndexPath& indexPath)
 {
     tableView->deselectRowAtIndexPath_animated(indexPath, true);
 }

@@ -71,7 +71,8 @@ void DetailViewController::setNavigationItem()
     navigationItem()->setLeftBarButtonItem(backItem);
     auto comments = themedImageButton("查看评论@2x", "查看评论-点击@2x");
     comments->setTag(kCommentsItemTag);
-    comments->addTarget_action_forControlEvents(self, &DetailViewController_Shop::viewCommets, UIControlEventTouchUpInside);
+    comments->addTarget_action_forControlEvents(self, &DetailViewController_Shop::viewCommets,
+                                                UIControlEventTouchUpInside);
     auto item = alloc<UIBarButtonItem>();
     item->initWithCustomView(comments);
     navigationItem()->setRightBarButtonItem(item);
@@ -143,13 +144,14 @@ double DetailViewController::addContactRows()
     if (product) {
         const CGSize size = pictureSize(themedImageNamed("供求-按钮-下@2x"));
         auto L = addRow(kSiteButtonTag, "供求-按钮-下@2x",
-                        CGRectMake((320 - size.width) / 2, B.origin.y - 20 - size.height - B.size.height, size.width, size.height))
+                        CGRectMake((320 - size.width) / 2, B.origin.y - 20 - size.height - B.size.height, size.width,
+                                   size.height))
                      ->frame();
         auto icon = alloc<UIImageView>();
         icon->initWithImage(UIImage::imageNamed("商铺-友情链接@2x"));
         const CGSize is = icon->frame().size;
-        icon->setFrame(CGRectMake(L.origin.x + L.size.width - 2 - (L.size.height - 4), L.origin.y + (L.size.height - is.height) / 2,
-                                  is.width, is.height));
+        icon->setFrame(CGRectMake(L.origin.x + L.size.width - 2 - (L.size.height - 4),
+                                  L.origin.y + (L.size.height - is.height) / 2, is.width, is.height));
         addToPage(icon);
         addToPage(rowLabel(CGRectMake(L.origin.x + 7, L.origin.y, L.size.width - 37, L.size.height),
                            localized("友情链接：") + text("site_url")));
@@ -158,8 +160,9 @@ double DetailViewController::addContactRows()
 
     const char* phoneBackground = demand ? "供求-按钮-下@2x" : "关于我们-按钮-中间@2x";
     const CGSize ps = pictureSize(themedImageNamed(phoneBackground));
-    const CGRect P = addRow(kPhoneButtonTag, phoneBackground, CGRectMake((320 - ps.width) / 2, top - ps.height, ps.width, ps.height))
-                         ->frame();
+    const CGRect P =
+        addRow(kPhoneButtonTag, phoneBackground, CGRectMake((320 - ps.width) / 2, top - ps.height, ps.width, ps.height))
+            ->frame();
     auto phoneIcon = themedImageNamed("供求-电话@2x");
     double s = pictureSize(phoneIcon).height, g = (P.size.height - s) / 2;
     if (g < 2) {
@@ -174,8 +177,9 @@ double DetailViewController::addContactRows()
                        localized("联系电话：") + text("phone")));
 
     const CGSize ts = pictureSize(themedImageNamed("供求-按钮-上@2x"));
-    const CGRect T = addRow(kShopButtonTag, "供求-按钮-上@2x", CGRectMake(P.origin.x, P.origin.y - ts.height, ts.width, ts.height))
-                         ->frame();
+    const CGRect T =
+        addRow(kShopButtonTag, "供求-按钮-上@2x", CGRectMake(P.origin.x, P.origin.y - ts.height, ts.width, ts.height))
+            ->frame();
     auto arrow = alloc<UIImageView>();
     arrow->initWithImage(UIImage::imageNamed("推荐商铺-右箭头"));
     arrow->setCenter(CGPointMake(phone->center().x, T.origin.y + T.size.height / 2));
@@ -201,8 +205,8 @@ void DetailViewController::buildProduct(bool)
     auto buyImage = themedImageNamed("立即购买2.0@2x");
     const CGSize b = pictureSize(buyImage);
     const double gap = (m_containerView->frame().size.width - 2 * b.width) / 3;
-    m_bPayImmediately = imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"), CGPointMake(gap, pagerBottom + 15),
-                                    ButtonPictures::Image);
+    m_bPayImmediately = imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"),
+                                    CGPointMake(gap, pagerBottom + 15), ButtonPictures::Image);
     m_bPayImmediately->setTag(0);
     m_bAddIntoTrolley = UIButton::buttonWithType(UIButtonType::Custom);
     m_bAddIntoTrolley->setImage_forState(themedImageNamed("加入购物车2.0@2x"), UIControlStateNormal);
@@ -217,8 +221,8 @@ void DetailViewController::buildProduct(bool)
 
     const std::string name = text("name");
     const double nameHeight =
-        UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(name, UIFont::systemFontOfSize(18), CGSizeMake(290, 100000),
-                                                                    NSLineBreakMode::ByWordWrapping)
+        UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
+            name, UIFont::systemFontOfSize(18), CGSizeMake(290, 100000), NSLineBreakMode::ByWordWrapping)
             .height;
     auto nameLabel = addLabel(CGRectMake(15, video ? 200 : bottom(*m_bPayImmediately) + 10, 290, nameHeight), name, 18);
     nameLabel->setNumberOfLines(0);
@@ -238,8 +242,8 @@ void DetailViewController::buildProduct(bool)
     }
     const std::string description = share_text::itemBodyText(DetailTypeProduct, m_detail);
     const double h =
-        UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(description, UIFont::systemFontOfSize(17),
-                                                                    CGSizeMake(290, 100000), NSLineBreakMode::ByWordWrapping)
+        UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
+            description, UIFont::systemFontOfSize(17), CGSizeMake(290, 100000), NSLineBreakMode::ByWordWrapping)
             .height;
     m_lDescription = addLabel(CGRectMake(15, bottom(*introduction) + 7, 290, h + 10), description, 17);
     m_lDescription->setNumberOfLines(0);
@@ -386,7 +390,8 @@ void DetailViewController::kxDataCenter_loadingFinishedWithDataString_withUserIn
                                                                                    const Value& userInfo)
 {
     if (NSObjectAdditions::objectForKey_inDictionary("operate", userInfo) != "submitcomments") {
-        DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString, userInfo);
+        DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(center, dataString,
+                                                                                           userInfo);
         return;
     }
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
@@ -403,8 +408,8 @@ void DetailViewController::kxDataCenter_loadingFinishedWithDataString_withUserIn
 SendingButtons::Button DetailViewController::favouriteButtonOnTheWay()
 {
     // The comment bar's favourite button (shown at rest, hidden while typing).
-    return std::dynamic_pointer_cast<UIControl>(m_growingTextView ? m_growingTextView->viewWithTag(KXGrowingTextView::kFavorateButtonTag)
-                                                                  : nullptr);
+    return std::dynamic_pointer_cast<UIControl>(
+        m_growingTextView ? m_growingTextView->viewWithTag(KXGrowingTextView::kFavorateButtonTag) : nullptr);
 }
 
 void DetailViewController::favouriteAlreadyKept()

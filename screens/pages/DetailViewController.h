@@ -16,7 +16,9 @@
 
 class UIControl;
 
-class DetailViewController : public DetailViewController_Shop, public PlainFamilyPage, public KXGrowingTextViewDelegate {
+class DetailViewController : public DetailViewController_Shop,
+                             public PlainFamilyPage,
+                             public KXGrowingTextViewDelegate {
 public:
     static constexpr double kBarHeight = 40;
     static constexpr int kSiteButtonTag = 303;
@@ -27,7 +29,7 @@ public:
 
     void setNavigationItem() override;
     void viewDidLoad() override;
-    void sendRequest() override {}
+    void sendRequest() override { }
     void viewDidUnload() override;
     void back() override;
     void viewCommets(UIButton* sender = nullptr) override;

@@ -52,7 +52,7 @@ constexpr const char* kCallAlert = "call";
 double textHeight(const std::string& text, const UIFont& font, double width, double maxHeight)
 {
     return UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(text, font, CGSizeMake(width, maxHeight),
-                                                        NSLineBreakMode::ByWordWrapping)
+                                                                         NSLineBreakMode::ByWordWrapping)
         .height;
 }
 
@@ -136,7 +136,8 @@ void DetailViewController_Shop::setNavigationItem()
     };
     for (const auto& b : buttons) {
         auto normal = themedImageNamed(b.normal);
-        auto button = imageButton(normal, themedImageNamed(b.highlighted), CGPointMake(width - b.slot * pictureSize(normal).width, 0));
+        auto button = imageButton(normal, themedImageNamed(b.highlighted),
+                                  CGPointMake(width - b.slot * pictureSize(normal).width, 0));
         button->setTag(b.tag);
         button->addTarget_action_forControlEvents(self, b.action, UIControlEventTouchUpInside);
         titleView->addSubview(button);
@@ -221,8 +222,8 @@ void DetailViewController_Shop::buildNewsOrDemand()
     titleLabel->setTextAlignment(NSTextAlignment::Center);
     titleLabel->setNumberOfLines(0);
 
-    auto dateLabel =
-        addLabel(CGRectMake(0, bottomEdge(*titleLabel) + 6, 150, 20), text(m_type == DetailTypeNews ? "date" : "time"), 12);
+    auto dateLabel = addLabel(CGRectMake(0, bottomEdge(*titleLabel) + 6, 150, 20),
+                              text(m_type == DetailTypeNews ? "date" : "time"), 12);
     dateLabel->setTextAlignment(NSTextAlignment::Right);
     dateLabel->setTextColor(UIColor::lightGrayColor());
     auto sourceLabel = addLabel(CGRectMake(170, dateLabel->frame().origin.y, 150, 20), "来源：" + text("source"), 12);
@@ -261,8 +262,8 @@ void DetailViewController_Shop::buildNewsOrDemand()
                                                               UIControlEventTouchUpInside);
             m_containerView->addSubview(m_bLargerImage);
             auto load = std::make_shared<KXImageLoadingOperation>();
-            load->initWithObject_imageUrl_tag(std::static_pointer_cast<ImageLoadRequester>(selfAs<DetailViewController_Shop>()),
-                                              imageUrl, 0);
+            load->initWithObject_imageUrl_tag(
+                std::static_pointer_cast<ImageLoadRequester>(selfAs<DetailViewController_Shop>()), imageUrl, 0);
             m_operationQueue->addOperation(load);
         }
     }
@@ -343,11 +344,12 @@ void DetailViewController_Shop::buildProduct(bool withAttributes)
     }
 
     const std::string name = text("name");
-    auto nameLabel = addLabel(CGRectMake(15, nameTop, 290, textHeight(name, UIFont::systemFontOfSize(18), 290, 100000)),
-                              name, 18);
+    auto nameLabel =
+        addLabel(CGRectMake(15, nameTop, 290, textHeight(name, UIFont::systemFontOfSize(18), 290, 100000)), name, 18);
     nameLabel->setNumberOfLines(0);
 
-    auto priceCaption = addLabel(CGRectMake(15, bottomEdge(*nameLabel) + 10, 60, 15), "价格：", UIFont::systemFontSize());
+    auto priceCaption =
+        addLabel(CGRectMake(15, bottomEdge(*nameLabel) + 10, 60, 15), "价格：", UIFont::systemFontSize());
     const double priceY = priceCaption->frame().origin.y;
     auto price = addLabel(withAttributes ? CGRectMake(77, priceY - 1, 243, 17) : CGRectMake(77, priceY, 243, 15),
                           text("price"), 17);
@@ -358,9 +360,10 @@ void DetailViewController_Shop::buildProduct(bool withAttributes)
     if (withAttributes) {
         for (const auto& attribute : m_attributes) {
             const Value attributeName = NSObjectAdditions::objectForKey_inDictionary("name", attribute);
-            auto caption = addLabel(CGRectMake(15, y, 60, 15),
-                                    (attributeName.is_string() ? attributeName.get<std::string>() : std::string()) + ":",
-                                    UIFont::systemFontSize());
+            auto caption =
+                addLabel(CGRectMake(15, y, 60, 15),
+                         (attributeName.is_string() ? attributeName.get<std::string>() : std::string()) + ":",
+                         UIFont::systemFontSize());
             std::string values;
             const Value sub = NSObjectAdditions::objectForKey_inDictionary_espectedType(
                 "sub", attribute, NSObjectAdditions::ValueClass::Array);
@@ -409,7 +412,8 @@ void DetailViewController_Shop::addBottomBar()
 
     auto contactButton = [&](const char* normal, const char* highlighted, const char* caption, int tag, double x,
                              bool fullHeight) {
-        auto button = imageButton(UIImage::imageNamed(normal), UIImage::imageNamed(highlighted), CGPointMake(x, 4), ButtonPictures::Image);
+        auto button = imageButton(UIImage::imageNamed(normal), UIImage::imageNamed(highlighted), CGPointMake(x, 4),
+                                  ButtonPictures::Image);
         if (fullHeight)
             button->setFrame(CGRectMake(x, 4, button->frame().size.width, 49));
         button->setTag(tag);
@@ -434,12 +438,11 @@ void DetailViewController_Shop::addBottomBar()
     auto cartImage = themedImageNamed("加入购物车2.0@2x");
     const CGSize b = pictureSize(buyImage), c = pictureSize(cartImage);
     m_bPayImmediately =
-        imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"), CGPointMake(320 - b.width - c.width - 14, (49 - b.height) / 2 + 4),
-                    ButtonPictures::Image);
+        imageButton(buyImage, themedImageNamed("立即购买-选中2.0@2x"),
+                    CGPointMake(320 - b.width - c.width - 14, (49 - b.height) / 2 + 4), ButtonPictures::Image);
     m_bPayImmediately->setTag(0);
-    m_bAddIntoTrolley =
-        imageButton(cartImage, themedImageNamed("加入购物车-选中2.0@2x"), CGPointMake(320 - c.width - 7, (49 - c.height) / 2 + 4),
-                    ButtonPictures::Image);
+    m_bAddIntoTrolley = imageButton(cartImage, themedImageNamed("加入购物车-选中2.0@2x"),
+                                    CGPointMake(320 - c.width - 7, (49 - c.height) / 2 + 4), ButtonPictures::Image);
     m_bAddIntoTrolley->setTag(1);
     for (const auto& button : {m_bPayImmediately, m_bAddIntoTrolley}) {
         button->addTarget_action_forControlEvents(self, &DetailViewController_Shop::buttonClickedInAlipayView,
@@ -539,8 +542,8 @@ void DetailViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withU
             hideLoadingView();
             favouriteAlreadyKept();
             auto alert = alloc<UIAlertView>();
-            alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "您已经收藏过该信息", {}, "我知道了",
-                                                                                      {});
+            alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "您已经收藏过该信息", {},
+                                                                                      "我知道了", {});
             alert->show();
             return;
         }
@@ -626,7 +629,7 @@ std::shared_ptr<UIView> DetailViewController_Shop::flowView_cellForPageAtIndex(F
 
 CGSize DetailViewController_Shop::sizeForPageInFlowView(FlowPagerView* flowView) { return flowView->frame().size; }
 
-void DetailViewController_Shop::didScrollToPage_inFlowView(long, FlowPagerView*) {}
+void DetailViewController_Shop::didScrollToPage_inFlowView(long, FlowPagerView*) { }
 
 void DetailViewController_Shop::flowView_didSelectItemAtPage(FlowPagerView*, long page)
 {
@@ -710,7 +713,7 @@ std::string DetailViewController_Shop::videoAddress() const
     // The identifier is the server's text: encoded as one path segment, so it cannot reach
     // another path or add a query to the address.
     return settings::videoServiceURL() + "/player/getRealM3U8/vid/" + text::percentEncodeComponent(text("youku_vid")) +
-           "/type/mp4/v.m3u8";
+        "/type/mp4/v.m3u8";
 }
 
 void DetailViewController_Shop::btnClick(UIButton*) { playMovieAtURL(videoAddress()); }
@@ -751,13 +754,15 @@ void DetailViewController_Shop::buttonClickedInContactView(UIButton* sender)
     const std::string phone = text("phone");
     if (NSObjectAdditions::isEmpty(Value(phone))) {
         auto alert = alloc<UIAlertView>();
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "该商铺尚未提供联系电话", {}, "我知道了", {});
+        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "该商铺尚未提供联系电话", {},
+                                                                                  "我知道了", {});
         alert->show();
         return;
     }
     auto alert = alloc<KXAlertView>();
     alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
-        "", phone, std::static_pointer_cast<UIAlertViewDelegate>(selfAs<DetailViewController_Shop>()), "取消", {"呼叫"});
+        "", phone, std::static_pointer_cast<UIAlertViewDelegate>(selfAs<DetailViewController_Shop>()), "取消",
+        {"呼叫"});
     alert->setUserInfo({{"type", kCallAlert}});
     alert->show();
 }
@@ -780,7 +785,10 @@ DetailViewController_Shop::PropertyScreenMaker& DetailViewController_Shop::prope
     return maker;
 }
 
-void DetailViewController_Shop::setPropertyScreenMaker(PropertyScreenMaker maker) { propertyScreenMaker() = std::move(maker); }
+void DetailViewController_Shop::setPropertyScreenMaker(PropertyScreenMaker maker)
+{
+    propertyScreenMaker() = std::move(maker);
+}
 
 // ---- share sheet and alerts ------------------------------------------------------------------------------
 

@@ -53,7 +53,8 @@ public:
     // The buying road's first screen (the product's attributes and quantity) for this product,
     // for buy now (true) or add to cart (false). The commerce screens sit above the pages and
     // register how to make it; without a maker the bottom bar's two buttons push nothing.
-    using PropertyScreenMaker = std::function<std::shared_ptr<UIViewController>(const Value& product, bool payImmediately)>;
+    using PropertyScreenMaker =
+        std::function<std::shared_ptr<UIViewController>(const Value& product, bool payImmediately)>;
     static void setPropertyScreenMaker(PropertyScreenMaker maker);
 
     int type() const { return m_type; }
@@ -158,7 +159,7 @@ protected:
     // else the page does when the item proves to be a favourite already.
     virtual std::string favouriteSavedText() const { return "收藏成功"; }
     virtual std::shared_ptr<KXViewController> makeShopPage(const Value& shop);
-    virtual void favouriteAlreadyKept() {}
+    virtual void favouriteAlreadyKept() { }
     // The button a favourite is asked for with, inert while the request is on its way: the
     // navigation bar's here, the comment bar's on the plain page.
     virtual SendingButtons::Button favouriteButtonOnTheWay();

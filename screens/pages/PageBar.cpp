@@ -36,7 +36,8 @@ PageBar makePageBarViews(UIViewController& page, int backTag, const std::string&
     bar.titleView->setBackgroundColor(UIColor::clearColor());
 
     const double titleWidth =
-        UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100)).width;
+        UIStringDrawing::sizeWithFont_constrainedToSize(title, UIFont::systemFontOfSize(20), CGSizeMake(1000, 100))
+            .width;
     auto label = alloc<UILabel>();
     label->initWithFrame(CGRectMake(std::max(0.0, 60 - left), 0, titleWidth + 10, 44));
     label->setFont(UIFont::fontWithName_size("Helvetica-Bold", 20));

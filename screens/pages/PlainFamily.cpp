@@ -17,7 +17,8 @@ PortalRequest withoutVersion(PortalRequest request)
 
 std::shared_ptr<UITableViewCell> productRow(UITableView& table, const Value& item)
 {
-    auto cell = std::dynamic_pointer_cast<ProductCell>(table.dequeueReusableCellWithIdentifier(ProductCell::kReuseIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<ProductCell>(table.dequeueReusableCellWithIdentifier(ProductCell::kReuseIdentifier));
     if (!cell) {
         cell = alloc<ProductCell>();
         cell->initWithStyle_reuseIdentifier(UITableViewCellStyle::Default, ProductCell::kReuseIdentifier);

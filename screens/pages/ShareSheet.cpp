@@ -79,8 +79,8 @@ void shareByMail(const std::shared_ptr<UIViewController>& page, const std::strin
     logging::debug("path.extenstion.[%@]", extension);
     if (!MFMailComposeViewController::canSendMail()) {
         auto alert = alloc<UIAlertView>();
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "请给系统邮件设置一个默认的邮箱", {},
-                                                                                  "我知道了", {});
+        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "请给系统邮件设置一个默认的邮箱",
+                                                                                  {}, "我知道了", {});
         alert->show();
         return;
     }

@@ -47,9 +47,8 @@ WeiboScreen weiboScreenFor(long buttonIndex, bool sinaBound, bool tencentBound);
 
 // The Weibo screens live with the member centre; the application registers how to make the one a
 // button opens, given the share text and the picture. Without a maker the button pushes nothing.
-using WeiboScreenMaker = std::function<std::shared_ptr<UIViewController>(const WeiboScreen& screen,
-                                                                         const std::string& shareText,
-                                                                         const SharePicture& picture)>;
+using WeiboScreenMaker = std::function<std::shared_ptr<UIViewController>(
+    const WeiboScreen& screen, const std::string& shareText, const SharePicture& picture)>;
 void setWeiboScreenMaker(WeiboScreenMaker maker);
 
 // The page's answer to the sheet's button: builds the ShareText for that channel and the

@@ -100,9 +100,7 @@ ShareContent itemContent(int detailType, const Value& record, const std::string&
         // A demand takes the first part as it stands, so a list that begins with "," has no picture.
         content.pictureSource = text::split(textOf(record, "imageUrls"), ",").front();
         break;
-    default:
-        content.fields = {"", ""};
-        break;
+    default: content.fields = {"", ""}; break;
     }
     return content;
 }

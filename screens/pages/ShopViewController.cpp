@@ -52,13 +52,16 @@ void ShopViewController::setNavigationItem()
     m_shareButton = themedImageButton("商铺-分享@2x", "商铺-分享-选中@2x");
     m_shareButton->setFrame(CGRectMake(0, 6, h > 0 ? 32 * w / h : 0, 32));
     m_shareButton->setTag(kShareButtonTag);
-    m_shareButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::share, UIControlEventTouchUpInside);
+    m_shareButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::share,
+                                                     UIControlEventTouchUpInside);
     right->addSubview(m_shareButton);
     m_favorateButton = themedImageButton("商铺-收藏@2x", "商铺-收藏-选中@2x");
     const CGRect share = m_shareButton->frame();
-    m_favorateButton->setFrame(CGRectMake(share.origin.x + share.size.width + 6, share.origin.y, share.size.width, share.size.height));
+    m_favorateButton->setFrame(
+        CGRectMake(share.origin.x + share.size.width + 6, share.origin.y, share.size.width, share.size.height));
     m_favorateButton->setTag(kFavorateButtonTag);
-    m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate, UIControlEventTouchUpInside);
+    m_favorateButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::favorate,
+                                                        UIControlEventTouchUpInside);
     right->addSubview(m_favorateButton);
     m_rightItem = alloc<UIBarButtonItem>();
     m_rightItem->initWithCustomView(right);
@@ -123,7 +126,8 @@ void ShopViewController::buildHeader()
                                                   UIControlEventTouchUpInside);
         m_shopCell->addSubview(button);
         auto icon = alloc<UIImageView>();
-        icon->initWithFrame(CGRectMake(row.origin.x + row.size.width - 13 - 6, row.origin.y + row.size.height / 2 - 8, 12, 16));
+        icon->initWithFrame(
+            CGRectMake(row.origin.x + row.size.width - 13 - 6, row.origin.y + row.size.height / 2 - 8, 12, 16));
         icon->setImage(themedImageNamed(r.icon));
         m_shopCell->addSubview(icon);
         auto caption = alloc<UILabel>();

@@ -17,7 +17,8 @@ public:
 
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                      const NSIndexPath& indexPath) override;
-    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
 
     // The bar's right item (share and favourite).
     const std::shared_ptr<UIBarButtonItem>& rightItem() const { return m_rightItem; }

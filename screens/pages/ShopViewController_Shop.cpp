@@ -50,7 +50,10 @@ constexpr int kShopImageCacheFolder = 4;
 
 using NSObjectAdditions::textOf;
 
-std::string fieldText(const Value& record, std::string_view key) { return textOf(objectForKey_inDictionary(key, record)); }
+std::string fieldText(const Value& record, std::string_view key)
+{
+    return textOf(objectForKey_inDictionary(key, record));
+}
 
 std::shared_ptr<UILabel> contactLabel(CGRect frame)
 {
@@ -110,7 +113,8 @@ void ShopViewController_Shop::setNavigationItem()
     share.origin = CGPointMake(bar.width - 2 * share.size.width, 0);
     m_shareButton->setFrame(share);
     m_shareButton->setTag(kShareButtonTag);
-    m_shareButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::share, UIControlEventTouchUpInside);
+    m_shareButton->addTarget_action_forControlEvents(self, &ShopViewController_Shop::share,
+                                                     UIControlEventTouchUpInside);
     bar.titleView->addSubview(m_shareButton);
 
     m_favorateButton = themedImageButton("收藏2.0@2x", "收藏-选中2.0@2x");
@@ -125,7 +129,8 @@ void ShopViewController_Shop::setNavigationItem()
 
 void ShopViewController_Shop::setBackItem()
 {
-    m_backButton = makePageBackButton(selfAs<ShopViewController_Shop>(), &ShopViewController_Shop::back, kBackButtonTag);
+    m_backButton =
+        makePageBackButton(selfAs<ShopViewController_Shop>(), &ShopViewController_Shop::back, kBackButtonTag);
 }
 
 // ---- building ----------------------------------------------------------------------------------------
@@ -284,8 +289,8 @@ void ShopViewController_Shop::buildIntroduction(CGRect frame)
     const std::string text = descriptionText(m_shop);
     const double pagerBottom = CGRectGetMaxY(m_flowView->frame());
     const double t = UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(text, UIFont::systemFontOfSize(17),
-                                                                  CGSizeMake(width - 20, 99999),
-                                                                  NSLineBreakMode::ByWordWrapping)
+                                                                                   CGSizeMake(width - 20, 99999),
+                                                                                   NSLineBreakMode::ByWordWrapping)
                          .height;
     m_lDescription = alloc<UILabel>();
     m_lDescription->initWithFrame(CGRectMake(10, pagerBottom + 10, width - 20, t + 10));
@@ -372,9 +377,9 @@ void ShopViewController_Shop::sendRequestThatIsMore(bool more)
         return;
     if (!more)
         showLoadingViewWithCenter_text_detailText(CGPointZero, "", "");
-    PortalRequest request = PortalOperations::gqlistOfShop(m_selectedSegment == kProducts ? "0" : "1",
-                                                           more ? m_page + 1 : m_page,
-                                                           objectForKey_inDictionary("shopId", m_shop), more);
+    PortalRequest request =
+        PortalOperations::gqlistOfShop(m_selectedSegment == kProducts ? "0" : "1", more ? m_page + 1 : m_page,
+                                       objectForKey_inDictionary("shopId", m_shop), more);
     request.userInfo[kSegmentChoiceKey] = m_segmentChoice;
     sendToPortal(request);
 }
@@ -417,7 +422,8 @@ void ShopViewController_Shop::sendFavorateRequest()
     showLoadingViewWithCenter_text_detailText(CGPointZero, localized("正在提交..."), "");
     auto app = AppDelegate::shared();
     const Value shopId = objectForKey_inDictionary("shopId", m_shop);
-    sendToPortal(PortalOperations::collection(shopId, SubjectTypeShop, app ? app->userId() : 0, shopId, CalendarClock::now()));
+    sendToPortal(
+        PortalOperations::collection(shopId, SubjectTypeShop, app ? app->userId() : 0, shopId, CalendarClock::now()));
 }
 
 ShareContent ShopViewController_Shop::shareContent() const
@@ -475,8 +481,7 @@ void ShopViewController_Shop::buttonClickedInContactView(UIButton* sender)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -495,8 +500,8 @@ void ShopViewController_Shop::alertView_clickedButtonAtIndex(UIAlertView* alert,
 // ---- replies ----------------------------------------------------------------------------------------------------
 
 void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter* center,
-                                                                                     const std::string& dataString,
-                                                                                     const Value& userInfo)
+                                                                                      const std::string& dataString,
+                                                                                      const Value& userInfo)
 {
     m_sending.endFor(userInfo);
     const ServerReply reply = ServerReply::decode(dataString, userInfo, kClassName);
@@ -508,7 +513,8 @@ void ShopViewController_Shop::kxDataCenter_loadingFinishedWithDataString_withUse
         if (value::integerValue(objectForKey_inDictionary(kSegmentChoiceKey, userInfo)) != m_segmentChoice)
             return;
         hideLoadingView();
-        takeListPage(m_dataSource, m_page, reply.decodedMsg(), value::boolValue(objectForKey_inDictionary("more", userInfo)));
+        takeListPage(m_dataSource, m_page, reply.decodedMsg(),
+                     value::boolValue(objectForKey_inDictionary("more", userInfo)));
         if (m_tableView)
             m_tableView->reloadData();
     } else if (!reply.succeeded() && fieldText(reply.reply, "info") == "000") {
@@ -546,9 +552,10 @@ std::optional<double> ShopViewController_Shop::tableView_heightForRowAtIndexPath
 }
 
 std::shared_ptr<UITableViewCell> ShopViewController_Shop::tableView_cellForRowAtIndexPath(UITableView* tableView,
-                                                                                         const NSIndexPath& indexPath)
+                                                                                          const NSIndexPath& indexPath)
 {
-    const Value record = std::size_t(indexPath.row) < m_dataSource.size() ? m_dataSource[indexPath.row] : Value::object();
+    const Value record =
+        std::size_t(indexPath.row) < m_dataSource.size() ? m_dataSource[indexPath.row] : Value::object();
     if (m_selectedSegment == kDemands) {
         auto cell = tableView->dequeueReusableCellWithIdentifier("demandCell");
         if (!cell) {
@@ -568,7 +575,8 @@ std::shared_ptr<UITableViewCell> ShopViewController_Shop::tableView_cellForRowAt
         cell->setBackgroundColor(UIColor::clearColor());
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<ProductCell>(tableView->dequeueReusableCellWithIdentifier(ProductCell::kReuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<ProductCell>(
+        tableView->dequeueReusableCellWithIdentifier(ProductCell::kReuseIdentifier));
     if (!cell) {
         cell = alloc<ProductCell>();
         cell->initWithStyleForProduct_reuseIdentifier(UITableViewCellStyle::Default, ProductCell::kReuseIdentifier);
@@ -584,7 +592,8 @@ void ShopViewController_Shop::tableView_didSelectRowAtIndexPath(UITableView* tab
     openItemAtRow(indexPath.row);
 }
 
-void ShopViewController_Shop::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView*, const NSIndexPath& indexPath)
+void ShopViewController_Shop::tableView_accessoryButtonTappedForRowWithIndexPath(UITableView*,
+                                                                                 const NSIndexPath& indexPath)
 {
     openItemAtRow(indexPath.row);
 }

@@ -81,9 +81,11 @@ public:
     long tableView_numberOfRowsInSection(UITableView* tableView, long section) override;
     std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
                                                                      const NSIndexPath& indexPath) override;
-    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    std::optional<double> tableView_heightForRowAtIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
     void tableView_didSelectRowAtIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
-    void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView, const NSIndexPath& indexPath) override;
+    void tableView_accessoryButtonTappedForRowWithIndexPath(UITableView* tableView,
+                                                            const NSIndexPath& indexPath) override;
     void scrollViewWillBeginDecelerating(UIScrollView* scrollView) override;
     // A drag's start is remembered too (KXTableView, contract step 2).
     void scrollViewWillBeginDragging(UIScrollView* scrollView) override;
@@ -144,7 +146,7 @@ protected:
     // The overlay's text for a saved favourite, and what else the page does once the shop proves
     // to be a favourite already.
     virtual std::string favouriteSavedText() const { return "收藏成功"; }
-    virtual void favouriteAlreadyKept() {}
+    virtual void favouriteAlreadyKept() { }
     // The bar's back button as its left item (tagged for the tours).
     void setBackItem();
 

@@ -104,7 +104,8 @@ TEST_F(AppShellTest, Flag0WithoutCopyAsksAgainUntilTheServerAnswers)
     startPeers();
     addFault("gettype", peers::FaultKind::Flag0);
     launch();
-    ASSERT_TRUE(driver.waitFor([&] { return main.loop.scheduledCount() > 0 && server->requests().since(0).size() >= 1; }));
+    ASSERT_TRUE(
+        driver.waitFor([&] { return main.loop.scheduledCount() > 0 && server->requests().since(0).size() >= 1; }));
     driver.settle(2);
     EXPECT_TRUE(app->menus().empty());
     EXPECT_EQ(caption(1), "分类");

@@ -116,11 +116,15 @@ protected:
         UIApplication::sharedApplication()->launchWithOptions(options);
     }
     // Runs the loop until the menu request has been answered `count` times in all.
-    bool waitForMenus() { return driver.waitFor([&] { return !app->menus().empty(); }, 20); }
+    bool waitForMenus()
+    {
+        return driver.waitFor([&] { return !app->menus().empty(); }, 20);
+    }
 
     std::string caption(int tab) const
     {
-        auto label = std::dynamic_pointer_cast<UILabel>(app->splashMenu()->viewWithTag(SplashView::kLabelTagBase + tab));
+        auto label =
+            std::dynamic_pointer_cast<UILabel>(app->splashMenu()->viewWithTag(SplashView::kLabelTagBase + tab));
         return label ? label->text() : "<none>";
     }
     void tapTab(int tab)
@@ -169,8 +173,7 @@ protected:
         ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + fileName, &error)) << error;
     }
 
-    template <class T>
-    std::shared_ptr<T> root(int tab) const
+    template <class T> std::shared_ptr<T> root(int tab) const
     {
         return std::dynamic_pointer_cast<T>(app->splashMenu()->controllers()[tab]->viewControllers().front());
     }

@@ -27,10 +27,7 @@ Value cachedTree()
     ])");
 }
 
-std::string idText(const Value& record)
-{
-    return std::to_string(value::integerValue(record["id"]));
-}
+std::string idText(const Value& record) { return std::to_string(value::integerValue(record["id"])); }
 
 // "province(city:district,district;city:…)…" of a tree, for compact expectations.
 std::string outline(const Value& tree)
@@ -64,24 +61,25 @@ struct TreeCase {
 TEST(AreaTree, CategorifyFillsGapsFromTheCachedTree)
 {
     const TreeCase cases[] = {
-        {"province and city: the city's cached districts", Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10")}),
-         true, "10(101:1011,1012)"},
-        {"province only: all its cached cities with their districts", Value::array({region(1, "10", "浙江", "0")}), true,
-         "10(101:1011,1012;102:1021)"},
-        {"no province: the whole cached tree", Value::array({region(2, "101", "杭州", "10"), region(3, "1011", "西湖", "101")}),
-         true, "10(101:1011,1012;102:1021)20(201:)"},
-        {"listed districts win over the cache", Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10"),
-                                                              region(3, "1012", "上城", "101")}),
+        {"province and city: the city's cached districts",
+         Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10")}), true, "10(101:1011,1012)"},
+        {"province only: all its cached cities with their districts", Value::array({region(1, "10", "浙江", "0")}),
+         true, "10(101:1011,1012;102:1021)"},
+        {"no province: the whole cached tree",
+         Value::array({region(2, "101", "杭州", "10"), region(3, "1011", "西湖", "101")}), true,
+         "10(101:1011,1012;102:1021)20(201:)"},
+        {"listed districts win over the cache",
+         Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10"), region(3, "1012", "上城", "101")}),
          true, "10(101:1012)"},
-        {"region type 0 is a district", Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10"),
-                                                      region(0, "1011", "西湖", "101")}),
+        {"region type 0 is a district",
+         Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10"), region(0, "1011", "西湖", "101")}),
          true, "10(101:1011)"},
-        {"numbers and texts are the same id", Value::array({region(1, 10, "浙江", 0), region(2, "101", "杭州", 10)}), true,
-         "10(101:1011,1012)"},
-        {"a cached city whose districts are no array", Value::array({region(1, "20", "福建", "0"), region(2, "201", "福州", "20")}),
-         true, "20(201:)"},
-        {"a region missing from the cache stays bare", Value::array({region(1, "30", "江西", "0"), region(2, "301", "南昌", "30")}),
-         true, "30(301:)"},
+        {"numbers and texts are the same id", Value::array({region(1, 10, "浙江", 0), region(2, "101", "杭州", 10)}),
+         true, "10(101:1011,1012)"},
+        {"a cached city whose districts are no array",
+         Value::array({region(1, "20", "福建", "0"), region(2, "201", "福州", "20")}), true, "20(201:)"},
+        {"a region missing from the cache stays bare",
+         Value::array({region(1, "30", "江西", "0"), region(2, "301", "南昌", "30")}), true, "30(301:)"},
         {"no cache and no province: empty", Value::array({region(2, "101", "杭州", "10")}), false, ""},
         {"no cache, nothing available: empty", Value::array(), false, ""},
         {"no cache: the listed regions only", Value::array({region(1, "10", "浙江", "0")}), false, "10()"},
@@ -97,7 +95,8 @@ TEST(AreaTree, CategorifyFillsGapsFromTheCachedTree)
 TEST(AreaTree, RecordsCarryTheKeysThePickerReads)
 {
     const Value tree = AreaTree::categorify(
-        Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10"), region(3, "1011", "西湖", "101")}), Value());
+        Value::array({region(1, "10", "浙江", "0"), region(2, "101", "杭州", "10"), region(3, "1011", "西湖", "101")}),
+        Value());
     EXPECT_EQ(tree[0], Value::parse(R"({"id": "10", "provice": "浙江", "parent_id": "0", "cities": [
         {"id": "101", "city": "杭州", "parent_id": "10", "districts": [
           {"id": "1011", "district": "西湖", "parent_id": "101"}]}]})"));

@@ -23,20 +23,28 @@ TEST_F(ClientServicesTest, NamedPicturesAreFoundWithOrWithoutTheirExtensionAndSc
 {
     const std::string bundle = (m_root / "bundle").string();
     files::makeFolders(bundle);
-    for (const char* name : {"plain.png", "retina@2x.png", "Default@2x.png", "返回2.0@2x.png", "photo.jpg",
-                             "twin.png", "twin@2x.png"})
+    for (const char* name :
+         {"plain.png", "retina@2x.png", "Default@2x.png", "返回2.0@2x.png", "photo.jpg", "twin.png", "twin@2x.png"})
         ASSERT_TRUE(files::writeAtomically(bundle + "/" + name, "x"));
     NSBundle::setMainBundlePath(bundle);
     const struct {
         const char* name;
         const char* file;  // "" for none
     } cases[] = {
-        {"plain", "plain.png"},          {"plain.png", "plain.png"},          {"retina", "retina@2x.png"},
-        {"retina@2x", "retina@2x.png"},  {"retina.png", "retina@2x.png"},     {"Default@2x.png", "Default@2x.png"},
-        {"返回2.0@2x", "返回2.0@2x.png"}, {"photo.jpg", "photo.jpg"},          {"missing", ""},
+        {"plain", "plain.png"},
+        {"plain.png", "plain.png"},
+        {"retina", "retina@2x.png"},
+        {"retina@2x", "retina@2x.png"},
+        {"retina.png", "retina@2x.png"},
+        {"Default@2x.png", "Default@2x.png"},
+        {"返回2.0@2x", "返回2.0@2x.png"},
+        {"photo.jpg", "photo.jpg"},
+        {"missing", ""},
         {"../bundle/plain", ""},
         // Both forms in the bundle: the sharp one on this 2-pixel screen, asked for either way.
-        {"twin", "twin@2x.png"},         {"twin.png", "twin@2x.png"},         {"twin@2x", "twin@2x.png"},
+        {"twin", "twin@2x.png"},
+        {"twin.png", "twin@2x.png"},
+        {"twin@2x", "twin@2x.png"},
     };
     ASSERT_EQ(UIScreen::mainScreen().scale(), 2);
     for (const auto& c : cases) {
@@ -83,9 +91,8 @@ TEST_F(ClientServicesTest, TheMoviePlayerFetchesItsStreamWithinTheReplyBound)
         auto player = std::make_shared<MPMoviePlayerController>();
         player->initWithContentURL(url);
         player->prepareToPlay();
-        ASSERT_TRUE(driver.waitFor([&] {
-            return !player->errorText().empty() || player->loadState() == MPMovieLoadState::Playable;
-        }));
+        ASSERT_TRUE(driver.waitFor(
+            [&] { return !player->errorText().empty() || player->loadState() == MPMovieLoadState::Playable; }));
         EXPECT_EQ(player->segmentURLs().size(), 8u);
         // Both segment requests answered and handed over.
         ASSERT_TRUE(driver.waitFor([&] {

@@ -67,83 +67,185 @@ struct EndCase {
 
 const EndCase kCases[] = {
     // The strip shell.
-    {"CommentPage", "CommentsViewController_Shop", {}, {}, "",
+    {"CommentPage",
+     "CommentsViewController_Shop",
+     {},
+     {},
+     "",
      "tap 供求\nexpect 绿茶\ntap 绿茶\nexpect 西湖龙井\ntap 西湖龙井\nexpect 西湖龙井 特级 250克\n"
      "tap 西湖龙井 特级 250克\nexpect 价格：\ntap #311\nexpect 查看评论\n"},
-    {"VideoPlayer", "DirectionMPMoviePlayerViewController", {}, {}, "",
+    {"VideoPlayer",
+     "DirectionMPMoviePlayerViewController",
+     {},
+     {},
+     "",
      "tap 供求\nexpect 绿茶\ntap 绿茶\nexpect 西湖龙井\ntap 西湖龙井\nexpect 西湖龙井 明前 500克\n"
      "tap 西湖龙井 明前 500克\nexpect 价格：\ntap #303\nwait 1\n"},
-    {"WeiboComposer", "ShareViewController", {}, {}, "",
+    {"WeiboComposer",
+     "ShareViewController",
+     {},
+     {},
+     "",
      "tap 供求\nexpect 绿茶\ntap 绿茶\nexpect 西湖龙井\ntap 西湖龙井\nexpect 西湖龙井 特级 250克\n"
      "tap 西湖龙井 特级 250克\nexpect 价格：\ntap #312\ntap 分享到新浪微博\nexpect 新浪微博 - 应用授权\n"
      "tap 帐号\ntype weibo_tester\ntap 密码\ntype wb123456\ntap 登录\nexpect 完成\n"},
-    {"ShopPageItemWithTheShareSheetOpen", "UIActionSheet", {}, {}, "",
+    {"ShopPageItemWithTheShareSheetOpen",
+     "UIActionSheet",
+     {},
+     {},
+     "",
      "tap #13\nexpect 名茶专营\ntap 名茶专营\nexpect 杭州紫竹茶行\ntap .ShopCell\nexpect 简 介\ntap 我的产品\n"
      "tap .ProductCell\nexpect 价格：\ntap #312\nexpect 分享到微信朋友圈\n"},
-    {"ItemPageAskingBeforeItCalls", "KXAlertView", {}, {}, "",
+    {"ItemPageAskingBeforeItCalls",
+     "KXAlertView",
+     {},
+     {},
+     "",
      "tap 供求\nexpect 绿茶\ntap 绿茶\nexpect 西湖龙井\ntap 西湖龙井\nexpect 西湖龙井 特级 250克\n"
      "tap 西湖龙井 特级 250克\nexpect 价格：\ntap #302\nexpect 呼叫\n"},
-    {"HomeSearchResultPage", "DetailViewController_Shop", {}, {}, "",
+    {"HomeSearchResultPage",
+     "DetailViewController_Shop",
+     {},
+     {},
+     "",
      "expect 今日热门\ndrag 292,42 292,42\ntap .UISearchBarTextField\ntype 龙井\\n\nexpect 西湖龙井\n"
      "tap 西湖龙井 一级 250克\nexpect 价格：\n"},
-    {"AdvertWebPage", "WebViewController", {}, {}, "", "expect 今日热门\ndrag 160,130 160,130\nexpect 中国茶叶商贸网\n"},
-    {"NewsItem", "DetailViewController_Shop", {}, {}, "",
+    {"AdvertWebPage",
+     "WebViewController",
+     {},
+     {},
+     "",
+     "expect 今日热门\ndrag 160,130 160,130\nexpect 中国茶叶商贸网\n"},
+    {"NewsItem",
+     "DetailViewController_Shop",
+     {},
+     {},
+     "",
      "tap #14\nexpect 最新资讯 · 第\ntap 行业动态\nexpect 行业动态 · 第1期\ntap 行业动态 · 第1期\n"
      "expect 来源：中国茶叶商贸网\n"},
-    {"NearbyShopPage", "ShopViewController_Shop", {{"TRADEPORTAL_DEFAULT_LATITUDE", "30.2741"}, {"TRADEPORTAL_DEFAULT_LONGITUDE", "120.1551"}}, {}, "",
+    {"NearbyShopPage",
+     "ShopViewController_Shop",
+     {{"TRADEPORTAL_DEFAULT_LATITUDE", "30.2741"}, {"TRADEPORTAL_DEFAULT_LONGITUDE", "120.1551"}},
+     {},
+     "",
      "tap #12\nexpect 茶叶店\ntap 茶叶店\nexpect km\ntap .ShopCell\nexpect 简 介\n"},
-    {"CityChooser", "CitySeletct", {{"TRADEPORTAL_DEFAULT_LATITUDE", "30.2741"}, {"TRADEPORTAL_DEFAULT_LONGITUDE", "120.1551"}}, {}, "",
+    {"CityChooser",
+     "CitySeletct",
+     {{"TRADEPORTAL_DEFAULT_LATITUDE", "30.2741"}, {"TRADEPORTAL_DEFAULT_LONGITUDE", "120.1551"}},
+     {},
+     "",
      "tap #12\nexpect 杭州市\ntap 杭州市\nexpect 选择地区\ntap 北京市\n"},
-    {"FeedbackFormWithTheKeyboardUp", "SuggestViewController_Shop", {}, {}, "",
+    {"FeedbackFormWithTheKeyboardUp",
+     "SuggestViewController_Shop",
+     {},
+     {},
+     "",
      "tap #15\nexpect version:2.0.2\ntap #1003\nexpect 在线反馈\ntype 希望能增加普洱茶的分类。\n"},
     {"WeiboSettings", "WeiboViewController", {}, {}, "", "tap #15\nexpect version:2.0.2\ntap #1002\nexpect 微博设置\n"},
-    {"Inbox", "MessagesViewController_Shop", {}, {}, "", "tap #15\nexpect version:2.0.2\ntap #1004\nexpect 春茶预售开始，会员可享九折优惠。\n"},
+    {"Inbox",
+     "MessagesViewController_Shop",
+     {},
+     {},
+     "",
+     "tap #15\nexpect version:2.0.2\ntap #1004\nexpect 春茶预售开始，会员可享九折优惠。\n"},
     {"AboutUs", "UsViewController", {}, {}, "", "tap #15\nexpect version:2.0.2\ntap #1001\nexpect 400-800-1234\n"},
     // A twelfth digit: the log-in form's alert, over the keyboard.
-    {"LogInAlert", "UIAlertView", {}, {}, "",
+    {"LogInAlert",
+     "UIAlertView",
+     {},
+     {},
+     "",
      "tap #15\nexpect version:2.0.2\ntap #1000\nexpect 登 录\ntap #10000\ntype 13312345678\ntype 9\n"
      "expect 手机号11位哦\n"},
-    {"OrderDetail", "OrderViewController", {}, {}, "",
+    {"OrderDetail",
+     "OrderViewController",
+     {},
+     {},
+     "",
      "tap #15\nexpect version:2.0.2\ntap #1000\nexpect 登 录\ntap #10000\ntype 13800138000\ntap #10001\n"
      "type demo123456\ntap #1001\nexpect 茶香会员\nwait 2\ntap 我的订单\nexpect 订单编号：TP20261122000024\n"
      "tap .AlixPayCell\nexpect 订单详情\n"},
     // The cart's check-out: the address form with the area picker up.
-    {"CartAddressFormWithThePickerUp", "KXPickerView", {}, {}, "",
+    {"CartAddressFormWithThePickerUp",
+     "KXPickerView",
+     {},
+     {},
+     "",
      "tap #15\nexpect version:2.0.2\ntap #1000\nexpect 登 录\ntap #10000\ntype 13800138000\ntap #10001\n"
      "type demo123456\ntap #1001\nexpect 茶香会员\nwait 2\ntap 购物车\nexpect 碧螺春 明前 500克\ntap 结算(3)\n"
      "expect 选择配送地址\ntap 选择配送省市区\nexpect 完成\n"},
     // The buy-now road to the payment application, over the pay-way screen.
-    {"PaymentApplication", "PaywayViewController", {}, {}, "",
+    {"PaymentApplication",
+     "PaywayViewController",
+     {},
+     {},
+     "",
      "tap 供求\nexpect 绿茶\ntap 绿茶\nexpect 西湖龙井\ntap 西湖龙井\nexpect 西湖龙井 一级 250克\n"
      "tap 西湖龙井 一级 250克\nexpect 价格：\ndrag 200,455 200,455\nexpect 选择商品属性\ntap 250克\ntap 礼盒装\n"
      "tap #8103\nexpect 登 录\ntap #10000\ntype 13800138000\ntap #10001\ntype demo123456\ntap #1001\n"
      "expect 选择商品属性\ntap #8103\nexpect 选择配送地址\ntap #10000\ntype 王小明\ntap #10001\ntype 13800138000\n"
      "tap 选择配送省市区\nexpect 完成\ndrag 300,242 300,242\nexpect 北京市北京市东城区\ntap #30000\ntype 龙井路1号\n"
      "tap #30001\ntype 310000\ntap Done\ntap #8105\nexpect 请选择支付方式\ndrag 82,155 82,155\nexpect 金额:\n"},
-    {"NoLabelsHome", "HomepageViewController_Shop", {{"TRADEPORTAL_HOME_TEMPLATE", "no_labels"}}, {}, "", "expect 龙井上新\n"},
-    {"ProfessionalTopicPage", "HomepageViewControllerDetail_Professional", {{"TRADEPORTAL_HOME_TEMPLATE", "professional"}}, {}, "",
+    {"NoLabelsHome",
+     "HomepageViewController_Shop",
+     {{"TRADEPORTAL_HOME_TEMPLATE", "no_labels"}},
+     {},
+     "",
+     "expect 龙井上新\n"},
+    {"ProfessionalTopicPage",
+     "HomepageViewControllerDetail_Professional",
+     {{"TRADEPORTAL_HOME_TEMPLATE", "professional"}},
+     {},
+     "",
      "expect 龙井之乡\ndrag 160,300 160,300\nexpect 1/5\n"},
     {"PushAlert", "UIAlertView", {}, {}, "push", "expect 您有新的消息！\n"},
     {"PaymentAlert", "UIAlertView", {}, {}, "payment", "expect 用户中途取消\n"},
     // The pictures of the home tab (template 1 shows more of them than there are picture workers)
     // and its news are held far longer than the end may take; the run ends while they are on
     // their way, some of the pictures still waiting in their queues.
-    {"StalledPicturesAndReplies", "HomepageViewController_Shop_Template1", {{"TRADEPORTAL_HOME_TEMPLATE", "template1"}},
-     {"/pictures/*=stall:20000", "getmessinfo=stall:20000"}, "", "", true},
+    {"StalledPicturesAndReplies",
+     "HomepageViewController_Shop_Template1",
+     {{"TRADEPORTAL_HOME_TEMPLATE", "template1"}},
+     {"/pictures/*=stall:20000", "getmessinfo=stall:20000"},
+     "",
+     "",
+     true},
     // The plain shell.
-    {"PlainItemPage", "DetailViewController", {{"TRADEPORTAL_SHELL", "plain"}}, {}, "",
+    {"PlainItemPage",
+     "DetailViewController",
+     {{"TRADEPORTAL_SHELL", "plain"}},
+     {},
+     "",
      "tap 商铺\nexpect 名茶专营\ntap .ShopCell\nexpect 我的产品\ntap 我的产品\nexpect 祁门红茶 明前 散装\n"
      "tap .ProductCell\nexpect 联系电话：\n"},
-    {"PlainCommentPage", "CommentsViewController", {{"TRADEPORTAL_SHELL", "plain"}}, {}, "",
+    {"PlainCommentPage",
+     "CommentsViewController",
+     {{"TRADEPORTAL_SHELL", "plain"}},
+     {},
+     "",
      "tap 供求\nexpect 茶叶\ntap 绿茶\nexpect 西湖龙井\ntap 西湖龙井\nexpect 西湖龙井 特级 250克\n"
      "tap .ProductCell\nexpect 详 情\ntap #311\nexpect 查看评论\n"},
-    {"PlainHomeNewsList", "HomepageViewController", {{"TRADEPORTAL_SHELL", "plain"}}, {}, "",
+    {"PlainHomeNewsList",
+     "HomepageViewController",
+     {{"TRADEPORTAL_SHELL", "plain"}},
+     {},
+     "",
      "expect 商圈\ndrag 86,188 86,188\nexpect 最新资讯 · 第1期\ntap 行业动态\nexpect 行业动态 · 第1期\n"},
-    {"PlainMemberFavourites", "FavorateViewController", {{"TRADEPORTAL_SHELL", "plain"}}, {}, "",
+    {"PlainMemberFavourites",
+     "FavorateViewController",
+     {{"TRADEPORTAL_SHELL", "plain"}},
+     {},
+     "",
      "tap #104\nexpect 联盟认证\ntap 会员\nexpect 快速注册新用户\ntap #10000\ntype 13800138000\ntap #10001\n"
      "type demo123456\ntap #1001\nexpect 茶香会员\nwait 2\ntap 产品收藏\nexpect 黄山毛峰 老树 散装\n"},
-    {"PlainNearbyShopPage", "LBSShopViewController",      {{"TRADEPORTAL_SHELL", "plain"}, {"TRADEPORTAL_DEFAULT_LATITUDE", "30.2741"}, {"TRADEPORTAL_DEFAULT_LONGITUDE", "120.1551"}},
-     {}, "", "tap #103\nexpect 茶叶店\ntap 茶叶店\nexpect km\ntap .ShopCell\nexpect 商铺详情\n"},
+    {"PlainNearbyShopPage",
+     "LBSShopViewController",
+     {{"TRADEPORTAL_SHELL", "plain"},
+      {"TRADEPORTAL_DEFAULT_LATITUDE", "30.2741"},
+      {"TRADEPORTAL_DEFAULT_LONGITUDE", "120.1551"}},
+     {},
+     "",
+     "tap #103\nexpect 茶叶店\ntap 茶叶店\nexpect km\ntap .ShopCell\nexpect 商铺详情\n"},
 };
 
 // Everything of the application on screen, by name: the delegate, every window with every view
@@ -218,7 +320,8 @@ public:
             return 1;
         }
         if (m_whileLoading && !driver.waitFor([] {
-                return KXImageLoadingOperation::loadsInFlight() > kMostPictureWorkers && HttpRequest::unfinishedCount() > 0;
+                return KXImageLoadingOperation::loadsInFlight() > kMostPictureWorkers &&
+                    HttpRequest::unfinishedCount() > 0;
             })) {
             failure = "no picture on its way or no reply awaited at the end";
             return 1;
@@ -294,7 +397,8 @@ Value launchOptions(const std::string& kind)
         options[UIApplicationLaunchOptionsRemoteNotificationKey] = {{"aps", {{"alert", "新消息"}, {"badge", 2}}}};
     } else if (kind == "payment") {
         options[UIApplicationLaunchOptionsURLKey] =
-            "wxtradeportal0450://safepay/?resultStatus=6001&memo=%E7%94%A8%E6%88%B7%E4%B8%AD%E9%80%94%E5%8F%96%E6%B6%88";
+            "wxtradeportal0450://safepay/"
+            "?resultStatus=6001&memo=%E7%94%A8%E6%88%B7%E4%B8%AD%E9%80%94%E5%8F%96%E6%B6%88";
         options[UIApplicationLaunchOptionsSourceApplicationKey] = "com.alipay.iphoneclient";
     }
     return options;
@@ -338,10 +442,7 @@ TEST_P(ExitTest, NothingIsLeftAndNothingIsWaitedFor)
     EXPECT_EQ(KXImageLoadingOperation::loadsInFlight(), 0);
 }
 
-void PrintTo(const EndCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, ExitTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });

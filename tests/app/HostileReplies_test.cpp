@@ -55,7 +55,11 @@ std::string hugeMenus(int sections, int items)
 {
     std::string text = "{";
     for (int s = 0; s < sections; ++s) {
-        text += (s ? ",\"" : "\"") + std::string(s == 0 ? "news" : s == 1 ? "shop" : "more") + "\":{\"title\":\"t\",\"menus\":[";
+        text += (s ? ",\"" : "\"") +
+            std::string(s == 0       ? "news"
+                            : s == 1 ? "shop"
+                                     : "more") +
+            "\":{\"title\":\"t\",\"menus\":[";
         for (int i = 0; i < items; ++i)
             text += (i ? ",{\"title\":\"" : "{\"title\":\"") + std::to_string(i) + "\"}";
         text += "]}";
@@ -83,17 +87,19 @@ protected:
     }
     void writeGoodCopies()
     {
-        writeMenuCopy({{"page", {{"title", "本地首页"}}},
-                       {"news", {{"title", "本地资讯"}, {"menus", Value::array({{{"title", "茶文化"}, {"type", 2}}})}}}});
+        writeMenuCopy(
+            {{"page", {{"title", "本地首页"}}},
+             {"news", {{"title", "本地资讯"}, {"menus", Value::array({{{"title", "茶文化"}, {"type", 2}}})}}}});
         files::makeFolders(outtimed() + "/advertisements");
         files::makeFolders(outtimed() + "/recommended_shops");
         files::makeFolders(outtimed() + "/news/茶文化");
-        ASSERT_TRUE(plist::writeFile(outtimed() + "/advertisements/info",
-                                     {{"top", Value::array({{{"imageUrl", "http://127.0.0.1:9/a.png"}}})},
-                                      {"bottom", Value::array()}}));
+        ASSERT_TRUE(plist::writeFile(
+            outtimed() + "/advertisements/info",
+            {{"top", Value::array({{{"imageUrl", "http://127.0.0.1:9/a.png"}}})}, {"bottom", Value::array()}}));
         ASSERT_TRUE(plist::writeFile(outtimed() + "/recommended_shops/info",
                                      Value::array({{{"shopId", "1"}, {"name", "离线商铺"}}})));
-        ASSERT_TRUE(plist::writeFile(outtimed() + "/news/茶文化/info", Value::array({{{"id", "3"}, {"title", "离线新闻"}}})));
+        ASSERT_TRUE(
+            plist::writeFile(outtimed() + "/news/茶文化/info", Value::array({{{"id", "3"}, {"title", "离线新闻"}}})));
         ASSERT_TRUE(plist::writeFile(outtimed() + "/areas", Value::array({{{"id", "1"}, {"name", "浙江"}}})));
     }
     // Every file under the offline folder with its bytes.
@@ -143,9 +149,11 @@ TEST_F(HostileRepliesTest, EveryHostileMenuReplyFailsAndLeavesTheCopiesUntouched
          answer(withMsgText("{\"page\":{\"title\":\"x\",\"menus\":[{\"title\":" + nestedArrays(30000) + "}]}}"))},
         // Within what the reader takes, but deeper than a stored copy may be.
         {"menu entry nested 200 deep",
-         answer(withMsgText("{\"page\":{\"title\":\"x\",\"menus\":[{\"title\":\"a\",\"sub\":" + nestedArrays(200) + "}]}}"))},
+         answer(withMsgText("{\"page\":{\"title\":\"x\",\"menus\":[{\"title\":\"a\",\"sub\":" + nestedArrays(200) +
+                            "}]}}"))},
         {"3 × 100,000 menu items", answer(withMsgText(hugeMenus(3, 100000)))},
-        {"7 MB past the 6 MB reply limit", answer(withMsgText("{\"page\":{\"title\":\"" + std::string(7000000, 'x') + "\"}}"))},
+        {"7 MB past the 6 MB reply limit",
+         answer(withMsgText("{\"page\":{\"title\":\"" + std::string(7000000, 'x') + "\"}}"))},
     };
     startPeers();
     writeGoodCopies();
@@ -233,10 +241,12 @@ TEST_F(HostileRepliesTest, AMenuReplyWithoutSectionsFailsAndKeepsTheMenusAndEver
     launch();
     ASSERT_TRUE(waitForMenus());
     const std::string o = outtimed();
-    ASSERT_TRUE(driver.waitFor([&] {
-        return files::exists(o + "/news/最新资讯/info") && files::exists(o + "/news/首页/info") &&
-            files::exists(o + "/shop/推荐商铺/info") && files::exists(o + "/areas");
-    }, 20));
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            return files::exists(o + "/news/最新资讯/info") && files::exists(o + "/news/首页/info") &&
+                files::exists(o + "/shop/推荐商铺/info") && files::exists(o + "/areas");
+        },
+        20));
     driver.settle(5, 0.3);
     const std::string captionBefore = caption(4);
     app.reset();
@@ -255,7 +265,8 @@ TEST_F(HostileRepliesTest, AMenuReplyWithoutSectionsFailsAndKeepsTheMenusAndEver
         {"msg {}", answer(empty)},
         {"flag as text", answer(textFlag)},
         {"byte order mark", answer("\xEF\xBB\xBF" + empty)},
-        {"doubled parameters", doubled.substr(0, close) + "<parameters>" + empty + "</parameters>" + doubled.substr(close)},
+        {"doubled parameters",
+         doubled.substr(0, close) + "<parameters>" + empty + "</parameters>" + doubled.substr(close)},
         {"msg [] ", answer(R"({"flag":1,"msg":"[]"})")},
         {"only the company page", answer(withMsgText(R"({"aboutus":{"description":"x"}})"))},
         {"sections that are no dictionaries", answer(withMsgText(R"({"page":"首页","news":[]})"))},
@@ -287,10 +298,12 @@ TEST_F(HostileRepliesTest, AMenuReplyLackingATabsSectionKeepsThatTabsMenusAndCop
     launch();
     ASSERT_TRUE(waitForMenus());
     const std::string o = outtimed();
-    ASSERT_TRUE(driver.waitFor([&] {
-        return files::exists(o + "/news/最新资讯/info") && files::exists(o + "/news/首页/info") &&
-            files::exists(o + "/shop/推荐商铺/info") && files::exists(o + "/areas");
-    }, 20));
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            return files::exists(o + "/news/最新资讯/info") && files::exists(o + "/news/首页/info") &&
+                files::exists(o + "/shop/推荐商铺/info") && files::exists(o + "/areas");
+        },
+        20));
     driver.settle(5, 0.3);
     const std::string newsCaption = caption(4), shopCaption = caption(3);
     app.reset();

@@ -70,12 +70,8 @@ struct Awkward {
 TEST_F(KeywordHistoryTest, AwkwardKeywordsStayInsideTheFolderAndRoundTrip)
 {
     const Awkward cases[] = {
-        {"a/b", "a%2Fb.kp"},
-        {"..", "%2E%2E.kp"},
-        {".", "%2E.kp"},
-        {"手机", "手机.kp"},
-        {"50%", "50%25.kp"},
-        {"", "%.kp"},
+        {"a/b", "a%2Fb.kp"}, {"..", "%2E%2E.kp"}, {".", "%2E.kp"},
+        {"手机", "手机.kp"}, {"50%", "50%25.kp"}, {"", "%.kp"},
     };
     Value keywords = KeywordHistory::empty();
     files::makeFolders(folder());
@@ -112,7 +108,8 @@ TEST_F(KeywordHistoryTest, AKeywordThatCannotBeStoredIsKeptForTheRunAndTheMember
     Value& keywords = app->keywords();
     ASSERT_TRUE(KeywordHistory::remember(keywords, "龙井", KeywordScope::Product));
     EXPECT_TRUE(alertMessages().empty());
-    files::testing::setWriteFailure([](const std::string& path) { return text::contains(path, "/keywords/") ? ENOSPC : 0; });
+    files::testing::setWriteFailure(
+        [](const std::string& path) { return text::contains(path, "/keywords/") ? ENOSPC : 0; });
     EXPECT_FALSE(KeywordHistory::remember(keywords, "碧螺春", KeywordScope::Product));
     files::testing::setWriteFailure(nullptr);
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"搜索记录未能保存到本机"});
@@ -122,4 +119,4 @@ TEST_F(KeywordHistoryTest, AKeywordThatCannotBeStoredIsKeptForTheRunAndTheMember
     EXPECT_EQ(files::list(folder()), std::vector<std::string>{"龙井.kp"});
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ public:
     static std::string arg(const peers::RecordedRequest& r, const char* key)
     {
         return r.args.is_object() && r.args.contains(key) && r.args[key].is_string() ? r.args[key].get<std::string>()
-                                                                                      : "<missing>";
+                                                                                     : "<missing>";
     }
 
 private:

@@ -8,7 +8,8 @@ namespace {
 
 bool readableByPython(const std::string& path)
 {
-    const std::string command = "python3 -c 'import plistlib,sys; plistlib.load(open(sys.argv[1],\"rb\"))' '" + path + "'";
+    const std::string command =
+        "python3 -c 'import plistlib,sys; plistlib.load(open(sys.argv[1],\"rb\"))' '" + path + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -29,10 +30,10 @@ TEST_F(AppShellTest, OuttimedAfterLaunchHoldsTheMenusAndOneFolderPerMenu)
     driver.settle(5, 0.2);
 
     const std::string o = outtimed();
-    for (const char* folder : {"advertisements", "recommended_shops", "page", "supply_demand", "lbs", "shop", "news",
-                               "more", "aboutus", "topic", "supply_demand/供应", "supply_demand/求购",
-                               "supply_demand/供应/茶叶", "supply_demand/求购/茶叶", "shop/推荐商铺", "shop/名茶专营",
-                               "news/最新资讯", "news/茶文化"})
+    for (const char* folder :
+         {"advertisements", "recommended_shops", "page", "supply_demand", "lbs", "shop", "news", "more", "aboutus",
+          "topic", "supply_demand/供应", "supply_demand/求购", "supply_demand/供应/茶叶", "supply_demand/求购/茶叶",
+          "shop/推荐商铺", "shop/名茶专营", "news/最新资讯", "news/茶文化"})
         EXPECT_TRUE(files::isFolder(o + "/" + folder)) << folder;
     // The areas reply failed: the last tree stays.
     EXPECT_EQ(files::readWhole(o + "/areas"), "x");
@@ -58,8 +59,9 @@ TEST_F(AppShellTest, MenuTitlesStayInsideOuttimed)
     launch();
     const std::string o = outtimed();
     const std::string others = this->others();
-    app->menus() = Value{{"shop", {{"title", "x"}, {"menus", Value::array({{{"title", "../x"}}, {{"title", ".."}}, {{"id", "1"}}})}}},
-                         {"../escape", {{"title", "y"}}}};
+    app->menus() = Value{
+        {"shop", {{"title", "x"}, {"menus", Value::array({{{"title", "../x"}}, {{"title", ".."}}, {{"id", "1"}}})}}},
+        {"../escape", {{"title", "y"}}}};
     app->createDirectionaries();
     for (const auto& path : files::walk(others))
         EXPECT_TRUE(path.rfind(o, 0) == 0 || path.rfind(others + "/keywords", 0) == 0) << path;
@@ -81,12 +83,8 @@ TEST_F(AppShellTest, ARebuildCutShortLeavesACompleteCopyAndTheNextLaunchTidiesUp
         bool withoutExchange;
         const char* menusAfterwards;  // the news caption of the copy the next launch finds
     } cases[] = {
-        {"built", false, "旧资讯"},
-        {"swapped", false, "新资讯"},
-        {"built", true, "旧资讯"},
-        {"set-aside", true, "旧资讯"},
-        {"swapped", true, "新资讯"},
-        {"", true, "新资讯"},
+        {"built", false, "旧资讯"},    {"swapped", false, "新资讯"}, {"built", true, "旧资讯"},
+        {"set-aside", true, "旧资讯"}, {"swapped", true, "新资讯"},  {"", true, "新资讯"},
     };
     peersDown();
     for (const auto& c : cases) {

@@ -103,7 +103,9 @@ public:
     void dragPastTheEnd(UIScrollView& table)
     {
         const CGPoint middle = host::ScriptedDriver::centerOnScreen(table);
-        const auto remaining = [&] { return table.contentSize().height - table.frame().size.height - table.contentOffset().y; };
+        const auto remaining = [&] {
+            return table.contentSize().height - table.frame().size.height - table.contentOffset().y;
+        };
         for (int i = 0; i < 30 && remaining() > 200; ++i) {
             m_driver.drag(middle, 0, -std::min(300.0, remaining() - 150), still());
             m_driver.advance(0.6);

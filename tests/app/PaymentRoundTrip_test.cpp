@@ -89,13 +89,20 @@ protected:
         EXPECT_TRUE(product.is_object());
         Value order = PayingOrder::startForProduct(product, userId, "http://127.0.0.1/notify");
         EXPECT_TRUE(PayingOrder::completeGoods(order, product["id"], 2, Value::array(), userId, "两盒"));
-        PayingOrder::setAddress(order, {{"consignee", "王"}, {"mobile", "13800138000"}, {"province", "浙江"},
-                                        {"city", "杭州"}, {"district", "西湖"}, {"address", "龙井路1号"}, {"zipcode", "310000"}});
+        PayingOrder::setAddress(order,
+                                {{"consignee", "王"},
+                                 {"mobile", "13800138000"},
+                                 {"province", "浙江"},
+                                 {"city", "杭州"},
+                                 {"district", "西湖"},
+                                 {"address", "龙井路1号"},
+                                 {"zipcode", "310000"}});
         order["pay_way"] = "支付宝付款";
         const Value placed = ask(PortalOperations::addOrder(order));
         order["order_no"] = placed["orderno"];
         order["orderid"] = placed["orderid"];
-        EXPECT_TRUE(PayingOrder::mergePayAccount(order, ask(PortalOperations::getPayAccount(value::integerValue(order["companyid"])))));
+        EXPECT_TRUE(PayingOrder::mergePayAccount(
+            order, ask(PortalOperations::getPayAccount(value::integerValue(order["companyid"])))));
         order["state"] = "1";
         return order;
     }
@@ -111,10 +118,10 @@ protected:
     // A result URL as the payment application builds it, for any order string and status.
     static std::string resultURL(const std::string& signedText, const std::string& signature, int status = 9000)
     {
-        return "wxtradeportal0450://safepay/?resultStatus=" + std::to_string(status) + "&memo=" +
-               text::percentEncodeComponent(status == 9000 ? "" : "用户中途取消") +
-               "&result=" + text::percentEncodeComponent(signedText) + "&signType=RSA&sign=" +
-               text::percentEncodeComponent(signature);
+        return "wxtradeportal0450://safepay/?resultStatus=" + std::to_string(status) +
+            "&memo=" + text::percentEncodeComponent(status == 9000 ? "" : "用户中途取消") +
+            "&result=" + text::percentEncodeComponent(signedText) +
+            "&signType=RSA&sign=" + text::percentEncodeComponent(signature);
     }
     std::string paymentClientSignature(const std::string& text)
     {
@@ -123,10 +130,7 @@ protected:
         return AlipayKit::signWithPrivateKeyPEM(text, pem.value_or("")).value_or("");
     }
 
-    Value storedPendingList() const
-    {
-        return plist::readFile(AppDelegate::unupdatedOrderIdsPath()).value_or(Value());
-    }
+    Value storedPendingList() const { return plist::readFile(AppDelegate::unupdatedOrderIdsPath()).value_or(Value()); }
 
     // The reports peers/ has received of one order.
     std::size_t reportsOf(long long orderId) const
@@ -206,7 +210,8 @@ protected:
     static std::vector<std::string> leftovers()
     {
         std::vector<std::string> out;
-        const std::string documents = std::filesystem::path(AppDelegate::unupdatedOrderIdsPath()).parent_path().string();
+        const std::string documents =
+            std::filesystem::path(AppDelegate::unupdatedOrderIdsPath()).parent_path().string();
         for (const auto& name : files::list(documents))
             for (const char* file : {"paying.order.", "unupdatedOrderIds.alix.", "paidOrders.plist."})
                 if (name.starts_with(file))
@@ -223,7 +228,8 @@ TEST_F(PaymentTest, AFullRoundTripReportsThePaidOrderUntilTheServerConfirms)
     const std::string orderId = app->order()["orderid"].get<std::string>();
     auto screen = handOver(app->order());
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(text::contains(screen->orderString(), "out_trade_no=\"" + app->order()["order_no"].get<std::string>() + "\""));
+    EXPECT_TRUE(
+        text::contains(screen->orderString(), "out_trade_no=\"" + app->order()["order_no"].get<std::string>() + "\""));
     const std::size_t reportsBefore = requestsFor("Upgradeorders").size();
 
     screen->send();  // Pay: the payment application reopens us with the signed result
@@ -315,9 +321,11 @@ TEST_F(PaymentTest, TamperedResultsAndResultsOfAnotherOrderPayNothing)
     ASSERT_FALSE(amount.empty());
     const std::string cheap = text::replaceAll(paidText, "total_fee=\"" + amount + "\"", "total_fee=\"0.01\"");
     const std::string partner = AlipayKit::orderPiece(paidText, "partner").value_or("");
-    const std::string otherPartner = text::replaceAll(paidText, "partner=\"" + partner + "\"", "partner=\"2088999999999999\"");
+    const std::string otherPartner =
+        text::replaceAll(paidText, "partner=\"" + partner + "\"", "partner=\"2088999999999999\"");
     const std::string seller = AlipayKit::orderPiece(paidText, "seller_id").value_or("");
-    const std::string otherSeller = text::replaceAll(paidText, "seller_id=\"" + seller + "\"", "seller_id=\"thief@example.com\"");
+    const std::string otherSeller =
+        text::replaceAll(paidText, "seller_id=\"" + seller + "\"", "seller_id=\"thief@example.com\"");
     const struct {
         const char* name;
         std::string url;
@@ -388,7 +396,8 @@ TEST_F(PaymentTest, OnlyThePaymentAndChatClientsAreHeard)
     // Without a source application the older entry point decides by the URL itself.
     EXPECT_EQ(app->application_handleOpenURL(&application(), "wxtradeportal0450://wechat/sendresp?errCode=0"), true);
     EXPECT_EQ(app->application_handleOpenURL(&application(), "otherapp://safepay/?resultStatus=9000"), false);
-    EXPECT_EQ(app->application_handleOpenURL(&application(), "wxtradeportal0450://safepay/?%%%zz&&resultStatus="), false);
+    EXPECT_EQ(app->application_handleOpenURL(&application(), "wxtradeportal0450://safepay/?%%%zz&&resultStatus="),
+              false);
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_EQ(app->order()["state"], "1");
 }
@@ -441,8 +450,12 @@ TEST_F(PaymentTest, AFailedReportIsSentAgainAfterAGrowingPauseUntilTheServerConf
 TEST_F(PaymentTest, AReturnURLThatLaunchesTheClientIsHandledWithTheStoredOrder)
 {
     const auto keys = peers::PaymentKeys::loadOrCreate((m_root / "peers" / "keys").string());
-    const Value order = {{"state", "1"},          {"orderid", "77"},          {"order_no", "N77"},
-                         {"goodsamount", "12.00"}, {"partner_id", "2088"},     {"account", "shop@pay.example"},
+    const Value order = {{"state", "1"},
+                         {"orderid", "77"},
+                         {"order_no", "N77"},
+                         {"goodsamount", "12.00"},
+                         {"partner_id", "2088"},
+                         {"account", "shop@pay.example"},
                          {"alipay_public_key", keys.payClientPublicKey}};
     ASSERT_TRUE(PayingOrder::store(order, PayingOrder::filePath()));
     const std::string text =
@@ -519,7 +532,8 @@ TEST_F(PaymentTest, PendingIdsAreReportedOnceAtLaunchWhileTheirReportsAreOnTheir
 // pending id stays known as paid by its id.
 TEST_F(PaymentTest, OrdersStoredPaidByAnEarlierVersionStayKnownAsPaid)
 {
-    ASSERT_TRUE(PayingOrder::store({{"state", "0"}, {"paid", "1"}, {"orderid", "9"}, {"order_no", "N9"}}, PayingOrder::filePath()));
+    ASSERT_TRUE(PayingOrder::store({{"state", "0"}, {"paid", "1"}, {"orderid", "9"}, {"order_no", "N9"}},
+                                   PayingOrder::filePath()));
     ASSERT_TRUE(plist::writeFile(AppDelegate::unupdatedOrderIdsPath(), Value::array({"8"})));
     server->stop();
     launch();
@@ -553,7 +567,7 @@ TEST_F(PaymentTest, AConfirmationRemovesEveryEntryOfItsId)
 // exactly once, and no temporary file stays behind.
 TEST_F(PaymentTest, AKillAtAnyStepOfStoringAPaymentLosesNoReportAndDoublesNone)
 {
-    struct Ended {};
+    struct Ended { };
     using files::testing::WriteStep;
     launch();
     ASSERT_TRUE(waitForMenus());
@@ -586,7 +600,8 @@ TEST_F(PaymentTest, AKillAtAnyStepOfStoringAPaymentLosesNoReportAndDoublesNone)
         const long long orderId = value::integerValue(app->order()["orderid"]);
         const std::string orderNo = app->order()["order_no"].get<std::string>();
         files::testing::setWriteStepHook([target = steps[end]](const std::string& path, WriteStep s) {
-            if (text::contains(path, "/Documents/") && std::make_pair(std::filesystem::path(path).filename().string(), s) == target)
+            if (text::contains(path, "/Documents/") &&
+                std::make_pair(std::filesystem::path(path).filename().string(), s) == target)
                 throw Ended{};
         });
         EXPECT_THROW(application().handleIncomingURL(url, kPaymentClient), Ended);
@@ -671,9 +686,11 @@ TEST_F(PaymentTest, AFullDiskWhileStoringAPaymentIsToldAndLosesNothingStored)
     addFault("Upgradeorders", peers::FaultKind::Stall, 0);
     std::vector<std::pair<LogLevel, std::string>> lines;
     auto previous = logging::setSink([&](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
-    files::testing::setWriteFailure([](const std::string& path) { return text::contains(path, "/Documents/") ? ENOSPC : 0; });
+    files::testing::setWriteFailure(
+        [](const std::string& path) { return text::contains(path, "/Documents/") ? ENOSPC : 0; });
     EXPECT_TRUE(application().handleIncomingURL(url, kPaymentClient));
-    EXPECT_EQ(alertMessages(), (std::vector<std::string>{"支付 成功！", "支付记录未能保存到本机，请保持网络连接，直到订单状态更新"}));
+    EXPECT_EQ(alertMessages(),
+              (std::vector<std::string>{"支付 成功！", "支付记录未能保存到本机，请保持网络连接，直到订单状态更新"}));
     driver.advance(1);
     screenshot("payment_not_stored.png");
     ASSERT_TRUE(waitForRequests("Upgradeorders", 1));
@@ -698,7 +715,6 @@ TEST_F(PaymentTest, AFullDiskWhileStoringAPaymentIsToldAndLosesNothingStored)
     EXPECT_TRUE(server->store().order(orderId)->paid);
     EXPECT_TRUE(app->isPaidHere({{"order_no", orderNo}}));
 }
-
 
 // The buy-now road by taps, from the supply tab to the payment application's Pay and back in the
 // client with the order paid (the tours' buy road).
@@ -786,7 +802,8 @@ TEST_F(PaymentTest, APaidOrderIsNotOfferedForPaymentAgainAfterACheckOutOrARestar
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(app->order().contains("order_no"));
     const std::size_t accounts = requestsFor("GetPayAccount").size();
-    walk("tap 我的订单\nexpect 未完成\ntap 订单编号：" + orderNo + "\nexpect 订单详情\nshot payment_paid_order_detail.png\n");
+    walk("tap 我的订单\nexpect 未完成\ntap 订单编号：" + orderNo +
+         "\nexpect 订单详情\nshot payment_paid_order_detail.png\n");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(driver.find(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
     EXPECT_EQ(requestsFor("GetPayAccount").size(), accounts);
@@ -837,11 +854,13 @@ TEST_F(PaymentTest, TheOrderButtonsSendOneRequestPerTapWhileItIsOnItsWay)
     // asks again.
     server->faults().clear();
     server->releaseStalled();
-    ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
+    ASSERT_TRUE(
+        driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
     driver.advance(3);
     ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
     ASSERT_TRUE(waitForRequests("GetPayAccount", accounts + 2));
-    ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
+    ASSERT_TRUE(
+        driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
     EXPECT_FALSE(AlipayKit::currentPaymentScreen());
 
     // Two quick taps on 结算 push one address form (the second lands on the form sliding in).
@@ -855,8 +874,9 @@ TEST_F(PaymentTest, TheOrderButtonsSendOneRequestPerTapWhileItIsOnItsWay)
     EXPECT_TRUE(std::dynamic_pointer_cast<AddressViewController>(topScreen()));
 
     // Two quick taps on cash on delivery place the cart's order once.
-    walk("tap 选择配送省市区\nexpect 完成\ndrag 300,242 300,242\ntap #10000\ntype 王小明\ntap #10001\ntype 13800138000\n"
-         "tap #30000\ntype 龙井路1号\ntap #30001\ntype 310000\ntap #8105\nexpect 请选择支付方式\n");
+    walk(
+        "tap 选择配送省市区\nexpect 完成\ndrag 300,242 300,242\ntap #10000\ntype 王小明\ntap #10001\ntype 13800138000\n"
+        "tap #30000\ntype 龙井路1号\ntap #30001\ntype 310000\ntap #8105\nexpect 请选择支付方式\n");
     ASSERT_FALSE(HasFatalFailure());
     addFault("ShopCarOrder", peers::FaultKind::Stall, 0);
     driver.tap(CGPointMake(160, 180));

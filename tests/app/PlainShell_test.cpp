@@ -39,12 +39,14 @@ protected:
     void finishLaunch() { driver.advance(SplashViewController::kLaunchSeconds + 0.3 + 1.0 + 0.1); }
     std::string tabCaption(int tab) const
     {
-        auto label = std::dynamic_pointer_cast<UILabel>(shell->tabView(tab)->viewWithTag(SplashViewController::kCaptionTag));
+        auto label =
+            std::dynamic_pointer_cast<UILabel>(shell->tabView(tab)->viewWithTag(SplashViewController::kCaptionTag));
         return label ? label->text() : "<none>";
     }
     std::string highlightCaption() const
     {
-        auto label = std::dynamic_pointer_cast<UILabel>(shell->selectedImageView()->viewWithTag(SplashViewController::kCaptionTag));
+        auto label = std::dynamic_pointer_cast<UILabel>(
+            shell->selectedImageView()->viewWithTag(SplashViewController::kCaptionTag));
         return label ? label->text() : "<none>";
     }
 

@@ -90,8 +90,7 @@ TEST_F(StatisticsTest, OnlyALiteralAddressIsSentAsTheAddress)
         {"an error page", peers::FaultKind::Html, 200, "", ""},
         {"an error status", peers::FaultKind::Html, 500, "", ""},
         {"an address with an error status", peers::FaultKind::Reply, 503, "198.51.100.23", ""},
-        {"a SOAP envelope",
-         peers::FaultKind::Reply, 200,
+        {"a SOAP envelope", peers::FaultKind::Reply, 200,
          R"(<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">)"
          R"(<soap:Body><ip>198.51.100.23</ip></soap:Body></soap:Envelope>)",
          ""},

@@ -20,7 +20,7 @@ using host_testing::pushMouseButton;
 using host_testing::ScopedEnv;
 using host_testing::Xvfb;
 
-class StripWindowTest : public AppShellTest {};
+class StripWindowTest : public AppShellTest { };
 
 TEST_F(StripWindowTest, OnALaptopDisplayTheWholeWindowShowsAndAClickOnTheStripLands)
 {

@@ -55,7 +55,8 @@ TEST_F(StripTest, TappingThreeOneThreeKeepsOneTabInFront)
 TEST_F(StripTest, TabsBehindTheFrontOneFillInUnseen)
 {
     ASSERT_TRUE(waitForRequests("getmessinfo", 1));
-    ASSERT_TRUE(driver.waitFor([&] { return root<InformationViewController_Shop>(4)->tableView()->numberOfRowsInSection(0) > 0; }));
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return root<InformationViewController_Shop>(4)->tableView()->numberOfRowsInSection(0) > 0; }));
     EXPECT_FALSE(driver.find(host::ViewQuery::withText("最新资讯 · 第1期")));
     const auto asked = requestsFor("getmessinfo").size();
     tapTab(4);

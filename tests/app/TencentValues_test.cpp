@@ -51,7 +51,8 @@ protected:
 
 TEST_F(TencentTest, TheReplysValuesAreStoredApartWithAnExpiryFiveDaysOn)
 {
-    app->parseTokenKeyWithResponseThenSave("oauth_token=tok123&oauth_token_secret=sec%2B456&name=%E8%8C%B6%E5%8F%8B&openid=x");
+    app->parseTokenKeyWithResponseThenSave(
+        "oauth_token=tok123&oauth_token_secret=sec%2B456&name=%E8%8C%B6%E5%8F%8B&openid=x");
     expectValues("tok123", "sec+456", "茶友", "20261210100000");
     // The secrets never reach user.plist.
     auto plistText = files::readWhole((m_root / "home" / "Documents" / "user.plist").string());
@@ -74,8 +75,8 @@ TEST_F(TencentTest, TheLogInLastsFiveDaysToTheSecond)
 TEST_F(TencentTest, IncompleteOrUnreadableValuesAreNoLogIn)
 {
     const TencentValues cases[] = {
-        {"", "", "茶友", "20990101000000"},          // a name without a token
-        {"t", "s", "n", "2099-01-01 00:00:00"},      // an expiry in another form
+        {"", "", "茶友", "20990101000000"},  // a name without a token
+        {"t", "s", "n", "2099-01-01 00:00:00"},  // an expiry in another form
         {"t", "", "n", "20990101000000"},
     };
     for (const auto& stored : cases) {

@@ -137,13 +137,14 @@ protected:
         const auto home = m_root / name / "home";
         std::filesystem::create_directories(home);
         arguments.insert(arguments.begin(), "--headless");
-        return std::make_unique<Client>(arguments, std::map<std::string, std::string>{
-                                                       {"TRADEPORTAL_HOME", home.string()},
-                                                       {"TRADEPORTAL_ROOT_URL", m_server->baseUrl()},
-                                                       {"TRADEPORTAL_SINA_WEIBO_URL", m_server->tlsBaseUrl()},
-                                                       {"TRADEPORTAL_TENCENT_WEIBO_URL", m_server->tlsBaseUrl()},
-                                                       {"TRADEPORTAL_CA_FILE", m_server->caFile()},
-                                                   });
+        return std::make_unique<Client>(arguments,
+                                        std::map<std::string, std::string>{
+                                            {"TRADEPORTAL_HOME", home.string()},
+                                            {"TRADEPORTAL_ROOT_URL", m_server->baseUrl()},
+                                            {"TRADEPORTAL_SINA_WEIBO_URL", m_server->tlsBaseUrl()},
+                                            {"TRADEPORTAL_TENCENT_WEIBO_URL", m_server->tlsBaseUrl()},
+                                            {"TRADEPORTAL_CA_FILE", m_server->caFile()},
+                                        });
     }
     std::filesystem::path shots(const std::string& name) const { return m_root / name / "shots"; }
     // Until the client has begun drawing its tabs (it makes the folder then).

@@ -7,8 +7,12 @@
 namespace {
 
 struct FakeRect {
-    struct { double x, y; } origin;
-    struct { double width, height; } size;
+    struct {
+        double x, y;
+    } origin;
+    struct {
+        double width, height;
+    } size;
 };
 
 struct FakeView {
@@ -28,7 +32,8 @@ TEST(DebugDump, DictionaryWithNumberAndArray)
 {
     logging::Capture capture;
     DataUtil::nslog(Value{{"n", 5}, {"list", Value::array({"x"})}});
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"{", "    n:5", "    list:", "    [", "        x", "    ]", "}"}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"{", "    n:5", "    list:", "    [", "        x", "    ]", "}"}));
 }
 
 TEST(DebugDump, NullishValuesShowAsNothingAndOtherKindsAsThemselves)
@@ -36,7 +41,8 @@ TEST(DebugDump, NullishValuesShowAsNothingAndOtherKindsAsThemselves)
     logging::Capture capture;
     DataUtil::nslog_level(Value{{"a", "NULL"}, {"b", nullptr}, {"c", "Nil Nilsson"}, {"d", true}}, 1);
     EXPECT_EQ(capture.lines(),
-              (std::vector<std::string>{"    {", "        a:", "        b:", "        c:Nil Nilsson", "        d:1", "    }"}));
+              (std::vector<std::string>{"    {", "        a:", "        b:", "        c:Nil Nilsson", "        d:1",
+                                        "    }"}));
     capture.clear();
     DataUtil::nslog(Value(2.5));
     DataUtil::nslog(Value(nullptr));
@@ -50,14 +56,15 @@ TEST(DebugDump, ViewTree)
     root->children.push_back(std::make_shared<FakeView>(FakeView{"UIButton", 2, {{0, 0}, {44, 44}}, {}}));
     logging::Capture capture;
     DataUtil::nslog(DataUtil::describeView(*root));
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{
-                                   "<UIView,tag=3,frame={{0, 0}, {320, 480}}>",
-                                   "    <UILabel,tag=1,frame={{10, 20.5}, {100, 30}}>",
-                                   "    </UILabel>",
-                                   "    <UIButton,tag=2,frame={{0, 0}, {44, 44}}>",
-                                   "    </UIButton>",
-                                   "</UIView>",
-                               }));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{
+                  "<UIView,tag=3,frame={{0, 0}, {320, 480}}>",
+                  "    <UILabel,tag=1,frame={{10, 20.5}, {100, 30}}>",
+                  "    </UILabel>",
+                  "    <UIButton,tag=2,frame={{0, 0}, {44, 44}}>",
+                  "    </UIButton>",
+                  "</UIView>",
+              }));
 }
 
 TEST(DeviceAddress, StableAcrossCalls)

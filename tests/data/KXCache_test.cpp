@@ -96,7 +96,8 @@ TEST_F(FileCache, DataFilesByName)
         ASSERT_TRUE(cache->writeData_toDirectory_withFileName(name, KXCacheFolderCacheOthers, name)) << name;
         EXPECT_EQ(cache->readDataByFileName_fromDirectory(name, KXCacheFolderCacheOthers), name);
     }
-    EXPECT_EQ(fs::path(cache->pathFor(KXCacheFolderCacheOthers)).parent_path(), fs::path(cache->pathFor(KXCacheFolderCaches)));
+    EXPECT_EQ(fs::path(cache->pathFor(KXCacheFolderCacheOthers)).parent_path(),
+              fs::path(cache->pathFor(KXCacheFolderCaches)));
     for (const auto& entry : fs::directory_iterator(home / "Library/Caches"))
         EXPECT_TRUE(entry.is_directory()) << entry.path();
 
@@ -121,9 +122,9 @@ TEST_F(FileCache, UserInfoFile)
 
     // An independent property-list reader sees the same dictionary.
     const std::string path = cache->pathFor(KXCacheFolderDocuments) + "/user.plist";
-    const std::string command =
-        "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-        "sys.exit(0 if d=={'UUID':'tok-2','name':'\\u8336\\u5ba2'} else 1)\" '" + path + "'";
+    const std::string command = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                                "sys.exit(0 if d=={'UUID':'tok-2','name':'\\u8336\\u5ba2'} else 1)\" '" +
+        path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

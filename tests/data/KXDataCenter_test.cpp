@@ -16,7 +16,8 @@ using Recorder = RecordingDelegate;
 
 struct RepliesOnly : KXDataCenterDelegate {
     int replies = 0;
-    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string&, const Value&) override
+    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string&,
+                                                                 const Value&) override
     {
         ++replies;
     }
@@ -48,7 +49,8 @@ protected:
     }
     void send(const std::string& operate, Value userInfo = Value::object())
     {
-        centre->sendOperation(operate, Value{{"AccountID", "450"}, {"keycode", "K3yC0de5ecret123"}}, std::move(userInfo));
+        centre->sendOperation(operate, Value{{"AccountID", "450"}, {"keycode", "K3yC0de5ecret123"}},
+                              std::move(userInfo));
         main.loop.runUntilIdle();
     }
 
@@ -64,18 +66,19 @@ TEST_F(RequestCentre, EnvelopeBytesForTwoKeysAndEscaping)
     body["args"] = R"({"a":"<b> & c"})";
     body["operate"] = "gettype";
     const std::string expected = std::string(kEnvelopeHead) +
-                                 "\t\t\t<doAct xmlns=\"http://127.0.0.1:8089\">\n"
-                                 "\t\t\t\t<args>{\"a\":\"&lt;b&gt; &amp; c\"}</args>\n"
-                                 "<operate>gettype</operate>\n"
-                                 "\n"
-                                 "\t\t\t</doAct>\n"
-                                 "\t\t</soap:Body>\n"
-                                 "</soap:Envelope>\n";
+        "\t\t\t<doAct xmlns=\"http://127.0.0.1:8089\">\n"
+        "\t\t\t\t<args>{\"a\":\"&lt;b&gt; &amp; c\"}</args>\n"
+        "<operate>gettype</operate>\n"
+        "\n"
+        "\t\t\t</doAct>\n"
+        "\t\t</soap:Body>\n"
+        "</soap:Envelope>\n";
     EXPECT_EQ(centre->generateSOAPStringWithBodyInfo(body), expected);
     EXPECT_EQ(centre->generateSOAPStringWithBodyInfo(Value::object()), "");
     EXPECT_EQ(centre->generateSOAPStringWithParameter("").value(),
-              std::string(kEnvelopeHead) + "\t\t\t<doAct xmlns=\"http://127.0.0.1:8089\">\n\t\t\t\t\n\t\t\t</doAct>\n"
-                                           "\t\t</soap:Body>\n</soap:Envelope>\n");
+              std::string(kEnvelopeHead) +
+                  "\t\t\t<doAct xmlns=\"http://127.0.0.1:8089\">\n\t\t\t\t\n\t\t\t</doAct>\n"
+                  "\t\t</soap:Body>\n</soap:Envelope>\n");
 }
 
 TEST_F(RequestCentre, MissingSettingsGiveNoEnvelope)
@@ -240,9 +243,19 @@ TEST_F(RequestCentre, AGoneDelegateHearsNothingAndAReplyOnlyDelegateDropsFailure
 TEST_F(RequestCentre, FailureTexts)
 {
     const std::pair<int, const char*> table[] = {
-        {1, "连接服务器失败"}, {2, "请求超时"}, {3, "验证失败"}, {4, "请求被取消"}, {5, "不能创建请求"},
-        {6, "系统出错，不能发送请求"}, {7, "系统出错，不能发送请求"}, {8, "文件管理出错"}, {9, "重定向请求过多"},
-        {10, "展示未处理"}, {11, "数据压缩时出现问题"}, {0, ""}, {12, ""},
+        {1, "连接服务器失败"},
+        {2, "请求超时"},
+        {3, "验证失败"},
+        {4, "请求被取消"},
+        {5, "不能创建请求"},
+        {6, "系统出错，不能发送请求"},
+        {7, "系统出错，不能发送请求"},
+        {8, "文件管理出错"},
+        {9, "重定向请求过多"},
+        {10, "展示未处理"},
+        {11, "数据压缩时出现问题"},
+        {0, ""},
+        {12, ""},
     };
     for (const auto& [code, text] : table)
         EXPECT_EQ(KXDataCenter::failureMessageForCode(code), text) << code;
@@ -255,14 +268,20 @@ TEST_F(RequestCentre, AnswersAreCutAndCleaned)
         "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
         "<ns1:doActResponse><parameters xsi:type=\"xsd:string\">";
     const std::string tail = "</parameters></ns1:doActResponse></soap:Body></soap:Envelope>";
-    struct Case { int status; std::string body; std::string expected; };
+    struct Case {
+        int status;
+        std::string body;
+        std::string expected;
+    };
     const Case cases[] = {
         {200, soap + "{\"flag\":1,\"msg\":\"ok\"}" + tail, "{\"flag\":1,\"msg\":\"ok\"}"},
         // A comment that holds the markers stays whole.
         {200, soap + "{\"flag\":1,\"msg\":\"&lt;/parameters&gt; &lt;soap:Fault a:,b\"}" + tail,
          "{\"flag\":1,\"msg\":\"</parameters> <soap:Fault a:,b\"}"},
-        {500, "<soap:Envelope><soap:Body><soap:Fault><faultcode>SOAP-ENV:Server</faultcode>"
-              "<faultstring>boom</faultstring></soap:Fault></soap:Body></soap:Envelope>", ""},
+        {500,
+         "<soap:Envelope><soap:Body><soap:Fault><faultcode>SOAP-ENV:Server</faultcode>"
+         "<faultstring>boom</faultstring></soap:Fault></soap:Body></soap:Envelope>",
+         ""},
         {200, "", ""},
         {200, "plain text", "plain text"},
     };

@@ -9,10 +9,17 @@ TEST(SafeLookup, MissingNullAndNullTextsReadEmpty)
 {
     const Value record = Value::parse(R"J({"a":null,"b":"null","c":" NIL ","d":"(null)","e":"<NULL>",
         "f":"Nullarbor","g":"Nil Nilsson","h":0,"i":[1],"j":"nullable","k":""})J");
-    struct Case { const char* key; Value expected; };
+    struct Case {
+        const char* key;
+        Value expected;
+    };
     const Case cases[] = {
-        {"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}, {"e", ""}, {"missing", ""},
-        {"f", "Nullarbor"}, {"g", "Nil Nilsson"}, {"h", 0}, {"i", Value::array({1})}, {"j", "nullable"}, {"k", ""},
+        {"a", ""},          {"b", ""},
+        {"c", ""},          {"d", ""},
+        {"e", ""},          {"missing", ""},
+        {"f", "Nullarbor"}, {"g", "Nil Nilsson"},
+        {"h", 0},           {"i", Value::array({1})},
+        {"j", "nullable"},  {"k", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(objectForKey_inDictionary(c.key, record), c.expected) << c.key;
@@ -44,7 +51,10 @@ TEST(Emptiness, Cases)
 
 TEST(HtmlEntities, DecodedInTheirOrder)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"a&nbsp;b", "a b"},
         {"a&amp;nbsp;b", "a b"},

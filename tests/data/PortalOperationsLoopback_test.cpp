@@ -33,7 +33,13 @@ std::string kinds(const nlohmann::ordered_json& args)
     std::string out;
     for (auto it = args.begin(); it != args.end(); ++it) {
         const auto& v = it.value();
-        out += it.key() + ":" + (v.is_string() ? "t" : v.is_number() ? "n" : v.is_array() ? "a" : v.is_object() ? "o" : "?") + " ";
+        out += it.key() + ":" +
+            (v.is_string()       ? "t"
+                 : v.is_number() ? "n"
+                 : v.is_array()  ? "a"
+                 : v.is_object() ? "o"
+                                 : "?") +
+            " ";
     }
     if (!out.empty())
         out.pop_back();
@@ -91,29 +97,43 @@ TEST_F(PortalLoopback, EveryOperationArrivesAsTheTableSays)
     Value payingOrder = commonArgs(CommonKeys::NumNoVersion);
     payingOrder["userid"] = 5;
 
-    struct Case { PortalRequest request; std::string expectedKinds; Value expectedUserInfo; };
+    struct Case {
+        PortalRequest request;
+        std::string expectedKinds;
+        Value expectedUserInfo;
+    };
     const std::vector<Case> cases = {
         {gettype(), std_, Value::object()},
         {pcdJson(), stdNoVersion, Value::object()},
-        {flowcount("12", "茶叶", "0", "", now), std_ + " TitleId:t TitleName:t ParentId:t PhoneType:t IpAddress:t CreateDate:t", Value::object()},
+        {flowcount("12", "茶叶", "0", "", now),
+         std_ + " TitleId:t TitleName:t ParentId:t PhoneType:t IpAddress:t CreateDate:t", Value::object()},
         {devicebook("tok", now), std_ + " UUID:t PhoneType:t IP:t times:t", Value::object()},
         {upgradeorders(31), num + " orderid:n pay_way:t", Value{{"orderid", "31"}}},
-        {getmessinfo("3", 2, true, 1), std_ + " mtype:t page:t", Value{{"more", true}, {"selectedIndexForHorizontedMenu", "1"}}},
+        {getmessinfo("3", 2, true, 1), std_ + " mtype:t page:t",
+         Value{{"more", true}, {"selectedIndexForHorizontedMenu", "1"}}},
         {getmessinfoLinker("3", "88"), std_ + " mtype:t page:t subjectid:a", Value{{"LinkerView", "LinkerView"}}},
-        {searchs(" 绿茶 \n", "1", 1, false, 0), std_ + " keyword:t type:t page:t", Value{{"more", false}, {"selectedIndexForHorizontedMenu", "0"}}},
+        {searchs(" 绿茶 \n", "1", 1, false, 0), std_ + " keyword:t type:t page:t",
+         Value{{"more", false}, {"selectedIndexForHorizontedMenu", "0"}}},
         {searchs("茶", "3", 2, true), std_ + " keyword:t type:t page:t", Value{{"more", true}}},
         {adinfo(), std_, Value{{"selectedIndexForHorizontedMenu", "0"}}},
-        {shopinfoHome(true, 1, false, 0), std_ + " top:t page:t", Value{{"more", false}, {"selectedIndexForHorizontedMenu", "0"}}},
-        {shopinfoList(2, "5", true, 3), std_ + " top:t page:t type:t", Value{{"more", true}, {"selectedIndexForHorizontedMenu", "3"}}},
+        {shopinfoHome(true, 1, false, 0), std_ + " top:t page:t",
+         Value{{"more", false}, {"selectedIndexForHorizontedMenu", "0"}}},
+        {shopinfoList(2, "5", true, 3), std_ + " top:t page:t type:t",
+         Value{{"more", true}, {"selectedIndexForHorizontedMenu", "3"}}},
         {shopinfoLinker("5", "9"), std_ + " top:t page:t type:t shopid:t", Value{{"LinkerView", "LinkerView"}}},
         {shopinfoOfItem(9), std_ + " page:t shopid:t", Value::object()},
-        {gqlistCategory(1, "14", false, 2), std_ + " type:t page:t stype:t", Value{{"more", false}, {"selectedIndexForHorizontedMenu", "2"}}},
+        {gqlistCategory(1, "14", false, 2), std_ + " type:t page:t stype:t",
+         Value{{"more", false}, {"selectedIndexForHorizontedMenu", "2"}}},
         {gqlistLinker("14", "77"), std_ + " type:t page:t stype:t subjectid:a", Value{{"LinkerView", "LinkerView"}}},
         {gqlistOfShop("1", 1, "9", false), std_ + " type:t page:t stype:t ShopId:t MemberID:t", Value{{"more", false}}},
-        {collection("77", 1, 5, "0", now), std_ + " SubjectID:t Type:t CuserId:t BuserId:t PhoneType:t CreateDate:t", Value::object()},
-        {submitcomments("77", 5, "demo", "好茶 <b> & a:,b", 1, now), std_ + " news_id:t member_id:t cache_username:t ip_address:t message:t created:t type:t", Value::object()},
-        {submitFeedback(5, "demo", "建议", now), std_ + " news_id:t member_id:t cache_username:t message:t created:t type:t", Value::object()},
-        {getcomments("77", 1, 1, false, true), std_ + " SubjectId:t page:t type:t", Value{{"more", false}, {"removeloading", true}}},
+        {collection("77", 1, 5, "0", now), std_ + " SubjectID:t Type:t CuserId:t BuserId:t PhoneType:t CreateDate:t",
+         Value::object()},
+        {submitcomments("77", 5, "demo", "好茶 <b> & a:,b", 1, now),
+         std_ + " news_id:t member_id:t cache_username:t ip_address:t message:t created:t type:t", Value::object()},
+        {submitFeedback(5, "demo", "建议", now),
+         std_ + " news_id:t member_id:t cache_username:t message:t created:t type:t", Value::object()},
+        {getcomments("77", 1, 1, false, true), std_ + " SubjectId:t page:t type:t",
+         Value{{"more", false}, {"removeloading", true}}},
         {chklogin("13800138000", "demo123456"), std_ + " username:t userpass:t", Value::object()},
         {registerMember("13900000000", "pw123456"), std_ + " username:t userpass:t", Value::object()},
         {showcollection(5, 1, 1, false), numNoVersion + " CuserId:n Type:n page:t", Value{{"more", false}}},
@@ -128,11 +148,15 @@ TEST_F(PortalLoopback, EveryOperationArrivesAsTheTableSays)
         {productAttr("77", "9", true), std_ + " goodsid:t companyid:t", Value::object()},
         {productAttr("77", "9", false), stdNoVersion + " goodsid:t companyid:t", Value::object()},
         {getPayAccount(9), numNoVersion + " companyid:n type:t", Value::object()},
-        {addShopCar(5, 9, 77, "龙井", "12.50", 2.004, "规格:250g"), numNoVersion + " userid:n companyid:n goodsid:n goodsname:t goodsprice:t goodsnumber:n goodsattr:t", Value::object()},
+        {addShopCar(5, 9, 77, "龙井", "12.50", 2.004, "规格:250g"),
+         numNoVersion + " userid:n companyid:n goodsid:n goodsname:t goodsprice:t goodsnumber:n goodsattr:t",
+         Value::object()},
         {addOrder(order), numNoVersion + " order:a", Value::object()},
         {shopCarOrder(payingOrder, "货到付款"), numNoVersion + " userid:n pay_way:t", Value::object()},
-        {lbsInterval(120.15, 30.28, "383", 4, 1), std_ + " top:t longitude:t latitude:t cityid:t lbstypeid:t page:t", Value::object()},
-        {lbsIntervalLinker(120.15, 30.28, "383", 4, "9"), std_ + " top:t longitude:t latitude:t cityid:t lbstypeid:t page:t shopid:t",
+        {lbsInterval(120.15, 30.28, "383", 4, 1), std_ + " top:t longitude:t latitude:t cityid:t lbstypeid:t page:t",
+         Value::object()},
+        {lbsIntervalLinker(120.15, 30.28, "383", 4, "9"),
+         std_ + " top:t longitude:t latitude:t cityid:t lbstypeid:t page:t shopid:t",
          Value{{"LinkerView", "LinkerView"}}},
         {getSpecialTopic("2"), std_ + " id:t", Value{{"selectedIndexForHorizontedMenu", "0"}}},
     };
@@ -154,7 +178,8 @@ TEST_F(PortalLoopback, EveryOperationArrivesAsTheTableSays)
         EXPECT_EQ(r.action, "doAct");
         EXPECT_EQ(kinds(r.args), c.expectedKinds);
         EXPECT_EQ(r.args["keycode"], kKeycode);
-        EXPECT_EQ(r.args["AccountID"].is_number() ? r.args["AccountID"].dump() : r.args["AccountID"].get<std::string>(), "450");
+        EXPECT_EQ(r.args["AccountID"].is_number() ? r.args["AccountID"].dump() : r.args["AccountID"].get<std::string>(),
+                  "450");
         EXPECT_EQ(r.argsText, json::write(c.request.args)) << "the server reads exactly what was built";
 
         Value expectedInfo = Value{{"action", "doAct"}};
@@ -246,16 +271,22 @@ TEST_F(PortalLoopback, AnOperationThatChangesSomethingReachesThePortalAtMostOnce
         {"cart line deleted", [&] { return delShopCarLine(std::to_string(store.cartRows(1).at(0).id), 0); }},
         {"cart row deleted", [&] { return delShopCarRow(std::to_string(store.cartRows(1).at(0).companyId), 1, 0); }},
         {"message click", [&] { return msgClickurl("6"); }},
-        {"cart line added", [&] {
+        {"cart line added",
+         [&] {
              const auto row = store.cartRows(1).at(0);
              return addShopCar(1, row.companyId, row.goodsId, row.goodsName, "12.50", 1, "");
          }},
-        {"order placed", [&] {
+        {"order placed",
+         [&] {
              const auto row = store.cartRows(1).at(0);
-             return addOrder(Value{{"userid", 1}, {"pay_way", "cash"}, {"consignee", "王小明"},
-                                   {"goods", Value::array({{{"goodsid", std::to_string(row.goodsId)}, {"counts", "1"}}})}});
+             return addOrder(
+                 Value{{"userid", 1},
+                       {"pay_way", "cash"},
+                       {"consignee", "王小明"},
+                       {"goods", Value::array({{{"goodsid", std::to_string(row.goodsId)}, {"counts", "1"}}})}});
          }},
-        {"cart ordered", [&] {
+        {"cart ordered",
+         [&] {
              Value order = commonArgs(CommonKeys::NumNoVersion);
              order["userid"] = 1;
              order["carid"] = Value::array({std::to_string(store.cartRows(1).at(0).id)});
@@ -298,7 +329,8 @@ TEST_F(PortalLoopback, ALoginReplyDecodesAfterCleaning)
 {
     PortalOperations::send(*centre, PortalOperations::chklogin("13800138000", "demo123456"));
     ASSERT_TRUE(main.loop.runUntil([&] { return !recorder->replies.empty(); }, 20));
-    ServerReply reply = ServerReply::decode(recorder->replies[0].first, recorder->replies[0].second, "UserViewController_Shop");
+    ServerReply reply =
+        ServerReply::decode(recorder->replies[0].first, recorder->replies[0].second, "UserViewController_Shop");
     EXPECT_TRUE(reply.succeeded()) << recorder->replies[0].first;
     EXPECT_TRUE(reply.decodedMsg().is_object());
 }

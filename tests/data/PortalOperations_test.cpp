@@ -26,8 +26,9 @@ TEST(PortalOperations, WireFormsOfTheVariants)
 {
     ::setenv("TRADEPORTAL_KEYCODE", "abcdEFGH12345678", 1);
     ::setenv("TRADEPORTAL_ACCOUNT_ID", "450", 1);
-    EXPECT_EQ(json::write(getmessinfoLinker("3", "88").args),
-              R"({"AccountID":"450","keycode":"abcdEFGH12345678","ver":"2.0.2","os":"ios","mtype":"3","page":"1","subjectid":["88"]})");
+    EXPECT_EQ(
+        json::write(getmessinfoLinker("3", "88").args),
+        R"({"AccountID":"450","keycode":"abcdEFGH12345678","ver":"2.0.2","os":"ios","mtype":"3","page":"1","subjectid":["88"]})");
     EXPECT_EQ(json::write(showcollection(5, 2, 3, true).args),
               R"({"AccountID":450,"keycode":"abcdEFGH12345678","CuserId":5,"Type":2,"page":"3"})");
     EXPECT_FALSE(msgGetmsg("tok", true).args.contains("page"));

@@ -15,5 +15,8 @@ struct RecordingDelegate : KXDataCenterDelegate {
     {
         replies.emplace_back(text, info);
     }
-    void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& info) override { failures.push_back(info); }
+    void kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const Value& info) override
+    {
+        failures.push_back(info);
+    }
 };

@@ -22,7 +22,12 @@ std::string naiveRepeatingReplace(std::string text, const std::string& search, c
 
 TEST(RepeatingReplacement, Cases)
 {
-    struct Case { const char* text; const char* search; const char* replacement; const char* expected; };
+    struct Case {
+        const char* text;
+        const char* search;
+        const char* replacement;
+        const char* expected;
+    };
     const Case cases[] = {
         {"&amp;amp;", "&amp;", "&", "&"},
         {"a&amp;amp;amp;b&amp;lt;", "&amp;", "&", "a&b&lt;"},
@@ -79,19 +84,19 @@ TEST(RepeatingReplacement, IsLinearOnLongCascades)
 TEST(MarkerCuts, Cases)
 {
     using Op = void (*)(std::string&, std::string_view);
-    struct Case { Op op; const char* text; const char* marker; const char* expected; };
+    struct Case {
+        Op op;
+        const char* text;
+        const char* marker;
+        const char* expected;
+    };
     const Case cases[] = {
-        {remainAfterString, "a|b|c", "|", "b|c"},
-        {remainBeforeString, "a|b|c", "|", "a"},
-        {remainFromString, "a|b|c", "|", "|b|c"},
-        {remainToString, "a|b|c", "|", "a|"},
+        {remainAfterString, "a|b|c", "|", "b|c"},     {remainBeforeString, "a|b|c", "|", "a"},
+        {remainFromString, "a|b|c", "|", "|b|c"},     {remainToString, "a|b|c", "|", "a|"},
         {remainToString, "abc|", "|", "abc|"},  // marker at the end: unchanged, logged
-        {deleteToString, "x<p>y", "<p>", "y"},
-        {deleteFromString, "x<p>y", "<p>", "x"},
-        {deleteBeforeString, "x<p>y", "<p>", "<p>y"},
-        {deleteAfterString, "x<p>y", "<p>", "x<p>"},
-        {remainAfterString, "abc", "|", "abc"},
-        {remainBeforeString, "中文|x", "|", "中文"},
+        {deleteToString, "x<p>y", "<p>", "y"},        {deleteFromString, "x<p>y", "<p>", "x"},
+        {deleteBeforeString, "x<p>y", "<p>", "<p>y"}, {deleteAfterString, "x<p>y", "<p>", "x<p>"},
+        {remainAfterString, "abc", "|", "abc"},       {remainBeforeString, "中文|x", "|", "中文"},
         {remainBeforeString, "|x", "|", ""},
     };
     for (const Case& c : cases) {

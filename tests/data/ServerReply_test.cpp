@@ -52,7 +52,10 @@ Value oracle(const std::string& json)
 
 TEST(ReplyCleaning, Cases)
 {
-    struct Case { const char* in; const char* seen; };
+    struct Case {
+        const char* in;
+        const char* seen;
+    };
     const Case cases[] = {
         // Nulls at both levels, before a comma and before a closing brace.
         {R"({"flag":1,"msg":"[{\"id\":null,\"t\":null}]"})", R"({"flag":1,"msg":[{"id":"","t":""}]})"},
@@ -84,7 +87,8 @@ TEST(ReplyCleaning, EscapedQuotesInsideInnerTextsAreNoStringEnds)
 TEST(ReplyCleaning, AgreesWithParsingOnRandomReplies)
 {
     std::mt19937 rng(11);
-    const std::vector<std::string> words = {"null", "Nullarbor", ":,", ":}", "中文", "\"", "\\", "a\nb", "NULL", "{", "]"};
+    const std::vector<std::string> words = {"null", "Nullarbor", ":,",   ":}", "中文", "\"",
+                                            "\\",   "a\nb",      "NULL", "{",  "]"};
     std::function<Value(int)> make = [&](int depth) -> Value {
         switch (rng() % (depth > 2 ? 3 : 5)) {
         case 0: return nullptr;
@@ -92,12 +96,14 @@ TEST(ReplyCleaning, AgreesWithParsingOnRandomReplies)
         case 2: return static_cast<int>(rng() % 100);
         case 3: {
             Value a = Value::array();
-            for (int i = rng() % 4; i > 0; --i) a.push_back(make(depth + 1));
+            for (int i = rng() % 4; i > 0; --i)
+                a.push_back(make(depth + 1));
             return a;
         }
         default: {
             Value o = Value::object();
-            for (int i = rng() % 4; i > 0; --i) o[words[rng() % words.size()] + std::to_string(i)] = make(depth + 1);
+            for (int i = rng() % 4; i > 0; --i)
+                o[words[rng() % words.size()] + std::to_string(i)] = make(depth + 1);
             return o;
         }
         }
@@ -153,7 +159,8 @@ TEST(ReplyCleaning, LongTextsDecodeAsTheThreeRepeatingReplacementsInAKeptBuffer)
 TEST(ServerReplyDecode, FlagMsgAndSecondDecode)
 {
     const Value userInfo = {{"action", "doAct"}, {"operate", "gettype"}};
-    ServerReply ok = ServerReply::decode(R"({"flag":"1","msg":"{\"page\":{\"title\":\"首页\"}}"})", userInfo, "AppDelegate");
+    ServerReply ok =
+        ServerReply::decode(R"({"flag":"1","msg":"{\"page\":{\"title\":\"首页\"}}"})", userInfo, "AppDelegate");
     EXPECT_EQ(ok.operate, "gettype");
     EXPECT_TRUE(ok.succeeded());
     EXPECT_EQ(ok.decodedMsg()["page"]["title"], "首页");
@@ -265,6 +272,7 @@ TEST(ServerReplyDecode, TheMemberRecordNeverReachesTheLogButARefusalDoes)
             EXPECT_FALSE(capture.contains(part)) << part;
     }
     // A refusal holds no record: its text is logged as it came.
-    ServerReply::decode(R"({"flag":0,"msg":"用户名或密码错误"})", Value{{"operate", "chklogin"}}, "UserViewController_Shop");
+    ServerReply::decode(R"({"flag":0,"msg":"用户名或密码错误"})", Value{{"operate", "chklogin"}},
+                        "UserViewController_Shop");
     EXPECT_TRUE(capture.contains("用户名或密码错误"));
 }

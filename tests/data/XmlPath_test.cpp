@@ -13,13 +13,15 @@ namespace {
 
 void registerClasses()
 {
-    KXClassRegistry::registerClass({"Book", {{"title", "T@\"NSString\",&,N,V_title"},
-                                             {"pages", "Ti,N,V_pages"},
-                                             {"price", "Tf,N,V_price"},
-                                             {"extra", "T@\"NSDate\",&,N,V_extra"}}});
-    KXClassRegistry::registerClass({"Shelf", {{"name", "T@\"NSString\",&,N,V_name"},
-                                              {"books", "T@\"NSArray\",&,N,V_books"},
-                                              {"owner", "T@\"Person\",&,N,V_owner"}}});
+    KXClassRegistry::registerClass({"Book",
+                                    {{"title", "T@\"NSString\",&,N,V_title"},
+                                     {"pages", "Ti,N,V_pages"},
+                                     {"price", "Tf,N,V_price"},
+                                     {"extra", "T@\"NSDate\",&,N,V_extra"}}});
+    KXClassRegistry::registerClass({"Shelf",
+                                    {{"name", "T@\"NSString\",&,N,V_name"},
+                                     {"books", "T@\"NSArray\",&,N,V_books"},
+                                     {"owner", "T@\"Person\",&,N,V_owner"}}});
     KXClassRegistry::registerClass({"Person", {{"name", "T@\"NSString\",&,N,V_name"}}});
 }
 
@@ -93,8 +95,8 @@ TEST_F(XmlPath, ObjectsToXml)
 TEST_F(XmlPath, AnswerDocumentToObjects)
 {
     centre->setMappingInfo(Value{{"book", "Book"}});
-    auto result = centre->parseXMLString(
-        "<root><head><n>1</n></head><body><book><title>One</title></book><book><title>null</title></book></body></root>");
+    auto result = centre->parseXMLString("<root><head><n>1</n></head><body><book><title>One</title></"
+                                         "book><book><title>null</title></book></body></root>");
     EXPECT_EQ(centre->rootElementName(), "root");
     ASSERT_EQ(result.data.size(), 2u);
     EXPECT_EQ(std::get<KXObjectPtr>(result.data[0])->value("title"), "One");
@@ -106,7 +108,8 @@ TEST_F(XmlPath, XmlDocumentsAndTheObjectEnvelope)
 {
     centre->setRootElementName("request");
     const std::string data = centre->generateXMLDataWithHeaderInfo_bodyInfo(Value{{"v", "1"}}, Value{{"q", "a<b"}});
-    EXPECT_NE(data.find("<request><head><v>1</v></head><body><q>a&lt;b</q></body></request>"), std::string::npos) << data;
+    EXPECT_NE(data.find("<request><head><v>1</v></head><body><q>a&lt;b</q></body></request>"), std::string::npos)
+        << data;
     EXPECT_EQ(data.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << data;
 
     centre->setXmlns("urn:books");

@@ -57,7 +57,8 @@ public:
     static std::string returnURL(const std::string& scheme, int status, const std::string& message,
                                  const std::string& result, const std::string& sign)
     {
-        return scheme + "://safepay/?status=" + std::to_string(status) + "&message=" + text::percentEncodeComponent(message)
-            + "&result=" + text::percentEncodeComponent(result) + "&sign=" + text::percentEncodeComponent(sign);
+        return scheme + "://safepay/?status=" + std::to_string(status) +
+            "&message=" + text::percentEncodeComponent(message) + "&result=" + text::percentEncodeComponent(result) +
+            "&sign=" + text::percentEncodeComponent(sign);
     }
 };

@@ -22,9 +22,12 @@ const char* const kMissingFieldLines[] = {
 Value fullInfo()
 {
     return {
-        {"partner_id", "2088000000000001"}, {"account", "shop@example.com"},
-        {"tradeNO", "NO20260101"},          {"productName", "不锈钢水杯"},
-        {"productDescription", "红色 XL"},  {"price", "25"},
+        {"partner_id", "2088000000000001"},
+        {"account", "shop@example.com"},
+        {"tradeNO", "NO20260101"},
+        {"productName", "不锈钢水杯"},
+        {"productDescription", "红色 XL"},
+        {"price", "25"},
         {"notifyURL", "http://127.0.0.1:8080/notify?x=1"},
     };
 }
@@ -55,10 +58,12 @@ TEST(KXAlixPayOrder, AmountIsTheExactPriceWithTwoDecimals)
         const char* amount;
     };
     const Case cases[] = {
-        {"25", "25.00"},           {"1234567.89", "1234567.89"}, {19.99, "19.99"},
-        {" 7.5 ", "7.50"},         {25, "25.00"},                {"0.005", "0.01"},
-        {"30.5", "30.50"},         {"面议", ""},                 {"12abc", ""},
-        {nullptr, ""},             {"null", ""},
+        {"25", "25.00"},   {"1234567.89", "1234567.89"},
+        {19.99, "19.99"},  {" 7.5 ", "7.50"},
+        {25, "25.00"},     {"0.005", "0.01"},
+        {"30.5", "30.50"}, {"面议", ""},
+        {"12abc", ""},     {nullptr, ""},
+        {"null", ""},
     };
     for (const auto& c : cases) {
         Value info = fullInfo();
@@ -83,7 +88,9 @@ TEST(KXAlixPayOrder, FreeTextCannotBreakTheOrderString)
 TEST(KXAlixPayOrder, ApplicationSchemeIsTheFirstSchemeOfTheFirstURLType)
 {
     const std::pair<Value, const char*> cases[] = {
-        {Value::parse(R"({"CFBundleURLTypes":[{"CFBundleURLSchemes":["tradeportal","other"]},{"CFBundleURLSchemes":["x"]}]})"), "tradeportal"},
+        {Value::parse(
+             R"({"CFBundleURLTypes":[{"CFBundleURLSchemes":["tradeportal","other"]},{"CFBundleURLSchemes":["x"]}]})"),
+         "tradeportal"},
         {Value::parse(R"({"CFBundleURLTypes":[]})"), ""},
         {Value::parse(R"({"CFBundleURLTypes":[{"CFBundleURLSchemes":[]}]})"), ""},
         {Value::parse(R"({"CFBundleURLTypes":[{"CFBundleURLName":"a"}]})"), ""},
@@ -195,8 +202,10 @@ TEST_F(KXAlixPayPay, UnusableAmountsAndIdentifiersAreRefused)
         EXPECT_EQ(KXAlixPay::payForProductWithInfo(info), KXAlixPay::kMissingField) << price.dump();
     }
     const std::pair<const char*, const char*> identifiers[] = {
-        {"partner_id", "2088\"&seller_id=\"x"}, {"account", "a&b"},
-        {"tradeNO", "NO\"1"}, {"notifyURL", "http://h/n?a=1&b=2"},
+        {"partner_id", "2088\"&seller_id=\"x"},
+        {"account", "a&b"},
+        {"tradeNO", "NO\"1"},
+        {"notifyURL", "http://h/n?a=1&b=2"},
     };
     for (const auto& [key, value] : identifiers) {
         Value info = payInfo();
@@ -265,10 +274,11 @@ TEST_F(KXAlixPayPay, PaidOrderRoundTrip)
     // The order as the buying screens leave it, with the service's public key.
     Value order = PayingOrder::startForProduct({{"id", 501}, {"name", "不锈钢水杯"}, {"price", "10"}, {"shopid", 77}},
                                                12, "http://127.0.0.1:8080/notify");
-    PayingOrder::mergePayAccount(order, {{"partner_id", "2088000000000001"},
-                                         {"account", "shop@example.com"},
-                                         {"business_private_key", tool->pemBody("merchant.key")},
-                                         {"alipay_public_key", tool->pemBody("service.pub")}});
+    PayingOrder::mergePayAccount(order,
+                                 {{"partner_id", "2088000000000001"},
+                                  {"account", "shop@example.com"},
+                                  {"business_private_key", tool->pemBody("merchant.key")},
+                                  {"alipay_public_key", tool->pemBody("service.pub")}});
     ASSERT_TRUE(PayingOrder::completeGoods(order, 501, 2.5, Value::object(), 12, "红色"));
     order["order_no"] = "NO501";
     order["state"] = "1";
@@ -281,7 +291,8 @@ TEST_F(KXAlixPayPay, PaidOrderRoundTrip)
     auto serviceReport = [&](const std::string& resultText, int status) {
         tool->write("message", resultText);
         EXPECT_TRUE(tool->run("dgst -sha1 -sign service.key -out signature message"));
-        return FakeAlipayClientKit::returnURL("tradeportal", status, "", resultText, text::base64Encode(tool->read("signature")));
+        return FakeAlipayClientKit::returnURL("tradeportal", status, "", resultText,
+                                              text::base64Encode(tool->read("signature")));
     };
     std::string paidText = handed.substr(0, handed.find("&sign=")) + "&success=\"true\"";
     ResultVerifier verifier(order["alipay_public_key"].get<std::string>());

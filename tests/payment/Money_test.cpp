@@ -17,14 +17,14 @@ TEST(Money, ReadsDecimalTextsExactly)
         {"25", 2500},
         {"25.5", 2550},
         {" 19.99\n", 1999},
-        {"1234567.89", 123456789},      // single precision would make this 1234567.88
-        {"16777217", 1677721700},        // not representable as a float
+        {"1234567.89", 123456789},  // single precision would make this 1234567.88
+        {"16777217", 1677721700},  // not representable as a float
         {"0.1", 10},
         {".5", 50},
         {"5.", 500},
         {"+3", 300},
         {"-3.5", -350},
-        {"25.005", 2501},               // half a cent rounds away from zero
+        {"25.005", 2501},  // half a cent rounds away from zero
         {"25.0049999", 2500},
         {"-0.005", -1},
         {"1.2e3", 120000},
@@ -80,11 +80,11 @@ TEST(Money, WritesTwoDecimals)
 
 TEST(Money, MultipliesPriceByQuantity)
 {
-    EXPECT_EQ(Money::multiplyHundredths(1000, 250), 2500);      // 10 × 2.5 = 25.00
-    EXPECT_EQ(Money::multiplyHundredths(10, 300), 30);          // 0.10 × 3 = 0.30
-    EXPECT_EQ(Money::multiplyHundredths(333, 33), 110);         // 3.33 × 0.33 = 1.0989
+    EXPECT_EQ(Money::multiplyHundredths(1000, 250), 2500);  // 10 × 2.5 = 25.00
+    EXPECT_EQ(Money::multiplyHundredths(10, 300), 30);  // 0.10 × 3 = 0.30
+    EXPECT_EQ(Money::multiplyHundredths(333, 33), 110);  // 3.33 × 0.33 = 1.0989
     EXPECT_EQ(Money::multiplyHundredths(1677721700, 100), 1677721700);
-    EXPECT_EQ(Money::multiplyHundredths(-150, 150), -225);      // -1.50 × 1.5 = -2.25
+    EXPECT_EQ(Money::multiplyHundredths(-150, 150), -225);  // -1.50 × 1.5 = -2.25
     EXPECT_EQ(Money::multiplyHundredths(std::numeric_limits<std::int64_t>::max(), 200), std::nullopt);
 }
 

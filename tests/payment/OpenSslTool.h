@@ -36,9 +36,10 @@ public:
     // (SubjectPublicKeyInfo PEM). Returns false when the tool fails.
     bool makeKeyPair(const std::string& name, int bits) const
     {
-        return run("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:" + std::to_string(bits) + " -out " + name + ".p8")
-            && run("rsa -in " + name + ".p8 -traditional -out " + name + ".key")
-            && run("rsa -in " + name + ".p8 -pubout -out " + name + ".pub");
+        return run("genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:" + std::to_string(bits) + " -out " + name +
+                   ".p8") &&
+            run("rsa -in " + name + ".p8 -traditional -out " + name + ".key") &&
+            run("rsa -in " + name + ".p8 -pubout -out " + name + ".pub");
     }
 
     // The Base64 body of a PEM file: its lines without the marker lines, joined.

@@ -51,9 +51,9 @@ TEST(PayingOrder, SubmitPricesTheGoodsExactly)
         {"19.99", 3, 3, "59.97"},
         {0.1, 3, 3, "0.30"},
         {"3.33", 0.33, 0.33, "1.10"},
-        {"16777217", 1, 1, "16777217.00"},     // beyond single precision
+        {"16777217", 1, 1, "16777217.00"},  // beyond single precision
         {"1234567.89", 1, 1, "1234567.89"},
-        {"8", 2.555, 2.56, "20.48"},           // quantity rounded to two decimals first
+        {"8", 2.555, 2.56, "20.48"},  // quantity rounded to two decimals first
         {"8", 0, 0, "0.00"},
     };
     for (const auto& c : cases) {
@@ -61,8 +61,7 @@ TEST(PayingOrder, SubmitPricesTheGoodsExactly)
         product["price"] = c.unitPrice;
         Value order = PayingOrder::startForProduct(product, 0, "n");
         Value attrs = {{"3", {7, 5}}};
-        ASSERT_TRUE(PayingOrder::completeGoods(order, "501", c.quantity, attrs, 12, "红色 XL"))
-            << c.unitPrice.dump();
+        ASSERT_TRUE(PayingOrder::completeGoods(order, "501", c.quantity, attrs, 12, "红色 XL")) << c.unitPrice.dump();
         const Value& line = order["goods"][0];
         EXPECT_DOUBLE_EQ(line["counts"].get<double>(), c.counts);
         EXPECT_EQ(line["price"], c.price) << c.unitPrice.dump() << " × " << c.quantity;
@@ -80,7 +79,8 @@ TEST(PayingOrder, TheAmountToPayCarriesTheDeliveryFee)
         Value fee;
         const char* goodsamount;
     } cases[] = {
-        {10.0, "468.75"}, {"10.00", "468.75"}, {0.35, "459.10"}, {0.0, "458.75"}, {"免运费", "458.75"}, {Value(), "458.75"},
+        {10.0, "468.75"}, {"10.00", "468.75"},  {0.35, "459.10"},
+        {0.0, "458.75"},  {"免运费", "458.75"}, {Value(), "458.75"},
     };
     for (const auto& c : cases) {
         Value product = kProduct;
@@ -185,16 +185,17 @@ TEST(PayingOrder, PaymentInfoComesFromTheOrderAsItStands)
     order["order_no"] = "NO501";
 
     Value info = PayingOrder::paymentInfo(order);
-    EXPECT_EQ(info, (Value{
-                        {"price", "20.00"},
-                        {"productDescription", "红色"},
-                        {"tradeNO", "NO501"},
-                        {"productName", "不锈钢水杯"},
-                        {"notifyURL", "http://127.0.0.1/notify"},
-                        {"partner_id", "2088000000000001"},
-                        {"account", "shop@example.com"},
-                        {"business_private_key", kPayAccount["business_private_key"]},
-                    }));
+    EXPECT_EQ(info,
+              (Value{
+                  {"price", "20.00"},
+                  {"productDescription", "红色"},
+                  {"tradeNO", "NO501"},
+                  {"productName", "不锈钢水杯"},
+                  {"notifyURL", "http://127.0.0.1/notify"},
+                  {"partner_id", "2088000000000001"},
+                  {"account", "shop@example.com"},
+                  {"business_private_key", kPayAccount["business_private_key"]},
+              }));
     EXPECT_EQ(PayingOrder::paymentInfo(order, std::string("http://notify.example/x"))["notifyURL"],
               "http://notify.example/x");
     EXPECT_EQ(PayingOrder::paymentInfo(Value::object()), Value::object());
@@ -267,8 +268,8 @@ TEST(PayingOrder, MissingOrUnreadableFileGivesAnEmptyOrder)
     EXPECT_EQ(PayingOrder::load(home.file("absent")), Value::object());
     ASSERT_TRUE(files::writeAtomically(home.file("garbage"), "<plist><dict><key>a"));
     EXPECT_EQ(PayingOrder::load(home.file("garbage")), Value::object());
-    ASSERT_TRUE(files::writeAtomically(home.file("array"),
-                                       "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"));
+    ASSERT_TRUE(
+        files::writeAtomically(home.file("array"), "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"));
     EXPECT_EQ(PayingOrder::load(home.file("array")), Value::object());
     EXPECT_EQ(PayingOrder::load(home.path().string()), Value::object());
 }

@@ -26,15 +26,9 @@ std::string percentDecoded(const std::string& text)
     return out;
 }
 
-std::string bytesFromBase64(const std::string& text)
-{
-    return text::base64Decode(text).value_or("");
-}
+std::string bytesFromBase64(const std::string& text) { return text::base64Decode(text).value_or(""); }
 
-std::string base64FromBytes(const std::string& bytes)
-{
-    return text::base64Encode(bytes);
-}
+std::string base64FromBytes(const std::string& bytes) { return text::base64Encode(bytes); }
 
 // Breaks a key body into lines of `width` characters ended by CR/LF.
 std::string brokenIntoLines(const std::string& body, std::size_t width)
@@ -104,8 +98,7 @@ TEST_F(PaymentCrypto, SignatureIsSizedFromTheKeyAndPercentEncoded)
     EXPECT_EQ(base64.size(), 172u);
     EXPECT_EQ(base64.back(), '=');
     EXPECT_EQ(signature->substr(signature->size() - 3), "%3D");
-    EXPECT_EQ(signature->find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"),
+    EXPECT_EQ(signature->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%"),
               std::string::npos);
 
     // A key longer than 2048 bits gets a buffer of its own size (384 bytes).
@@ -175,7 +168,7 @@ std::string resultText(const std::string& orderNo, const std::string& success, c
                        const std::string& partner = "2088000000000001", const std::string& seller = "shop@example.com")
 {
     return "partner=\"" + partner + "\"&seller_id=\"" + seller + "\"&out_trade_no=\"" + orderNo +
-           "\"&subject=\"水杯\"&total_fee=\"" + amount + "\"&success=\"" + success + "\"";
+        "\"&subject=\"水杯\"&total_fee=\"" + amount + "\"&success=\"" + success + "\"";
 }
 
 TEST_F(PaymentCrypto, APaidResultMustBeSignedAndNameTheHandedOverOrderWithSuccess)
@@ -210,27 +203,35 @@ TEST_F(PaymentCrypto, APaidResultMustBeSignedAndNameTheHandedOverOrderWithSucces
         {"tampered text", tampered, handedOver("NO20260101")},
         {"text names another order", forgedOrder, handedOver("NO20260101")},
         {"genuine result of another order", signedResult(resultText("NO20269999", "true")), handedOver("NO20260101")},
-        {"genuine result of another amount", signedResult(resultText("NO20260101", "true", "0.01")), handedOver("NO20260101")},
-        {"the amount written otherwise", signedResult(resultText("NO20260101", "true", "25")), handedOver("NO20260101")},
-        {"genuine result for another partner", signedResult(resultText("NO20260101", "true", "25.00", "2088000000000002")),
+        {"genuine result of another amount", signedResult(resultText("NO20260101", "true", "0.01")),
          handedOver("NO20260101")},
-        {"genuine result for another seller", signedResult(resultText("NO20260101", "true", "25.00", "2088000000000001", "x@example.com")),
+        {"the amount written otherwise", signedResult(resultText("NO20260101", "true", "25")),
          handedOver("NO20260101")},
-        {"no amount in the result", signedResult("partner=\"2088000000000001\"&seller_id=\"shop@example.com\"&out_trade_no=\"NO20260101\"&success=\"true\""),
+        {"genuine result for another partner",
+         signedResult(resultText("NO20260101", "true", "25.00", "2088000000000002")), handedOver("NO20260101")},
+        {"genuine result for another seller",
+         signedResult(resultText("NO20260101", "true", "25.00", "2088000000000001", "x@example.com")),
+         handedOver("NO20260101")},
+        {"no amount in the result",
+         signedResult("partner=\"2088000000000001\"&seller_id=\"shop@example.com\"&out_trade_no=\"NO20260101\"&success="
+                      "\"true\""),
          handedOver("NO20260101")},
         {"no amount was handed over", paid, noAmount},
         {"not successful", signedResult(resultText("NO20260101", "false")), handedOver("NO20260101")},
         {"no success field", signedResult("out_trade_no=\"NO20260101\""), handedOver("NO20260101")},
-        {"order named twice", signedResult(resultText("NO20269999", "true") + "&out_trade_no=\"NO20260101\""), handedOver("NO20260101")},
+        {"order named twice", signedResult(resultText("NO20269999", "true") + "&out_trade_no=\"NO20260101\""),
+         handedOver("NO20260101")},
         {"status other than 9000", notPaidStatus, handedOver("NO20260101")},
         {"no pending order number", signedResult(resultText("", "true")), handedOver("")},
-        {"signed by another key", [&] {
+        {"signed by another key",
+         [&] {
              PaymentResult r = paid;
              tool->write("message", r.resultString);
              EXPECT_TRUE(tool->run("dgst -sha1 -sign merchant.key -out signature message"));
              r.signString = base64FromBytes(tool->read("signature"));
              return r;
-         }(), handedOver("NO20260101")},
+         }(),
+         handedOver("NO20260101")},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(verifier.verifyPaidResult(c.result, c.order)) << c.what;
@@ -240,12 +241,14 @@ TEST(ResultText, ConfirmsOnlyAWellFormedTextNamingTheOrder)
 {
     EXPECT_TRUE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true"), handedOver("A1")));
     EXPECT_TRUE(ResultVerifier::resultTextConfirmsOrder(
-        "success=true&total_fee=25.00&seller_id=shop@example.com&partner=2088000000000001&out_trade_no=A1", handedOver("A1")));
+        "success=true&total_fee=25.00&seller_id=shop@example.com&partner=2088000000000001&out_trade_no=A1",
+        handedOver("A1")));
     EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true"), handedOver("A")));
     EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true") + "&", handedOver("A1")));
     EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder("out_trade_no=\"A1&success=\"true\"", handedOver("A1")));
     EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1\"x", "true"), handedOver("A1")));
-    EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true") + "&total_fee=\"0.01\"", handedOver("A1")));
+    EXPECT_FALSE(
+        ResultVerifier::resultTextConfirmsOrder(resultText("A1", "true") + "&total_fee=\"0.01\"", handedOver("A1")));
     EXPECT_FALSE(ResultVerifier::resultTextConfirmsOrder("", handedOver("A1")));
 }
 

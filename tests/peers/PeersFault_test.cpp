@@ -10,12 +10,14 @@ namespace {
 
 class PeersFaultTest : public PeersFixture {
 protected:
-    void fault(const OJson& f) {
+    void fault(const OJson& f)
+    {
         OJson answer = control("POST", "/_peers/faults", f.dump());
         ASSERT_TRUE(answer.contains("ids")) << answer;
     }
     // Waits until the server has recorded `count` requests (a request in flight is recorded on arrival).
-    void awaitRecorded(size_t count) {
+    void awaitRecorded(size_t count)
+    {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (server_->requests().since(0).size() < count && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
@@ -23,53 +25,69 @@ protected:
     }
 };
 
-TEST_F(PeersFaultTest, PortalFaultKindsShapeTheAnswer) {
+TEST_F(PeersFaultTest, PortalFaultKindsShapeTheAnswer)
+{
     struct Case {
         const char* kind;
         OJson extra;
         std::function<void(const PortalAnswer&)> check;
     };
     const std::vector<Case> cases = {
-        {"soap_fault", {}, [](const PortalAnswer& a) {
+        {"soap_fault",
+         {},
+         [](const PortalAnswer& a) {
              EXPECT_EQ(a.status, 500);
              EXPECT_NE(a.body.find("<soap:Fault>"), std::string::npos);
              EXPECT_FALSE(a.hasParameters);
          }},
-        {"empty", {}, [](const PortalAnswer& a) {
+        {"empty",
+         {},
+         [](const PortalAnswer& a) {
              EXPECT_EQ(a.status, 200);
              EXPECT_TRUE(a.body.empty());
          }},
-        {"no_markers", {}, [](const PortalAnswer& a) {
+        {"no_markers",
+         {},
+         [](const PortalAnswer& a) {
              EXPECT_EQ(a.status, 200);
              EXPECT_EQ(a.body.find("<parameter"), std::string::npos);
              EXPECT_NE(a.body.find("\"flag\":1"), std::string::npos);
          }},
-        {"flag0", {{"msg", "系统维护中"}, {"info", "000"}}, [](const PortalAnswer& a) {
+        {"flag0",
+         {{"msg", "系统维护中"}, {"info", "000"}},
+         [](const PortalAnswer& a) {
              EXPECT_EQ(a.reply["flag"], 0);
              EXPECT_EQ(a.reply["msg"], "系统维护中");
              EXPECT_EQ(a.reply["info"], "000");
          }},
-        {"bad_json", {}, [](const PortalAnswer& a) {
+        {"bad_json",
+         {},
+         [](const PortalAnswer& a) {
              EXPECT_EQ(a.reply["flag"], 1);
              ASSERT_TRUE(a.reply["msg"].is_string());
              EXPECT_TRUE(OJson::parse(a.reply["msg"].get<std::string>(), nullptr, false).is_discarded());
          }},
-        {"wrong_type", {}, [](const PortalAnswer& a) {
+        {"wrong_type",
+         {},
+         [](const PortalAnswer& a) {
              EXPECT_EQ(a.reply["flag"], 1);
-             EXPECT_TRUE(OJson::parse(a.reply["msg"].get<std::string>()).is_array());   // the menus are an object
+             EXPECT_TRUE(OJson::parse(a.reply["msg"].get<std::string>()).is_array());  // the menus are an object
          }},
-        {"html", {{"status", 502}}, [](const PortalAnswer& a) {
+        {"html",
+         {{"status", 502}},
+         [](const PortalAnswer& a) {
              EXPECT_EQ(a.status, 502);
              EXPECT_NE(a.body.find("<html>"), std::string::npos);
          }},
-        {"reply", {{"status", 200}, {"body", "<x>free form</x>"}}, [](const PortalAnswer& a) {
-             EXPECT_EQ(a.body, "<x>free form</x>");
-         }},
+        {"reply",
+         {{"status", 200}, {"body", "<x>free form</x>"}},
+         [](const PortalAnswer& a) { EXPECT_EQ(a.body, "<x>free form</x>"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         OJson f = {{"target", "gettype"}, {"kind", c.kind}, {"times", 1}};
-        for (const auto& [k, v] : c.extra.items()) f[k] = v;
+        for (const auto& [k, v] : c.extra.items())
+            f[k] = v;
         fault(f);
         c.check(call("gettype", commonArgs()));
         // Counted faults wear off; other operations were never touched.
@@ -77,7 +95,8 @@ TEST_F(PeersFaultTest, PortalFaultKindsShapeTheAnswer) {
     }
 }
 
-TEST_F(PeersFaultTest, ARefusalLeavesTheOperationUndone) {
+TEST_F(PeersFaultTest, ARefusalLeavesTheOperationUndone)
+{
     const OJson account = {{"username", "13912345678"}, {"userpass", "tea-pass"}};
     fault({{"target", "register"}, {"kind", "flag0"}, {"times", 1}});
     EXPECT_EQ(call("register", commonArgs(account)).reply["flag"], 0);
@@ -85,7 +104,8 @@ TEST_F(PeersFaultTest, ARefusalLeavesTheOperationUndone) {
     EXPECT_EQ(call("register", commonArgs(account)).reply["msg"], "注册成功");
 }
 
-TEST_F(PeersFaultTest, WrongTypedValueMsgAndTextMsg) {
+TEST_F(PeersFaultTest, WrongTypedValueMsgAndTextMsg)
+{
     fault({{"target", "ProductAttr"}, {"kind", "wrong_type"}});
     fault({{"target", "register"}, {"kind", "wrong_type"}});
     auto attr = call("ProductAttr", commonArgs({{"goodsid", "10101001"}, {"companyid", "1"}}));
@@ -94,14 +114,17 @@ TEST_F(PeersFaultTest, WrongTypedValueMsgAndTextMsg) {
     EXPECT_TRUE(reg.reply["msg"].is_number());
 }
 
-TEST_F(PeersFaultTest, DropClosesWithoutAnswer) {
+TEST_F(PeersFaultTest, DropClosesWithoutAnswer)
+{
     fault({{"target", "adinfo"}, {"kind", "drop"}});
-    auto res = http_->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("adinfo", commonArgs().dump()), "text/json");
+    auto res =
+        http_->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("adinfo", commonArgs().dump()), "text/json");
     EXPECT_FALSE(res);
     EXPECT_EQ(call("gettype", commonArgs()).reply["flag"], 1);
 }
 
-TEST_F(PeersFaultTest, DropAfterDoesTheOperationThenClosesWithoutAnswer) {
+TEST_F(PeersFaultTest, DropAfterDoesTheOperationThenClosesWithoutAnswer)
+{
     const OJson account = {{"username", "13912345600"}, {"userpass", "tea-pass"}};
     fault({{"target", "register"}, {"kind", "drop_after"}, {"times", 1}});
     auto res = http_->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("register", commonArgs(account).dump()),
@@ -116,7 +139,8 @@ TEST_F(PeersFaultTest, DropAfterDoesTheOperationThenClosesWithoutAnswer) {
     EXPECT_TRUE(http_->Get("/ip"));
 }
 
-TEST_F(PeersFaultTest, DropKeptClosesOnlyAKeptAliveConnection) {
+TEST_F(PeersFaultTest, DropKeptClosesOnlyAKeptAliveConnection)
+{
     fault({{"target", "/ip"}, {"kind", "drop_kept"}, {"times", 1}});
     // A connection for each request: every one is its connection's first, and answered.
     EXPECT_TRUE(http_->Get("/ip"));
@@ -131,11 +155,13 @@ TEST_F(PeersFaultTest, DropKeptClosesOnlyAKeptAliveConnection) {
     EXPECT_TRUE(kept.Get("/ip"));
     EXPECT_TRUE(kept.Get("/ip"));
     std::vector<int> places;
-    for (const auto& r : control("GET", "/_peers/requests")) places.push_back(r["on_connection"].get<int>());
+    for (const auto& r : control("GET", "/_peers/requests"))
+        places.push_back(r["on_connection"].get<int>());
     EXPECT_EQ(places, (std::vector<int>{1, 1, 1, 2, 1, 2}));
 }
 
-TEST_F(PeersFaultTest, DelayHoldsTheAnswerBack) {
+TEST_F(PeersFaultTest, DelayHoldsTheAnswerBack)
+{
     fault({{"target", "shopinfo"}, {"kind", "delay"}, {"ms", 150}});
     auto started = std::chrono::steady_clock::now();
     auto a = call("shopinfo", commonArgs({{"top", "1"}, {"page", "1"}}));
@@ -143,7 +169,8 @@ TEST_F(PeersFaultTest, DelayHoldsTheAnswerBack) {
     EXPECT_EQ(a.reply["flag"], 1);
 }
 
-TEST_F(PeersFaultTest, StallHoldsSeveralConnectionsUntilReleased) {
+TEST_F(PeersFaultTest, StallHoldsSeveralConnectionsUntilReleased)
+{
     fault({{"target", "gqlist"}, {"kind", "stall"}});
     std::vector<std::thread> clients;
     std::vector<int> flags(3, -1);
@@ -153,20 +180,25 @@ TEST_F(PeersFaultTest, StallHoldsSeveralConnectionsUntilReleased) {
             auto res = c.Post("/Interface/www/soap/stdserver.php?wsdl",
                               envelope("gqlist", commonArgs({{"type", "0"}, {"page", "1"}, {"stype", "104"}}).dump()),
                               "text/json");
-            if (res && res->status == 200) flags[i] = res->body.find("\"flag\":1") != std::string::npos ? 1 : 0;
+            if (res && res->status == 200)
+                flags[i] = res->body.find("\"flag\":1") != std::string::npos ? 1 : 0;
         });
     }
     awaitRecorded(3);
     // Other operations go on while those three are held.
     EXPECT_EQ(call("gettype", commonArgs()).reply["flag"], 1);
-    for (int f : flags) EXPECT_EQ(f, -1);
+    for (int f : flags)
+        EXPECT_EQ(f, -1);
     control("DELETE", "/_peers/faults");
     control("POST", "/_peers/release");
-    for (auto& t : clients) t.join();
-    for (int f : flags) EXPECT_EQ(f, 1);
+    for (auto& t : clients)
+        t.join();
+    for (int f : flags)
+        EXPECT_EQ(f, 1);
 }
 
-TEST_F(PeersFaultTest, StoppingTheServerEndsStalls) {
+TEST_F(PeersFaultTest, StoppingTheServerEndsStalls)
+{
     fault({{"target", "*"}, {"kind", "stall"}});
     bool answered = true;
     std::thread client([this, &answered] {
@@ -179,7 +211,8 @@ TEST_F(PeersFaultTest, StoppingTheServerEndsStalls) {
     EXPECT_FALSE(answered);
 }
 
-TEST_F(PeersFaultTest, FaultsMatchArgsAndPaths) {
+TEST_F(PeersFaultTest, FaultsMatchArgsAndPaths)
+{
     fault({{"target", "gqlist"}, {"kind", "flag0"}, {"when", {{"page", "2"}}}});
     fault({{"target", "/pictures/*"}, {"kind", "html"}, {"status", 404}});
     EXPECT_EQ(call("gqlist", commonArgs({{"type", "0"}, {"page", "1"}, {"stype", "104"}})).reply["flag"], 1);
@@ -192,7 +225,8 @@ TEST_F(PeersFaultTest, FaultsMatchArgsAndPaths) {
     EXPECT_EQ(http_->Get("/pictures/logo/1.png")->status, 200);
 }
 
-TEST_F(PeersFaultTest, BadFaultDescriptionsAreRefused) {
+TEST_F(PeersFaultTest, BadFaultDescriptionsAreRefused)
+{
     for (const char* body : {"{", "{\"kind\":\"flag0\"}", "{\"target\":\"x\",\"kind\":\"explode\"}",
                              "{\"target\":\"x\",\"ms\":\"soon\"}", "[{\"target\":\"x\"},{\"target\":\"\"}]"}) {
         auto res = http_->Post("/_peers/faults", body, "application/json");
@@ -202,7 +236,8 @@ TEST_F(PeersFaultTest, BadFaultDescriptionsAreRefused) {
     EXPECT_TRUE(control("GET", "/_peers/faults").empty());
 }
 
-TEST_F(PeersFaultTest, CommandLineFaultForm) {
+TEST_F(PeersFaultTest, CommandLineFaultForm)
+{
     std::string error;
     auto f = peers::faultFromSpec("/ip=delay:250", error);
     ASSERT_TRUE(f);
@@ -214,7 +249,8 @@ TEST_F(PeersFaultTest, CommandLineFaultForm) {
     EXPECT_FALSE(peers::faultFromSpec("gettype=delay:x", error));
 }
 
-TEST_F(PeersFaultTest, RecordHoldsExactlyWhatWasSent) {
+TEST_F(PeersFaultTest, RecordHoldsExactlyWhatWasSent)
+{
     OJson args = commonArgs({{"mtype", "3"}, {"page", "1"}, {"subjectid", OJson::array({"900300"})}});
     std::string body = envelope("getmessinfo", args.dump(), "http://portal.example");
     post(body);
@@ -231,7 +267,7 @@ TEST_F(PeersFaultTest, RecordHoldsExactlyWhatWasSent) {
     EXPECT_EQ(r["operate"], "getmessinfo");
     EXPECT_EQ(r["args_text"], args.dump());
     EXPECT_EQ(r["args"], args);
-    EXPECT_EQ(r["args"].begin().key(), "AccountID");   // key order kept
+    EXPECT_EQ(r["args"].begin().key(), "AccountID");  // key order kept
     EXPECT_TRUE(r["args"]["subjectid"].is_array());
     EXPECT_EQ(r["headers"]["Content-Type"], "text/json; charset=utf-8");
     const OJson& g = all[1];
@@ -243,7 +279,8 @@ TEST_F(PeersFaultTest, RecordHoldsExactlyWhatWasSent) {
     EXPECT_TRUE(control("GET", "/_peers/requests").empty());
 }
 
-TEST_F(PeersFaultTest, ControlRequestsAreNotRecorded) {
+TEST_F(PeersFaultTest, ControlRequestsAreNotRecorded)
+{
     control("GET", "/_peers/health");
     control("GET", "/_peers/faults");
     EXPECT_TRUE(server_->requests().since(0).empty());

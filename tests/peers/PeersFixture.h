@@ -17,17 +17,17 @@ using OJson = nlohmann::ordered_json;
 
 struct PortalAnswer {
     int status = 0;
-    std::string body;         // the whole HTTP body
+    std::string body;  // the whole HTTP body
     bool hasParameters = false;
-    std::string parameters;   // the `parameters` element's text, entities decoded
-    OJson reply;              // parameters parsed as JSON (discarded when not JSON)
+    std::string parameters;  // the `parameters` element's text, entities decoded
+    OJson reply;  // parameters parsed as JSON (discarded when not JSON)
 };
 
 class PeersFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    void restart();   // same data folder, new server
+    void restart();  // same data folder, new server
 
     static std::string envelope(const std::string& operate, const std::string& argsText,
                                 const std::string& ns = "http://127.0.0.1");

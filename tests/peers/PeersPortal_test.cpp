@@ -13,12 +13,13 @@ struct OperationCase {
     const char* operate;
     OJson args;
     Form form;
-    OJson::value_t type;   // of the (decoded) msg
+    OJson::value_t type;  // of the (decoded) msg
 };
 
-class PeersPortalTest : public PeersFixture {};
+class PeersPortalTest : public PeersFixture { };
 
-TEST_F(PeersPortalTest, ReplyIsSoapAnswerWithServerReplyInParameters) {
+TEST_F(PeersPortalTest, ReplyIsSoapAnswerWithServerReplyInParameters)
+{
     auto a = call("gettype", commonArgs());
     EXPECT_EQ(a.status, 200);
     EXPECT_NE(a.body.find("<soap:Envelope"), std::string::npos);
@@ -31,7 +32,8 @@ TEST_F(PeersPortalTest, ReplyIsSoapAnswerWithServerReplyInParameters) {
     EXPECT_EQ(a.body.find("<parameter"), a.body.find("<parameters>"));
 }
 
-TEST_F(PeersPortalTest, EveryOperationAnswersInItsForm) {
+TEST_F(PeersPortalTest, EveryOperationAnswersInItsForm)
+{
     long long user = demoUserId();
     std::string u = std::to_string(user);
     // The phone "abc" is registered, so the portal keeps messages for it.
@@ -44,24 +46,50 @@ TEST_F(PeersPortalTest, EveryOperationAnswersInItsForm) {
         {"getmessinfo", {{"mtype", "2"}, {"page", "1"}}, Form::JsonText, OJson::value_t::array},
         {"gqlist", {{"type", "0"}, {"page", "1"}, {"stype", "10101"}}, Form::JsonText, OJson::value_t::array},
         {"searchs", {{"keyword", "龙井"}, {"type", "1"}, {"page", "1"}}, Form::JsonText, OJson::value_t::array},
-        {"getcomments", {{"SubjectId", "10101000"}, {"page", "1"}, {"type", "1"}}, Form::JsonText, OJson::value_t::array},
+        {"getcomments",
+         {{"SubjectId", "10101000"}, {"page", "1"}, {"type", "1"}},
+         Form::JsonText,
+         OJson::value_t::array},
         {"showcollection", {{"CuserId", user}, {"Type", 1}, {"page", "1"}}, Form::JsonText, OJson::value_t::array},
         {"msg_getmsg", {{"PhoneType", "2"}, {"UUID", "abc"}}, Form::JsonText, OJson::value_t::array},
-        {"LbsInterval", {{"top", "0"}, {"longitude", "120.155100"}, {"latitude", "30.274100"}, {"cityid", "3301"},
-                         {"lbstypeid", "1"}, {"page", "1"}}, Form::JsonText, OJson::value_t::object},
+        {"LbsInterval",
+         {{"top", "0"},
+          {"longitude", "120.155100"},
+          {"latitude", "30.274100"},
+          {"cityid", "3301"},
+          {"lbstypeid", "1"},
+          {"page", "1"}},
+         Form::JsonText,
+         OJson::value_t::object},
         {"LbsPcdInfo", {}, Form::JsonText, OJson::value_t::array},
         {"ProductAttr", {{"goodsid", "10101001"}, {"companyid", "1"}}, Form::Value, OJson::value_t::object},
         {"GetPayAccount", {{"companyid", 1}, {"type", "alipay"}}, Form::Value, OJson::value_t::object},
         {"OrderLists", {{"userid", user}, {"type", 1}}, Form::Value, OJson::value_t::array},
         {"ShopCarList", {{"userid", user}}, Form::Value, OJson::value_t::array},
         {"GetSpecialTopic", {{"id", "1"}}, Form::Value, OJson::value_t::array},
-        {"flowcount", {{"TitleId", "2"}, {"TitleName", "最新资讯"}, {"PhoneType", "2"}, {"IpAddress", ""},
-                       {"ParentId", "50"}, {"CreateDate", "2026-12-14 15:05:00"}}, Form::Text, OJson::value_t::string},
-        {"devicebook", {{"UUID", "tok"}, {"PhoneType", "2"}, {"IP", ""}, {"times", "2026-12-14 15:05:00"}}, Form::Text,
+        {"flowcount",
+         {{"TitleId", "2"},
+          {"TitleName", "最新资讯"},
+          {"PhoneType", "2"},
+          {"IpAddress", ""},
+          {"ParentId", "50"},
+          {"CreateDate", "2026-12-14 15:05:00"}},
+         Form::Text,
+         OJson::value_t::string},
+        {"devicebook",
+         {{"UUID", "tok"}, {"PhoneType", "2"}, {"IP", ""}, {"times", "2026-12-14 15:05:00"}},
+         Form::Text,
          OJson::value_t::string},
         {"msg_clickurl", {{"PhoneType", "2"}, {"msgid", "500"}}, Form::Text, OJson::value_t::string},
-        {"collection", {{"SubjectID", "10101002"}, {"Type", "1"}, {"CuserId", u}, {"BuserId", "0"}, {"PhoneType", "2"},
-                        {"CreateDate", "2026-12-14 15:05:00"}}, Form::Text, OJson::value_t::string},
+        {"collection",
+         {{"SubjectID", "10101002"},
+          {"Type", "1"},
+          {"CuserId", u},
+          {"BuserId", "0"},
+          {"PhoneType", "2"},
+          {"CreateDate", "2026-12-14 15:05:00"}},
+         Form::Text,
+         OJson::value_t::string},
         {"register", {{"username", "13900000001"}, {"userpass", "secret99"}}, Form::Text, OJson::value_t::string},
     };
     for (const auto& c : cases) {
@@ -69,25 +97,25 @@ TEST_F(PeersPortalTest, EveryOperationAnswersInItsForm) {
         ASSERT_EQ(a.reply.value("flag", -1), 1) << c.operate << ": " << a.parameters;
         const OJson& msg = a.reply["msg"];
         switch (c.form) {
-            case Form::JsonText: {
-                ASSERT_TRUE(msg.is_string()) << c.operate;
-                OJson decoded = OJson::parse(msg.get<std::string>(), nullptr, false);
-                EXPECT_EQ(decoded.type(), c.type) << c.operate << ": " << msg;
-                EXPECT_FALSE(decoded.empty()) << c.operate;
-                break;
-            }
-            case Form::Value:
-                EXPECT_EQ(msg.type(), c.type) << c.operate;
-                break;
-            case Form::Text:
-                ASSERT_TRUE(msg.is_string()) << c.operate;
-                EXPECT_TRUE(OJson::parse(msg.get<std::string>(), nullptr, false).is_discarded()) << c.operate << ": " << msg;
-                break;
+        case Form::JsonText: {
+            ASSERT_TRUE(msg.is_string()) << c.operate;
+            OJson decoded = OJson::parse(msg.get<std::string>(), nullptr, false);
+            EXPECT_EQ(decoded.type(), c.type) << c.operate << ": " << msg;
+            EXPECT_FALSE(decoded.empty()) << c.operate;
+            break;
+        }
+        case Form::Value: EXPECT_EQ(msg.type(), c.type) << c.operate; break;
+        case Form::Text:
+            ASSERT_TRUE(msg.is_string()) << c.operate;
+            EXPECT_TRUE(OJson::parse(msg.get<std::string>(), nullptr, false).is_discarded())
+                << c.operate << ": " << msg;
+            break;
         }
     }
 }
 
-TEST_F(PeersPortalTest, RejectsWhatARealServerWould) {
+TEST_F(PeersPortalTest, RejectsWhatARealServerWould)
+{
     struct Bad {
         const char* what;
         std::string body;
@@ -100,7 +128,8 @@ TEST_F(PeersPortalTest, RejectsWhatARealServerWould) {
     const std::vector<Bad> cases = {
         {"not XML", "this is not xml"},
         {"no soap envelope", "<?xml version=\"1.0\"?><doAct><operate>gettype</operate></doAct>"},
-        {"missing operate", envelope("", good.dump()).replace(envelope("", good.dump()).find("<operate></operate>"), 19, "")},
+        {"missing operate",
+         envelope("", good.dump()).replace(envelope("", good.dump()).find("<operate></operate>"), 19, "")},
         {"args not JSON", envelope("gettype", "{AccountID:450")},
         {"args not an object", envelope("gettype", "[1,2]")},
         {"wrong AccountID", envelope("gettype", wrongAccount.dump())},
@@ -117,13 +146,15 @@ TEST_F(PeersPortalTest, RejectsWhatARealServerWould) {
     }
 }
 
-TEST_F(PeersPortalTest, AccountIdAcceptedAsTextOrNumber) {
+TEST_F(PeersPortalTest, AccountIdAcceptedAsTextOrNumber)
+{
     OJson numeric = commonArgs({{"userid", demoUserId()}}, false);
     numeric["AccountID"] = 450;
     EXPECT_EQ(call("ShopCarList", numeric).reply["flag"], 1);
 }
 
-TEST_F(PeersPortalTest, ListsPageThroughDistinctRows) {
+TEST_F(PeersPortalTest, ListsPageThroughDistinctRows)
+{
     struct ListCase {
         const char* operate;
         OJson args;
@@ -136,7 +167,8 @@ TEST_F(PeersPortalTest, ListsPageThroughDistinctRows) {
         {"getcomments", {{"SubjectId", "10101000"}, {"type", "1"}}},
         {"getmessinfo", {{"mtype", "3"}}},
         {"shopinfo", {{"top", "0"}, {"type", "4"}}},
-        {"LbsInterval", {{"top", "0"}, {"longitude", "120.1"}, {"latitude", "30.2"}, {"cityid", "3301"}, {"lbstypeid", "2"}}},
+        {"LbsInterval",
+         {{"top", "0"}, {"longitude", "120.1"}, {"latitude", "30.2"}, {"cityid", "3301"}, {"lbstypeid", "2"}}},
     };
     for (const auto& l : lists) {
         std::set<std::string> ids;
@@ -146,14 +178,15 @@ TEST_F(PeersPortalTest, ListsPageThroughDistinctRows) {
             OJson rows = decodedMsg(l.operate, args);
             EXPECT_EQ(rows.size(), page < 3 ? 10u : rows.size()) << l.operate;
             EXPECT_FALSE(rows.empty()) << l.operate << " page " << page;
-            for (const auto& [k, row] : rows.items()) ids.insert(row.contains("shopId") ? row["shopId"].get<std::string>()
-                                                                                          : row["id"].get<std::string>());
+            for (const auto& [k, row] : rows.items())
+                ids.insert(row.contains("shopId") ? row["shopId"].get<std::string>() : row["id"].get<std::string>());
         }
         EXPECT_GE(ids.size(), 21u) << l.operate;
     }
 }
 
-TEST_F(PeersPortalTest, LinksAndRecordsHoldTogether) {
+TEST_F(PeersPortalTest, LinksAndRecordsHoldTogether)
+{
     OJson menus = decodedMsg("gettype");
     for (const char* key : {"page", "supply_demand", "lbs", "shop", "news", "more", "aboutus"})
         EXPECT_TRUE(menus.contains(key)) << key;
@@ -162,10 +195,14 @@ TEST_F(PeersPortalTest, LinksAndRecordsHoldTogether) {
         const OJson& m = tile["mapping"];
         std::string type = m["type"], title = m["title"];
         OJson rows;
-        if (type == "news") rows = decodedMsg("getmessinfo", {{"mtype", m["key"][0]}, {"page", "1"}, {"subjectid", OJson::array({title})}});
+        if (type == "news")
+            rows = decodedMsg("getmessinfo",
+                              {{"mtype", m["key"][0]}, {"page", "1"}, {"subjectid", OJson::array({title})}});
         if (type == "supply_demand")
-            rows = decodedMsg("gqlist", {{"type", "0"}, {"page", "1"}, {"stype", m["key"][2]}, {"subjectid", OJson::array({title})}});
-        if (type == "shop") rows = decodedMsg("shopinfo", {{"top", "0"}, {"page", "1"}, {"type", m["key"][0]}, {"shopid", title}});
+            rows = decodedMsg(
+                "gqlist", {{"type", "0"}, {"page", "1"}, {"stype", m["key"][2]}, {"subjectid", OJson::array({title})}});
+        if (type == "shop")
+            rows = decodedMsg("shopinfo", {{"top", "0"}, {"page", "1"}, {"type", m["key"][0]}, {"shopid", title}});
         if (type == "lbs")
             rows = decodedMsg("LbsInterval", {{"page", "1"}, {"shopid", title}, {"longitude", "0"}, {"latitude", "0"}});
         ASSERT_EQ(rows.size(), 1u) << type;
@@ -178,17 +215,27 @@ TEST_F(PeersPortalTest, LinksAndRecordsHoldTogether) {
     ASSERT_EQ(shop.size(), 1u);
     bool found = false;
     for (int page = 1; page <= 5 && !found; ++page)
-        for (const auto& row : decodedMsg("gqlist", {{"type", "0"}, {"page", std::to_string(page)}, {"stype", "0"},
-                                                      {"ShopId", shop[0]["shopId"]}, {"MemberID", "0"}}))
+        for (const auto& row : decodedMsg("gqlist",
+                                          {{"type", "0"},
+                                           {"page", std::to_string(page)},
+                                           {"stype", "0"},
+                                           {"ShopId", shop[0]["shopId"]},
+                                           {"MemberID", "0"}}))
             found = found || row["id"] == item["id"];
     EXPECT_TRUE(found);
 }
 
-TEST_F(PeersPortalTest, TextsSurviveTheXmlEscapingExactly) {
+TEST_F(PeersPortalTest, TextsSurviveTheXmlEscapingExactly)
+{
     long long user = demoUserId();
     const std::string message = "好茶 & <b>不错</b> \"真的\" </parameters> <soap:Fault :, null";
-    OJson sent = commonArgs({{"news_id", "10101003"}, {"member_id", std::to_string(user)}, {"cache_username", "13800138000"},
-                             {"ip_address", ""}, {"message", message}, {"created", "2026-12-14 15:05:00"}, {"type", "1"}});
+    OJson sent = commonArgs({{"news_id", "10101003"},
+                             {"member_id", std::to_string(user)},
+                             {"cache_username", "13800138000"},
+                             {"ip_address", ""},
+                             {"message", message},
+                             {"created", "2026-12-14 15:05:00"},
+                             {"type", "1"}});
     auto a = call("submitcomments", sent);
     ASSERT_EQ(a.reply["flag"], 1) << a.parameters;
     EXPECT_EQ(a.reply["msg"], "评论成功");
@@ -198,7 +245,8 @@ TEST_F(PeersPortalTest, TextsSurviveTheXmlEscapingExactly) {
     EXPECT_EQ(comments[0]["username"], "13800138000");
 }
 
-TEST_F(PeersPortalTest, ItemsAndShopsHaveCommentsOverThreePages) {
+TEST_F(PeersPortalTest, ItemsAndShopsHaveCommentsOverThreePages)
+{
     struct Case {
         const char* subject;
         const char* type;
@@ -206,7 +254,8 @@ TEST_F(PeersPortalTest, ItemsAndShopsHaveCommentsOverThreePages) {
     for (const auto& c : cases) {
         std::size_t rows = 0;
         for (int page = 1; page <= 3; ++page) {
-            OJson comments = decodedMsg("getcomments", {{"SubjectId", c.subject}, {"page", std::to_string(page)}, {"type", c.type}});
+            OJson comments =
+                decodedMsg("getcomments", {{"SubjectId", c.subject}, {"page", std::to_string(page)}, {"type", c.type}});
             EXPECT_FALSE(comments.empty()) << c.subject << " page " << page;
             rows += comments.size();
         }
@@ -214,9 +263,11 @@ TEST_F(PeersPortalTest, ItemsAndShopsHaveCommentsOverThreePages) {
     }
 }
 
-TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders) {
+TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders)
+{
     // Registration, then log-in with the same fields.
-    EXPECT_EQ(call("register", commonArgs({{"username", "13912345678"}, {"userpass", "tea-pass"}})).reply["msg"], "注册成功");
+    EXPECT_EQ(call("register", commonArgs({{"username", "13912345678"}, {"userpass", "tea-pass"}})).reply["msg"],
+              "注册成功");
     auto again = call("register", commonArgs({{"username", "13912345678"}, {"userpass", "tea-pass"}}));
     EXPECT_EQ(again.reply["flag"], 0);
     EXPECT_EQ(call("register", commonArgs({{"username", "not-a-phone"}, {"userpass", "tea-pass"}})).reply["flag"], 0);
@@ -228,8 +279,8 @@ TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders) {
     long long user = std::stoll(uid);
 
     // Favourites: once, then "000"; listed; deleted.
-    OJson fav = {{"SubjectID", "20101004"}, {"Type", "1"}, {"CuserId", uid}, {"BuserId", "0"}, {"PhoneType", "2"},
-                 {"CreateDate", "2026-12-14 15:05:00"}};
+    OJson fav = {{"SubjectID", "20101004"}, {"Type", "1"},      {"CuserId", uid},
+                 {"BuserId", "0"},          {"PhoneType", "2"}, {"CreateDate", "2026-12-14 15:05:00"}};
     EXPECT_EQ(call("collection", commonArgs(fav)).reply["msg"], "收藏成功");
     auto dup = call("collection", commonArgs(fav));
     EXPECT_EQ(dup.reply["flag"], 0);
@@ -237,12 +288,14 @@ TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders) {
     OJson kept = decodedMsg("showcollection", {{"CuserId", user}, {"Type", 1}, {"page", "1"}});
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0]["id"], "20101004");
-    EXPECT_EQ(call("delcollection", commonArgs({{"SubjectId", "20101004"}, {"Type", "1"}, {"UserId", uid}})).reply["flag"], 1);
+    EXPECT_EQ(
+        call("delcollection", commonArgs({{"SubjectId", "20101004"}, {"Type", "1"}, {"UserId", uid}})).reply["flag"],
+        1);
     EXPECT_TRUE(decodedMsg("showcollection", {{"CuserId", user}, {"Type", 1}, {"page", "1"}}).empty());
 
     // Cart: two lines, grouped as [[...]], one deleted, the rest ordered.
-    OJson line = {{"userid", user}, {"companyid", 1}, {"goodsid", 10101001}, {"goodsname", "x"}, {"goodsprice", "1.00"},
-                  {"goodsnumber", 2}, {"goodsattr", "规格:500克"}};
+    OJson line = {{"userid", user},       {"companyid", 1},   {"goodsid", 10101001},      {"goodsname", "x"},
+                  {"goodsprice", "1.00"}, {"goodsnumber", 2}, {"goodsattr", "规格:500克"}};
     EXPECT_EQ(call("AddShopCar", commonArgs(line, false)).reply["msg"], "提交成功");
     line["goodsid"] = 10102002;
     EXPECT_EQ(call("AddShopCar", commonArgs(line, false)).reply["flag"], 1);
@@ -251,17 +304,28 @@ TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders) {
     ASSERT_EQ(cart[0].size(), 2u);
     // The portal's own price counts, not the one the client echoes.
     EXPECT_NE(cart[0][0]["goods_price"], "1.00");
-    EXPECT_EQ(call("DelShopCar", commonArgs({{"shopcarid", OJson::array({cart[0][0]["cartid"]})}, {"UserId", uid}}, false)).reply["flag"], 1);
+    EXPECT_EQ(
+        call("DelShopCar", commonArgs({{"shopcarid", OJson::array({cart[0][0]["cartid"]})}, {"UserId", uid}}, false))
+            .reply["flag"],
+        1);
     cart = decodedMsg("ShopCarList", {{"userid", user}});
     ASSERT_EQ(cart[0].size(), 1u);
-    OJson carOrder = {{"userid", user}, {"carid", OJson::array({std::stoll(cart[0][0]["id"].get<std::string>())})}, {"pay_way", "货到付款"},
-                      {"consignee", "李四"}, {"address", "中山路1号"}};
+    OJson carOrder = {{"userid", user},
+                      {"carid", OJson::array({std::stoll(cart[0][0]["id"].get<std::string>())})},
+                      {"pay_way", "货到付款"},
+                      {"consignee", "李四"},
+                      {"address", "中山路1号"}};
     EXPECT_EQ(call("ShopCarOrder", commonArgs(carOrder, false)).reply["flag"], 1);
     EXPECT_TRUE(decodedMsg("ShopCarList", {{"userid", user}})[0].empty());
 
     // A buy-now order, paid and reported.
-    OJson upload = {{"userid", user}, {"companyid", 1}, {"pay_way", "alipay"}, {"orderstatus", "1"}, {"shippingfee", "10"},
-                    {"consignee", "李四"}, {"goods", OJson::array({{{"goodsid", "10101001"}, {"counts", "3"}, {"attrs", "规格:250克"}}})}};
+    OJson upload = {{"userid", user},
+                    {"companyid", 1},
+                    {"pay_way", "alipay"},
+                    {"orderstatus", "1"},
+                    {"shippingfee", "10"},
+                    {"consignee", "李四"},
+                    {"goods", OJson::array({{{"goodsid", "10101001"}, {"counts", "3"}, {"attrs", "规格:250克"}}})}};
     OJson placed = decodedMsg("AddOrder", {{"order", OJson::array({upload})}});
     ASSERT_TRUE(placed.contains("orderno") && placed.contains("orderid"));
     OJson open = decodedMsg("OrderLists", {{"userid", user}, {"type", 1}});
@@ -276,31 +340,37 @@ TEST_F(PeersPortalTest, MembersFavouritesCartAndOrders) {
     EXPECT_EQ(call("Upgradeorders", commonArgs({{"orderid", orderId}, {"pay_way", "alipay"}})).reply["flag"], 1);
     EXPECT_EQ(decodedMsg("OrderLists", {{"userid", user}, {"type", 1}})[0]["paystatus"], false);
     EXPECT_EQ(call("Upgradeorders", commonArgs({{"orderid", 999999}, {"pay_way", "alipay"}})).reply["flag"], 0);
-    EXPECT_EQ(call("DelOrder", commonArgs({{"orderid", OJson::array({placed["orderid"]})}, {"Type", "5"}, {"UserId", uid}})).reply["flag"], 1);
+    EXPECT_EQ(
+        call("DelOrder", commonArgs({{"orderid", OJson::array({placed["orderid"]})}, {"Type", "5"}, {"UserId", uid}}))
+            .reply["flag"],
+        1);
 }
 
-TEST_F(PeersPortalTest, StateOutlivesARestartUntilReset) {
+TEST_F(PeersPortalTest, StateOutlivesARestartUntilReset)
+{
     ASSERT_EQ(call("register", commonArgs({{"username", "13700000000"}, {"userpass", "123456a"}})).reply["flag"], 1);
     restart();
     EXPECT_EQ(call("chklogin", commonArgs({{"username", "13700000000"}, {"userpass", "123456a"}})).reply["flag"], 1);
     control("POST", "/_peers/reset");
     EXPECT_EQ(call("chklogin", commonArgs({{"username", "13700000000"}, {"userpass", "123456a"}})).reply["flag"], 0);
-    EXPECT_GT(demoUserId(), 0);   // the sample member is back
+    EXPECT_GT(demoUserId(), 0);  // the sample member is back
 }
 
-TEST_F(PeersPortalTest, PaymentAccountCarriesUsableKeyTexts) {
+TEST_F(PeersPortalTest, PaymentAccountCarriesUsableKeyTexts)
+{
     OJson account = decodedMsg("GetPayAccount", {{"companyid", 2}, {"type", "alipay"}});
     for (const char* key : {"partner_id", "account", "business_private_key", "alipay_public_key"})
         ASSERT_TRUE(account[key].is_string() && !account[key].get<std::string>().empty()) << key;
     std::string priv = account["business_private_key"];
-    EXPECT_EQ(priv.find("-----"), std::string::npos);   // the Base64 body only
+    EXPECT_EQ(priv.find("-----"), std::string::npos);  // the Base64 body only
     EXPECT_EQ(call("GetPayAccount", commonArgs({{"companyid", 5}, {"type", "alipay"}}, false)).reply["flag"], 0);
     // The same keys after a restart: they are kept in the data folder.
     restart();
     EXPECT_EQ(decodedMsg("GetPayAccount", {{"companyid", 2}, {"type", "alipay"}})["business_private_key"], priv);
 }
 
-TEST_F(PeersPortalTest, MessagesAreKeptPerPushToken) {
+TEST_F(PeersPortalTest, MessagesAreKeptPerPushToken)
+{
     const std::string phone = "0a0b0c0d", other = "ffee";
     auto messagesOf = [&](const std::string& token) {
         return decodedMsg("msg_getmsg", {{"PhoneType", "2"}, {"UUID", token}});
@@ -310,8 +380,9 @@ TEST_F(PeersPortalTest, MessagesAreKeptPerPushToken) {
     EXPECT_EQ(messagesOf(phone).size(), 0u);
 
     // A registered phone gets the portal's messages; a message to it alone comes first, and only to it.
-    ASSERT_EQ(call("devicebook", commonArgs({{"UUID", phone}, {"PhoneType", "2"}, {"IP", ""}, {"times", "x"}}))
-                  .reply["flag"], 1);
+    ASSERT_EQ(
+        call("devicebook", commonArgs({{"UUID", phone}, {"PhoneType", "2"}, {"IP", ""}, {"times", "x"}})).reply["flag"],
+        1);
     const auto broadcast = messagesOf(phone).size();
     EXPECT_GT(broadcast, 0u);
     OJson sent = control("POST", "/_peers/messages",
@@ -330,11 +401,15 @@ TEST_F(PeersPortalTest, MessagesAreKeptPerPushToken) {
     EXPECT_EQ(messagesOf(phone).size(), 0u);
 }
 
-TEST_F(PeersPortalTest, RegistrationTakesPasswordsOfSixToTwentyCharacters) {
+TEST_F(PeersPortalTest, RegistrationTakesPasswordsOfSixToTwentyCharacters)
+{
     struct Case {
         std::string password;
         int flag;
-    } cases[] = {{"12345", 0}, {"123456", 1}, {std::string(20, 'a'), 1}, {std::string(21, 'a'), 0},
+    } cases[] = {{"12345", 0},
+                 {"123456", 1},
+                 {std::string(20, 'a'), 1},
+                 {std::string(21, 'a'), 0},
                  {std::string(10240, 'p'), 0}};
     long long number = 13500000000;
     for (const auto& c : cases) {

@@ -12,15 +12,19 @@
 
 namespace {
 
-class PeersServicesTest : public PeersFixture {};
+class PeersServicesTest : public PeersFixture { };
 
-TEST_F(PeersServicesTest, EveryPictureOfTheSampleDataIsServed) {
+TEST_F(PeersServicesTest, EveryPictureOfTheSampleDataIsServed)
+{
     OJson menus = decodedMsg("gettype");
     OJson adverts = decodedMsg("adinfo");
     OJson item = decodedMsg("gqlist", {{"type", "0"}, {"page", "1"}, {"stype", "10101"}})[0];
-    std::vector<std::string> urls = {adverts["top"][0]["imageUrl"], adverts["bottom"][0]["imageUrl"],
-                                     menus["news"]["shortcuts"][0]["imageUrl"], menus["lbs"]["pic"][0]["pic"],
-                                     menus["aboutus"]["logoImageUrl"], menus["supply_demand"]["menus"][0]["sub"][0]["pic"]};
+    std::vector<std::string> urls = {adverts["top"][0]["imageUrl"],
+                                     adverts["bottom"][0]["imageUrl"],
+                                     menus["news"]["shortcuts"][0]["imageUrl"],
+                                     menus["lbs"]["pic"][0]["pic"],
+                                     menus["aboutus"]["logoImageUrl"],
+                                     menus["supply_demand"]["menus"][0]["sub"][0]["pic"]};
     std::string images = item["imageUrls"];
     urls.push_back(images.substr(0, images.find(',')));
     OJson shop = decodedMsg("shopinfo", {{"page", "1"}, {"shopid", item["shopid"]}})[0];
@@ -33,32 +37,36 @@ TEST_F(PeersServicesTest, EveryPictureOfTheSampleDataIsServed) {
         EXPECT_EQ(res->status, 200) << url;
         bool jpeg = url.size() > 4 && url.substr(url.size() - 4) == ".jpg";
         EXPECT_EQ(res->get_header_value("Content-Type"), jpeg ? "image/jpeg" : "image/png");
-        EXPECT_EQ(res->body.substr(0, jpeg ? 3 : 8), jpeg ? std::string("\xFF\xD8\xFF") : std::string("\x89PNG\r\n\x1A\n"))
+        EXPECT_EQ(res->body.substr(0, jpeg ? 3 : 8),
+                  jpeg ? std::string("\xFF\xD8\xFF") : std::string("\x89PNG\r\n\x1A\n"))
             << url;
         // A second request is answered from the cache with the same bytes.
         EXPECT_EQ(http_->Get(url.substr(base.size()).c_str())->body, res->body);
     }
-    for (const char* missing : {"/pictures/logo/9999.png", "/pictures/../portal.sqlite", "/pictures/", "/nothing-here"}) {
+    for (const char* missing :
+         {"/pictures/logo/9999.png", "/pictures/../portal.sqlite", "/pictures/", "/nothing-here"}) {
         auto res = http_->Get(missing);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 404) << missing;
     }
 }
 
-TEST_F(PeersServicesTest, PicturesHaveTheSizesTheyAnnounce) {
+TEST_F(PeersServicesTest, PicturesHaveTheSizesTheyAnnounce)
+{
     peers::PictureSpec spec{148, 148, "茶叶", 120, false};
     std::string png = peers::Pictures::renderPng(spec);
     ASSERT_GT(png.size(), 24u);
     auto be32 = [&](size_t at) {
         return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
-               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
     };
     EXPECT_EQ(be32(16), 148u);
     EXPECT_EQ(be32(20), 148u);
     EXPECT_NE(peers::Pictures::renderPng({148, 148, "茶具", 10, false}), png);
 }
 
-TEST_F(PeersServicesTest, GeocodingAnswersLikeThePublicService) {
+TEST_F(PeersServicesTest, GeocodingAnswersLikeThePublicService)
+{
     OJson shop = decodedMsg("shopinfo", {{"page", "1"}, {"shopid", "7"}})[0];
     struct Case {
         std::string address;
@@ -66,10 +74,12 @@ TEST_F(PeersServicesTest, GeocodingAnswersLikeThePublicService) {
         size_t results;
     };
     const std::vector<Case> cases = {
-        {shop["address"], "OK", 1}, {"杭州市", "OK", 1}, {"中山路", "OK", 3}, {"火星基地", "ZERO_RESULTS", 0}, {"", "INVALID_REQUEST", 0},
+        {shop["address"], "OK", 1},      {"杭州市", "OK", 1},        {"中山路", "OK", 3},
+        {"火星基地", "ZERO_RESULTS", 0}, {"", "INVALID_REQUEST", 0},
     };
     for (const auto& c : cases) {
-        auto res = http_->Get("/maps/api/geocode/json", httplib::Params{{"address", c.address}, {"sensor", "true"}, {"language", "zh-CN"}},
+        auto res = http_->Get("/maps/api/geocode/json",
+                              httplib::Params{{"address", c.address}, {"sensor", "true"}, {"language", "zh-CN"}},
                               httplib::Headers{});
         ASSERT_TRUE(res);
         OJson j = OJson::parse(res->body);
@@ -81,16 +91,19 @@ TEST_F(PeersServicesTest, GeocodingAnswersLikeThePublicService) {
             EXPECT_TRUE(r["formatted_address"].is_string());
         }
     }
-    auto exact = OJson::parse(http_->Get("/maps/api/geocode/json", httplib::Params{{"address", shop["address"]}},
-                                         httplib::Headers{})->body);
-    EXPECT_NEAR(exact["results"][0]["geometry"]["location"]["lat"].get<double>(), std::stod(shop["latitude"].get<std::string>()), 1e-5);
+    auto exact = OJson::parse(
+        http_->Get("/maps/api/geocode/json", httplib::Params{{"address", shop["address"]}}, httplib::Headers{})->body);
+    EXPECT_NEAR(exact["results"][0]["geometry"]["location"]["lat"].get<double>(),
+                std::stod(shop["latitude"].get<std::string>()), 1e-5);
 }
 
-TEST_F(PeersServicesTest, ReverseGeocodingNamesCityAndProvince) {
+TEST_F(PeersServicesTest, ReverseGeocodingNamesCityAndProvince)
+{
     auto nameOf = [](const OJson& result, const std::string& type) {
         for (const auto& c : result["address_components"])
             for (const auto& t : c["types"])
-                if (t == type) return c["long_name"].get<std::string>();
+                if (t == type)
+                    return c["long_name"].get<std::string>();
         return std::string();
     };
     // Hangzhou's West Lake: the nearest sample place is in Hangzhou, Zhejiang.
@@ -100,14 +113,16 @@ TEST_F(PeersServicesTest, ReverseGeocodingNamesCityAndProvince) {
     EXPECT_EQ(nameOf(near["results"][0], "locality"), "杭州市");
     EXPECT_EQ(nameOf(near["results"][0], "administrative_area_level_1"), "浙江省");
     for (const char* bad : {"abc", "30.1", "30.1,", "91,120", "30,x"}) {
-        auto j = OJson::parse(http_->Get("/maps/api/geocode/json", httplib::Params{{"latlng", bad}}, httplib::Headers{})->body);
+        auto j = OJson::parse(
+            http_->Get("/maps/api/geocode/json", httplib::Params{{"latlng", bad}}, httplib::Headers{})->body);
         EXPECT_EQ(j["status"], "INVALID_REQUEST") << bad;
     }
 }
 
 // A sample video's stream list names eight two-second segments of the sample movie: transport
 // streams, starting on their sync byte. Unknown videos and segments are not found.
-TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie) {
+TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie)
+{
     const std::string base = "/player/getRealM3U8/vid/XMTY10101003/type/mp4/v.m3u8";
     auto list = http_->Get(base);
     ASSERT_TRUE(list);
@@ -132,7 +147,8 @@ TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie) {
     EXPECT_EQ(http_->Get("/player/getRealM3U8/vid/XMTY99/type/mp4/v.m3u8")->status, 404);
 }
 
-TEST_F(PeersServicesTest, DirectionsPublicAddressAndPages) {
+TEST_F(PeersServicesTest, DirectionsPublicAddressAndPages)
+{
     auto directions = http_->Get("/maps?saddr=30.274100,120.155100&daddr=%E8%A5%BF%E6%B9%96");
     ASSERT_TRUE(directions);
     EXPECT_EQ(directions->status, 200);
@@ -147,7 +163,8 @@ TEST_F(PeersServicesTest, DirectionsPublicAddressAndPages) {
     EXPECT_NE(http_->Get("/ip")->body.find("html"), std::string::npos);
 }
 
-TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated) {
+TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated)
+{
     // Everything the child needs is made before fork: after it, only exec-safe calls.
     std::string data = (dataDir_ / "exe").string();
     int out[2];
@@ -165,11 +182,12 @@ TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated) 
     close(out[1]);
     std::string first;
     char ch;
-    while (read(out[0], &ch, 1) == 1 && ch != '\n') first += ch;
+    while (read(out[0], &ch, 1) == 1 && ch != '\n')
+        first += ch;
     close(out[0]);
     ASSERT_FALSE(first.empty());
     int port = std::stoi(first);
-    EXPECT_EQ(first, std::to_string(port));   // just the number
+    EXPECT_EQ(first, std::to_string(port));  // just the number
     httplib::Client c("127.0.0.1", port);
     auto health = c.Get("/_peers/health");
     ASSERT_TRUE(health);

@@ -72,15 +72,15 @@ TEST(PictureTable, ReadsRowsAndSkipsComments)
 TEST(PictureTable, RejectsRowsItCannotDraw)
 {
     const char* rows[] = {
-        "a\t10\t10\tround\t-\t-\t-",                 // seven columns
-        "a\t0\t10\tround\t-\t-\t-\t-",               // no width
-        "a\t10\tx\tround\t-\t-\t-\t-",               // height not a number
-        "a\t10\t10\tsquiggle\t-\t-\t-\t-",           // unknown shape
-        "a\t10\t10\tround\t#12\t-\t-\t-",            // short colour
-        "a\t10\t10\tround\t-\t#GG0000\t-\t-",        // not hex
-        "../a\t10\t10\tround\t-\t-\t-\t-",           // leaves the bundle folder
-        "\t10\t10\tround\t-\t-\t-\t-",               // no name
-        ".png\t10\t10\tround\t-\t-\t-\t-",           // no stem
+        "a\t10\t10\tround\t-\t-\t-",  // seven columns
+        "a\t0\t10\tround\t-\t-\t-\t-",  // no width
+        "a\t10\tx\tround\t-\t-\t-\t-",  // height not a number
+        "a\t10\t10\tsquiggle\t-\t-\t-\t-",  // unknown shape
+        "a\t10\t10\tround\t#12\t-\t-\t-",  // short colour
+        "a\t10\t10\tround\t-\t#GG0000\t-\t-",  // not hex
+        "../a\t10\t10\tround\t-\t-\t-\t-",  // leaves the bundle folder
+        "\t10\t10\tround\t-\t-\t-\t-",  // no name
+        ".png\t10\t10\tround\t-\t-\t-\t-",  // no stem
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
@@ -97,11 +97,13 @@ TEST(PictureTable, RejectsRowsItCannotDraw)
 TEST(PicturePainter, EveryShapeDrawsInsideItsSize)
 {
     const char* shapes[] = {
-        "fill", "vgrad", "round", "pill", "frame", "field-top", "field-mid", "field-bottom", "line", "rule-gap", "dash",
-        "chevron-left", "chevron-right", "tri-up", "tri-down", "notch", "dot", "ring", "glow", "badge", "check",
-        "box-on", "box-off", "box-part", "radio-on", "radio-off", "photo", "avatar", "cross", "play", "search",
-        "back", "bubble-left", "bubble-right", "launch", "glyph", "disc", "char", "tab", "tile", "ribbon",
-        "win-tl", "win-tr", "win-bl", "win-br", "win-tc",
+        "fill",         "vgrad",   "round",    "pill",     "frame",        "field-top",     "field-mid",
+        "field-bottom", "line",    "rule-gap", "dash",     "chevron-left", "chevron-right", "tri-up",
+        "tri-down",     "notch",   "dot",      "ring",     "glow",         "badge",         "check",
+        "box-on",       "box-off", "box-part", "radio-on", "radio-off",    "photo",         "avatar",
+        "cross",        "play",    "search",   "back",     "bubble-left",  "bubble-right",  "launch",
+        "glyph",        "disc",    "char",     "tab",      "tile",         "ribbon",        "win-tl",
+        "win-tr",       "win-bl",  "win-br",   "win-tc",
     };
     for (const char* shape : shapes) {
         SCOPED_TRACE(shape);
@@ -147,9 +149,9 @@ TEST(PicturePainter, GridCellsCarryTheirNameAndSymbol)
     struct Case {
         const char* shape;
         double width, height;
-        gfx::Rect name;     // where the name's ink lies (points)
+        gfx::Rect name;  // where the name's ink lies (points)
         gfx::Rect nothing;  // the other end of the caption band: card colour only
-        gfx::Rect symbol;   // the symbol's place
+        gfx::Rect symbol;  // the symbol's place
     } cases[] = {
         {"win-br", 141.5, 141.5, {{70, 107}, {63, 28}}, {{8, 107}, {55, 28}}, {{30, 20}, {80, 70}}},
         {"win-bl", 141.5, 141.5, {{8, 107}, {63, 28}}, {{78, 107}, {55, 28}}, {{30, 20}, {80, 70}}},
@@ -223,8 +225,9 @@ void f(bool tall, Record r) {
         found.push_back(n.name);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::vector<std::string> expected = {"148x148", "Default-568h@2x", "Default@2x.png", "MessageEntryBackground.png",
-                                         "底框", "推荐@2x", "资讯单元格背景", "首页", "首页-首页-默认.png"};
+    std::vector<std::string> expected = {
+        "148x148", "Default-568h@2x", "Default@2x.png", "MessageEntryBackground.png", "底框",
+        "推荐@2x", "资讯单元格背景",  "首页",           "首页-首页-默认.png"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
 }

@@ -28,8 +28,8 @@ protected:
     int run(const std::string& table)
     {
         std::ofstream(m_root / "pictures.tsv") << table;
-        const std::string command = std::string("'") + TP_PICTUREGEN + "' '" + (m_root / "pictures.tsv").string() + "' '" +
-                                    bundle().string() + "' 2>/dev/null";
+        const std::string command = std::string("'") + TP_PICTUREGEN + "' '" + (m_root / "pictures.tsv").string() +
+            "' '" + bundle().string() + "' 2>/dev/null";
         return std::system(command.c_str());
     }
     fs::path bundle() const { return m_root / "bundle"; }

@@ -93,7 +93,8 @@ std::vector<Token> tokenize(const std::string& src)
             continue;
         }
         if (std::isdigit(static_cast<unsigned char>(c))) {
-            while (i < src.size() && (std::isalnum(static_cast<unsigned char>(src[i])) || src[i] == '.' || src[i] == '\''))
+            while (i < src.size() &&
+                   (std::isalnum(static_cast<unsigned char>(src[i])) || src[i] == '.' || src[i] == '\''))
                 ++i;
             continue;
         }
@@ -108,7 +109,7 @@ std::vector<Token> tokenize(const std::string& src)
 bool usable(const std::string& text)
 {
     return !text.empty() && text.front() != '.' && text.front() != '@' &&
-           text.find_first_of("/%:") == std::string::npos;
+        text.find_first_of("/%:") == std::string::npos;
 }
 
 bool isPunct(const std::vector<Token>& tokens, std::size_t i, const char* p)
@@ -131,8 +132,8 @@ std::size_t closing(const std::vector<Token>& tokens, std::size_t open, const ch
 
 struct Scan {
     std::vector<SourcePictureName> names;
-    std::map<std::string, std::string> constants;                              // kName → its text
-    std::vector<std::pair<std::string, std::string>> constantUses;              // kName, where
+    std::map<std::string, std::string> constants;  // kName → its text
+    std::vector<std::pair<std::string, std::string>> constantUses;  // kName, where
 };
 
 void scanText(const std::string& text, const std::string& file, Scan& scan)
@@ -217,7 +218,8 @@ std::vector<SourcePictureName> pictureNamesInSources(const std::vector<std::stri
         std::error_code ec;
         if (!fs::is_directory(folder, ec))
             continue;
-        for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
             if (ec)
                 break;
             const auto ext = it->path().extension();

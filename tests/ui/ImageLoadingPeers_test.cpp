@@ -17,7 +17,10 @@ namespace {
 
 struct Requester : ImageLoadRequester {
     std::vector<std::pair<std::string, CGSize>> heard;  // savingPath, size
-    void imageDidLoad(const ImageDidLoadInfo& info) override { heard.emplace_back(info.savingPath, info.image->size()); }
+    void imageDidLoad(const ImageDidLoadInfo& info) override
+    {
+        heard.emplace_back(info.savingPath, info.image->size());
+    }
 };
 
 class ImageLoadingPeers : public PicturePeers {
@@ -62,8 +65,8 @@ TEST_F(ImageLoadingPeers, OnlySuccessfulPicturesAreCached)
         const char* what;
         std::optional<peers::FaultKind> fault;
         int status;
-        bool picture;    // the answer's body is a picture
-        bool missing;    // ask for a picture the host does not have
+        bool picture;  // the answer's body is a picture
+        bool missing;  // ask for a picture the host does not have
         bool handedOver;
     } cases[] = {
         {"404 page", std::nullopt, 0, false, true, false},
@@ -76,8 +79,8 @@ TEST_F(ImageLoadingPeers, OnlySuccessfulPicturesAreCached)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server->faults().clear();
-        const std::string url = c.missing ? server->baseUrl() + "/pictures/logo/none-" + std::to_string(i) + ".png"
-                                          : logoUrl(i);
+        const std::string url =
+            c.missing ? server->baseUrl() + "/pictures/logo/none-" + std::to_string(i) + ".png" : logoUrl(i);
         ++i;
         if (c.fault)
             addFault(*c.fault, "/pictures/*", c.status, 0, c.picture ? uitest::pngBytes(5, 5) : "",
@@ -133,10 +136,11 @@ TEST(PictureSize, HeadersTellWidthAndHeightWithoutDecoding)
     const std::string png = uitest::pngBytes(7, 3);
     const std::string gif = std::string("GIF89a") + "\x40\x01\xc8\x00" + std::string(8, '\0');
     std::string bmp = "BM" + std::string(24, '\0');
-    bmp[18] = 0x20;                     // width 32
+    bmp[18] = 0x20;  // width 32
     bmp[22] = char(0xf0), bmp[23] = bmp[24] = bmp[25] = char(0xff);  // height −16 (top-down rows)
     // A JPEG with an APP0 segment before its baseline frame header.
-    const std::string jpeg = std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x01\xe0\x02\x80", 17) + std::string(8, '\0');
+    const std::string jpeg =
+        std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x11\x08\x01\xe0\x02\x80", 17) + std::string(8, '\0');
     using Size = std::pair<std::uint32_t, std::uint32_t>;
     EXPECT_EQ(KXImageLoadingOperation::pictureSize(png), Size(7, 3));
     EXPECT_EQ(KXImageLoadingOperation::pictureSize(gif), Size(320, 200));
@@ -209,10 +213,10 @@ TEST_F(ImageLoadingPeers, ReusedViewShowsOnlyThePictureOfItsCurrentUrl)
 {
     ScopedManualExecutor executor;
     auto view = make<KXImageView>({{0, 0}, {100, 100}});
-    view->setImageUrl(logoUrl(3));   // the row's earlier record
+    view->setImageUrl(logoUrl(3));  // the row's earlier record
     view->setImageUrl(photoUrl(4));  // the record the row shows now
     ASSERT_TRUE(executor.executor().runNext());  // the earlier picture is downloaded...
-    main.loop.runUntilIdle();                    // ...and arrives after the row moved on
+    main.loop.runUntilIdle();  // ...and arrives after the row moved on
     EXPECT_EQ(view->imageView()->image(), nullptr);
     ASSERT_TRUE(executor.executor().runNext());
     main.loop.runUntilIdle();

@@ -58,12 +58,12 @@ TEST_F(ImageLoading, ThemedImageNamedReadsCacheNamesFromTheCacheAndOtherNamesFro
         std::optional<CGSize> size;  // nothing: no picture
     } cases[] = {
         {"http:__pics.example_a.png", CGSize{7, 9}},  // holds "_": the image cache, no extension added
-        {"arrow", CGSize{10, 20}},                    // the bundle's png
-        {"Shop分类栏 背景@2x", CGSize{320, 44}},       // a skin picture: the bundle, at scale 2
-        {"photo.jpg", std::nullopt},                   // bundle names get "png": "photo.jpg.png" is missing
+        {"arrow", CGSize{10, 20}},  // the bundle's png
+        {"Shop分类栏 背景@2x", CGSize{320, 44}},  // a skin picture: the bundle, at scale 2
+        {"photo.jpg", std::nullopt},  // bundle names get "png": "photo.jpg.png" is missing
         {"missing", std::nullopt},
         {"http:__pics.example_missing.png", std::nullopt},
-        {"arrow_", std::nullopt},                      // "_" sends even a bundle name to the cache
+        {"arrow_", std::nullopt},  // "_" sends even a bundle name to the cache
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +86,7 @@ TEST_F(ImageLoading, LoadsFromCacheOrBundleWithoutTheNetwork)
         {"http://pics.example/a.png", CGSize{7, 9}, "http:__pics.example_a.png"},
         {"  http://pics.example/a.png \n", CGSize{7, 9}, "http:__pics.example_a.png"},  // trimmed
         {"photo.jpg", CGSize{40, 40}, "photo.jpg"},  // no "_", an extension: the bundle's "photo" of type jpg
-        {"photo", CGSize{30, 30}, "photo"},          // no extension: type png
+        {"photo", CGSize{30, 30}, "photo"},  // no extension: type png
         {"arrow.png", CGSize{10, 20}, "arrow.png"},
     };
     for (const auto& c : cases) {

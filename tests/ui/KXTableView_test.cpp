@@ -46,8 +46,8 @@ TEST_F(KXTableViewTest, FooterShowsOnlyWhileTheRowsFillTheTable)
         EXPECT_EQ(s->table->pullUpToLoadMore(), step.footer);
         EXPECT_TRUE(s->table->shouldLoadMore());
         if (step.footer) {
-            EXPECT_TRUE(CGRectEqualToRect(s->table->loadMoreFooterView()->frame(),
-                                          CGRectMake(0, 44.0 * step.rows, 320, 65)));
+            EXPECT_TRUE(
+                CGRectEqualToRect(s->table->loadMoreFooterView()->frame(), CGRectMake(0, 44.0 * step.rows, 320, 65)));
             EXPECT_EQ(s->table->loadMoreFooterView()->superview(), s->table);
         }
     }
@@ -82,7 +82,7 @@ TEST_F(KXTableViewTest, FlagsMakeAndDropOneHeaderAndOneFooter)
 TEST_F(KXTableViewTest, HeaderStatesWhileDraggingAndWhatTheReleaseTriggers)
 {
     struct Case {
-        double drag;              // finger moves down this far (the content follows at half speed past the top)
+        double drag;  // finger moves down this far (the content follows at half speed past the top)
         const char* whileHeld;
         bool arrowTurned;
         const char* afterRelease;

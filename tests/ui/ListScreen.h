@@ -16,7 +16,8 @@ struct ListScreen : UITableViewDataSource, UITableViewDelegate, KXTableViewDeleg
     std::shared_ptr<KXTableView> table;
 
     long tableView_numberOfRowsInSection(UITableView*, long) override { return rows; }
-    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView, const NSIndexPath&) override
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* tableView,
+                                                                     const NSIndexPath&) override
     {
         auto cell = tableView->dequeueReusableCellWithIdentifier("row");
         if (!cell) {

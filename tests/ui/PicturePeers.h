@@ -24,7 +24,8 @@ protected:
     PicturePeers()
     {
         std::random_device rd;
-        m_dataDir = std::filesystem::temp_directory_path() / ("ui-peers-" + std::to_string(rd()) + std::to_string(rd()));
+        m_dataDir =
+            std::filesystem::temp_directory_path() / ("ui-peers-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_dataDir);
         peers::PeersOptions options;
         options.dataDir = m_dataDir.string();

@@ -19,7 +19,10 @@ struct Banner : KXAutoslidingViewDataSource, KXAutoslidingViewDelegate {
     {
         return std::size_t(index) < pictures.size() ? pictures[std::size_t(index)] : nullptr;
     }
-    void kxAutoslidingView_didSelectedItemAtIndex(KXAutoslidingView*, long index) override { selected.push_back(index); }
+    void kxAutoslidingView_didSelectedItemAtIndex(KXAutoslidingView*, long index) override
+    {
+        selected.push_back(index);
+    }
 };
 
 class AutoslidingTest : public UiTest {
@@ -163,12 +166,13 @@ protected:
 
 TEST_F(GridTest, TheHomeScreensOptionsGiveThreeRowsOfTwo)
 {
-    source->options = {{JiuGonggeViewOptionsEdgeForScrollView, NSStringFromUIEdgeInsets(UIEdgeInsetsMake(0, 16, 0, 16))},
-                       {JiuGonggeViewOptionsPaddingYInner, "10"},
-                       {JiuGonggeViewOptionsCountPerRow, "2"},
-                       {JiuGonggeViewOptionsDistanceX, "5"},
-                       {JiuGonggeViewOptionsDistanceY, "5"},
-                       {JiuGonggeViewOptionsScrollViewScrollable, "1"}};
+    source->options = {
+        {JiuGonggeViewOptionsEdgeForScrollView, NSStringFromUIEdgeInsets(UIEdgeInsetsMake(0, 16, 0, 16))},
+        {JiuGonggeViewOptionsPaddingYInner, "10"},
+        {JiuGonggeViewOptionsCountPerRow, "2"},
+        {JiuGonggeViewOptionsDistanceX, "5"},
+        {JiuGonggeViewOptionsDistanceY, "5"},
+        {JiuGonggeViewOptionsScrollViewScrollable, "1"}};
     source->untouchable = 5;
     auto g = grid(320, 455);
     g->setDataSource(source);
@@ -193,7 +197,8 @@ TEST_F(GridTest, TheHomeScreensOptionsGiveThreeRowsOfTwo)
 
 TEST_F(GridTest, CellsTakeTheWidthAndItemsAreZoomedWithTheirSubviews)
 {
-    source->options = {{JiuGonggeViewOptionsCountPerRow, 3}, {JiuGonggeViewOptionsPaddingXInner, "10"},
+    source->options = {{JiuGonggeViewOptionsCountPerRow, 3},
+                       {JiuGonggeViewOptionsPaddingXInner, "10"},
                        {JiuGonggeViewOptionsDistanceX, "5"}};
     source->itemSize = {100, 50};
     source->count = 4;
@@ -235,9 +240,12 @@ TEST_F(GridTest, BannerAndGridAreDrawn)
         }
     };
     auto colouredSource = std::make_shared<ColouredGrid>();
-    colouredSource->options = {{JiuGonggeViewOptionsEdgeForScrollView, NSStringFromUIEdgeInsets(UIEdgeInsetsMake(0, 16, 0, 16))},
-                               {JiuGonggeViewOptionsPaddingYInner, "10"}, {JiuGonggeViewOptionsCountPerRow, "3"},
-                               {JiuGonggeViewOptionsDistanceX, "5"}, {JiuGonggeViewOptionsDistanceY, "5"}};
+    colouredSource->options = {
+        {JiuGonggeViewOptionsEdgeForScrollView, NSStringFromUIEdgeInsets(UIEdgeInsetsMake(0, 16, 0, 16))},
+        {JiuGonggeViewOptionsPaddingYInner, "10"},
+        {JiuGonggeViewOptionsCountPerRow, "3"},
+        {JiuGonggeViewOptionsDistanceX, "5"},
+        {JiuGonggeViewOptionsDistanceY, "5"}};
     window = makeWindow();
     window->setBackgroundColor(UIColor::whiteColor());
     auto banner = make<KXAutoslidingView>(CGRectMake(0, 0, 320, 50));
@@ -264,7 +272,8 @@ TEST_F(GridTest, BannerAndGridAreDrawn)
     const gfx::Image shot = painter.snapshot();
     const auto shows = [&](CGPoint p, gfx::Color c) {
         const gfx::Rgba8 px = shot.pixelAt(int(p.x * shot.scale()), int(p.y * shot.scale()));
-        return std::abs(px.r - c.red * 255) < 3 && std::abs(px.g - c.green * 255) < 3 && std::abs(px.b - c.blue * 255) < 3;
+        return std::abs(px.r - c.red * 255) < 3 && std::abs(px.g - c.green * 255) < 3 &&
+            std::abs(px.b - c.blue * 255) < 3;
     };
     // After its first step the banner shows the second slide.
     ASSERT_EQ(banner->currentIndex(), 1);

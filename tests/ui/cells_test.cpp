@@ -83,8 +83,7 @@ void expectFrames(const std::vector<Frame>& frames)
     }
 }
 
-template <class Cell, class Builder>
-std::shared_ptr<Cell> build(Builder builder, const char* reuseIdentifier)
+template <class Cell, class Builder> std::shared_ptr<Cell> build(Builder builder, const char* reuseIdentifier)
 {
     auto cell = alloc<Cell>();
     ((*cell).*builder)(UITableViewCellStyle::Default, reuseIdentifier);
@@ -95,7 +94,8 @@ std::shared_ptr<Cell> build(Builder builder, const char* reuseIdentifier)
 
 TEST_F(CellsTest, NewsRowFramesInBothLooks)
 {
-    auto card = build<HomepageCell>(&HomepageCell::initWithStyleForShop_reuseIdentifier, HomepageCell::kReuseIdentifier);
+    auto card =
+        build<HomepageCell>(&HomepageCell::initWithStyleForShop_reuseIdentifier, HomepageCell::kReuseIdentifier);
     expectFrames({
         {"iVIcon", card->iVIcon(), CGRectMake(290, 4, 26, 14)},
         {"imageView", card->imageView(), CGRectMake(4, 4, 77, 57)},
@@ -134,7 +134,8 @@ TEST_F(CellsTest, NewsRowFramesInBothLooks)
 
 TEST_F(CellsTest, ProductRowFramesInBothLooks)
 {
-    auto card = build<ProductCell>(&ProductCell::initWithStyleForProduct_reuseIdentifier, ProductCell::kReuseIdentifier);
+    auto card =
+        build<ProductCell>(&ProductCell::initWithStyleForProduct_reuseIdentifier, ProductCell::kReuseIdentifier);
     expectFrames({
         {"imageView", card->imageView(), CGRectMake(4, 4, 77, 57)},
         {"lTitle", card->lTitle(), CGRectMake(91, 5, 220, 20)},
@@ -199,7 +200,8 @@ TEST_F(CellsTest, ShopRowFramesInBothLooks)
 
 TEST_F(CellsTest, RecordsFillTheRowsAndMissingFieldsReadAsEmpty)
 {
-    auto news = build<HomepageCell>(&HomepageCell::initWithStyleForShop_reuseIdentifier, HomepageCell::kReuseIdentifier);
+    auto news =
+        build<HomepageCell>(&HomepageCell::initWithStyleForShop_reuseIdentifier, HomepageCell::kReuseIdentifier);
     news->showRecord(Value::parse(R"({"title":"新品发布","subtitle":"摘要","date":"2013-05-02","headed":1,
                                       "imageUrl":"http://127.0.0.1/p/a.jpg"})"));
     EXPECT_EQ(news->lTitle()->text(), "新品发布");
@@ -264,7 +266,8 @@ TEST_F(CellsTest, RowsShowDescriptionsWithTheirEntitiesDecoded)
     auto productCard = build<ProductCell>(&ProductCell::initWithStyleForProduct_reuseIdentifier, "supplyCell");
     auto productPlain = build<ProductCell>(&ProductCell::initWithStyle_reuseIdentifier, ProductCell::kReuseIdentifier);
     auto shopPageProduct = build<ProductCell>(&ProductCell::initWithStyleForProduct_reuseIdentifier, "supplyCell");
-    auto newsCard = build<HomepageCell>(&HomepageCell::initWithStyleForShop_reuseIdentifier, HomepageCell::kReuseIdentifier);
+    auto newsCard =
+        build<HomepageCell>(&HomepageCell::initWithStyleForShop_reuseIdentifier, HomepageCell::kReuseIdentifier);
     auto newsPlain = build<HomepageCell>(&HomepageCell::initWithStyle_reuseIdentifier, HomepageCell::kReuseIdentifier);
     productCard->showRecord(product);
     productPlain->showRecord(product);
@@ -312,7 +315,10 @@ TEST_F(CellsTest, ASearchedShopShowsItsFirstUsablePictureOrTheDefaultLogo)
     for (auto c : {Case{"http://127.0.0.1/p/a.jpg,http://127.0.0.1/p/b.jpg", "http://127.0.0.1/p/a.jpg"},
                    Case{", ,http://127.0.0.1/p/c.jpg", "http://127.0.0.1/p/c.jpg"}, Case{"", ""}, Case{" , ", ""}}) {
         SCOPED_TRACE(c.imageUrls);
-        Value record = {{"name", "华东五金"}, {"phone", "0571-1234"}, {"levelid", "1"}, {"imageUrls", c.imageUrls},
+        Value record = {{"name", "华东五金"},
+                        {"phone", "0571-1234"},
+                        {"levelid", "1"},
+                        {"imageUrls", c.imageUrls},
                         {"logoImageUrl", "http://127.0.0.1/logo.png"}};
         shop->showSearchResult(record);
         EXPECT_EQ(shop->lName()->text(), "华东五金");
@@ -335,8 +341,8 @@ TEST_F(CellsTest, MemberLevelPictures)
                    Case{"", "商铺-会员等级-白银-2-0@2x"}})
         EXPECT_EQ(ShopCell::memberLevelImageName(c.level), c.picture) << c.level;
     const std::pair<const char*, const char*> firstPictures[] = {
-        {"", ""}, {",,", ""}, {"a,b", "a"}, {" ,http://p/1.jpg", "http://p/1.jpg"}, {"\t, \n,b", "b"}, {"  ", ""},
-        {" a ,b", " a "},
+        {"", ""},          {",,", ""}, {"a,b", "a"},     {" ,http://p/1.jpg", "http://p/1.jpg"},
+        {"\t, \n,b", "b"}, {"  ", ""}, {" a ,b", " a "},
     };
     for (const auto& [list, first] : firstPictures)
         EXPECT_EQ(ProductCell::firstImageUrl(list), first) << list;

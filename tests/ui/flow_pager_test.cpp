@@ -109,7 +109,8 @@ TEST_F(FlowPagerTest, NeighboursFadeAndShrinkByTheirDistanceAsTheStripScrolls)
         {140, 0, 0.75, CGRectMake(14, 14, 252, 122)},
         {140, 1, 0.7, CGRectMake(296.8, 16.8, 246.4, 116.4)},
         // At rest on page 1, then again: the frame left by the pass before decides.
-        {280, 1, 1 - (16.8 / 280) * 0.5, CGRectMake(280 + 16.8 * 0.2 * 0.5, 16.8 * 0.1, 280 - 16.8 * 0.2, 150 - 16.8 * 0.2)},
+        {280, 1, 1 - (16.8 / 280) * 0.5,
+         CGRectMake(280 + 16.8 * 0.2 * 0.5, 16.8 * 0.1, 280 - 16.8 * 0.2, 150 - 16.8 * 0.2)},
     };
     for (auto& s : steps) {
         scrollTo(s.offset);

@@ -13,7 +13,10 @@ namespace {
 struct BarLog : KXGrowingTextViewDelegate {
     std::optional<bool> answer;
     std::vector<std::string> sent;
-    void kxGrowingTextView_didEndInputWithText(KXGrowingTextView*, const std::string& text) override { sent.push_back(text); }
+    void kxGrowingTextView_didEndInputWithText(KXGrowingTextView*, const std::string& text) override
+    {
+        sent.push_back(text);
+    }
     std::optional<bool> kxGrowingTextViewShouldBeginEditing(KXGrowingTextView*) override { return answer; }
 };
 

@@ -32,7 +32,8 @@ protected:
 
 TEST_F(MailSmsTest, HostileRecipientAddsNoHeaderToTheMailtoURL)
 {
-    const std::string url = A::mailtoURL(Value::array({"a@b.cn?bcc=x@y.cn", "c@d.cn"}), std::string("茶&报价"), std::nullopt);
+    const std::string url =
+        A::mailtoURL(Value::array({"a@b.cn?bcc=x@y.cn", "c@d.cn"}), std::string("茶&报价"), std::nullopt);
     auto composer = MFMailComposeViewController::composerForMailtoURL(url);
     ASSERT_TRUE(composer);
     EXPECT_TRUE(composer->message().bcc.empty());
@@ -40,10 +41,12 @@ TEST_F(MailSmsTest, HostileRecipientAddsNoHeaderToTheMailtoURL)
     EXPECT_EQ(composer->message().to, (std::vector<std::string>{"a@b.cn?bcc=x@y.cn", "c@d.cn"}));
     EXPECT_EQ(composer->message().subject, "茶&报价");
     // A nil subject becomes the default; an empty one stays empty.
-    EXPECT_EQ(MFMailComposeViewController::composerForMailtoURL(A::mailtoURL(Value(), std::nullopt, "x"))->message().subject,
-              "邮件分享");
-    EXPECT_EQ(MFMailComposeViewController::composerForMailtoURL(A::mailtoURL(Value(), std::string(), "x"))->message().subject,
-              "");
+    EXPECT_EQ(
+        MFMailComposeViewController::composerForMailtoURL(A::mailtoURL(Value(), std::nullopt, "x"))->message().subject,
+        "邮件分享");
+    EXPECT_EQ(
+        MFMailComposeViewController::composerForMailtoURL(A::mailtoURL(Value(), std::string(), "x"))->message().subject,
+        "");
 }
 
 TEST_F(MailSmsTest, ComposerTakesRecipientsSubjectBodyAndOnlyCompleteAttachments)
@@ -55,11 +58,24 @@ TEST_F(MailSmsTest, ComposerTakesRecipientsSubjectBodyAndOnlyCompleteAttachments
         std::string expectedSubject;
         size_t attachments;
     } cases[] = {
-        {Value::array({"a@b.cn"}), std::string("报价"), std::string("text/plain"), std::string("a.txt"), std::string("x"),
-         {"a@b.cn"}, "报价", 1},
+        {Value::array({"a@b.cn"}),
+         std::string("报价"),
+         std::string("text/plain"),
+         std::string("a.txt"),
+         std::string("x"),
+         {"a@b.cn"},
+         "报价",
+         1},
         {Value(), std::nullopt, std::string(""), std::string("a.txt"), std::string("x"), {}, "邮件分享", 0},
         {Value::array(), std::string(""), std::string("text/plain"), std::nullopt, std::string("x"), {}, "", 0},
-        {Value("a@b.cn"), std::nullopt, std::string("text/plain"), std::string("a.txt"), std::nullopt, {}, "邮件分享", 0},
+        {Value("a@b.cn"),
+         std::nullopt,
+         std::string("text/plain"),
+         std::string("a.txt"),
+         std::nullopt,
+         {},
+         "邮件分享",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expectedSubject);
@@ -87,9 +103,9 @@ TEST_F(MailSmsTest, MailFallsBackToTheMailtoURLWhenThePhoneCannotSendMail)
         opened = url;
         return true;
     });
-    A::showMailPickerTo_withSubject_content_mimeType_fileName_data(screen, Value::array({"a@b.cn?bcc=x@y.cn"}), std::nullopt,
-                                                                   std::string("a b"), std::nullopt, std::nullopt,
-                                                                   std::nullopt);
+    A::showMailPickerTo_withSubject_content_mimeType_fileName_data(screen, Value::array({"a@b.cn?bcc=x@y.cn"}),
+                                                                   std::nullopt, std::string("a b"), std::nullopt,
+                                                                   std::nullopt, std::nullopt);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
     EXPECT_EQ(opened, A::mailtoURL(Value::array({"a@b.cn?bcc=x@y.cn"}), std::nullopt, std::string("a b")));
     EXPECT_EQ(opened.find('?'), opened.find("?subject="));
@@ -100,7 +116,8 @@ TEST_F(MailSmsTest, TextMessageResultsShowTheirAlerts)
     struct Case {
         void (MFMessageComposeViewController::*finish)();
         const char* alert;
-    } cases[] = {{&MFMessageComposeViewController::send, "发送成功"}, {&MFMessageComposeViewController::cancel, nullptr}};
+    } cases[] = {{&MFMessageComposeViewController::send, "发送成功"},
+                 {&MFMessageComposeViewController::cancel, nullptr}};
     for (const auto& c : cases) {
         A::showSMSPickerTo_withContent(screen, Value::array(), "好茶一份");
         auto composer = std::dynamic_pointer_cast<MFMessageComposeViewController>(screen->presentedViewController());

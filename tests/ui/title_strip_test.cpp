@@ -14,13 +14,15 @@ struct Titles : TitleStripMenuDataSource, TitleStripMenuDelegate {
     std::vector<unsigned long> chosen;
     long numberOfItemsForMenu(TitleStripMenu*) override { return static_cast<long>(titles.size()); }
     std::string titleStripMenu_titleForItemAtIndex(TitleStripMenu*, unsigned long i) override { return titles.at(i); }
-    UIColor backgroundColorForMenu(TitleStripMenu*) override { return UIColor::colorWithRed_green_blue_alpha(0.8, 0, 0, 1); }
+    UIColor backgroundColorForMenu(TitleStripMenu*) override
+    {
+        return UIColor::colorWithRed_green_blue_alpha(0.8, 0, 0, 1);
+    }
     std::shared_ptr<UIImage> selectedItemImageForMenu(TitleStripMenu*) override { return nullptr; }
     void titleStripMenu_itemSelectedAtIndex(TitleStripMenu*, unsigned long index) override { chosen.push_back(index); }
 };
 
-template <class Strip>
-class TitleStripTest : public UIKitTest {
+template <class Strip> class TitleStripTest : public UIKitTest {
 protected:
     void build(std::vector<std::string> titles)
     {
@@ -55,10 +57,8 @@ TEST_F(PlainStripTest, ButtonsAreSizedFromTheirTitlesAndLaidEndToEnd)
         double width;
     };
     const std::vector<Case> cases = {
-        {"供应", 53},
-        {"求购信息", 81},
-        {"", 25},
-        {"行业资讯与展会动态和市场分析报告", 175},  // 16 characters: 224 points, cut to 150
+        {"供应", 53}, {"求购信息", 81},
+        {"", 25},     {"行业资讯与展会动态和市场分析报告", 175},  // 16 characters: 224 points, cut to 150
         {"新闻", 53},
     };
     std::vector<std::string> titles;

@@ -20,12 +20,12 @@ constexpr Color kBorder = Color::rgb(0.82, 0.82, 0.82);
 constexpr Color kWhite = Color::white(1);
 
 constexpr std::array kShapes = {
-    "fill",  "vgrad",   "round",      "pill",   "frame",    "field-top",    "field-mid",     "field-bottom",
-    "line",  "rule-gap", "dash",    "chevron-left", "chevron-right", "tri-up", "tri-down", "notch",   "dot",
-    "ring",  "glow",    "badge",      "check",  "box-on",   "box-off",      "box-part",      "radio-on",
-    "radio-off", "photo", "avatar",   "cross",  "play",     "search",       "back",          "bubble-left",
-    "bubble-right", "launch", "glyph", "disc",  "char",     "tab",          "tile",          "ribbon",
-    "win-tl", "win-tr", "win-bl", "win-br", "win-tc",
+    "fill",        "vgrad",        "round",  "pill",         "frame",         "field-top", "field-mid", "field-bottom",
+    "line",        "rule-gap",     "dash",   "chevron-left", "chevron-right", "tri-up",    "tri-down",  "notch",
+    "dot",         "ring",         "glow",   "badge",        "check",         "box-on",    "box-off",   "box-part",
+    "radio-on",    "radio-off",    "photo",  "avatar",       "cross",         "play",      "search",    "back",
+    "bubble-left", "bubble-right", "launch", "glyph",        "disc",          "char",      "tab",       "tile",
+    "ribbon",      "win-tl",       "win-tr", "win-bl",       "win-br",        "win-tc",
 };
 
 struct Canvas {
@@ -179,7 +179,8 @@ void paint(const Canvas& c)
             gc.fillRect({{0, c.h - std::min(1.0, c.h)}, {c.w, std::min(1.0, c.h)}}, *c.spec.accent);
         caption(c, inset(all, 2, 0), kWhite);
     } else if (shape == "vgrad") {
-        const std::array stops{gfx::GradientStop{0, c.fill(kRed)}, gfx::GradientStop{1, c.accent(darker(c.fill(kRed), 0.2))}};
+        const std::array stops{gfx::GradientStop{0, c.fill(kRed)},
+                               gfx::GradientStop{1, c.accent(darker(c.fill(kRed), 0.2))}};
         gc.fillLinearGradient(all, {0, 0}, {0, c.h}, stops);
         caption(c, inset(all, 4, 0), kWhite);
     } else if (shape == "round" || shape == "pill" || shape == "badge") {
@@ -218,7 +219,8 @@ void paint(const Canvas& c)
     } else if (shape == "chevron-left" || shape == "chevron-right") {
         const double s = std::min(c.w, c.h) * 0.55, cx = c.w / 2, cy = c.h / 2;
         const double dx = shape == "chevron-left" ? -s / 4 : s / 4;
-        polyline(gc, {{cx - dx, cy - s / 2}, {cx + dx, cy}, {cx - dx, cy + s / 2}}, c.fill(kGrey), std::max(1.5, s / 6));
+        polyline(gc, {{cx - dx, cy - s / 2}, {cx + dx, cy}, {cx - dx, cy + s / 2}}, c.fill(kGrey),
+                 std::max(1.5, s / 6));
     } else if (shape == "tri-up") {
         polygon(gc, {{c.w / 2, 0}, {c.w, c.h}, {0, c.h}}, c.fill(kGrey));
     } else if (shape == "tri-down") {
@@ -276,12 +278,19 @@ void paint(const Canvas& c)
         // A picture not loaded yet: a pale card with hills and a sun.
         gc.fillRect(all, c.fill(Color::rgb(0.92, 0.92, 0.93)));
         const Color hills = c.accent(Color::rgb(0.78, 0.80, 0.83));
-        polygon(gc, {{0, c.h}, {c.w * 0.35, c.h * 0.45}, {c.w * 0.6, c.h * 0.75}, {c.w * 0.75, c.h * 0.6}, {c.w, c.h * 0.9}, {c.w, c.h}},
+        polygon(gc,
+                {{0, c.h},
+                 {c.w * 0.35, c.h * 0.45},
+                 {c.w * 0.6, c.h * 0.75},
+                 {c.w * 0.75, c.h * 0.6},
+                 {c.w, c.h * 0.9},
+                 {c.w, c.h}},
                 hills);
         const double sun = m * 0.16;
         gc.fillEllipse({{c.w * 0.72 - sun, c.h * 0.28 - sun}, {sun * 2, sun * 2}}, hills);
         if (!c.spec.caption.empty())
-            drawCentred(gc, c.spec.caption, {{0, c.h * 0.05}, {c.w, c.h * 0.3}}, c.ink(kGrey), std::min(15.0, c.h * 0.2));
+            drawCentred(gc, c.spec.caption, {{0, c.h * 0.05}, {c.w, c.h * 0.3}}, c.ink(kGrey),
+                        std::min(15.0, c.h * 0.2));
     } else if (shape == "avatar") {
         gc.fillRoundedRect(all, m / 8, c.fill(Color::rgb(0.88, 0.89, 0.91)));
         const Color person = c.accent(Color::white(1));
@@ -290,8 +299,10 @@ void paint(const Canvas& c)
     } else if (shape == "cross") {
         gc.fillEllipse(inset(all, 1, 1), c.fill(kGrey));
         const double a = m * 0.32, b = m * 0.68;
-        gc.strokeLine({c.w / 2 - m / 2 + a, c.h / 2 - m / 2 + a}, {c.w / 2 - m / 2 + b, c.h / 2 - m / 2 + b}, kWhite, m * 0.1);
-        gc.strokeLine({c.w / 2 - m / 2 + b, c.h / 2 - m / 2 + a}, {c.w / 2 - m / 2 + a, c.h / 2 - m / 2 + b}, kWhite, m * 0.1);
+        gc.strokeLine({c.w / 2 - m / 2 + a, c.h / 2 - m / 2 + a}, {c.w / 2 - m / 2 + b, c.h / 2 - m / 2 + b}, kWhite,
+                      m * 0.1);
+        gc.strokeLine({c.w / 2 - m / 2 + b, c.h / 2 - m / 2 + a}, {c.w / 2 - m / 2 + a, c.h / 2 - m / 2 + b}, kWhite,
+                      m * 0.1);
     } else if (shape == "play") {
         gc.fillEllipse(inset(all, 1, 1), c.fill(Color::rgb(0, 0, 0, 0.45)));
         gc.strokeRoundedRect(inset(all, 2, 2), m / 2 - 2, c.accent(kWhite), std::max(1.5, m * 0.04));
@@ -313,7 +324,8 @@ void paint(const Canvas& c)
     } else if (shape == "bubble-left" || shape == "bubble-right") {
         bubble(c, shape == "bubble-right");
     } else if (shape == "launch") {
-        const std::array stops{gfx::GradientStop{0, c.fill(kRed)}, gfx::GradientStop{1, c.accent(darker(c.fill(kRed), 0.35))}};
+        const std::array stops{gfx::GradientStop{0, c.fill(kRed)},
+                               gfx::GradientStop{1, c.accent(darker(c.fill(kRed), 0.35))}};
         gc.fillLinearGradient(all, {0, 0}, {0, c.h}, stops);
         const double logo = c.w * 0.3;
         Rect mark{{(c.w - logo) / 2, c.h * 0.3}, {logo, logo}};
@@ -321,7 +333,8 @@ void paint(const Canvas& c)
         auto newline = c.spec.caption.find('\n');
         std::string title = c.spec.caption.substr(0, newline);
         std::string subtitle = newline == std::string::npos ? std::string() : c.spec.caption.substr(newline + 1);
-        drawCentred(gc, std::string(title.substr(0, 3)), inset(mark, logo * 0.12, logo * 0.12), c.fill(kRed), logo * 0.3);
+        drawCentred(gc, std::string(title.substr(0, 3)), inset(mark, logo * 0.12, logo * 0.12), c.fill(kRed),
+                    logo * 0.3);
         drawCentred(gc, title, {{0, mark.origin.y + logo + 16}, {c.w, 40}}, c.ink(kWhite), 28);
         drawCentred(gc, subtitle, {{0, c.h - 70}, {c.w, 24}}, c.ink(kWhite), 13);
     } else if (shape == "glyph" || shape == "disc") {
@@ -358,8 +371,8 @@ void paint(const Canvas& c)
         style.font = fittingFont(name, box.size, band * 0.74);
         style.color = c.ink(kWhite);
         style.alignment = shape[5] == 'l' ? gfx::TextAlignment::Left
-                          : shape[5] == 'r' ? gfx::TextAlignment::Right
-                                            : gfx::TextAlignment::Center;
+            : shape[5] == 'r'             ? gfx::TextAlignment::Right
+                                          : gfx::TextAlignment::Center;
         style.lineBreakMode = gfx::LineBreakMode::Clip;
         const double textHeight = gfx::measureText(name, style.font).height;
         gc.drawText(name, {{box.origin.x, box.origin.y + (band - textHeight) / 2}, box.size}, style);
@@ -385,10 +398,7 @@ void paint(const Canvas& c)
 
 }  // namespace
 
-bool isKnownShape(std::string_view shape)
-{
-    return std::find(kShapes.begin(), kShapes.end(), shape) != kShapes.end();
-}
+bool isKnownShape(std::string_view shape) { return std::find(kShapes.begin(), kShapes.end(), shape) != kShapes.end(); }
 
 gfx::BitmapContext paintPicture(const PictureSpec& spec, double scale)
 {

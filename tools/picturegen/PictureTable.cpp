@@ -57,10 +57,7 @@ std::string unescapeCaption(const std::string& text)
     return out;
 }
 
-std::string_view stem(std::string_view name)
-{
-    return name.ends_with(".png") ? name.substr(0, name.size() - 4) : name;
-}
+std::string_view stem(std::string_view name) { return name.ends_with(".png") ? name.substr(0, name.size() - 4) : name; }
 
 }  // namespace
 
@@ -87,10 +84,7 @@ std::string fileNameFor(std::string_view name)
     return file;
 }
 
-double scaleFor(std::string_view name)
-{
-    return stem(name).ends_with("@2x") ? 2 : 1;
-}
+double scaleFor(std::string_view name) { return stem(name).ends_with("@2x") ? 2 : 1; }
 
 std::optional<std::string> retinaFileNameFor(std::string_view name)
 {

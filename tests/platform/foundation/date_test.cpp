@@ -13,7 +13,7 @@ class DateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tz.emplace("TZ", "CST-8"); // UTC+8 written out, so no time-zone database is needed
+        tz.emplace("TZ", "CST-8");  // UTC+8 written out, so no time-zone database is needed
         tzset();
     }
     void TearDown() override
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(DateTest, ThreeFormsInLocalTime)
 {
-    std::time_t t = 1772669350; // 2026-03-05 00:09:10 UTC = 08:09:10 in Beijing
+    std::time_t t = 1772669350;  // 2026-03-05 00:09:10 UTC = 08:09:10 in Beijing
     EXPECT_EQ(date::formatStandard(t), "2026-03-05 08:09:10");
     EXPECT_EQ(date::formatCompact(t), "20260305080910");
     EXPECT_EQ(date::formatChinese(t), "2026年03月05日 08时09分10秒");
@@ -42,8 +42,14 @@ TEST_F(DateTest, ParsesTheFirstTwoBack)
 
 TEST_F(DateTest, RejectsOtherTexts)
 {
-    const char* bad[] = {"", "2026-03-05", "2026-03-05 08:09:1", "2026-02-30 00:00:00", "2026-13-01 00:00:00",
-                         "2026/03/05 08:09:10", "2026-03-05 24:00:00", "2026-03-05 08:09:10 "};
+    const char* bad[] = {"",
+                         "2026-03-05",
+                         "2026-03-05 08:09:1",
+                         "2026-02-30 00:00:00",
+                         "2026-13-01 00:00:00",
+                         "2026/03/05 08:09:10",
+                         "2026-03-05 24:00:00",
+                         "2026-03-05 08:09:10 "};
     for (const char* s : bad)
         EXPECT_FALSE(date::parseStandard(s).has_value()) << s;
     EXPECT_FALSE(date::parseCompact("2026030508091").has_value());
@@ -51,4 +57,4 @@ TEST_F(DateTest, RejectsOtherTexts)
     EXPECT_FALSE(date::parseCompact("20260230000000").has_value());
 }
 
-} // namespace
+}  // namespace

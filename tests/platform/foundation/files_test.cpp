@@ -31,7 +31,7 @@ TEST(Files, FoldersListsAndWalks)
     TempHome home;
     std::string root = home.path();
     EXPECT_TRUE(files::makeFolders(root + "/a/b/c"));
-    EXPECT_TRUE(files::makeFolders(root + "/a/b/c")); // already there
+    EXPECT_TRUE(files::makeFolders(root + "/a/b/c"));  // already there
     ASSERT_TRUE(files::writeAtomically(root + "/a/b/f.txt", "x"));
     EXPECT_FALSE(files::makeFolders(root + "/a/b/f.txt/d"));
     EXPECT_TRUE(files::exists(root + "/a/b/f.txt"));
@@ -54,7 +54,7 @@ TEST(Files, AtomicWriteReplacesWholeAndReadsBack)
     // A write into a missing folder fails and creates nothing.
     EXPECT_FALSE(files::writeAtomically(home.path() + "/missing/file", "x"));
     EXPECT_FALSE(files::readWhole(home.path() + "/missing/file").has_value());
-    EXPECT_FALSE(files::readWhole(home.path()).has_value()); // a folder
+    EXPECT_FALSE(files::readWhole(home.path()).has_value());  // a folder
     EXPECT_FALSE(files::writeAtomically(home.path(), "x"));
 }
 
@@ -69,16 +69,16 @@ TEST(Files, DeletesNeverFollowSymbolicLinks)
     ASSERT_EQ(::symlink((root + "/keep").c_str(), (root + "/tree/sub/link").c_str()), 0);
     ASSERT_EQ(::symlink((root + "/keep/precious").c_str(), (root + "/tree/filelink").c_str()), 0);
 
-    EXPECT_EQ(files::walk(root + "/tree").size(), 4u); // the linked folder is not entered
+    EXPECT_EQ(files::walk(root + "/tree").size(), 4u);  // the linked folder is not entered
     EXPECT_TRUE(files::removeTree(root + "/tree"));
     EXPECT_FALSE(files::exists(root + "/tree"));
     EXPECT_TRUE(files::exists(root + "/keep/precious"));
-    EXPECT_TRUE(files::removeTree(root + "/tree")); // nothing there: fine
+    EXPECT_TRUE(files::removeTree(root + "/tree"));  // nothing there: fine
 
     ASSERT_EQ(::symlink((root + "/keep").c_str(), (root + "/link").c_str()), 0);
     EXPECT_TRUE(files::removeFile(root + "/link"));
     EXPECT_TRUE(files::exists(root + "/keep/precious"));
-    EXPECT_FALSE(files::removeFile(root + "/keep")); // never a folder
+    EXPECT_FALSE(files::removeFile(root + "/keep"));  // never a folder
     EXPECT_FALSE(files::removeFile(root + "/missing"));
 }
 
@@ -123,7 +123,8 @@ class LevelCapture {
 public:
     LevelCapture()
     {
-        m_previous = logging::setSink([this](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+        m_previous =
+            logging::setSink([this](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
     }
     ~LevelCapture() { logging::setSink(std::move(m_previous)); }
     std::vector<std::pair<LogLevel, std::string>> lines;
@@ -145,7 +146,10 @@ TEST(Files, AWriteOnAFullDiskFailsWholeAndIsLoggedOnceAsAWarning)
     } writes[] = {
         {"bytes", [&] { return files::writeAtomically(path, "new secret-bytes"); }},
         {"empty", [&] { return files::writeAtomically(path, ""); }},
-        {"property list", [&] { return plist::writeFile(path, Value{{"keycode", "new secret-bytes"}}); }},
+        {"property list",
+         [&] {
+             return plist::writeFile(path, Value{{"keycode", "new secret-bytes"}});
+         }},
     };
     files::testing::setWriteFailure([](const std::string& p) { return p.ends_with("/paying.order") ? ENOSPC : 0; });
     for (const auto& w : writes) {
@@ -180,10 +184,10 @@ TEST(Files, WhatAWriteCutShortLeavesIsTheOldCopyAndATemporaryFileThatIsCleanedUp
     TempHome home;
     const std::string path = home.path() + "/unupdatedOrderIds.alix";
     ASSERT_TRUE(files::writeAtomically(path, "old"));
-    for (const char* other : {"unupdatedOrderIds.alix.bak", "unupdatedOrderIds.alix.abcdefg", "unupdatedOrderIds.alix.ab-def",
-                              "paying.order.Ab3dEf", "unupdatedOrderIds.alixAb3dEf"})
+    for (const char* other : {"unupdatedOrderIds.alix.bak", "unupdatedOrderIds.alix.abcdefg",
+                              "unupdatedOrderIds.alix.ab-def", "paying.order.Ab3dEf", "unupdatedOrderIds.alixAb3dEf"})
         ASSERT_TRUE(files::writeAtomically(home.path() + "/" + other, "keep"));
-    struct Ended {};
+    struct Ended { };
     std::vector<files::testing::WriteStep> steps;
     files::testing::setWriteStepHook([&](const std::string& p, files::testing::WriteStep step) {
         if (p != path)
@@ -199,10 +203,10 @@ TEST(Files, WhatAWriteCutShortLeavesIsTheOldCopyAndATemporaryFileThatIsCleanedUp
     EXPECT_EQ(files::list(home.path()).size(), 7u);
     EXPECT_EQ(files::removeLeftoverTemporaries(path), 1);
     EXPECT_EQ(files::list(home.path()),
-              (std::vector<std::string>{"paying.order.Ab3dEf", "unupdatedOrderIds.alix", "unupdatedOrderIds.alix.ab-def",
-                                        "unupdatedOrderIds.alix.abcdefg", "unupdatedOrderIds.alix.bak",
-                                        "unupdatedOrderIds.alixAb3dEf"}));
+              (std::vector<std::string>{"paying.order.Ab3dEf", "unupdatedOrderIds.alix",
+                                        "unupdatedOrderIds.alix.ab-def", "unupdatedOrderIds.alix.abcdefg",
+                                        "unupdatedOrderIds.alix.bak", "unupdatedOrderIds.alixAb3dEf"}));
     EXPECT_EQ(files::removeLeftoverTemporaries(path), 0);
 }
 
-} // namespace
+}  // namespace

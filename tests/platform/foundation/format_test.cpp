@@ -36,11 +36,11 @@ TEST(Format, MissingArgumentsAndUnknownDirectives)
     EXPECT_EQ(text::format("a%@b%dc"), "abc");
     EXPECT_EQ(text::format("%k %"), "%k %");
     EXPECT_EQ(text::format("%@", static_cast<const char*>(nullptr)), "(null)");
-    EXPECT_EQ(text::format("%@", nullptr), "(null)"); // nil, as the platform prints it
+    EXPECT_EQ(text::format("%@", nullptr), "(null)");  // nil, as the platform prints it
     EXPECT_EQ(text::format("%@", Value(nullptr)), "<null>");
-    EXPECT_EQ(text::format("%@", nlohmann::json{{"a", 1}}), "{\n    a = 1;\n}"); // converted, kept alive
+    EXPECT_EQ(text::format("%@", nlohmann::json{{"a", 1}}), "{\n    a = 1;\n}");  // converted, kept alive
     std::string longText(500, 'x');
     EXPECT_EQ(text::format("%s!", longText), longText + "!");
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 struct EscapeCase {
     std::string input;
-    std::string written; // without the surrounding quotes
+    std::string written;  // without the surrounding quotes
 };
 
 TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControlCharacters)
@@ -28,14 +28,15 @@ TEST(JsonWriter, EscapesOnlyQuoteBackslashAndControlCharacters)
         {"\x01", "\\u0001"},
         {"\x0b", "\\u000b"},
         {"\x1f", "\\u001f"},
-        {"\x7f", "\x7f"},                       // DEL is not below 32
-        {"a/b", "a/b"},                         // "/" unescaped
-        {"中文·供应", "中文·供应"},               // Chinese as UTF-8
-        {"😀", "😀"},                           // outside the basic plane
+        {"\x7f", "\x7f"},  // DEL is not below 32
+        {"a/b", "a/b"},  // "/" unescaped
+        {"中文·供应", "中文·供应"},  // Chinese as UTF-8
+        {"😀", "😀"},  // outside the basic plane
         {"<tag>&amp;'", "<tag>&amp;'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(json::write(Value(c.input)), "\"" + c.written + "\"") << "input byte " << int(c.input.empty() ? -1 : c.input[0]);
+        EXPECT_EQ(json::write(Value(c.input)), "\"" + c.written + "\"")
+            << "input byte " << int(c.input.empty() ? -1 : c.input[0]);
 }
 
 TEST(JsonWriter, EveryControlCharacterHasTheShortOrLowerCaseHexForm)
@@ -81,8 +82,8 @@ TEST(JsonWriter, Numbers)
         {Value(2.5), "2.5"},
         {Value(3.0), "3"},
         {Value(0.1), "0.1"},
-        {Value(value::rounded(2.345678, 2)), "2.35"},   // "goodsnumber": two decimals
-        {Value(value::rounded(1.1f, 2)), "1.1"},        // a single-precision quantity
+        {Value(value::rounded(2.345678, 2)), "2.35"},  // "goodsnumber": two decimals
+        {Value(value::rounded(1.1f, 2)), "1.1"},  // a single-precision quantity
         {Value(value::rounded(3.0, 2)), "3"},
         {Value(value::rounded(-0.004, 2)), "0"},
         {Value(1e21), "1e+21"},
@@ -107,8 +108,8 @@ TEST(JsonWriter, RealsReadBackExactly)
 
 TEST(JsonReader, InvalidTextGivesNoValue)
 {
-    const char* bad[] = {"", " ", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1} x", "'a'", "\xff\xfe", "{\"a\":\"\xc3\"}",
-                         "NaN", "[1,]"};
+    const char* bad[] = {
+        "", " ", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1} x", "'a'", "\xff\xfe", "{\"a\":\"\xc3\"}", "NaN", "[1,]"};
     for (const char* t : bad)
         EXPECT_FALSE(json::read(t).has_value()) << t;
 }
@@ -205,14 +206,59 @@ TEST(JsonReader, ReadsEveryTextAsTheGeneralReaderDoes)
     for (int i = 0; i < 40; ++i)
         manyKeys += "\"k" + std::to_string(i % 25) + "\":" + std::to_string(i) + (i < 39 ? "," : "}");
     const std::string texts[] = {
-        "0", "-0", "7", "-7", "1.0", "-1.5e3", "1E2", "0.1", "9223372036854775807", "9223372036854775808",
-        "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
-        "123456789012345678901234567890", "1e308", "1e400", "-1e400", "4.9e-324", "1e-400",
-        "true", "false", "null", "\"\"", "\"a\\u0000b\"", "\"\\ud83d\\ude00\"", "\"\\ud800\"", "\"\\udc00\"",
-        "\"\\ud800x\"", "\"\\/\\b\\f\\n\\r\\t\\\"\\\\\"", "\"\\x\"", "\"tab\there\"", "\"西湖龙井\"",
-        "{}", "[]", " [ 1 , 2 ] ", "{\"b\":1,\"a\":2}", "{\"a\":1,\"b\":2,\"a\":3}", manyKeys,
-        "[01]", "[1.]", "[.5]", "[-]", "[+1]", "[1,2]x", "{\"a\" 1}", "[true false]", "\"\xed\xa0\x80\"",
-        "\"\xf4\x90\x80\x80\"", "\"\xc0\xaf\"", "[1]\n", "\xef\xbb\xbf[1]", "[\"\x1f\"]",
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "1.0",
+        "-1.5e3",
+        "1E2",
+        "0.1",
+        "9223372036854775807",
+        "9223372036854775808",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "123456789012345678901234567890",
+        "1e308",
+        "1e400",
+        "-1e400",
+        "4.9e-324",
+        "1e-400",
+        "true",
+        "false",
+        "null",
+        "\"\"",
+        "\"a\\u0000b\"",
+        "\"\\ud83d\\ude00\"",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "\"\\ud800x\"",
+        "\"\\/\\b\\f\\n\\r\\t\\\"\\\\\"",
+        "\"\\x\"",
+        "\"tab\there\"",
+        "\"西湖龙井\"",
+        "{}",
+        "[]",
+        " [ 1 , 2 ] ",
+        "{\"b\":1,\"a\":2}",
+        "{\"a\":1,\"b\":2,\"a\":3}",
+        manyKeys,
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[-]",
+        "[+1]",
+        "[1,2]x",
+        "{\"a\" 1}",
+        "[true false]",
+        "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"",
+        "\"\xc0\xaf\"",
+        "[1]\n",
+        "\xef\xbb\xbf[1]",
+        "[\"\x1f\"]",
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t);
@@ -236,7 +282,12 @@ TEST(JsonReader, ReadsALargeReplyAsTheGeneralReaderDoes)
     // Past the size where the reader keeps its working memory, and with a record per line.
     Value list = Value::array();
     for (int i = 0; list.size() < 20000; ++i)
-        list.push_back(Value{{"id", std::to_string(i)}, {"n", i}, {"p", i * 0.5}, {"neg", -i}, {"t", "西湖 <特级> & \"x\""}, {"z", nullptr}});
+        list.push_back(Value{{"id", std::to_string(i)},
+                             {"n", i},
+                             {"p", i * 0.5},
+                             {"neg", -i},
+                             {"t", "西湖 <特级> & \"x\""},
+                             {"z", nullptr}});
     const std::string text = list.dump();
     ASSERT_GT(text.size(), std::size_t(1) << 20);
     const auto ours = json::read(text);
@@ -278,11 +329,34 @@ TEST(JsonFlatReader, ReadsTheFlatFormAsReadDoes)
         expectFlatReadAsRead(t, true);
     // Forms left to read(): valid or not, read() alone decides on them.
     const std::string other[] = {
-        "", "{}", "[]", "1", "\"x\"", "{\"flag\":-1}", "{\"flag\":-0}", "{\"flag\":1.5}", "{\"flag\":1e2}",
-        "{\"flag\":01}", "{\"flag\":1234567890123456789}", "{\"flag\":true}", "{\"flag\":null}",
-        "{\"msg\":[1]}", "{\"msg\":{}}", "{\"msg\":\"\\u4e2d\"}", "{\"msg\":\"\\x\"}", "{\"msg\":\"a\tb\"}",
-        "{\"msg\":\"a\"", "{\"msg\":\"a}", "{\"a\":1,\"a\":2}", "{\"a\":1 \"b\":2}", "{\"a\":1,}", "{\"a\":1}x",
-        "{\"a\":1}}", "{\"msg\":\"\xc0\xaf\"}", "{\"msg\":\"\xed\xa0\x80\"}", "\xef\xbb\xbf{\"a\":1}",
+        "",
+        "{}",
+        "[]",
+        "1",
+        "\"x\"",
+        "{\"flag\":-1}",
+        "{\"flag\":-0}",
+        "{\"flag\":1.5}",
+        "{\"flag\":1e2}",
+        "{\"flag\":01}",
+        "{\"flag\":1234567890123456789}",
+        "{\"flag\":true}",
+        "{\"flag\":null}",
+        "{\"msg\":[1]}",
+        "{\"msg\":{}}",
+        "{\"msg\":\"\\u4e2d\"}",
+        "{\"msg\":\"\\x\"}",
+        "{\"msg\":\"a\tb\"}",
+        "{\"msg\":\"a\"",
+        "{\"msg\":\"a}",
+        "{\"a\":1,\"a\":2}",
+        "{\"a\":1 \"b\":2}",
+        "{\"a\":1,}",
+        "{\"a\":1}x",
+        "{\"a\":1}}",
+        "{\"msg\":\"\xc0\xaf\"}",
+        "{\"msg\":\"\xed\xa0\x80\"}",
+        "\xef\xbb\xbf{\"a\":1}",
         "{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,\"h\":8,\"i\":9,\"j\":10,\"k\":11,\"l\":12,"
         "\"m\":13,\"n\":14,\"o\":15,\"p\":16,\"q\":17}",
     };
@@ -340,4 +414,4 @@ TEST(JsonReader, KeepsKeyOrderAndRoundTrips)
     EXPECT_EQ(inner->at(0).begin().key(), "b");
 }
 
-} // namespace
+}  // namespace

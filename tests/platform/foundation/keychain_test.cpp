@@ -13,7 +13,7 @@ namespace {
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 0777;
 }
@@ -45,7 +45,7 @@ TEST(Keychain, ItemsBySeviceAndAccountInAnOwnerOnlyFile)
     EXPECT_FALSE(keychain::read(service, "WeiBoAccessToken").has_value());
     EXPECT_EQ(keychain::read(service, "WeiBoUserID").value(), "1234");
     EXPECT_TRUE(keychain::remove(service, "absent"));
-    EXPECT_EQ(modeOf(file), 0600u); // still after a rewrite
+    EXPECT_EQ(modeOf(file), 0600u);  // still after a rewrite
 
     for (const auto& line : capture.lines())
         EXPECT_EQ(line.find("2.00"), std::string::npos) << line;
@@ -61,4 +61,4 @@ TEST(Keychain, EachHomeHasItsOwnItems)
     EXPECT_FALSE(keychain::read("s", "a").has_value());
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ TEST(Log, OneRecordPerCallWithLevels)
     std::vector<std::pair<LogLevel, std::string>> records;
     const LogLevel before = logging::minimumLevel();
     logging::setMinimumLevel(LogLevel::Debug);
-    auto previous = logging::setSink([&](LogLevel level, const std::string& line) { records.emplace_back(level, line); });
+    auto previous =
+        logging::setSink([&](LogLevel level, const std::string& line) { records.emplace_back(level, line); });
     logging::debug("[%@].请求[%@].%@---->\n%@", "HomeViewController", "gettype", "成功", Value::array({"菜单"}));
     logging::error("plain");
     logging::setSink(previous);
@@ -46,9 +47,11 @@ TEST(Log, TheDefaultLevelIsInfoAndTheDebugLogIsAskedFor)
         EXPECT_EQ(logging::minimumLevel(), LogLevel::Info);
     }
     const std::pair<const char*, std::optional<LogLevel>> names[] = {
-        {"debug", LogLevel::Debug}, {"DEBUG", LogLevel::Debug}, {"info", LogLevel::Info},
-        {"warning", LogLevel::Warning}, {"warn", LogLevel::Warning}, {"Error", LogLevel::Error},
-        {"", std::nullopt}, {"verbose", std::nullopt}, {"debug ", std::nullopt},
+        {"debug", LogLevel::Debug},  {"DEBUG", LogLevel::Debug},
+        {"info", LogLevel::Info},    {"warning", LogLevel::Warning},
+        {"warn", LogLevel::Warning}, {"Error", LogLevel::Error},
+        {"", std::nullopt},          {"verbose", std::nullopt},
+        {"debug ", std::nullopt},
     };
     for (const auto& [name, level] : names)
         EXPECT_EQ(logging::levelNamed(name), level) << name;
@@ -137,14 +140,14 @@ TEST(LogRedaction, RecordsAreRedactedAtAnyDepth)
     EXPECT_EQ(clean["business_private_key"], "***");
     EXPECT_EQ(clean["nested"]["Token"], "***");
     EXPECT_EQ(clean["nested"]["args"], R"({"keycode":"***"})");
-    EXPECT_EQ(clean.begin().key(), "partner_id"); // order kept
+    EXPECT_EQ(clean.begin().key(), "partner_id");  // order kept
 }
 
 TEST(LogRedaction, RegisteredSecretsAreMaskedAnywhere)
 {
     logging::addSecret("zq9SecretValue");
-    logging::addSecret("abc"); // too short to mask
+    logging::addSecret("abc");  // too short to mask
     EXPECT_EQ(logging::redact("url?x=zq9SecretValue&y=abc"), "url?x=***&y=abc");
 }
 
-} // namespace
+}  // namespace

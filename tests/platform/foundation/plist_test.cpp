@@ -68,7 +68,7 @@ TEST(Plist, NullIsRefusedAndTheOldFileStaysUntouched)
         EXPECT_FALSE(plist::toXml(v).has_value());
     }
     EXPECT_EQ(files::readWhole(path), before);
-    EXPECT_EQ(files::list(appHome::documents()), std::vector<std::string>{"user.plist"}); // no temporary left
+    EXPECT_EQ(files::list(appHome::documents()), std::vector<std::string>{"user.plist"});  // no temporary left
 }
 
 TEST(Plist, UnreadableInputGivesNothing)
@@ -89,7 +89,7 @@ TEST(Plist, WritesWithTheRequestedMode)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 

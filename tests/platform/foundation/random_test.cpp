@@ -20,4 +20,4 @@ TEST(Random, SystemSourceVariesAndTestSourceIsInstalledAndRestored)
     setRandomSource(previous);
 }
 
-} // namespace
+}  // namespace

@@ -17,7 +17,8 @@ struct Player {
 
 struct Page {
     std::vector<std::string> log;
-    void keyboardWillShow(const NSNotification& n) {
+    void keyboardWillShow(const NSNotification& n)
+    {
         log.push_back("show " + n.userInfo[UIKeyboardAnimationDurationUserInfoKey].dump());
     }
     void keyboardWillHide(const NSNotification&) { log.push_back("hide"); }
@@ -32,7 +33,8 @@ protected:
     std::shared_ptr<Player> player = std::make_shared<Player>();
     std::shared_ptr<Player> otherPlayer = std::make_shared<Player>();
 
-    void observeAll() {
+    void observeAll()
+    {
         center.addObserver_selector_name_object(page, &Page::keyboardWillShow, UIKeyboardWillShowNotification);
         center.addObserver_selector_name_object(page, &Page::keyboardWillHide, UIKeyboardWillHideNotification);
         center.addObserver_selector_name_object(page, &Page::myMovieFinishedCallback,
@@ -40,7 +42,8 @@ protected:
     }
 };
 
-TEST_F(NotificationCenterTest, DeliversOnTheMainThreadBeforePostReturnsWithUserInfo) {
+TEST_F(NotificationCenterTest, DeliversOnTheMainThreadBeforePostReturnsWithUserInfo)
+{
     observeAll();
     Value info{{UIKeyboardAnimationDurationUserInfoKey, 0.25},
                {UIKeyboardAnimationCurveUserInfoKey, 7},
@@ -49,7 +52,8 @@ TEST_F(NotificationCenterTest, DeliversOnTheMainThreadBeforePostReturnsWithUserI
     EXPECT_EQ(page->log, (std::vector<std::string>{"show 0.25"}));
 }
 
-TEST_F(NotificationCenterTest, ObjectFilterMatchesOnlyThatSender) {
+TEST_F(NotificationCenterTest, ObjectFilterMatchesOnlyThatSender)
+{
     observeAll();
     center.postNotificationName_object_userInfo(MPMoviePlayerPlaybackDidFinishNotification, otherPlayer);
     center.postNotificationName_object_userInfo(MPMoviePlayerPlaybackDidFinishNotification);
@@ -58,14 +62,16 @@ TEST_F(NotificationCenterTest, ObjectFilterMatchesOnlyThatSender) {
     EXPECT_EQ(page->log, (std::vector<std::string>{"finished"}));
 }
 
-TEST_F(NotificationCenterTest, AnySenderObserverHearsEverySender) {
+TEST_F(NotificationCenterTest, AnySenderObserverHearsEverySender)
+{
     observeAll();
     center.postNotificationName_object_userInfo(UIKeyboardWillHideNotification, player);
     center.postNotificationName_object_userInfo(UIKeyboardWillHideNotification);
     EXPECT_EQ(page->log, (std::vector<std::string>{"hide", "hide"}));
 }
 
-TEST_F(NotificationCenterTest, RemovingByNameAndObjectKeepsTheOtherRegistrations) {
+TEST_F(NotificationCenterTest, RemovingByNameAndObjectKeepsTheOtherRegistrations)
+{
     observeAll();
     center.removeObserver_name_object(page.get(), MPMoviePlayerPlaybackDidFinishNotification, player);
     center.postNotificationName_object_userInfo(MPMoviePlayerPlaybackDidFinishNotification, player);
@@ -77,18 +83,26 @@ TEST_F(NotificationCenterTest, RemovingByNameAndObjectKeepsTheOtherRegistrations
     EXPECT_EQ(page->log, (std::vector<std::string>{"hide"}));
 }
 
-TEST_F(NotificationCenterTest, FreedObserverIsNotCalledAndIsForgotten) {
+TEST_F(NotificationCenterTest, FreedObserverIsNotCalledAndIsForgotten)
+{
     observeAll();
     page.reset();
     center.postNotificationName_object_userInfo(UIKeyboardWillHideNotification);
     EXPECT_EQ(center.observerCount(), 2u);
 }
 
-TEST_F(NotificationCenterTest, ObserverRemovedByAnEarlierOneDuringAPostIsNotCalled) {
+TEST_F(NotificationCenterTest, ObserverRemovedByAnEarlierOneDuringAPostIsNotCalled)
+{
     auto second = std::make_shared<Page>();
     center.addObserver_selector_name_object(
-        page, [&](Page& p) { p.log.push_back("first"); center.removeObserver(second.get()); }, "n");
-    center.addObserver_selector_name_object(second, [](Page& p) { p.log.push_back("second"); }, "n");
+        page,
+        [&](Page& p) {
+            p.log.push_back("first");
+            center.removeObserver(second.get());
+        },
+        "n");
+    center.addObserver_selector_name_object(
+        second, [](Page& p) { p.log.push_back("second"); }, "n");
     center.postNotificationName_object_userInfo("n");
     EXPECT_EQ(page->log, (std::vector<std::string>{"first"}));
     EXPECT_TRUE(second->log.empty());

@@ -14,7 +14,7 @@ namespace {
 
 // Records what ran, in order.
 struct Recording : NSOperation {
-    Recording(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
+    Recording(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) { }
     void main() override { log.push_back(name); }
     std::string name;
     std::vector<std::string>& log;
@@ -29,10 +29,12 @@ protected:
     std::shared_ptr<Recording> op(const char* name) { return std::make_shared<Recording>(name, log); }
 };
 
-TEST_F(OperationQueueTest, CancelAllBeforeStartDropsQueuedWork) {
+TEST_F(OperationQueueTest, CancelAllBeforeStartDropsQueuedWork)
+{
     NSOperationQueue queue;
     std::vector<std::shared_ptr<Recording>> ops{op("a"), op("b"), op("c")};
-    for (auto& o : ops) queue.addOperation(o);
+    for (auto& o : ops)
+        queue.addOperation(o);
     EXPECT_EQ(queue.operationCount(), 3u);
     queue.cancelAllOperations();
     EXPECT_EQ(queue.operationCount(), 0u);
@@ -44,15 +46,18 @@ TEST_F(OperationQueueTest, CancelAllBeforeStartDropsQueuedWork) {
     }
 }
 
-TEST_F(OperationQueueTest, OperationsStartInTheOrderTheyWereAdded) {
+TEST_F(OperationQueueTest, OperationsStartInTheOrderTheyWereAdded)
+{
     NSOperationQueue queue;
-    for (const char* name : {"a", "b", "c", "d"}) queue.addOperation(op(name));
+    for (const char* name : {"a", "b", "c", "d"})
+        queue.addOperation(op(name));
     manual.executor().runAll();
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(queue.operationCount(), 0u);
 }
 
-TEST_F(OperationQueueTest, CancelAllWhileOneRunsLetsItFinishAndDropsTheRest) {
+TEST_F(OperationQueueTest, CancelAllWhileOneRunsLetsItFinishAndDropsTheRest)
+{
     NSOperationQueue queue;
     bool sawCancelled = false;
     auto running = NSBlockOperation::blockOperationWithBlock([&] {
@@ -69,7 +74,8 @@ TEST_F(OperationQueueTest, CancelAllWhileOneRunsLetsItFinishAndDropsTheRest) {
     EXPECT_TRUE(running->isFinished());
 }
 
-TEST_F(OperationQueueTest, QueuesShareTheExecutorAndRespectTheirConcurrencyLimit) {
+TEST_F(OperationQueueTest, QueuesShareTheExecutorAndRespectTheirConcurrencyLimit)
+{
     NSOperationQueue pictures;
     NSOperationQueue cells;
     cells.setMaxConcurrentOperationCount(1);
@@ -83,7 +89,8 @@ TEST_F(OperationQueueTest, QueuesShareTheExecutorAndRespectTheirConcurrencyLimit
     EXPECT_EQ(log, (std::vector<std::string>{"p1", "p2", "c1", "c2"}));
 }
 
-TEST_F(OperationQueueTest, AQueueFreedBeforeItsOperationsRunDoesNotCancelThem) {
+TEST_F(OperationQueueTest, AQueueFreedBeforeItsOperationsRunDoesNotCancelThem)
+{
     {
         NSOperationQueue queue;
         queue.addOperation(op("a"));
@@ -94,7 +101,8 @@ TEST_F(OperationQueueTest, AQueueFreedBeforeItsOperationsRunDoesNotCancelThem) {
 
 // The application's end: every queue there is drops its waiting operations (with what they hold)
 // and flags the running one.
-TEST_F(OperationQueueTest, CancelEveryQueueDropsWaitingWorkOfAllQueuesAndFlagsTheRunning) {
+TEST_F(OperationQueueTest, CancelEveryQueueDropsWaitingWorkOfAllQueuesAndFlagsTheRunning)
+{
     NSOperationQueue first;
     NSOperationQueue serial;
     serial.setMaxConcurrentOperationCount(1);
@@ -117,7 +125,8 @@ TEST_F(OperationQueueTest, CancelEveryQueueDropsWaitingWorkOfAllQueuesAndFlagsTh
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(OperationQueueTest, AnOperationStartsOnlyOnce) {
+TEST_F(OperationQueueTest, AnOperationStartsOnlyOnce)
+{
     auto o = op("a");
     o->start();
     o->start();
@@ -131,15 +140,19 @@ struct Requester {
     void imageDidLoad(int tag) { tags.push_back(tag); }
 };
 
-TEST_F(OperationQueueTest, ResultsPostedToTheMainLoopArriveInOrder) {
+TEST_F(OperationQueueTest, ResultsPostedToTheMainLoopArriveInOrder)
+{
     auto requester = std::make_shared<Requester>();
     auto gone = std::make_shared<Requester>();
     NSOperationQueue queue;
     for (int tag = 0; tag < 5; ++tag) {
-        queue.addOperationWithBlock([tag, weak = std::weak_ptr<Requester>(requester), goneWeak = std::weak_ptr<Requester>(gone)] {
-            performSelectorOnMainThread(weak, [tag](Requester& r) { r.imageDidLoad(tag); }, false);
-            performSelectorOnMainThread(goneWeak, [tag](Requester& r) { r.imageDidLoad(tag); }, false);
-        });
+        queue.addOperationWithBlock(
+            [tag, weak = std::weak_ptr<Requester>(requester), goneWeak = std::weak_ptr<Requester>(gone)] {
+                performSelectorOnMainThread(
+                    weak, [tag](Requester& r) { r.imageDidLoad(tag); }, false);
+                performSelectorOnMainThread(
+                    goneWeak, [tag](Requester& r) { r.imageDidLoad(tag); }, false);
+            });
     }
     manual.executor().runAll();
     EXPECT_TRUE(requester->tags.empty()) << "nothing reaches the requester off the main loop";
@@ -150,7 +163,8 @@ TEST_F(OperationQueueTest, ResultsPostedToTheMainLoopArriveInOrder) {
     EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(OperationQueueTest, BackgroundWorkHandsItsResultToTheMainLoop) {
+TEST_F(OperationQueueTest, BackgroundWorkHandsItsResultToTheMainLoop)
+{
     std::vector<int> results;
     performInBackground<int>([] { return 7; }, [&](int r) { results.push_back(r); });
     performInBackground<int>([] { return 8; }, [&](int r) { results.push_back(r); });

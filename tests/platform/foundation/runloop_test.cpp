@@ -32,45 +32,57 @@ struct Target {
 //   mark                         writes "|" into the log
 class Script {
 public:
-    explicit Script(RunLoop::ScopedManualMain& main) : m_main(main), m_start(main.clock.now()) {}
+    explicit Script(RunLoop::ScopedManualMain& main) : m_main(main), m_start(main.clock.now()) { }
 
-    std::string run(const std::vector<std::string>& steps) {
-        for (const auto& step : steps) play(step);
+    std::string run(const std::vector<std::string>& steps)
+    {
+        for (const auto& step : steps)
+            play(step);
         std::string joined;
-        for (const auto& entry : m_log) joined += (joined.empty() ? "" : " ") + entry;
+        for (const auto& entry : m_log)
+            joined += (joined.empty() ? "" : " ") + entry;
         return joined;
     }
 
 private:
-    std::shared_ptr<Target>& target(const std::string& name) {
+    std::shared_ptr<Target>& target(const std::string& name)
+    {
         auto& t = m_targets[name];
-        if (!t) t = std::make_shared<Target>(Target{name});
+        if (!t)
+            t = std::make_shared<Target>(Target{name});
         return t;
     }
 
-    void note(const std::string& what) {
+    void note(const std::string& what)
+    {
         char when[32];
         std::snprintf(when, sizeof when, "%g", m_main.clock.now() - m_start);
         m_log.push_back(std::string(when) + ":" + what);
     }
 
     // A chain of performs: "A x 1 > B y 2".
-    void perform(std::vector<std::string> chain) {
-        if (chain.size() < 3) throw std::invalid_argument("perform needs target key delay");
+    void perform(std::vector<std::string> chain)
+    {
+        if (chain.size() < 3)
+            throw std::invalid_argument("perform needs target key delay");
         const std::string key = chain[1];
         const double delay = std::stod(chain[2]);
         std::vector<std::string> rest;
-        if (chain.size() > 4 && chain[3] == ">") rest.assign(chain.begin() + 4, chain.end());
+        if (chain.size() > 4 && chain[3] == ">")
+            rest.assign(chain.begin() + 4, chain.end());
         performAfterDelay(target(chain[0]), key, delay, [this, key, rest](Target& t) {
             note(t.name + "." + key);
-            if (!rest.empty()) perform(rest);
+            if (!rest.empty())
+                perform(rest);
         });
     }
 
-    void play(const std::string& step) {
+    void play(const std::string& step)
+    {
         std::istringstream in(step);
         std::vector<std::string> w;
-        for (std::string word; in >> word;) w.push_back(word);
+        for (std::string word; in >> word;)
+            w.push_back(word);
         const std::string& op = w.at(0);
         if (op == "perform") {
             perform({w.begin() + 1, w.end()});
@@ -117,9 +129,10 @@ struct ScriptCase {
     const char* expected;
 };
 
-class RunLoopScript : public testing::TestWithParam<ScriptCase> {};
+class RunLoopScript : public testing::TestWithParam<ScriptCase> { };
 
-TEST_P(RunLoopScript, FiresInExpectedOrder) {
+TEST_P(RunLoopScript, FiresInExpectedOrder)
+{
     RunLoop::ScopedManualMain main;
     Script script(main);
     EXPECT_EQ(script.run(GetParam().steps), GetParam().expected);
@@ -129,60 +142,41 @@ const ScriptCase kScripts[] = {
     {"SameMomentFiresInSchedulingOrder",
      {"perform A x 1", "timer T A 1 once", "perform B y 1", "perform A z 1", "advance 1"},
      "1:A.x 1:T 1:B.y 1:A.z"},
-    {"EarlierDueFiresFirst",
-     {"perform A x 3", "perform A y 1", "timer T B 2 once", "advance 5"},
-     "1:A.y 2:T 3:A.x"},
+    {"EarlierDueFiresFirst", {"perform A x 3", "perform A y 1", "timer T B 2 once", "advance 5"}, "1:A.y 2:T 3:A.x"},
     {"CancelledByTargetNeverFires",
      {"perform A x 1", "perform A y 2", "perform B x 1", "cancel A", "advance 3"},
      "1:B.x"},
     {"CancelByTargetAndSelectorKeepsOtherKeys",
      {"perform A x 1", "perform A y 1", "perform B x 1", "cancel A x", "advance 1"},
      "1:A.y 1:B.x"},
-    {"CancelThenReschedule",
-     {"perform A x 2", "advance 1", "cancel A x", "perform A x 2", "advance 5"},
-     "3:A.x"},
-    {"PendingPerformsAreNotMerged",
-     {"perform A x 1", "perform A x 1", "advance 1"},
-     "1:A.x 1:A.x"},
-    {"DelayZeroRunsOnNextTurnNeverInline",
-     {"perform A x 0", "mark", "turn"},
-     "| 0:A.x"},
+    {"CancelThenReschedule", {"perform A x 2", "advance 1", "cancel A x", "perform A x 2", "advance 5"}, "3:A.x"},
+    {"PendingPerformsAreNotMerged", {"perform A x 1", "perform A x 1", "advance 1"}, "1:A.x 1:A.x"},
+    {"DelayZeroRunsOnNextTurnNeverInline", {"perform A x 0", "mark", "turn"}, "| 0:A.x"},
     {"DelayZeroScheduledDuringATurnWaitsForTheNextTurn",
      {"perform A x 0 > A y 0", "turn", "mark", "turn", "mark", "turn"},
      "0:A.x | 0:A.y |"},
-    {"NegativeDelayIsDelayZero",
-     {"perform A x -3", "mark", "idle"},
-     "| 0:A.x"},
+    {"NegativeDelayIsDelayZero", {"perform A x -3", "mark", "idle"}, "| 0:A.x"},
     {"RepeatingTimerFiresEveryIntervalUntilInvalidated",
      {"timer T A 5 repeat", "advance 15", "invalidate T", "advance 20"},
      "5:T 10:T 15:T"},
     {"RepeatingTimerAcrossSmallAdvances",
      {"timer T A 5 repeat", "advance 4", "advance 2", "advance 4", "mark", "advance 0.5"},
      "5:T 10:T |"},
-    {"OneShotTimerFiresOnce",
-     {"timer T A 2 once", "advance 10"},
-     "2:T"},
-    {"InvalidatedBeforeFiringNeverFires",
-     {"timer T A 2 once", "advance 1", "invalidate T", "advance 10"},
-     ""},
-    {"FreedTargetIsDropped",
-     {"perform A x 1", "timer T A 1 repeat", "perform B y 1", "free A", "advance 3"},
-     "1:B.y"},
+    {"OneShotTimerFiresOnce", {"timer T A 2 once", "advance 10"}, "2:T"},
+    {"InvalidatedBeforeFiringNeverFires", {"timer T A 2 once", "advance 1", "invalidate T", "advance 10"}, ""},
+    {"FreedTargetIsDropped", {"perform A x 1", "timer T A 1 repeat", "perform B y 1", "free A", "advance 3"}, "1:B.y"},
     {"WorkScheduledDuringAnAdvanceFiresInTimeOrder",
      {"perform A x 1 > A y 2 > A z 0", "perform B w 2.5", "advance 10"},
      "1:A.x 2.5:B.w 3:A.y 3:A.z"},
-    {"SplitAdvanceReachesTheSameMoment",
-     {"perform A x 0.3", "advance 0.1", "advance 0.2"},
-     "0.3:A.x"},
-    {"NothingFiresBeforeItsTime",
-     {"perform A x 2", "advance 1.999", "mark", "advance 0.001"},
-     "| 2:A.x"},
+    {"SplitAdvanceReachesTheSameMoment", {"perform A x 0.3", "advance 0.1", "advance 0.2"}, "0.3:A.x"},
+    {"NothingFiresBeforeItsTime", {"perform A x 2", "advance 1.999", "mark", "advance 0.001"}, "| 2:A.x"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, RunLoopScript, testing::ValuesIn(kScripts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RunLoop, PostedTasksRunInPostingOrderOnALaterTurn) {
+TEST(RunLoop, PostedTasksRunInPostingOrderOnALaterTurn)
+{
     RunLoop::ScopedManualMain main;
     std::vector<int> order;
     main.loop.post([&] {
@@ -198,20 +192,20 @@ TEST(RunLoop, PostedTasksRunInPostingOrderOnALaterTurn) {
     EXPECT_FALSE(main.loop.runOnce());
 }
 
-TEST(RunLoop, AdvanceEndsAtTheTargetTimeAndRunsPostsAtEachFireTime) {
+TEST(RunLoop, AdvanceEndsAtTheTargetTimeAndRunsPostsAtEachFireTime)
+{
     RunLoop::ScopedManualMain main;
     const double start = main.clock.now();
     std::vector<double> seen;
-    main.loop.schedule(1, [&] {
-        main.loop.post([&] { seen.push_back(main.clock.now() - start); });
-    });
+    main.loop.schedule(1, [&] { main.loop.post([&] { seen.push_back(main.clock.now() - start); }); });
     main.loop.schedule(2, [&] { seen.push_back(main.clock.now() - start); });
     main.loop.advanceBy(7.5);
     EXPECT_EQ(seen, (std::vector<double>{1, 2}));
     EXPECT_DOUBLE_EQ(main.clock.now() - start, 7.5);
 }
 
-TEST(RunLoop, CancelAndIsScheduled) {
+TEST(RunLoop, CancelAndIsScheduled)
+{
     RunLoop::ScopedManualMain main;
     bool fired = false;
     const auto id = main.loop.schedule(1, [&] { fired = true; });
@@ -224,12 +218,14 @@ TEST(RunLoop, CancelAndIsScheduled) {
     EXPECT_FALSE(fired);
 }
 
-TEST(RunLoop, AdvanceNeedsAManualClock) {
+TEST(RunLoop, AdvanceNeedsAManualClock)
+{
     RunLoop loop;
     EXPECT_THROW(loop.advanceBy(1), std::logic_error);
 }
 
-TEST(RunLoop, ScopedManualMainInstallsAndRestoresTheMainLoop) {
+TEST(RunLoop, ScopedManualMainInstallsAndRestoresTheMainLoop)
+{
     RunLoop* outer = nullptr;
     {
         RunLoop::ScopedManualMain first;
@@ -244,7 +240,8 @@ TEST(RunLoop, ScopedManualMainInstallsAndRestoresTheMainLoop) {
     }
 }
 
-TEST(RunLoop, TaskThatCancelsALaterTimerOfTheSameMoment) {
+TEST(RunLoop, TaskThatCancelsALaterTimerOfTheSameMoment)
+{
     RunLoop::ScopedManualMain main;
     std::vector<std::string> log;
     RunLoop::TimerId second = 0;
@@ -257,7 +254,8 @@ TEST(RunLoop, TaskThatCancelsALaterTimerOfTheSameMoment) {
     EXPECT_EQ(log, (std::vector<std::string>{"first"}));
 }
 
-TEST(RunLoop, DroppedWorkIsFreedWhenTheLoopGoes) {
+TEST(RunLoop, DroppedWorkIsFreedWhenTheLoopGoes)
+{
     auto witness = std::make_shared<int>(0);
     std::weak_ptr<int> watch = witness;
     {
@@ -272,13 +270,16 @@ TEST(RunLoop, DroppedWorkIsFreedWhenTheLoopGoes) {
 
 // The application's end: nothing waiting runs, everything it held goes at once, and so does what
 // a task posts or schedules as it goes.
-TEST(RunLoop, DiscardPendingDropsWorkWithoutRunningItAndWhatItsGoingPosts) {
+TEST(RunLoop, DiscardPendingDropsWorkWithoutRunningItAndWhatItsGoingPosts)
+{
     RunLoop::ScopedManualMain main;
     struct PostsAsItGoes {
         RunLoop* loop;
         std::shared_ptr<int> witness;
-        ~PostsAsItGoes() {
-            if (witness) loop->post([witness = std::move(witness)] {});
+        ~PostsAsItGoes()
+        {
+            if (witness)
+                loop->post([witness = std::move(witness)] {});
         }
     };
     auto witness = std::make_shared<int>(0);
@@ -305,11 +306,13 @@ struct Carousel : std::enable_shared_from_this<Carousel> {
     int staleTicks = 0;
     bool validInsideOneShot = false;
 
-    void start(double seconds, bool repeats) {
+    void start(double seconds, bool repeats)
+    {
         timer = NSTimer::scheduledTimerWithTimeInterval_target_selector_userInfo_repeats(
             seconds, shared_from_this(), &Carousel::autoslideLeftwards, Value{{"side", 1}}, repeats);
     }
-    void autoslideLeftwards(NSTimer* firing) {
+    void autoslideLeftwards(NSTimer* firing)
+    {
         if (firing != timer.get()) {
             ++staleTicks;
             return;
@@ -319,7 +322,8 @@ struct Carousel : std::enable_shared_from_this<Carousel> {
     }
 };
 
-TEST(NSTimer, OneShotIsInvalidAfterFiringAndValidInsideItsAction) {
+TEST(NSTimer, OneShotIsInvalidAfterFiringAndValidInsideItsAction)
+{
     RunLoop::ScopedManualMain main;
     auto c = std::make_shared<Carousel>();
     c->start(0.5, false);
@@ -333,7 +337,8 @@ TEST(NSTimer, OneShotIsInvalidAfterFiringAndValidInsideItsAction) {
     EXPECT_EQ(main.loop.scheduledCount(), 0u);
 }
 
-TEST(NSTimer, ReplacingTheTimerLeavesOneScheduled) {
+TEST(NSTimer, ReplacingTheTimerLeavesOneScheduled)
+{
     RunLoop::ScopedManualMain main;
     auto c = std::make_shared<Carousel>();
     c->start(5, true);
@@ -346,7 +351,8 @@ TEST(NSTimer, ReplacingTheTimerLeavesOneScheduled) {
     EXPECT_EQ(c->staleTicks, 0);
 }
 
-TEST(NSTimer, AForgottenButValidTimerStillTicksAndIsRecognisedAsStale) {
+TEST(NSTimer, AForgottenButValidTimerStillTicksAndIsRecognisedAsStale)
+{
     RunLoop::ScopedManualMain main;
     auto c = std::make_shared<Carousel>();
     c->start(5, true);
@@ -356,7 +362,8 @@ TEST(NSTimer, AForgottenButValidTimerStillTicksAndIsRecognisedAsStale) {
     EXPECT_EQ(c->staleTicks, 1);
 }
 
-TEST(NSTimer, RepeatingTimerWhoseTargetIsFreedStopsAndLetsGo) {
+TEST(NSTimer, RepeatingTimerWhoseTargetIsFreedStopsAndLetsGo)
+{
     RunLoop::ScopedManualMain main;
     auto c = std::make_shared<Carousel>();
     c->start(1, true);
@@ -367,34 +374,40 @@ TEST(NSTimer, RepeatingTimerWhoseTargetIsFreedStopsAndLetsGo) {
     EXPECT_TRUE(timer.expired());
 }
 
-TEST(NSTimer, InvalidateInsideItsOwnActionStopsRepeating) {
+TEST(NSTimer, InvalidateInsideItsOwnActionStopsRepeating)
+{
     RunLoop::ScopedManualMain main;
     int ticks = 0;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(
-        2, true, [&](const std::shared_ptr<NSTimer>& t) {
-            if (++ticks == 2) t->invalidate();
-        });
+    auto timer = NSTimer::scheduledTimerWithTimeInterval_repeats_block(2, true, [&](const std::shared_ptr<NSTimer>& t) {
+        if (++ticks == 2)
+            t->invalidate();
+    });
     main.loop.advanceBy(20);
     EXPECT_EQ(ticks, 2);
     EXPECT_FALSE(timer->isValid());
 }
 
-TEST(PerformRequests, OnMainThreadWithoutWaitingIsPostedAndWaitingRunsAtOnce) {
+TEST(PerformRequests, OnMainThreadWithoutWaitingIsPostedAndWaitingRunsAtOnce)
+{
     RunLoop::ScopedManualMain main;
     auto a = std::make_shared<Target>(Target{"a"});
     std::vector<std::string> log;
-    performSelectorOnMainThread(a, [&](Target& t) { log.push_back(t.name + ".later"); }, false);
-    performSelectorOnMainThread(a, [&](Target& t) { log.push_back(t.name + ".now"); }, true);
+    performSelectorOnMainThread(
+        a, [&](Target& t) { log.push_back(t.name + ".later"); }, false);
+    performSelectorOnMainThread(
+        a, [&](Target& t) { log.push_back(t.name + ".now"); }, true);
     EXPECT_EQ(log, (std::vector<std::string>{"a.now"}));
     main.loop.runUntilIdle();
     EXPECT_EQ(log, (std::vector<std::string>{"a.now", "a.later"}));
 }
 
-TEST(PerformRequests, OnMainThreadReachesNobodyOnceTheTargetIsFreed) {
+TEST(PerformRequests, OnMainThreadReachesNobodyOnceTheTargetIsFreed)
+{
     RunLoop::ScopedManualMain main;
     auto a = std::make_shared<Target>(Target{"a"});
     int calls = 0;
-    performSelectorOnMainThread(a, [&](Target&) { ++calls; }, false);
+    performSelectorOnMainThread(
+        a, [&](Target&) { ++calls; }, false);
     a.reset();
     main.loop.runUntilIdle();
     EXPECT_EQ(calls, 0);
@@ -404,7 +417,7 @@ TEST(PerformRequests, OnMainThreadReachesNobodyOnceTheTargetIsFreed) {
 // with several bases is one receiver whichever base the perform came through.
 struct Delegate {
     virtual ~Delegate() = default;
-    virtual void done() {}
+    virtual void done() { }
 };
 struct Screen : std::enable_shared_from_this<Screen>, Delegate {
     int hides = 0;
@@ -412,7 +425,8 @@ struct Screen : std::enable_shared_from_this<Screen>, Delegate {
     void back() { cancelPreviousPerformRequests(this); }
 };
 
-TEST(PerformRequests, CancelThroughThisMatchesAPerformThroughAnotherBase) {
+TEST(PerformRequests, CancelThroughThisMatchesAPerformThroughAnotherBase)
+{
     RunLoop::ScopedManualMain main;
     auto screen = std::make_shared<Screen>();
     std::shared_ptr<Delegate> asDelegate = screen;
@@ -425,7 +439,8 @@ TEST(PerformRequests, CancelThroughThisMatchesAPerformThroughAnotherBase) {
     EXPECT_EQ(main.loop.scheduledCount(), 0u);
 }
 
-TEST(PerformRequests, MemberFunctionPerformFires) {
+TEST(PerformRequests, MemberFunctionPerformFires)
+{
     RunLoop::ScopedManualMain main;
     auto screen = std::make_shared<Screen>();
     performAfterDelay(screen, "hideLoadingView", 2, &Screen::hideLoadingView);

@@ -17,7 +17,8 @@
 
 namespace {
 
-TEST(RunLoopThreads, PostsFromSeveralWorkersArriveInEachWorkersOrder) {
+TEST(RunLoopThreads, PostsFromSeveralWorkersArriveInEachWorkersOrder)
+{
     RunLoop::ScopedManualMain main;
     constexpr int kWorkers = 4;
     constexpr int kEach = 200;
@@ -25,22 +26,27 @@ TEST(RunLoopThreads, PostsFromSeveralWorkersArriveInEachWorkersOrder) {
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([w, &seen] {
-            for (int i = 0; i < kEach; ++i) RunLoop::main().post([w, i, &seen] { seen[w].push_back(i); });
+            for (int i = 0; i < kEach; ++i)
+                RunLoop::main().post([w, i, &seen] { seen[w].push_back(i); });
         });
     }
     auto allArrived = [&] {
         for (const auto& s : seen)
-            if (s.size() != kEach) return false;
+            if (s.size() != kEach)
+                return false;
         return true;
     };
     EXPECT_TRUE(main.loop.runUntil(allArrived, 30));
-    for (auto& t : workers) t.join();
+    for (auto& t : workers)
+        t.join();
     for (const auto& s : seen) {
-        for (int i = 0; i < kEach; ++i) ASSERT_EQ(s[i], i);
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_EQ(s[i], i);
     }
 }
 
-TEST(RunLoopThreads, RunSleepsUntilPostedWorkAndStops) {
+TEST(RunLoopThreads, RunSleepsUntilPostedWorkAndStops)
+{
     RunLoop loop;
     std::atomic<int> ran{0};
     std::thread runner([&] { loop.run(); });
@@ -56,7 +62,8 @@ TEST(RunLoopThreads, RunSleepsUntilPostedWorkAndStops) {
     EXPECT_EQ(ran.load(), 2);
 }
 
-TEST(RunLoopThreads, SystemClockTimerWakesASleepingLoop) {
+TEST(RunLoopThreads, SystemClockTimerWakesASleepingLoop)
+{
     RunLoop loop;
     std::atomic<bool> fired{false};
     std::thread runner([&] { loop.run(); });
@@ -70,7 +77,8 @@ TEST(RunLoopThreads, SystemClockTimerWakesASleepingLoop) {
     EXPECT_TRUE(fired.load());
 }
 
-TEST(RunLoopThreads, RunUntilGivesUpAfterItsRealTimeBound) {
+TEST(RunLoopThreads, RunUntilGivesUpAfterItsRealTimeBound)
+{
     RunLoop::ScopedManualMain main;
     EXPECT_FALSE(main.loop.runUntil([] { return false; }, 0.05));
 }
@@ -80,16 +88,20 @@ struct Receiver {
     int value = 0;
 };
 
-TEST(RunLoopThreads, WaitingPerformFromAWorkerRunsOnTheMainThreadBeforeReturning) {
+TEST(RunLoopThreads, WaitingPerformFromAWorkerRunsOnTheMainThreadBeforeReturning)
+{
     RunLoop::ScopedManualMain main;
     auto receiver = std::make_shared<Receiver>();
     std::atomic<bool> returned{false};
     int valueSeenByWorker = -1;
     std::thread worker([&, weak = std::weak_ptr<Receiver>(receiver)] {
-        performSelectorOnMainThread(weak, [](Receiver& r) {
-            r.ranOn = std::this_thread::get_id();
-            r.value = 42;
-        }, true);
+        performSelectorOnMainThread(
+            weak,
+            [](Receiver& r) {
+                r.ranOn = std::this_thread::get_id();
+                r.value = 42;
+            },
+            true);
         // The main thread wrote value before this thread was released.
         valueSeenByWorker = receiver->value;
         returned = true;
@@ -100,16 +112,19 @@ TEST(RunLoopThreads, WaitingPerformFromAWorkerRunsOnTheMainThreadBeforeReturning
     EXPECT_EQ(valueSeenByWorker, 42);
 }
 
-TEST(RunLoopThreads, WaitingPerformIsReleasedWhenTheMainLoopIsFreedUnrun) {
+TEST(RunLoopThreads, WaitingPerformIsReleasedWhenTheMainLoopIsFreedUnrun)
+{
     auto main = std::make_unique<RunLoop::ScopedManualMain>();
     auto receiver = std::make_shared<Receiver>();
     std::atomic<bool> returned{false};
     std::thread worker([&, weak = std::weak_ptr<Receiver>(receiver)] {
-        performSelectorOnMainThread(weak, [](Receiver& r) { r.value = 1; }, true);
+        performSelectorOnMainThread(
+            weak, [](Receiver& r) { r.value = 1; }, true);
         returned = true;
     });
     // Wait until the perform is queued, without running it.
-    while (main->loop.postedCount() == 0) std::this_thread::yield();
+    while (main->loop.postedCount() == 0)
+        std::this_thread::yield();
     main.reset();
     worker.join();
     EXPECT_TRUE(returned.load());
@@ -122,7 +137,8 @@ namespace {
 
 // A host that sleeps in a wait of its own hears of work handed over from other threads, and of
 // timers they set, and not of what the loop's own thread does (it is awake then).
-TEST(RunLoopThreads, WorkFromAnotherThreadCallsTheWakeHandler) {
+TEST(RunLoopThreads, WorkFromAnotherThreadCallsTheWakeHandler)
+{
     RunLoop::ScopedManualMain main;
     std::atomic<int> wakes{0};
     main.loop.setWakeHandler([&] { ++wakes; });
@@ -148,7 +164,8 @@ namespace {
 class CountingSource : public RunLoop::Source {
 public:
     void dispatch() override { ++dispatched; }
-    bool wait(double maxSeconds, std::span<const int> alsoReadable) override {
+    bool wait(double maxSeconds, std::span<const int> alsoReadable) override
+    {
         std::unique_lock lock(mutex);
         ++waits;
         lastWait = maxSeconds;
@@ -158,7 +175,8 @@ public:
         pendingWakes = 0;
         return true;
     }
-    void wake() override {
+    void wake() override
+    {
         std::lock_guard lock(mutex);
         ++wakes;
         ++pendingWakes;
@@ -178,7 +196,8 @@ public:
 
 // With a source, the loop sleeps in the source's wait (also on a host's readable files) and hands
 // it each turn; work from other threads wakes it, the loop's own work does not.
-TEST(RunLoopThreads, ALoopWithASourceSleepsInItAndIsWokenByOtherThreads) {
+TEST(RunLoopThreads, ALoopWithASourceSleepsInItAndIsWokenByOtherThreads)
+{
     RunLoop loop;
     auto source = std::make_shared<CountingSource>();
     loop.setSource(source);

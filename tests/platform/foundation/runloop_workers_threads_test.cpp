@@ -24,14 +24,16 @@ namespace {
 // Lets a test hold a worker inside an operation until it says so.
 class Gate {
 public:
-    void open() {
+    void open()
+    {
         {
             std::lock_guard lock(m_mutex);
             m_open = true;
         }
         m_cv.notify_all();
     }
-    void wait() {
+    void wait()
+    {
         std::unique_lock lock(m_mutex);
         m_cv.wait(lock, [this] { return m_open; });
     }
@@ -42,7 +44,8 @@ private:
     bool m_open = false;
 };
 
-TEST(WorkerThreads, ManyQueuesShareOneBoundedPool) {
+TEST(WorkerThreads, ManyQueuesShareOneBoundedPool)
+{
     RunLoop::ScopedManualMain main;
     auto pool = std::make_shared<ThreadPool>(2);
     std::mutex seenMutex;
@@ -55,8 +58,7 @@ TEST(WorkerThreads, ManyQueuesShareOneBoundedPool) {
             queues.back()->addOperationWithBlock([&] {
                 const int now = ++concurrent;
                 int seen = peak.load();
-                while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-                }
+                while (now > seen && !peak.compare_exchange_weak(seen, now)) { }
                 {
                     std::lock_guard lock(seenMutex);
                     threads.insert(std::this_thread::get_id());
@@ -72,7 +74,8 @@ TEST(WorkerThreads, ManyQueuesShareOneBoundedPool) {
     EXPECT_LE(threads.size(), 2u);
 }
 
-TEST(WorkerThreads, SerialQueueResultsReachTheMainLoopInOrder) {
+TEST(WorkerThreads, SerialQueueResultsReachTheMainLoopInOrder)
+{
     RunLoop::ScopedManualMain main;
     struct Collector {
         std::vector<int> values;
@@ -82,17 +85,22 @@ TEST(WorkerThreads, SerialQueueResultsReachTheMainLoopInOrder) {
     queue.setMaxConcurrentOperationCount(1);
     for (int i = 0; i < 50; ++i) {
         queue.addOperationWithBlock([i, weak = std::weak_ptr<Collector>(collector)] {
-            performSelectorOnMainThread(weak, [i](Collector& c) {
-                EXPECT_TRUE(isMainThread());
-                c.values.push_back(i);
-            }, false);
+            performSelectorOnMainThread(
+                weak,
+                [i](Collector& c) {
+                    EXPECT_TRUE(isMainThread());
+                    c.values.push_back(i);
+                },
+                false);
         });
     }
     EXPECT_TRUE(main.loop.runUntil([&] { return collector->values.size() == 50; }, 30));
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(collector->values[i], i);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(collector->values[i], i);
 }
 
-TEST(WorkerThreads, CancelAllWhileRunningFlagsTheRunningOperationAndDropsTheQueued) {
+TEST(WorkerThreads, CancelAllWhileRunningFlagsTheRunningOperationAndDropsTheQueued)
+{
     RunLoop::ScopedManualMain main;
     Gate started, release;
     std::atomic<bool> sawCancelled{false}, queuedRan{false}, finished{false};
@@ -115,7 +123,8 @@ TEST(WorkerThreads, CancelAllWhileRunningFlagsTheRunningOperationAndDropsTheQueu
     EXPECT_FALSE(queuedRan.load());
 }
 
-TEST(WorkerThreads, ShutDownLetsTheRunningJobEndJoinsAndRunsNothingAfter) {
+TEST(WorkerThreads, ShutDownLetsTheRunningJobEndJoinsAndRunsNothingAfter)
+{
     RunLoop::ScopedManualMain main;
     Gate started, release;
     std::atomic<bool> finished{false}, lateRan{false};
@@ -140,7 +149,8 @@ TEST(WorkerThreads, ShutDownLetsTheRunningJobEndJoinsAndRunsNothingAfter) {
     EXPECT_FALSE(lateRan.load());
 }
 
-TEST(WorkerThreads, BackgroundWorkRunsOffTheMainThreadAndReportsOnIt) {
+TEST(WorkerThreads, BackgroundWorkRunsOffTheMainThreadAndReportsOnIt)
+{
     RunLoop::ScopedManualMain main;
     std::thread::id workedOn, reportedOn;
     bool reported = false;
@@ -155,7 +165,8 @@ TEST(WorkerThreads, BackgroundWorkRunsOffTheMainThreadAndReportsOnIt) {
     EXPECT_EQ(reportedOn, std::this_thread::get_id());
 }
 
-TEST(WorkerThreads, LockScopeSerialisesWorkers) {
+TEST(WorkerThreads, LockScopeSerialisesWorkers)
+{
     NSLock lock;
     long counter = 0;
     std::vector<std::thread> workers;
@@ -167,7 +178,8 @@ TEST(WorkerThreads, LockScopeSerialisesWorkers) {
             }
         });
     }
-    for (auto& t : workers) t.join();
+    for (auto& t : workers)
+        t.join();
     EXPECT_EQ(counter, 40000);
     EXPECT_TRUE(lock.tryLock());
     EXPECT_FALSE(lock.tryLock());
@@ -178,7 +190,8 @@ struct Cache {
     int folders = 0;
 };
 
-TEST(WorkerThreads, SharedInstanceIsCreatedOnceUnderARace) {
+TEST(WorkerThreads, SharedInstanceIsCreatedOnceUnderARace)
+{
     SharedInstance<Cache>::reset();
     std::atomic<int> made{0};
     std::vector<std::shared_ptr<Cache>> got(8);
@@ -193,7 +206,8 @@ TEST(WorkerThreads, SharedInstanceIsCreatedOnceUnderARace) {
             });
         });
     }
-    for (auto& t : workers) t.join();
+    for (auto& t : workers)
+        t.join();
     EXPECT_EQ(made.load(), 1);
     for (auto& c : got) {
         ASSERT_EQ(c, got[0]);
@@ -204,7 +218,8 @@ TEST(WorkerThreads, SharedInstanceIsCreatedOnceUnderARace) {
     SharedInstance<Cache>::reset();
 }
 
-TEST(WorkerThreads, NotificationPostedByAWorkerIsDeliveredOnTheMainLoop) {
+TEST(WorkerThreads, NotificationPostedByAWorkerIsDeliveredOnTheMainLoop)
+{
     RunLoop::ScopedManualMain main;
     NSNotificationCenter center;
     struct Observer {
@@ -212,10 +227,13 @@ TEST(WorkerThreads, NotificationPostedByAWorkerIsDeliveredOnTheMainLoop) {
         int calls = 0;
     };
     auto observer = std::make_shared<Observer>();
-    center.addObserver_selector_name_object(observer, [](Observer& o) {
-        o.calledOn = std::this_thread::get_id();
-        ++o.calls;
-    }, "done");
+    center.addObserver_selector_name_object(
+        observer,
+        [](Observer& o) {
+            o.calledOn = std::this_thread::get_id();
+            ++o.calls;
+        },
+        "done");
     std::thread worker([&] { center.postNotificationName_object_userInfo("done"); });
     worker.join();
     EXPECT_EQ(observer->calls, 0);
@@ -225,7 +243,8 @@ TEST(WorkerThreads, NotificationPostedByAWorkerIsDeliveredOnTheMainLoop) {
 
 [[maybe_unused]] void uiEntryPoint() { assertMainThread(); }
 
-TEST(WorkerThreads, MainThreadAssertionCatchesAWorkerInDebugBuilds) {
+TEST(WorkerThreads, MainThreadAssertionCatchesAWorkerInDebugBuilds)
+{
 #ifdef NDEBUG
     GTEST_SKIP() << "the assertion is compiled out of release builds";
 #else

@@ -65,7 +65,7 @@ TEST_F(BundleFixture, ResourcesByNameAndType)
     EXPECT_EQ(bundle->pathForResource_ofType("Info.plist", "").value(), dir + "/Info.plist");
     EXPECT_FALSE(bundle->pathForResource_ofType("missing", "png").has_value());
     EXPECT_FALSE(bundle->pathForResource_ofType("../Test.bundle/Info", "plist").has_value());
-    EXPECT_FALSE(bundle->pathForResource_ofType("images", "").has_value()); // a folder is no resource
+    EXPECT_FALSE(bundle->pathForResource_ofType("images", "").has_value());  // a folder is no resource
     EXPECT_EQ(bundle->objectForInfoDictionaryKey("CFBundleVersion"), "9.9");
 }
 
@@ -91,11 +91,11 @@ TEST_F(BundleFixture, SettingsFromTheFileOverriddenByTheEnvironment)
         ScopedEnv account("TRADEPORTAL_ACCOUNT_ID", "368");
         ScopedEnv empty("TRADEPORTAL_DEFAULT_LATITUDE", "");
         EXPECT_EQ(settings::rootURL(), "http://127.0.0.1:45678");
-        EXPECT_EQ(settings::ipLookupURL(), "http://127.0.0.1:45678/ip"); // services follow the root
+        EXPECT_EQ(settings::ipLookupURL(), "http://127.0.0.1:45678/ip");  // services follow the root
         EXPECT_EQ(settings::videoServiceURL(), "http://127.0.0.1:45678");
         EXPECT_EQ(settings::keycode(), "EnvKeycode000001");
         EXPECT_EQ(settings::accountID(), 368);
-        EXPECT_DOUBLE_EQ(settings::defaultLatitude(), 39.9); // an empty variable does not override
+        EXPECT_DOUBLE_EQ(settings::defaultLatitude(), 39.9);  // an empty variable does not override
     }
     EXPECT_EQ(settings::rootURL(), "http://127.0.0.1");
     EXPECT_EQ(settings::keycode(), "FileKeycode12345");
@@ -114,4 +114,4 @@ TEST_F(BundleFixture, SecretValuesNeverReachTheLog)
     EXPECT_FALSE(settings::isSecret("root_url"));
 }
 
-} // namespace
+}  // namespace

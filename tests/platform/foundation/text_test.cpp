@@ -5,7 +5,8 @@
 namespace {
 
 // "a😀b中" : a (1 unit), 😀 (2 units, 4 bytes), b (1), 中 (1, 3 bytes)
-const std::string kMixed = "a\xF0\x9F\x98\x80" "b\xE4\xB8\xAD";
+const std::string kMixed = "a\xF0\x9F\x98\x80"
+                           "b\xE4\xB8\xAD";
 
 TEST(TextUtf16, LengthCountsAstralCharactersTwice)
 {
@@ -13,8 +14,8 @@ TEST(TextUtf16, LengthCountsAstralCharactersTwice)
     EXPECT_EQ(text::utf16Length("abc"), 3u);
     EXPECT_EQ(text::utf16Length("中文"), 2u);
     EXPECT_EQ(text::utf16Length(kMixed), 5u);
-    EXPECT_EQ(text::utf16Length("\xF0\xA0\x80\x80"), 2u); // CJK extension B ideograph
-    EXPECT_EQ(text::utf16Length("\xff"), 1u);             // a stray byte counts once
+    EXPECT_EQ(text::utf16Length("\xF0\xA0\x80\x80"), 2u);  // CJK extension B ideograph
+    EXPECT_EQ(text::utf16Length("\xff"), 1u);  // a stray byte counts once
 }
 
 TEST(TextUtf16, IndexOperations)
@@ -28,16 +29,18 @@ TEST(TextUtf16, IndexOperations)
         {1, 2, "\xF0\x9F\x98\x80"},
         {0, 3, "a\xF0\x9F\x98\x80"},
         {3, 2, "b\xE4\xB8\xAD"},
-        {2, 1, "\xF0\x9F\x98\x80"},          // starting on the second half: the whole character
-        {1, 1, ""},                         // half a character is never cut out
-        {2, 2, "\xF0\x9F\x98\x80" "b"},      // inside the pair: moves back to its start
+        {2, 1, "\xF0\x9F\x98\x80"},  // starting on the second half: the whole character
+        {1, 1, ""},  // half a character is never cut out
+        {2, 2,
+         "\xF0\x9F\x98\x80"
+         "b"},  // inside the pair: moves back to its start
         {4, 100, "\xE4\xB8\xAD"},
         {9, 1, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text::utf16Substring(kMixed, c.start, c.length), c.expected) << c.start << "," << c.length;
     EXPECT_EQ(text::utf16Substring(kMixed, 3), "b\xE4\xB8\xAD");
-    EXPECT_EQ(text::utf16Prefix(kMixed, 2), "a"); // the emoji is not split
+    EXPECT_EQ(text::utf16Prefix(kMixed, 2), "a");  // the emoji is not split
     EXPECT_EQ(text::utf16Prefix(kMixed, 3), "a\xF0\x9F\x98\x80");
     EXPECT_EQ(text::utf16Prefix(kMixed, 100), kMixed);
     EXPECT_EQ(text::utf16ToByteOffset(kMixed, 3), 5u);
@@ -50,7 +53,7 @@ TEST(TextUtf16, LimitOf140KeepsWholeCharacters)
     std::string s;
     for (int i = 0; i < 139; ++i)
         s += "字";
-    s += "\xF0\x9F\x98\x80"; // units 139 and 140
+    s += "\xF0\x9F\x98\x80";  // units 139 and 140
     EXPECT_EQ(text::utf16Length(s), 141u);
     std::string cut = text::utf16Prefix(s, 140);
     EXPECT_EQ(text::utf16Length(cut), 139u);
@@ -74,9 +77,9 @@ TEST(TextTrim, WhiteSpaceAndLineBreaksIncludingUnicodeSpaces)
     const std::pair<std::string, std::string> cases[] = {
         {"  a b  ", "a b"},
         {"\t\n\r\v\fx\n", "x"},
-        {"\xE3\x80\x80中文\xE3\x80\x80", "中文"},       // ideographic space
-        {"\xC2\xA0x\xE2\x80\xA8", "x"},                // no-break space, line separator
-        {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},            // zero-width space is not white space
+        {"\xE3\x80\x80中文\xE3\x80\x80", "中文"},  // ideographic space
+        {"\xC2\xA0x\xE2\x80\xA8", "x"},  // no-break space, line separator
+        {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // zero-width space is not white space
         {"   ", ""},
         {"", ""},
     };
@@ -123,15 +126,20 @@ TEST(TextEncoding, PercentEncodingOfOneComponent)
 TEST(TextEncoding, Base64)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {std::string("\0\xff", 2), "AP8="}, {"中文", "5Lit5paH"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {std::string("\0\xff", 2), "AP8="},
+        {"中文", "5Lit5paH"},
     };
     for (const auto& [plain, encoded] : cases) {
         EXPECT_EQ(text::base64Encode(plain), encoded);
         EXPECT_EQ(text::base64Decode(encoded).value(), plain);
     }
-    EXPECT_EQ(text::base64Decode("Zm9v\nYg==\r\n").value(), "foob"); // line breaks as in key texts
-    EXPECT_EQ(text::base64Decode("Zm9vYg").value(), "foob");         // padding missing
+    EXPECT_EQ(text::base64Decode("Zm9v\nYg==\r\n").value(), "foob");  // line breaks as in key texts
+    EXPECT_EQ(text::base64Decode("Zm9vYg").value(), "foob");  // padding missing
     EXPECT_FALSE(text::base64Decode("Zm9v!").has_value());
     EXPECT_FALSE(text::base64Decode("Zm=9v").has_value());
     EXPECT_FALSE(text::base64Decode("Z").has_value());
@@ -141,12 +149,12 @@ TEST(TextEncoding, Utf8Validity)
 {
     EXPECT_TRUE(text::isValidUtf8(kMixed));
     EXPECT_FALSE(text::isValidUtf8("\xC3"));
-    EXPECT_FALSE(text::isValidUtf8("\xC0\xAF"));      // overlong "/"
+    EXPECT_FALSE(text::isValidUtf8("\xC0\xAF"));  // overlong "/"
     EXPECT_FALSE(text::isValidUtf8("\xED\xA0\x80"));  // encoded surrogate
     EXPECT_FALSE(text::isValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
-    EXPECT_TRUE(text::isValidUtf8("\xF4\x8F\xBF\xBF"));   // U+10FFFF
+    EXPECT_TRUE(text::isValidUtf8("\xF4\x8F\xBF\xBF"));  // U+10FFFF
     EXPECT_TRUE(text::isValidUtf8(std::string("a\0b", 3)));
     EXPECT_FALSE(text::isValidUtf8(std::string(100, 'a') + "\x80" + std::string(100, 'b')));
 }
 
-} // namespace
+}  // namespace

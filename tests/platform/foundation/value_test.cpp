@@ -22,7 +22,9 @@ TEST(ValueNumbers, IntValueAndFriendsOfTextsAndNumbers)
         {"abc", 0, 0, 0.0, false},
         {"-3", -3, -3, -3.0, true},
         {"\n\t 7", 7, 7, 7.0, true},
-        {"\xe3\x80\x80" "42", 42, 42, 42.0, true}, // ideographic space is white space
+        {"\xe3\x80\x80"
+         "42",
+         42, 42, 42.0, true},  // ideographic space is white space
         {"+5", 5, 5, 5.0, true},
         {"", 0, 0, 0.0, false},
         {"- 5", 0, 0, 0.0, false},
@@ -67,7 +69,7 @@ TEST(ValueNumbers, BoolValueOfTexts)
     EXPECT_TRUE(value::boolValue("  y"));
     EXPECT_TRUE(value::boolValue("T"));
     EXPECT_FALSE(value::boolValue("000"));
-    EXPECT_FALSE(value::boolValue("0.5")); // the digit read is 0
+    EXPECT_FALSE(value::boolValue("0.5"));  // the digit read is 0
     EXPECT_FALSE(value::boolValue("N"));
 }
 
@@ -127,4 +129,4 @@ TEST(ValueDescription, LikeTheFormatDirective)
               "}");
 }
 
-} // namespace
+}  // namespace

@@ -46,7 +46,8 @@ TEST(FontFallbackTest, EveryScriptAndSymbolIsDrawnWithARealGlyph)
         {"Chinese with emoji", "好茶😀", {"Noto Sans CJK SC", "Noto Color Emoji"}},
         {"Thai", "สวัสดี", {"Noto Sans Thai"}},
         {"Devanagari", "नमस्ते", {"Noto Sans Devanagari"}},
-        {"Cyrillic, Greek (its accented letters from Noto Sans), Japanese, Korean", "Привет Ελλάδα かな 한국어",
+        {"Cyrillic, Greek (its accented letters from Noto Sans), Japanese, Korean",
+         "Привет Ελλάδα かな 한국어",
          {"Noto Sans CJK SC", "Noto Sans"}},
         {"keyboard and currency symbols", "⌫⇧⏎ ¥€₹", {"Noto Sans Symbols2", "Noto Sans CJK SC", "Noto Sans"}},
         {"Tibetan (a serif-only script)", "བོད་ཡིག", {"Noto Serif Tibetan"}},
@@ -90,8 +91,8 @@ TEST(FontFallbackTest, OnlyTheChosenFacesAreVisible)
             EXPECT_EQ(name.find(variant), std::string::npos) << name;
         families.push_back(name);
     }
-    for (const char* needed : {"Noto Sans CJK SC", "Noto Sans", "Noto Sans Arabic", "Noto Sans Symbols2", "Noto Serif Tibetan",
-                               "Noto Color Emoji"})
+    for (const char* needed : {"Noto Sans CJK SC", "Noto Sans", "Noto Sans Arabic", "Noto Sans Symbols2",
+                               "Noto Serif Tibetan", "Noto Color Emoji"})
         EXPECT_NE(std::find(families.begin(), families.end(), needed), families.end()) << needed;
 }
 

@@ -15,195 +15,206 @@ namespace gfx {
 namespace {
 
 // A PNG of 40 × 40 pixels in one colour with a white 10-pixel frame: 6,400 bytes once decoded.
-std::vector<std::uint8_t> framedPng(Color middle) {
-  BitmapContext bitmap({40, 40}, 1);
-  bitmap.context().fillRect({{0, 0}, {40, 40}}, Color::white(1));
-  bitmap.context().fillRect({{10, 10}, {20, 20}}, middle);
-  return bitmap.encodePNG();
+std::vector<std::uint8_t> framedPng(Color middle)
+{
+    BitmapContext bitmap({40, 40}, 1);
+    bitmap.context().fillRect({{0, 0}, {40, 40}}, Color::white(1));
+    bitmap.context().fillRect({{10, 10}, {20, 20}}, middle);
+    return bitmap.encodePNG();
 }
 constexpr std::size_t kDecodedBytes = 40 * 40 * 4;
 
 // Makes a fresh temporary folder (into `folder`) holding framedPng(middle) as `name`; its path.
-std::string framedPngFile(std::string& folder, const std::string& name, Color middle) {
-  char pattern[] = "/tmp/picture-cache-test-XXXXXX";
-  folder = mkdtemp(pattern) ? pattern : "";
-  const std::string path = folder + "/" + name;
-  const std::vector<std::uint8_t> bytes = framedPng(middle);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return path;
+std::string framedPngFile(std::string& folder, const std::string& name, Color middle)
+{
+    char pattern[] = "/tmp/picture-cache-test-XXXXXX";
+    folder = mkdtemp(pattern) ? pattern : "";
+    const std::string path = folder + "/" + name;
+    const std::vector<std::uint8_t> bytes = framedPng(middle);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
 }
 
-Rgba8 drawnMiddle(const Image& image) {
-  BitmapContext target({40, 40}, 1);
-  target.context().drawImage(image, {{0, 0}, {40, 40}});
-  return target.pixelAt(20, 20);
+Rgba8 drawnMiddle(const Image& image)
+{
+    BitmapContext target({40, 40}, 1);
+    target.context().drawImage(image, {{0, 0}, {40, 40}});
+    return target.pixelAt(20, 20);
 }
 
 class PictureCacheTest : public ::testing::Test {
- protected:
-  PictureCacheTest() { PictureCache::clear(); }
-  ~PictureCacheTest() override {
-    PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
-    PictureCache::clear();
-  }
+protected:
+    PictureCacheTest() { PictureCache::clear(); }
+    ~PictureCacheTest() override
+    {
+        PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
+        PictureCache::clear();
+    }
 };
 
-TEST_F(PictureCacheTest, LetsGoOfTheLeastRecentlyDrawnBeyondItsBytesAndDecodesThemAgain) {
-  PictureCache::setByteLimit(2 * kDecodedBytes);
-  const Image red = Image::fromData(framedPng(Color::rgb(1, 0, 0)));
-  Image green = Image::fromData(framedPng(Color::rgb(0, 1, 0)));
-  ASSERT_FALSE(red.isNull());
-  ASSERT_FALSE(green.isNull());
-  // Decoded to tell a picture from broken bytes, and kept: it is about to be drawn.
-  EXPECT_TRUE(PictureCache::holds(red));
-  EXPECT_TRUE(PictureCache::holds(green));
-  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+TEST_F(PictureCacheTest, LetsGoOfTheLeastRecentlyDrawnBeyondItsBytesAndDecodesThemAgain)
+{
+    PictureCache::setByteLimit(2 * kDecodedBytes);
+    const Image red = Image::fromData(framedPng(Color::rgb(1, 0, 0)));
+    Image green = Image::fromData(framedPng(Color::rgb(0, 1, 0)));
+    ASSERT_FALSE(red.isNull());
+    ASSERT_FALSE(green.isNull());
+    // Decoded to tell a picture from broken bytes, and kept: it is about to be drawn.
+    EXPECT_TRUE(PictureCache::holds(red));
+    EXPECT_TRUE(PictureCache::holds(green));
+    EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
 
-  // Red is drawn again, so green is now the least recently drawn and the third picture ousts it.
-  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(red));
-  const Image blue = Image::fromData(framedPng(Color::rgb(0, 0, 1)));
-  EXPECT_TRUE(PictureCache::holds(red));
-  EXPECT_FALSE(PictureCache::holds(green));
-  EXPECT_TRUE(PictureCache::holds(blue));
-  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+    // Red is drawn again, so green is now the least recently drawn and the third picture ousts it.
+    EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(red));
+    const Image blue = Image::fromData(framedPng(Color::rgb(0, 0, 1)));
+    EXPECT_TRUE(PictureCache::holds(red));
+    EXPECT_FALSE(PictureCache::holds(green));
+    EXPECT_TRUE(PictureCache::holds(blue));
+    EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
 
-  // Green still draws, decoded again from its bytes, and now red is the one let go of.
-  EXPECT_EQ((Rgba8{0, 255, 0, 255}), drawnMiddle(green));
-  EXPECT_EQ(40, green.pixelWidth());
-  EXPECT_TRUE(PictureCache::holds(green));
-  EXPECT_FALSE(PictureCache::holds(red));
+    // Green still draws, decoded again from its bytes, and now red is the one let go of.
+    EXPECT_EQ((Rgba8{0, 255, 0, 255}), drawnMiddle(green));
+    EXPECT_EQ(40, green.pixelWidth());
+    EXPECT_TRUE(PictureCache::holds(green));
+    EXPECT_FALSE(PictureCache::holds(red));
 
-  // A picture that no longer exists keeps its pixels while it is among the last made from bytes:
-  // the same bytes read again would make it again.
-  green = Image();
-  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+    // A picture that no longer exists keeps its pixels while it is among the last made from bytes:
+    // the same bytes read again would make it again.
+    green = Image();
+    EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
 
-  // Emptied (as a memory warning does), everything still draws as before.
-  PictureCache::clear();
-  EXPECT_EQ(0u, PictureCache::bytesHeld());
-  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(red));
-  EXPECT_EQ((Rgba8{255, 0, 0, 255}), red.pixelAt(20, 20));
-  EXPECT_EQ((Rgba8{0, 0, 255, 255}), blue.pixelAt(20, 20));
-  EXPECT_FALSE(red.encodePNG().empty());
+    // Emptied (as a memory warning does), everything still draws as before.
+    PictureCache::clear();
+    EXPECT_EQ(0u, PictureCache::bytesHeld());
+    EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(red));
+    EXPECT_EQ((Rgba8{255, 0, 0, 255}), red.pixelAt(20, 20));
+    EXPECT_EQ((Rgba8{0, 0, 255, 255}), blue.pixelAt(20, 20));
+    EXPECT_FALSE(red.encodePNG().empty());
 }
 
 // A view given a picture's address again (a banner turning back to an advert, a row scrolled back
 // in) reads the same bytes again: they make the picture made from them before, decoded once.
-TEST_F(PictureCacheTest, TheSameBytesAgainMakeTheSamePictureWhileItIsAmongTheLastMade) {
-  const std::vector<std::uint8_t> redBytes = framedPng(Color::rgb(1, 0, 0));
-  Image red = Image::fromData(redBytes);
-  ASSERT_FALSE(red.isNull());
-  const void* first = red.pixelIdentity();
-  red = Image();
-  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
-  const Image again = Image::fromData(redBytes, 2);
-  EXPECT_EQ(first, again.pixelIdentity());
-  EXPECT_EQ(2, again.scale());
-  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+TEST_F(PictureCacheTest, TheSameBytesAgainMakeTheSamePictureWhileItIsAmongTheLastMade)
+{
+    const std::vector<std::uint8_t> redBytes = framedPng(Color::rgb(1, 0, 0));
+    Image red = Image::fromData(redBytes);
+    ASSERT_FALSE(red.isNull());
+    const void* first = red.pixelIdentity();
+    red = Image();
+    EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+    const Image again = Image::fromData(redBytes, 2);
+    EXPECT_EQ(first, again.pixelIdentity());
+    EXPECT_EQ(2, again.scale());
+    EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
 
-  // Other bytes make a picture of their own.
-  EXPECT_NE(first, Image::fromData(framedPng(Color::rgb(1, 0, 0.01))).pixelIdentity());
+    // Other bytes make a picture of their own.
+    EXPECT_NE(first, Image::fromData(framedPng(Color::rgb(1, 0, 0.01))).pixelIdentity());
 
-  // Pixels let go of meanwhile are decoded again when the picture is made again, not when drawn.
-  PictureCache::setByteLimit(0);
-  EXPECT_FALSE(PictureCache::holds(again));
-  PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
-  const Image third = Image::fromData(redBytes);
-  EXPECT_EQ(first, third.pixelIdentity());
-  EXPECT_TRUE(PictureCache::holds(third));
+    // Pixels let go of meanwhile are decoded again when the picture is made again, not when drawn.
+    PictureCache::setByteLimit(0);
+    EXPECT_FALSE(PictureCache::holds(again));
+    PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
+    const Image third = Image::fromData(redBytes);
+    EXPECT_EQ(first, third.pixelIdentity());
+    EXPECT_TRUE(PictureCache::holds(third));
 
-  // ... but only into room to spare: made again, it may never be drawn (a hidden pager reloading
-  // its pages), and must not oust a picture on screen.
-  PictureCache::setByteLimit(kDecodedBytes);
-  const Image shown = Image::fromData(framedPng(Color::rgb(0, 1, 1)));
-  EXPECT_FALSE(PictureCache::holds(third));
-  const Image fourth = Image::fromData(redBytes);
-  EXPECT_EQ(first, fourth.pixelIdentity());
-  EXPECT_FALSE(PictureCache::holds(fourth));
-  EXPECT_TRUE(PictureCache::holds(shown));
-  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(fourth));
-  PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
+    // ... but only into room to spare: made again, it may never be drawn (a hidden pager reloading
+    // its pages), and must not oust a picture on screen.
+    PictureCache::setByteLimit(kDecodedBytes);
+    const Image shown = Image::fromData(framedPng(Color::rgb(0, 1, 1)));
+    EXPECT_FALSE(PictureCache::holds(third));
+    const Image fourth = Image::fromData(redBytes);
+    EXPECT_EQ(first, fourth.pixelIdentity());
+    EXPECT_FALSE(PictureCache::holds(fourth));
+    EXPECT_TRUE(PictureCache::holds(shown));
+    EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(fourth));
+    PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
 
-  // Only the last few are remembered, and a memory warning forgets them.
-  const Image blue = Image::fromData(framedPng(Color::rgb(0, 0, 1)));
-  for (int i = 0; i < 100; ++i)
-    ASSERT_FALSE(Image::fromData(framedPng(Color::rgb(0, i / 100.0, 0))).isNull());
-  const void* blueFirst = blue.pixelIdentity();
-  EXPECT_NE(blueFirst, Image::fromData(framedPng(Color::rgb(0, 0, 1))).pixelIdentity());
-  const Image kept = Image::fromData(framedPng(Color::rgb(1, 1, 0)));
-  PictureCache::clear();
-  EXPECT_NE(kept.pixelIdentity(), Image::fromData(framedPng(Color::rgb(1, 1, 0))).pixelIdentity());
+    // Only the last few are remembered, and a memory warning forgets them.
+    const Image blue = Image::fromData(framedPng(Color::rgb(0, 0, 1)));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FALSE(Image::fromData(framedPng(Color::rgb(0, i / 100.0, 0))).isNull());
+    const void* blueFirst = blue.pixelIdentity();
+    EXPECT_NE(blueFirst, Image::fromData(framedPng(Color::rgb(0, 0, 1))).pixelIdentity());
+    const Image kept = Image::fromData(framedPng(Color::rgb(1, 1, 0)));
+    PictureCache::clear();
+    EXPECT_NE(kept.pixelIdentity(), Image::fromData(framedPng(Color::rgb(1, 1, 0))).pixelIdentity());
 }
 
-TEST_F(PictureCacheTest, CapPatchesAreCutOnceAndCountedLikePictures) {
-  const Image capped = Image::fromData(framedPng(Color::rgb(1, 0, 0))).withCapInsets({10, 10, 10, 10}, ResizingMode::Stretch);
-  BitmapContext first({100, 60}, 1);
-  first.context().drawImage(capped, {{0, 0}, {100, 60}});
-  // The whole picture and its nine parts, which together are as large as it.
-  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
-  first.context().drawImage(capped, {{0, 0}, {100, 60}});
-  EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+TEST_F(PictureCacheTest, CapPatchesAreCutOnceAndCountedLikePictures)
+{
+    const Image capped =
+        Image::fromData(framedPng(Color::rgb(1, 0, 0))).withCapInsets({10, 10, 10, 10}, ResizingMode::Stretch);
+    BitmapContext first({100, 60}, 1);
+    first.context().drawImage(capped, {{0, 0}, {100, 60}});
+    // The whole picture and its nine parts, which together are as large as it.
+    EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
+    first.context().drawImage(capped, {{0, 0}, {100, 60}});
+    EXPECT_EQ(2 * kDecodedBytes, PictureCache::bytesHeld());
 
-  // Cut again after the cache let go, the parts draw the same pixels.
-  PictureCache::clear();
-  BitmapContext again({100, 60}, 1);
-  again.context().drawImage(capped, {{0, 0}, {100, 60}});
-  EXPECT_EQ(first.encodePNG(), again.encodePNG());
-  EXPECT_EQ((Rgba8{255, 255, 255, 255}), again.pixelAt(5, 30));
-  EXPECT_EQ((Rgba8{255, 0, 0, 255}), again.pixelAt(50, 30));
+    // Cut again after the cache let go, the parts draw the same pixels.
+    PictureCache::clear();
+    BitmapContext again({100, 60}, 1);
+    again.context().drawImage(capped, {{0, 0}, {100, 60}});
+    EXPECT_EQ(first.encodePNG(), again.encodePNG());
+    EXPECT_EQ((Rgba8{255, 255, 255, 255}), again.pixelAt(5, 30));
+    EXPECT_EQ((Rgba8{255, 0, 0, 255}), again.pixelAt(50, 30));
 }
 
-TEST_F(PictureCacheTest, APictureThatMayNeverBeDrawnIsDecodedWhenFirstDrawn) {
-  std::string folder;
-  const std::string png = framedPngFile(folder, "framed@2x.png", Color::rgb(0, 0, 1));
-  ASSERT_FALSE(folder.empty());
-  const std::vector<std::uint8_t> bytes = framedPng(Color::rgb(0, 0, 1));
+TEST_F(PictureCacheTest, APictureThatMayNeverBeDrawnIsDecodedWhenFirstDrawn)
+{
+    std::string folder;
+    const std::string png = framedPngFile(folder, "framed@2x.png", Color::rgb(0, 0, 1));
+    ASSERT_FALSE(folder.empty());
+    const std::vector<std::uint8_t> bytes = framedPng(Color::rgb(0, 0, 1));
 
-  const Image lazy = Image::fromFileDecodedWhenDrawn(png);
-  ASSERT_FALSE(lazy.isNull());
-  // Its size comes from the header; nothing is decoded yet.
-  EXPECT_EQ((Size{20, 20}), lazy.size());
-  EXPECT_EQ(2, lazy.scale());
-  EXPECT_FALSE(PictureCache::holds(lazy));
-  EXPECT_EQ(0u, PictureCache::bytesHeld());
-  EXPECT_EQ((Rgba8{0, 0, 255, 255}), drawnMiddle(lazy));
-  EXPECT_TRUE(PictureCache::holds(lazy));
+    const Image lazy = Image::fromFileDecodedWhenDrawn(png);
+    ASSERT_FALSE(lazy.isNull());
+    // Its size comes from the header; nothing is decoded yet.
+    EXPECT_EQ((Size{20, 20}), lazy.size());
+    EXPECT_EQ(2, lazy.scale());
+    EXPECT_FALSE(PictureCache::holds(lazy));
+    EXPECT_EQ(0u, PictureCache::bytesHeld());
+    EXPECT_EQ((Rgba8{0, 0, 255, 255}), drawnMiddle(lazy));
+    EXPECT_TRUE(PictureCache::holds(lazy));
 
-  // Pixels broken behind a sound header draw nothing; a missing file or no PNG header still
-  // tells at once.
-  std::vector<std::uint8_t> broken(bytes.begin(), bytes.begin() + 40);
-  const std::string brokenPath = folder + "/broken.png";
-  std::ofstream(brokenPath, std::ios::binary).write(reinterpret_cast<const char*>(broken.data()), 40);
-  const Image unreadable = Image::fromFileDecodedWhenDrawn(brokenPath);
-  ASSERT_FALSE(unreadable.isNull());
-  EXPECT_EQ((Rgba8{0, 0, 0, 0}), drawnMiddle(unreadable));
-  EXPECT_EQ((Rgba8{0, 0, 0, 0}), unreadable.pixelAt(20, 20));
-  EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(folder + "/missing.png").isNull());
-  const std::string text = folder + "/text.png";
-  std::ofstream(text) << "not a picture";
-  EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(text).isNull());
-  std::filesystem::remove_all(folder);
+    // Pixels broken behind a sound header draw nothing; a missing file or no PNG header still
+    // tells at once.
+    std::vector<std::uint8_t> broken(bytes.begin(), bytes.begin() + 40);
+    const std::string brokenPath = folder + "/broken.png";
+    std::ofstream(brokenPath, std::ios::binary).write(reinterpret_cast<const char*>(broken.data()), 40);
+    const Image unreadable = Image::fromFileDecodedWhenDrawn(brokenPath);
+    ASSERT_FALSE(unreadable.isNull());
+    EXPECT_EQ((Rgba8{0, 0, 0, 0}), drawnMiddle(unreadable));
+    EXPECT_EQ((Rgba8{0, 0, 0, 0}), unreadable.pixelAt(20, 20));
+    EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(folder + "/missing.png").isNull());
+    const std::string text = folder + "/text.png";
+    std::ofstream(text) << "not a picture";
+    EXPECT_TRUE(Image::fromFileDecodedWhenDrawn(text).isNull());
+    std::filesystem::remove_all(folder);
 }
 
 // A worker decodes a picture that the main thread is about to draw (the launch cover): the picture
 // is held then, and drawing it takes those pixels instead of decoding it again.
-TEST_F(PictureCacheTest, APictureDecodedAheadOnAnotherThreadIsDrawnFromTheCache) {
-  std::string folder;
-  const std::string png = framedPngFile(folder, "cover@2x.png", Color::rgb(1, 0, 0));
-  ASSERT_FALSE(folder.empty());
+TEST_F(PictureCacheTest, APictureDecodedAheadOnAnotherThreadIsDrawnFromTheCache)
+{
+    std::string folder;
+    const std::string png = framedPngFile(folder, "cover@2x.png", Color::rgb(1, 0, 0));
+    ASSERT_FALSE(folder.empty());
 
-  const Image ahead = Image::fromFileDecodedWhenDrawn(png);
-  ASSERT_FALSE(PictureCache::holds(ahead));
-  std::thread([&ahead] { PictureCache::decode(ahead); }).join();
-  EXPECT_TRUE(PictureCache::holds(ahead));
-  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
-  EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(ahead));
-  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
-  // A picture held already, or one with nothing to decode, adds nothing.
-  PictureCache::decode(ahead);
-  PictureCache::decode(Image());
-  EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
-  std::filesystem::remove_all(folder);
+    const Image ahead = Image::fromFileDecodedWhenDrawn(png);
+    ASSERT_FALSE(PictureCache::holds(ahead));
+    std::thread([&ahead] { PictureCache::decode(ahead); }).join();
+    EXPECT_TRUE(PictureCache::holds(ahead));
+    EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+    EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(ahead));
+    EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+    // A picture held already, or one with nothing to decode, adds nothing.
+    PictureCache::decode(ahead);
+    PictureCache::decode(Image());
+    EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

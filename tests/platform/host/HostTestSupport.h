@@ -25,8 +25,7 @@ protected:
         UIApplication::sharedApplication()->resetForTesting();
     }
 
-    template <class T = UIView>
-    static std::shared_ptr<T> make(CGRect frame, UIColor background = UIColor::clearColor())
+    template <class T = UIView> static std::shared_ptr<T> make(CGRect frame, UIColor background = UIColor::clearColor())
     {
         auto v = alloc<T>();
         v->initWithFrame(frame);

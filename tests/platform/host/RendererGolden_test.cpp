@@ -87,7 +87,7 @@ int differingPixels(const gfx::BitmapContext& a, const gfx::BitmapContext& b)
     return differing;
 }
 
-class RendererTest : public HostTest {};
+class RendererTest : public HostTest { };
 
 struct TwoSections : UITableViewDataSource, UITableViewDelegate {
     long tableView_numberOfRowsInSection(UITableView*, long) override { return 3; }
@@ -96,7 +96,8 @@ struct TwoSections : UITableViewDataSource, UITableViewDelegate {
     {
         return section == 0 ? "热门供应" : "最新求购";
     }
-    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table, const NSIndexPath& path) override
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table,
+                                                                     const NSIndexPath& path) override
     {
         auto cell = table->dequeueReusableCellWithIdentifier("row");
         if (!cell) {
@@ -221,8 +222,8 @@ TEST_F(RendererTest, AFadingGroupIsDrawnInALayerOfItsOwnReach)
     EXPECT_LT(layer, 640u * 960u / 8) << "the layer is as large as the screen";
 
     auto pixel = [&](double x, double y) { return frame.pixelAt(int(2 * x), int(2 * y)); };
-    EXPECT_NEAR(pixel(130, 220).r, 128, 2);                          // the box, half dark
-    EXPECT_NEAR(pixel(180, 210).r, 128, 2) << "outside its frame";   // the blue child
+    EXPECT_NEAR(pixel(130, 220).r, 128, 2);  // the box, half dark
+    EXPECT_NEAR(pixel(180, 210).r, 128, 2) << "outside its frame";  // the blue child
     EXPECT_EQ(pixel(180, 210).b, 255);
     EXPECT_LT(pixel(120, 264).g, 250) << "the shadow beneath the frame";
     EXPECT_LT(pixel(80, 210).r, 200) << "the turned child";
@@ -279,11 +280,14 @@ TEST_F(RendererTest, ViewsBeneathAnOpaqueSiblingAreNotDrawn)
         {"opaque, covering", [](UIView&) {}, true},
         {"larger than the clip", [](UIView& v) { v.setFrame(CGRectMake(-10, -10, 120, 80)); }, true},
         {"translucent", [](UIView& v) { v.setAlpha(0.5); }, false},
-        {"translucent colour", [](UIView& v) { v.setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0, 0, 1, 0.5)); }, false},
-        {"clear with an opaque child", [](UIView& v) {
+        {"translucent colour",
+         [](UIView& v) { v.setBackgroundColor(UIColor::colorWithRed_green_blue_alpha(0, 0, 1, 0.5)); }, false},
+        {"clear with an opaque child",
+         [](UIView& v) {
              v.setBackgroundColor(UIColor::clearColor());
              v.addSubview(make<UIView>(CGRectMake(0, 0, 100, 60), UIColor::blueColor()));
-         }, false},
+         },
+         false},
         {"round corners", [](UIView& v) { v.layer().setCornerRadius(4); }, false},
         {"a gap", [](UIView& v) { v.setFrame(CGRectMake(0, 0, 100, 59)); }, false},
         {"an edge inside a pixel", [](UIView& v) { v.setFrame(CGRectMake(0.25, 0, 100, 60)); }, false},
@@ -372,26 +376,34 @@ TEST_F(RendererTest, APartOfAFrameLeavesOutBackgroundsItsContentHides)
     };
     const std::vector<Case> cases = {
         {"two pages side by side", [](UIScrollView&, UIImageView&) {}, true, false},
-        {"sliding from one to the other", [&](UIScrollView& pager, UIImageView&) {
+        {"sliding from one to the other",
+         [&](UIScrollView& pager, UIImageView&) {
              // A slide moves by whole pixels from where it sets out: here, between two pixels.
              pager.setContentOffset({50.3, 0});
              pager.setContentOffset_animated({80, 0}, true);
              main.loop.advanceBy(0.1);
              ASSERT_TRUE(pager.isScrolling());
              ASSERT_NE(std::fmod(pager.contentOffset().x * 2, 1.0), 0.0) << "not between two pixels";
-         }, true, false},
+         },
+         true, false},
         {"a gap", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(101, 0, 99, 50)); }, false, true},
-        {"an edge inside a pixel", [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(100.25, 0, 100, 50)); }, false, true},
-        {"a picture with transparency", [&](UIScrollView&, UIImageView& page) {
+        {"an edge inside a pixel",
+         [](UIScrollView&, UIImageView& page) { page.setFrame(CGRectMake(100.25, 0, 100, 50)); }, false, true},
+        {"a picture with transparency",
+         [&](UIScrollView&, UIImageView& page) {
              page.setImage(picture({40, 20}, gfx::Color::rgb(0, 0, 1), false));
-         }, false, true},
+         },
+         false, true},
         {"no picture yet", [](UIScrollView&, UIImageView& page) { page.setImage(nullptr); }, false, true},
         {"a translucent page", [](UIScrollView&, UIImageView& page) { page.setAlpha(0.5); }, false, true},
-        {"a turned page", [](UIScrollView&, UIImageView& page) { page.setTransform(CGAffineTransformMakeRotation(0.1)); }, false, true},
-        {"a picture that does not fill its page", [&](UIScrollView&, UIImageView& page) {
+        {"a turned page",
+         [](UIScrollView&, UIImageView& page) { page.setTransform(CGAffineTransformMakeRotation(0.1)); }, false, true},
+        {"a picture that does not fill its page",
+         [&](UIScrollView&, UIImageView& page) {
              page.setImage(picture({20, 20}, gfx::Color::rgb(0, 0, 1), true));
              page.setContentMode(UIViewContentModeScaleAspectFit);
-         }, false, true},
+         },
+         false, true},
         {"round corners", [](UIScrollView& pager, UIImageView&) { pager.layer().setCornerRadius(6); }, false, false},
     };
     for (const auto& c : cases) {
@@ -542,7 +554,6 @@ TEST_F(RendererTest, LabelsOverListRowsDoNotStopTheLookUnderThePage)
     EXPECT_EQ(frames[1].cut, 0u);
     EXPECT_EQ(differingPixels(*frames[0].frame, *frames[1].frame), 0);
 }
-
 
 // Draws nothing of its own; counts how often it is asked to.
 struct CountingView : UIView {

@@ -108,31 +108,61 @@ TEST_F(RetainedFrameTest, EveryChangeIsDrawnWhereItHappensAndNowhereElse)
     struct Step {
         const char* name;
         std::function<void()> change;
-        bool moved;              // the list's pixels are moved rather than drawn
-        long long mostPixels;    // what may be drawn again, in device pixels
+        bool moved;  // the list's pixels are moved rather than drawn
+        long long mostPixels;  // what may be drawn again, in device pixels
     };
     const long long screen = 640 * 960;
     const std::vector<Step> steps = {
         {"nothing changed", [] {}, false, 0},
-        {"the list moves 20 points", [&] { list->setContentOffset({0, 20}); }, true, screen / 8},
-        {"and back 7.5 points", [&] { list->setContentOffset({0, 12.5}); }, true, screen / 8},
-        {"a quarter point: not whole pixels", [&] { list->setContentOffset({0, 12.75}); }, false, screen},
-        {"back on whole pixels", [&] { list->setContentOffset({0, 40}); }, false, screen},
-        {"it moves while a row changes", [&] {
+        {"the list moves 20 points",
+         [&] {
+             list->setContentOffset({0, 20});
+         },
+         true, screen / 8},
+        {"and back 7.5 points",
+         [&] {
+             list->setContentOffset({0, 12.5});
+         },
+         true, screen / 8},
+        {"a quarter point: not whole pixels",
+         [&] {
+             list->setContentOffset({0, 12.75});
+         },
+         false, screen},
+        {"back on whole pixels",
+         [&] {
+             list->setContentOffset({0, 40});
+         },
+         false, screen},
+        {"it moves while a row changes",
+         [&] {
              list->setContentOffset({0, 60});
              labels[3]->setText("已售完 sold out");
-         }, true, screen / 4},
+         },
+         true, screen / 4},
         {"a label over nothing that moves", [&] { title->setText("求购信息"); }, false, screen / 8},
         {"a row's colour", [&] { rows[4]->setBackgroundColor(UIColor::yellowColor()); }, false, screen / 8},
         {"a row goes", [&] { rows[5]->removeFromSuperview(); }, false, screen / 8},
-        {"two rows trade places in the drawing order", [&] {
-             rows[6]->setFrame(CGRectMake(40, 60 * 6 + 30, 200, 56));
-         }, false, screen / 4},
-        {"", [&] { list->bringSubviewToFront(rows[6]); list->sendSubviewToBack(rows[7]); }, false, screen / 4},
+        {"two rows trade places in the drawing order", [&] { rows[6]->setFrame(CGRectMake(40, 60 * 6 + 30, 200, 56)); },
+         false, screen / 4},
+        {"",
+         [&] {
+             list->bringSubviewToFront(rows[6]);
+             list->sendSubviewToBack(rows[7]);
+         },
+         false, screen / 4},
         {"the strip hides", [&] { strip->setHidden(true); }, false, screen / 4},
-        {"the list moves where the strip was", [&] { list->setContentOffset({0, 100}); }, true, screen / 8},
+        {"the list moves where the strip was",
+         [&] {
+             list->setContentOffset({0, 100});
+         },
+         true, screen / 8},
         {"the strip shows again", [&] { strip->setHidden(false); }, false, screen / 4},
-        {"the list moves a long way", [&] { list->setContentOffset({0, 1200}); }, false, screen},
+        {"the list moves a long way",
+         [&] {
+             list->setContentOffset({0, 1200});
+         },
+         false, screen},
     };
     for (const Step& step : steps) {
         const auto before = retained.counts();

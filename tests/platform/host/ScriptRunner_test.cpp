@@ -36,7 +36,7 @@ TEST(ScriptParse, GoodLinesBecomeSteps)
         {"tap 供求", Kind::Tap, "供求"},
         {"  tap 供求            # the tab  ", Kind::Tap, "供求"},
         {"tap 绿茶 特级", Kind::Tap, "绿茶 特级"},  // a text may hold spaces
-        {"tap C#", Kind::Tap, "C#"},             // '#' inside a word is text
+        {"tap C#", Kind::Tap, "C#"},  // '#' inside a word is text
         {"back", Kind::Back, ""},
         {"back # to the list", Kind::Back, ""},
         {"type 手机", Kind::Type, "手机"},
@@ -232,20 +232,19 @@ protected:
 
 TEST_F(ScriptRunTest, WalksForwardAndBackAndTakesPictures)
 {
-    auto result = run(
-        "expect 详情\n"
-        "expect 透过来的字\n"
-        "tap 详情\n"
-        "wait 1\n"
-        "expect 特级\n"   // part of a label's text is enough
-        "shot second.png\n"
-        "back\n"
-        "wait 1\n"
-        "tap #42\n"
-        "wait 1\n"
-        "back\n"
-        "wait 1\n"
-        "shot first.png\n");
+    auto result = run("expect 详情\n"
+                      "expect 透过来的字\n"
+                      "tap 详情\n"
+                      "wait 1\n"
+                      "expect 特级\n"  // part of a label's text is enough
+                      "shot second.png\n"
+                      "back\n"
+                      "wait 1\n"
+                      "tap #42\n"
+                      "wait 1\n"
+                      "back\n"
+                      "wait 1\n"
+                      "shot first.png\n");
     EXPECT_TRUE(result.ok) << result.line << ": " << result.message;
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);

@@ -25,7 +25,8 @@ using host::ViewQuery;
 
 struct ManyRows : UITableViewDataSource, UITableViewDelegate {
     long tableView_numberOfRowsInSection(UITableView*, long) override { return 40; }
-    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table, const NSIndexPath& path) override
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table,
+                                                                     const NSIndexPath& path) override
     {
         auto cell = table->dequeueReusableCellWithIdentifier("row");
         if (!cell) {

@@ -40,7 +40,7 @@ SDL_Window* theWindow()
     return nullptr;
 }
 
-class WindowHostTest : public HostTest {};
+class WindowHostTest : public HostTest { };
 
 // The window host on an X server of the test's own.
 class WindowOnXvfbTest : public WindowHostTest {
@@ -102,7 +102,6 @@ TEST_F(WindowOnXvfbTest, StartsUnderXvfbDrawsAndAnswersAClick)
         EXPECT_FALSE(host.pumpOnce(0));
     }
 }
-
 
 // What the window itself holds at a pixel of its own, as 0xRRGGBB.
 std::uint32_t windowPixel(int x, int y)
@@ -362,7 +361,8 @@ TEST_F(WindowOnXvfbTest, TasksThatSayWhereTheirEffectLiesAreDrawnOnlyThere)
         UIView::noteTaskConfinedTo({changing});
     });
     turn([] {});
-    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), green) << "a turn with a task that said nothing was not drawn whole";
+    EXPECT_EQ(host.frame().pixelAt(2 * 120, 2 * 320), green)
+        << "a turn with a task that said nothing was not drawn whole";
     EXPECT_EQ(host.frame().pixelAt(2 * 20, 2 * 20), green);
     changing->setBackgroundColor(UIColor::redColor());
     host.setNeedsFrame();
@@ -371,7 +371,7 @@ TEST_F(WindowOnXvfbTest, TasksThatSayWhereTheirEffectLiesAreDrawnOnlyThere)
 }
 
 // A pager: the view around a scroll view that follows its pages as they move.
-class Pager : public UIView, public UIScrollViewDelegate {};
+class Pager : public UIView, public UIScrollViewDelegate { };
 
 // A delegate that is no view: what it does as the content moves could be anything.
 struct Watcher : UIScrollViewDelegate {
@@ -445,14 +445,10 @@ TEST_F(WindowHostTest, TheWindowTakesScaleTwoWhereItFitsElseTheLargestThatFits)
         CGSize points, room;
         double scale;
     } cases[] = {
-        {{320, 480}, {800, 1200}, 2},
-        {{320, 480}, {640, 960}, 2},
-        {{320, 480}, {1366, 768}, 1.6},
-        {{320, 480}, {1024, 768}, 1.6},
-        {{320, 480}, {1366, 741}, 741.0 / 480},
-        {{320, 568}, {1366, 768}, 768.0 / 568},
-        {{480, 320}, {800, 1200}, 800.0 / 480},
-        {{320, 480}, {0, 0}, 2},  // a display that cannot tell
+        {{320, 480}, {800, 1200}, 2},           {{320, 480}, {640, 960}, 2},
+        {{320, 480}, {1366, 768}, 1.6},         {{320, 480}, {1024, 768}, 1.6},
+        {{320, 480}, {1366, 741}, 741.0 / 480}, {{320, 568}, {1366, 768}, 768.0 / 568},
+        {{480, 320}, {800, 1200}, 800.0 / 480}, {{320, 480}, {0, 0}, 2},  // a display that cannot tell
     };
     for (const auto& c : cases) {
         const double scale = host::WindowHost::fittingScale(c.points, c.room);
@@ -496,7 +492,7 @@ SDL_Rect windowRect()
 bool wholyWithin(const SDL_Rect& inner, const SDL_Rect& outer)
 {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
-           inner.y + inner.h <= outer.y + outer.h;
+        inner.y + inner.h <= outer.y + outer.h;
 }
 
 // A tap at `at` (points) given as window pixels at `scale`, as SDL hands a click over.
@@ -536,7 +532,8 @@ TEST_F(WindowOnLaptopTest, TheWindowLiesWhollyOnTheDisplayAndTapsLandAtItsScale)
         const SDL_Rect upright = windowRect();
         EXPECT_EQ(upright.w, 512);
         EXPECT_EQ(upright.h, 768);
-        EXPECT_TRUE(wholyWithin(upright, display)) << upright.x << "," << upright.y << " " << upright.w << "x" << upright.h;
+        EXPECT_TRUE(wholyWithin(upright, display))
+            << upright.x << "," << upright.y << " " << upright.w << "x" << upright.h;
         // Drawn at the scale itself, not stretched: the frame has the window's pixels.
         EXPECT_EQ(host.frame().pixelWidth(), 512);
         EXPECT_EQ(host.frame().pixelHeight(), 768);

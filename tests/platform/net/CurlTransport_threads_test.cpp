@@ -28,13 +28,12 @@
 // The server library comes built without ThreadSanitizer: the memory its pool
 // threads share is partly invisible to the checker, which then reports races
 // inside it between two server threads. Our own code stays fully checked.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libcpp-httplib.so\n";
-}
+extern "C" const char* __tsan_default_suppressions() { return "called_from_lib:libcpp-httplib.so\n"; }
 
 namespace {
 
-std::string gzip(const std::string& text) {
+std::string gzip(const std::string& text)
+{
     z_stream stream{};
     deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, text.size()) + 32, '\0');
@@ -49,7 +48,8 @@ std::string gzip(const std::string& text) {
 }
 
 // A loopback port on which nobody listens.
-int closedPort() {
+int closedPort()
+{
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -69,7 +69,8 @@ struct Seen {
     std::string body;
 };
 
-std::string header(const Seen& seen, const char* name) {
+std::string header(const Seen& seen, const char* name)
+{
     auto it = seen.headers.find(name);
     return it == seen.headers.end() ? std::string("<none>") : it->second;
 }
@@ -81,7 +82,8 @@ struct Receiver {
 
 class CurlTransportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         auto record = [this](const httplib::Request& request) {
             std::lock_guard lock(mutex);
             seen.push_back(Seen{request.method, request.path, request.headers, request.body});
@@ -113,7 +115,8 @@ protected:
                 response.set_redirect("/hop/" + std::to_string(left - 1));
             }
         });
-        server.Get("/loop", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
+        server.Get("/loop",
+                   [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
         // Holds the answer until the test lets one through (or ends).
         server.Get("/held", [this, record](const httplib::Request& request, httplib::Response& response) {
             record(request);
@@ -122,7 +125,8 @@ protected:
             maxHeld = std::max(maxHeld, held);
             changed.notify_all();
             changed.wait(lock, [this] { return permits > 0 || closing; });
-            if (permits > 0) --permits;
+            if (permits > 0)
+                --permits;
             --held;
             response.set_content("released", "application/octet-stream");
         });
@@ -131,10 +135,12 @@ protected:
         serverThread = std::thread([this] { server.listen_after_bind(); });
         // The socket already listens; waiting for the accept loop only makes sure
         // that stop() in TearDown finds it running.
-        while (!server.is_running()) std::this_thread::yield();
+        while (!server.is_running())
+            std::this_thread::yield();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         transport.reset();  // abandons held transfers before the server goes
         {
             std::lock_guard lock(mutex);
@@ -148,16 +154,19 @@ protected:
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
     // Runs `request` on its own through the transport and waits for its end.
-    void runToEnd(const HttpRequestPtr& request) {
+    void runToEnd(const HttpRequestPtr& request)
+    {
         request->startAsynchronous(transport);
         ASSERT_TRUE(main.loop.runUntil([&] { return request->isFinished(); }, 20)) << request->url();
     }
 
-    int heldCount() {
+    int heldCount()
+    {
         std::lock_guard lock(mutex);
         return held;
     }
-    void release(int count) {
+    void release(int count)
+    {
         {
             std::lock_guard lock(mutex);
             permits += count;
@@ -180,7 +189,8 @@ protected:
     bool closing = false;
 };
 
-TEST_F(CurlTransportTest, PostArrivesWithBodyAndHeadersExactlyAsSent) {
+TEST_F(CurlTransportTest, PostArrivesWithBodyAndHeadersExactlyAsSent)
+{
     const std::string body("<args>\x00\x01\xFF \xE4\xB8\xAD</args>", 20);
     auto request = HttpRequest::requestWithURL(url("/echo"));
     request->addRequestHeader("Content-Type", "text/json; charset=utf-8");
@@ -203,7 +213,8 @@ TEST_F(CurlTransportTest, PostArrivesWithBodyAndHeadersExactlyAsSent) {
     EXPECT_EQ(seen[0].headers.count("Expect"), 0u);
 }
 
-TEST_F(CurlTransportTest, GetWithEmptyBodyCarriesContentLengthZeroWhenAsked) {
+TEST_F(CurlTransportTest, GetWithEmptyBodyCarriesContentLengthZeroWhenAsked)
+{
     auto request = HttpRequest::requestWithURL(url("/echo?q=%E4%B8%AD"));
     request->addRequestHeader("Content-Length", "");
     runToEnd(request);
@@ -215,7 +226,8 @@ TEST_F(CurlTransportTest, GetWithEmptyBodyCarriesContentLengthZeroWhenAsked) {
     EXPECT_EQ(header(seen[0], "Content-Length"), "0");
 }
 
-TEST_F(CurlTransportTest, OtherMethodsCarryTheirBody) {
+TEST_F(CurlTransportTest, OtherMethodsCarryTheirBody)
+{
     auto request = HttpRequest::requestWithURL(url("/echo"));
     request->setRequestMethod("PUT");
     request->setPostBody("replacement");
@@ -226,14 +238,16 @@ TEST_F(CurlTransportTest, OtherMethodsCarryTheirBody) {
     EXPECT_EQ(seen.at(0).body, "replacement");
 }
 
-TEST_F(CurlTransportTest, GzipAnswerIsDecoded) {
+TEST_F(CurlTransportTest, GzipAnswerIsDecoded)
+{
     auto request = HttpRequest::requestWithURL(url("/gzip"));
     runToEnd(request);
     ASSERT_FALSE(request->error());
     EXPECT_EQ(request->responseString(), "unpacked \xE4\xB8\xAD\xE6\x96\x87 text");
 }
 
-TEST_F(CurlTransportTest, ErrorStatusIsAnAnswerWithItsBody) {
+TEST_F(CurlTransportTest, ErrorStatusIsAnAnswerWithItsBody)
+{
     auto request = HttpRequest::requestWithURL(url("/fault"));
     runToEnd(request);
     EXPECT_FALSE(request->error());
@@ -242,7 +256,8 @@ TEST_F(CurlTransportTest, ErrorStatusIsAnAnswerWithItsBody) {
     EXPECT_EQ(request->responseHeader("content-type"), "application/octet-stream");
 }
 
-TEST_F(CurlTransportTest, RedirectsAreFollowedUpToTheLimit) {
+TEST_F(CurlTransportTest, RedirectsAreFollowedUpToTheLimit)
+{
     auto within = HttpRequest::requestWithURL(url("/hop/3"));
     within->setMaxRedirects(3);
     runToEnd(within);
@@ -266,14 +281,17 @@ struct FailureCase {
     double timeOut = 60;
 };
 
-class CurlTransportFailureTest : public CurlTransportTest, public ::testing::WithParamInterface<FailureCase> {};
+class CurlTransportFailureTest : public CurlTransportTest, public ::testing::WithParamInterface<FailureCase> { };
 
-TEST_P(CurlTransportFailureTest, EndsWithTheRightKind) {
+TEST_P(CurlTransportFailureTest, EndsWithTheRightKind)
+{
     const FailureCase& c = GetParam();
     std::string target = c.target;
-    if (target == "closed-port") target = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+    if (target == "closed-port")
+        target = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
     auto request = HttpRequest::requestWithURL(target.starts_with("/") ? url(target) : target);
-    if (!c.header.first.empty()) request->addRequestHeader(c.header.first, c.header.second);
+    if (!c.header.first.empty())
+        request->addRequestHeader(c.header.first, c.header.second);
     request->setTimeOutSeconds(c.timeOut);
     runToEnd(request);
 
@@ -285,20 +303,25 @@ TEST_P(CurlTransportFailureTest, EndsWithTheRightKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CurlTransportFailureTest,
-    ::testing::Values(
-        FailureCase{"RefusedPort", "closed-port", HttpFailureKind::ConnectionFailure},
-        FailureCase{"StalledServer", "/held", HttpFailureKind::RequestTimedOut, {}, 0.2},
-        FailureCase{"RedirectLoop", "/loop", HttpFailureKind::TooMuchRedirection},
-        FailureCase{"CorruptGzip", "/bad-gzip", HttpFailureKind::Compression},
-        FailureCase{"MalformedURL", "http://127.0.0.1:99999999/", HttpFailureKind::UnableToCreateRequest},
-        FailureCase{"NotHttp", "file:///etc/passwd", HttpFailureKind::UnableToCreateRequest},
-        FailureCase{"NoURL", "", HttpFailureKind::UnableToCreateRequest},
-        FailureCase{"HeaderValueWithLineBreak", "/echo", HttpFailureKind::InternalErrorWhileBuildingRequest,
-                    {"X-Injected", "a\r\nHost: elsewhere"}},
-        FailureCase{"HeaderNameWithBlank", "/echo", HttpFailureKind::InternalErrorWhileBuildingRequest, {"Bad Name", "x"}}),
+    ::testing::Values(FailureCase{"RefusedPort", "closed-port", HttpFailureKind::ConnectionFailure},
+                      FailureCase{"StalledServer", "/held", HttpFailureKind::RequestTimedOut, {}, 0.2},
+                      FailureCase{"RedirectLoop", "/loop", HttpFailureKind::TooMuchRedirection},
+                      FailureCase{"CorruptGzip", "/bad-gzip", HttpFailureKind::Compression},
+                      FailureCase{"MalformedURL", "http://127.0.0.1:99999999/", HttpFailureKind::UnableToCreateRequest},
+                      FailureCase{"NotHttp", "file:///etc/passwd", HttpFailureKind::UnableToCreateRequest},
+                      FailureCase{"NoURL", "", HttpFailureKind::UnableToCreateRequest},
+                      FailureCase{"HeaderValueWithLineBreak",
+                                  "/echo",
+                                  HttpFailureKind::InternalErrorWhileBuildingRequest,
+                                  {"X-Injected", "a\r\nHost: elsewhere"}},
+                      FailureCase{"HeaderNameWithBlank",
+                                  "/echo",
+                                  HttpFailureKind::InternalErrorWhileBuildingRequest,
+                                  {"Bad Name", "x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CurlTransportTest, RequestsThatCannotBeBuiltNeverReachTheServer) {
+TEST_F(CurlTransportTest, RequestsThatCannotBeBuiltNeverReachTheServer)
+{
     auto request = HttpRequest::requestWithURL(url("/echo"));
     request->setRequestMethod("GET /other HTTP/1.1\r\nX:");
     runToEnd(request);
@@ -308,7 +331,8 @@ TEST_F(CurlTransportTest, RequestsThatCannotBeBuiltNeverReachTheServer) {
     EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(CurlTransportTest, CancellingARunningRequestEndsItAsCancelled) {
+TEST_F(CurlTransportTest, CancellingARunningRequestEndsItAsCancelled)
+{
     auto receiver = std::make_shared<Receiver>();
     auto queue = HttpRequestQueue::queue(transport);
     queue->setDelegate(HttpDelegate::of(receiver, &Receiver::didEnd, &Receiver::didEnd));
@@ -324,7 +348,8 @@ TEST_F(CurlTransportTest, CancellingARunningRequestEndsItAsCancelled) {
     EXPECT_EQ(receiver->ended.size(), 1u);
 }
 
-TEST_F(CurlTransportTest, QueueRunsAtMostFourAndTheFifthStartsWhenOneEnds) {
+TEST_F(CurlTransportTest, QueueRunsAtMostFourAndTheFifthStartsWhenOneEnds)
+{
     auto receiver = std::make_shared<Receiver>();
     auto queue = HttpRequestQueue::queue(transport);
     queue->setDelegate(HttpDelegate::of(receiver, &Receiver::didEnd, &Receiver::didEnd));
@@ -344,17 +369,20 @@ TEST_F(CurlTransportTest, QueueRunsAtMostFourAndTheFifthStartsWhenOneEnds) {
 
     release(4);
     ASSERT_TRUE(main.loop.runUntil([&] { return receiver->ended.size() == 5; }));
-    for (const auto& request : requests) EXPECT_EQ(request->responseData(), "released");
+    for (const auto& request : requests)
+        EXPECT_EQ(request->responseData(), "released");
     std::lock_guard lock(mutex);
     EXPECT_EQ(maxHeld, 4);
 }
 
-TEST_F(CurlTransportTest, FreedQueueStopsItsTransfersAndDeliversNothing) {
+TEST_F(CurlTransportTest, FreedQueueStopsItsTransfersAndDeliversNothing)
+{
     auto receiver = std::make_shared<Receiver>();
     auto queue = HttpRequestQueue::queue(transport);
     queue->setDelegate(HttpDelegate::of(receiver, &Receiver::didEnd, &Receiver::didEnd));
     queue->go();
-    for (int i = 0; i < 5; ++i) queue->addRequest(HttpRequest::requestWithURL(url("/held")));
+    for (int i = 0; i < 5; ++i)
+        queue->addRequest(HttpRequest::requestWithURL(url("/held")));
     ASSERT_TRUE(main.loop.runUntil([&] { return heldCount() == 4; }));
     queue.reset();
     release(4);
@@ -367,7 +395,8 @@ TEST_F(CurlTransportTest, FreedQueueStopsItsTransfersAndDeliversNothing) {
     EXPECT_TRUE(receiver->ended.empty());
 }
 
-TEST_F(CurlTransportTest, SynchronousGetOnAWorkerThread) {
+TEST_F(CurlTransportTest, SynchronousGetOnAWorkerThread)
+{
     HttpRequest request(url("/gzip"));
     std::thread worker([&] { request.startSynchronous(std::shared_ptr<HttpTransport>(transport)); });
     worker.join();
@@ -376,7 +405,8 @@ TEST_F(CurlTransportTest, SynchronousGetOnAWorkerThread) {
     EXPECT_EQ(request.responseString(), "unpacked \xE4\xB8\xAD\xE6\x96\x87 text");
 }
 
-TEST_F(CurlTransportTest, SynchronousGetReportsFailures) {
+TEST_F(CurlTransportTest, SynchronousGetReportsFailures)
+{
     HttpRequest request("http://127.0.0.1:" + std::to_string(closedPort()) + "/picture.png");
     std::thread worker([&] { request.startSynchronous(transport); });
     worker.join();
@@ -386,7 +416,8 @@ TEST_F(CurlTransportTest, SynchronousGetReportsFailures) {
 
 // A transfer started on the loop's thread is driven by the loop itself: the loop sleeps on its
 // socket, so an answer ends the loop's wait the moment it arrives.
-TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrives) {
+TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrives)
+{
     auto request = HttpRequest::requestWithURL(url("/held"));
     request->startAsynchronous(transport);
     ASSERT_TRUE(main.loop.runUntil([&] { return heldCount() == 1; }));
@@ -397,7 +428,8 @@ TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrive
     release(1);
     const auto before = std::chrono::steady_clock::now();
     // Each turn sleeps until something happens, however long it may: only the answer can end it.
-    for (int turns = 0; turns < 20 && !request->isFinished(); ++turns) main.loop.runOnce(20);
+    for (int turns = 0; turns < 20 && !request->isFinished(); ++turns)
+        main.loop.runOnce(20);
     ASSERT_TRUE(request->isFinished());
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
     EXPECT_EQ(request->responseData(), "released");
@@ -416,7 +448,8 @@ TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrive
 
 // A loop freed while its transfer is in flight takes the transfer with it: nothing is delivered,
 // and what the transfer held (the request) goes too.
-TEST_F(CurlTransportTest, AFreedLoopEndsItsTransfersAndDeliversNothing) {
+TEST_F(CurlTransportTest, AFreedLoopEndsItsTransfersAndDeliversNothing)
+{
     std::weak_ptr<HttpRequest> weak;
     {
         RunLoop::ScopedManualMain inner;
@@ -435,7 +468,8 @@ TEST_F(CurlTransportTest, AFreedLoopEndsItsTransfersAndDeliversNothing) {
 
 // The application's end: a synchronous download its server holds returns at once as cancelled, a
 // started transfer never completes, and a transfer asked for afterwards ends at once.
-TEST_F(CurlTransportTest, ShutDownEndsEveryTransferWithoutWaitingForItsServer) {
+TEST_F(CurlTransportTest, ShutDownEndsEveryTransferWithoutWaitingForItsServer)
+{
     auto receiver = std::make_shared<Receiver>();
     auto queue = HttpRequestQueue::queue(transport);
     queue->setDelegate(HttpDelegate::of(receiver, &Receiver::didEnd, &Receiver::didEnd));
@@ -457,19 +491,22 @@ TEST_F(CurlTransportTest, ShutDownEndsEveryTransferWithoutWaitingForItsServer) {
     main.loop.runUntilIdle();
     EXPECT_TRUE(receiver->ended.empty());
     std::lock_guard lock(mutex);
-    for (const auto& s : seen) EXPECT_NE(s.path, "/echo");
+    for (const auto& s : seen)
+        EXPECT_NE(s.path, "/echo");
 }
 
 // An HTTPS server whose certificate no authority signed, for 127.0.0.1.
 class SelfSignedServer {
 public:
-    SelfSignedServer() : m_key(EVP_EC_gen("P-256")), m_certificate(X509_new()) {
+    SelfSignedServer() : m_key(EVP_EC_gen("P-256")), m_certificate(X509_new())
+    {
         X509_set_version(m_certificate, 2);
         ASN1_INTEGER_set(X509_get_serialNumber(m_certificate), 1);
         X509_gmtime_adj(X509_getm_notBefore(m_certificate), 0);
         X509_gmtime_adj(X509_getm_notAfter(m_certificate), 3600);
         X509_NAME* name = X509_get_subject_name(m_certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(m_certificate, name);
         X509_set_pubkey(m_certificate, m_key);
         X509_sign(m_certificate, m_key, EVP_sha256());
@@ -480,9 +517,11 @@ public:
         });
         m_port = m_server->bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server->listen_after_bind(); });
-        while (!m_server->is_running()) std::this_thread::yield();
+        while (!m_server->is_running())
+            std::this_thread::yield();
     }
-    ~SelfSignedServer() {
+    ~SelfSignedServer()
+    {
         m_server->stop();
         m_thread.join();
         m_server.reset();
@@ -502,7 +541,8 @@ private:
 
 // The certificate checks are always on: a server that cannot prove who it is
 // never gets the request.
-TEST(CurlTransportTlsTest, UntrustedCertificateFailsTheConnection) {
+TEST(CurlTransportTlsTest, UntrustedCertificateFailsTheConnection)
+{
     RunLoop::ScopedManualMain main;
     SelfSignedServer server;
     auto transport = std::make_shared<CurlTransport>();

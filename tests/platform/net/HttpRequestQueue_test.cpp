@@ -18,24 +18,30 @@ struct Recorder {
     std::vector<std::string> events;
     std::function<void(const HttpRequestPtr&)> onFail;
 
-    void didFinish(const HttpRequestPtr& request) {
-        events.push_back(request->userInfo().value("name", "?") + ":ok:" + std::to_string(request->responseStatusCode()));
+    void didFinish(const HttpRequestPtr& request)
+    {
+        events.push_back(request->userInfo().value("name", "?") +
+                         ":ok:" + std::to_string(request->responseStatusCode()));
     }
-    void didFail(const HttpRequestPtr& request) {
+    void didFail(const HttpRequestPtr& request)
+    {
         events.push_back(request->userInfo().value("name", "?") + ":fail:" + std::to_string(request->error()->code()));
-        if (onFail) onFail(request);
+        if (onFail)
+            onFail(request);
     }
 };
 
 class HttpRequestQueueTest : public ::testing::Test {
 protected:
-    HttpRequestPtr makeRequest(const std::string& name) {
+    HttpRequestPtr makeRequest(const std::string& name)
+    {
         auto request = HttpRequest::requestWithURL("http://127.0.0.1:9/" + name);
         request->setUserInfo(Value{{"name", name}});
         return request;
     }
     // Adds requests named r1..rN.
-    std::vector<HttpRequestPtr> addRequests(int count) {
+    std::vector<HttpRequestPtr> addRequests(int count)
+    {
         std::vector<HttpRequestPtr> requests;
         for (int i = 1; i <= count; ++i) {
             requests.push_back(makeRequest("r" + std::to_string(i)));
@@ -43,14 +49,18 @@ protected:
         }
         return requests;
     }
-    std::vector<std::string> runningURLs() const {
+    std::vector<std::string> runningURLs() const
+    {
         std::vector<std::string> urls;
-        for (auto id : transport->running()) urls.push_back(transport->spec(id).url.substr(std::string("http://127.0.0.1:9/").size()));
+        for (auto id : transport->running())
+            urls.push_back(transport->spec(id).url.substr(std::string("http://127.0.0.1:9/").size()));
         return urls;
     }
-    HttpTransport::TransferId transferFor(const std::string& name) const {
+    HttpTransport::TransferId transferFor(const std::string& name) const
+    {
         for (auto id : transport->running()) {
-            if (transport->spec(id).url.ends_with("/" + name)) return id;
+            if (transport->spec(id).url.ends_with("/" + name))
+                return id;
         }
         ADD_FAILURE() << name << " is not running";
         return 0;
@@ -67,7 +77,8 @@ protected:
     }();
 };
 
-TEST_F(HttpRequestQueueTest, FifthRequestStartsOnlyWhenOneOfTheFirstFourEnds) {
+TEST_F(HttpRequestQueueTest, FifthRequestStartsOnlyWhenOneOfTheFirstFourEnds)
+{
     addRequests(5);
     EXPECT_EQ(runningURLs(), (std::vector<std::string>{"r1", "r2", "r3", "r4"}));
     EXPECT_EQ(queue->waitingCount(), 1u);
@@ -79,7 +90,8 @@ TEST_F(HttpRequestQueueTest, FifthRequestStartsOnlyWhenOneOfTheFirstFourEnds) {
     EXPECT_EQ(runningURLs(), (std::vector<std::string>{"r1", "r2", "r4", "r5"}));
 }
 
-TEST_F(HttpRequestQueueTest, WaitingRequestsStartInTheOrderTheyWereAdded) {
+TEST_F(HttpRequestQueueTest, WaitingRequestsStartInTheOrderTheyWereAdded)
+{
     queue->setMaxConcurrent(1);
     addRequests(3);
     for (const char* expected : {"r1", "r2", "r3"}) {
@@ -90,7 +102,8 @@ TEST_F(HttpRequestQueueTest, WaitingRequestsStartInTheOrderTheyWereAdded) {
     EXPECT_TRUE(transport->running().empty());
 }
 
-TEST_F(HttpRequestQueueTest, CallbacksArriveInCompletionOrderWithTheOutcome) {
+TEST_F(HttpRequestQueueTest, CallbacksArriveInCompletionOrderWithTheOutcome)
+{
     auto requests = addRequests(4);
     transport->respond(transferFor("r2"), 500, "<soap:Fault/>");
     transport->fail(transferFor("r4"), HttpFailureKind::RequestTimedOut);
@@ -105,7 +118,8 @@ TEST_F(HttpRequestQueueTest, CallbacksArriveInCompletionOrderWithTheOutcome) {
     EXPECT_TRUE(requests[2]->isExecuting());
 }
 
-TEST_F(HttpRequestQueueTest, RequestsWaitUntilTheQueueGoes) {
+TEST_F(HttpRequestQueueTest, RequestsWaitUntilTheQueueGoes)
+{
     auto idle = HttpRequestQueue::queue(transport);
     idle->addRequest(makeRequest("early"));
     EXPECT_TRUE(transport->running().empty());
@@ -113,7 +127,8 @@ TEST_F(HttpRequestQueueTest, RequestsWaitUntilTheQueueGoes) {
     EXPECT_EQ(runningURLs(), std::vector<std::string>{"early"});
 }
 
-TEST_F(HttpRequestQueueTest, CancelAllEndsRunningThenWaitingRequestsAsCancelled) {
+TEST_F(HttpRequestQueueTest, CancelAllEndsRunningThenWaitingRequestsAsCancelled)
+{
     addRequests(6);
     queue->cancelAll();
     EXPECT_TRUE(recorder->events.empty()) << "ends are delivered on a later turn";
@@ -124,8 +139,8 @@ TEST_F(HttpRequestQueueTest, CancelAllEndsRunningThenWaitingRequestsAsCancelled)
     EXPECT_EQ(runningURLs(), std::vector<std::string>{"later"});
 
     main.loop.runUntilIdle();
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"r1:fail:4", "r2:fail:4", "r3:fail:4", "r4:fail:4",
-                                                          "r5:fail:4", "r6:fail:4"}));
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"r1:fail:4", "r2:fail:4", "r3:fail:4", "r4:fail:4", "r5:fail:4", "r6:fail:4"}));
     transport->respond(transferFor("later"), 200);
     main.loop.runUntilIdle();
     EXPECT_EQ(recorder->events.back(), "later:ok:200");
@@ -134,9 +149,11 @@ TEST_F(HttpRequestQueueTest, CancelAllEndsRunningThenWaitingRequestsAsCancelled)
 // The request centre's rule lives with its owner: its failure handler cancels
 // the rest. The failure is reported first, then each other request as cancelled,
 // and nothing that was waiting starts any more.
-TEST_F(HttpRequestQueueTest, OwnerCancellingInsideAFailureCallbackSeesTheFailureFirst) {
+TEST_F(HttpRequestQueueTest, OwnerCancellingInsideAFailureCallbackSeesTheFailureFirst)
+{
     recorder->onFail = [this](const HttpRequestPtr& request) {
-        if (!request->isCancelled()) queue->cancelAll();
+        if (!request->isCancelled())
+            queue->cancelAll();
     };
     addRequests(5);
     transport->fail(transferFor("r2"), HttpFailureKind::RequestTimedOut);
@@ -151,7 +168,8 @@ TEST_F(HttpRequestQueueTest, OwnerCancellingInsideAFailureCallbackSeesTheFailure
 // A scripted walk waits until no request is left unfinished: every way a request ends (answered,
 // cancelled, its queue freed while it waited) must stop counting it, or every later step would
 // wait its whole timeout.
-TEST_F(HttpRequestQueueTest, UnfinishedRequestsAreCountedUntilTheyEndHoweverTheyEnd) {
+TEST_F(HttpRequestQueueTest, UnfinishedRequestsAreCountedUntilTheyEndHoweverTheyEnd)
+{
     const int before = HttpRequest::unfinishedCount();
     auto requests = addRequests(6);
     EXPECT_EQ(HttpRequest::unfinishedCount(), before + 6) << "running and waiting ones alike";
@@ -172,7 +190,8 @@ TEST_F(HttpRequestQueueTest, UnfinishedRequestsAreCountedUntilTheyEndHoweverThey
     EXPECT_EQ(HttpRequest::unfinishedCount(), before);
 }
 
-TEST_F(HttpRequestQueueTest, FreedQueueCancelsEverythingAndDeliversNothing) {
+TEST_F(HttpRequestQueueTest, FreedQueueCancelsEverythingAndDeliversNothing)
+{
     addRequests(5);
     transport->respond(transferFor("r1"), 200);  // already on its way to the loop
     queue.reset();
@@ -182,7 +201,8 @@ TEST_F(HttpRequestQueueTest, FreedQueueCancelsEverythingAndDeliversNothing) {
     EXPECT_TRUE(recorder->events.empty());
 }
 
-TEST_F(HttpRequestQueueTest, ReceiverGoneHearsNothingButTheQueueGoesOn) {
+TEST_F(HttpRequestQueueTest, ReceiverGoneHearsNothingButTheQueueGoesOn)
+{
     queue->setMaxConcurrent(1);
     addRequests(2);
     recorder.reset();
@@ -191,11 +211,13 @@ TEST_F(HttpRequestQueueTest, ReceiverGoneHearsNothingButTheQueueGoesOn) {
     EXPECT_EQ(runningURLs(), std::vector<std::string>{"r2"});
 }
 
-TEST_F(HttpRequestQueueTest, ReceiverMayFreeTheQueueInsideItsCallback) {
+TEST_F(HttpRequestQueueTest, ReceiverMayFreeTheQueueInsideItsCallback)
+{
     struct Owner {
         std::shared_ptr<HttpRequestQueue> queue;
         int heard = 0;
-        void didFinish(const HttpRequestPtr&) {
+        void didFinish(const HttpRequestPtr&)
+        {
             ++heard;
             queue.reset();
         }
@@ -204,7 +226,8 @@ TEST_F(HttpRequestQueueTest, ReceiverMayFreeTheQueueInsideItsCallback) {
     owner->queue = HttpRequestQueue::queue(transport);
     owner->queue->setDelegate(HttpDelegate::of<Owner>(owner, &Owner::didFinish, nullptr));
     owner->queue->go();
-    for (int i = 0; i < 3; ++i) owner->queue->addRequest(makeRequest("o" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+        owner->queue->addRequest(makeRequest("o" + std::to_string(i)));
     transport->respond(transferFor("o0"), 200);
     transport->respond(transferFor("o1"), 200);
     main.loop.runUntilIdle();
@@ -212,7 +235,8 @@ TEST_F(HttpRequestQueueTest, ReceiverMayFreeTheQueueInsideItsCallback) {
     EXPECT_TRUE(transport->running().empty());
 }
 
-TEST_F(HttpRequestQueueTest, CancellingOneRequestFreesItsPlace) {
+TEST_F(HttpRequestQueueTest, CancellingOneRequestFreesItsPlace)
+{
     queue->setMaxConcurrent(1);
     auto requests = addRequests(3);
     requests[1]->cancel();  // waiting
@@ -223,7 +247,8 @@ TEST_F(HttpRequestQueueTest, CancellingOneRequestFreesItsPlace) {
     EXPECT_TRUE(requests[0]->isCancelled());
 }
 
-TEST_F(HttpRequestQueueTest, ClearDelegatesAndCancelSilencesTheQueueReceiverToo) {
+TEST_F(HttpRequestQueueTest, ClearDelegatesAndCancelSilencesTheQueueReceiverToo)
+{
     auto requests = addRequests(2);
     requests[0]->clearDelegatesAndCancel();
     main.loop.runUntilIdle();
@@ -231,7 +256,8 @@ TEST_F(HttpRequestQueueTest, ClearDelegatesAndCancelSilencesTheQueueReceiverToo)
     EXPECT_EQ(transport->running().size(), 1u);
 }
 
-TEST_F(HttpRequestQueueTest, AMissingOperationDropsThatOutcome) {
+TEST_F(HttpRequestQueueTest, AMissingOperationDropsThatOutcome)
+{
     auto onlyFinish = std::make_shared<Recorder>();
     queue->setDelegate(HttpDelegate::of<Recorder>(onlyFinish, &Recorder::didFinish, nullptr));
     addRequests(2);
@@ -241,7 +267,8 @@ TEST_F(HttpRequestQueueTest, AMissingOperationDropsThatOutcome) {
     EXPECT_EQ(onlyFinish->events, std::vector<std::string>{"r2:ok:200"});
 }
 
-TEST(HttpRequestTest, RequestOnItsOwnReportsToItsReceiverOnTheMainLoop) {
+TEST(HttpRequestTest, RequestOnItsOwnReportsToItsReceiverOnTheMainLoop)
+{
     RunLoop::ScopedManualMain main;
     auto transport = std::make_shared<FakeTransport>();
     auto recorder = std::make_shared<Recorder>();
@@ -260,7 +287,8 @@ TEST(HttpRequestTest, RequestOnItsOwnReportsToItsReceiverOnTheMainLoop) {
     EXPECT_EQ(request->userInfo()["menuId"], 7);
 }
 
-TEST(HttpRequestTest, MethodFollowsTheBodyUnlessSet) {
+TEST(HttpRequestTest, MethodFollowsTheBodyUnlessSet)
+{
     HttpRequest request("http://127.0.0.1:9/");
     EXPECT_EQ(request.requestMethod(), "GET");
     request.setPostBody("x");
@@ -269,16 +297,17 @@ TEST(HttpRequestTest, MethodFollowsTheBodyUnlessSet) {
     EXPECT_EQ(request.requestMethod(), "PUT");
 }
 
-TEST(HttpRequestTest, AddingAHeaderAgainReplacesIt) {
+TEST(HttpRequestTest, AddingAHeaderAgainReplacesIt)
+{
     HttpRequest request("http://127.0.0.1:9/");
     request.addRequestHeader("Content-Type", "text/xml");
     request.addRequestHeader("X-One", "1");
     request.addRequestHeader("content-type", "text/json; charset=utf-8");
-    EXPECT_EQ(request.requestHeaders(),
-              (HttpHeaders{{"Content-Type", "text/json; charset=utf-8"}, {"X-One", "1"}}));
+    EXPECT_EQ(request.requestHeaders(), (HttpHeaders{{"Content-Type", "text/json; charset=utf-8"}, {"X-One", "1"}}));
 }
 
-TEST(HttpRequestTest, SynchronousRequestTakesItsAnswerFromTheTransport) {
+TEST(HttpRequestTest, SynchronousRequestTakesItsAnswerFromTheTransport)
+{
     FakeTransport transport;
     auto shared = std::shared_ptr<HttpTransport>(&transport, [](HttpTransport*) {});
     transport.respondSynchronously = [](const HttpRequestSpec& spec) {

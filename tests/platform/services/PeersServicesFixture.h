@@ -38,6 +38,6 @@ protected:
 
     std::unique_ptr<peers::PeersServer> server;
     std::optional<ScopedEnv> rootURL;
-    ScopedEnv mapService {"TRADEPORTAL_MAP_SERVICE_URL", "/"};
+    ScopedEnv mapService{"TRADEPORTAL_MAP_SERVICE_URL", "/"};
     std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>();
 };

@@ -17,7 +17,8 @@ namespace {
 struct UrlDelegate : UIApplicationDelegate {
     std::vector<std::pair<std::string, std::string>> opened;
     std::optional<bool> application_openURL_sourceApplication_annotation(UIApplication*, const std::string& url,
-                                                                         const std::string& source, const Value&) override
+                                                                         const std::string& source,
+                                                                         const Value&) override
     {
         opened.emplace_back(url, source);
         return true;
@@ -43,9 +44,9 @@ bool verifies(const std::string& publicKeyBody, const std::string& signedText, c
     bool ok = false;
     if (key && signature) {
         EVP_MD_CTX* md = EVP_MD_CTX_new();
-        ok = EVP_DigestVerifyInit(md, nullptr, EVP_sha1(), nullptr, key) == 1
-            && EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                                reinterpret_cast<const unsigned char*>(signedText.data()), signedText.size()) == 1;
+        ok = EVP_DigestVerifyInit(md, nullptr, EVP_sha1(), nullptr, key) == 1 &&
+            EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
+                             reinterpret_cast<const unsigned char*>(signedText.data()), signedText.size()) == 1;
         EVP_MD_CTX_free(md);
     }
     EVP_PKEY_free(key);
@@ -54,10 +55,7 @@ bool verifies(const std::string& publicKeyBody, const std::string& signedText, c
 
 class ClientKitsTest : public ServicesTest {
 protected:
-    ClientKitsTest()
-    {
-        UIApplication::sharedApplication()->setDelegate(delegate);
-    }
+    ClientKitsTest() { UIApplication::sharedApplication()->setDelegate(delegate); }
 
     // The order string as the payment adapter builds and signs it with the merchant's key.
     std::string signedOrder()
@@ -90,7 +88,7 @@ protected:
     std::shared_ptr<UrlDelegate> delegate = std::make_shared<UrlDelegate>();
     std::string keyFolder = home.path() + "/keys";
     peers::PaymentKeys keys = peers::PaymentKeys::loadOrCreate(keyFolder);
-    ScopedEnv keyFile {"TRADEPORTAL_PAYMENT_CLIENT_KEY_FILE", keyFolder + "/payclient.pem"};
+    ScopedEnv keyFile{"TRADEPORTAL_PAYMENT_CLIENT_KEY_FILE", keyFolder + "/payclient.pem"};
 };
 
 TEST_F(ClientKitsTest, PaymentRoundTripIsSignedByThePaymentClient)
@@ -102,8 +100,9 @@ TEST_F(ClientKitsTest, PaymentRoundTripIsSignedByThePaymentClient)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->statusCode, 9000);
     EXPECT_EQ(result->signType, "RSA");
-    EXPECT_EQ(result->resultString, "partner=\"2088101568358171\"&seller_id=\"pay@example.com\"&out_trade_no=\"TP20261214001\""
-                                    "&subject=\"西湖龙井 250g\"&total_fee=\"1234567.89\"&success=\"true\"");
+    EXPECT_EQ(result->resultString,
+              "partner=\"2088101568358171\"&seller_id=\"pay@example.com\"&out_trade_no=\"TP20261214001\""
+              "&subject=\"西湖龙井 250g\"&total_fee=\"1234567.89\"&success=\"true\"");
     EXPECT_TRUE(verifies(keys.payClientPublicKey, result->resultString, result->signString));
 
     std::string changedText = result->resultString;
@@ -137,8 +136,10 @@ TEST_F(ClientKitsTest, WithoutItsKeyThePaymentApplicationCannotReportAPayment)
 TEST_F(ClientKitsTest, HandOverAnswers)
 {
     std::string order = signedOrder();
-    EXPECT_EQ(AlipayKit::payWithOrder(order.substr(0, order.find("&sign=")), "tradeportal"), AlipayKit::kSignatureRefused);
-    EXPECT_EQ(AlipayKit::payWithOrder(order.substr(0, order.find("&sign=")) + "&sign=\"***\"&sign_type=\"RSA\"", "tradeportal"),
+    EXPECT_EQ(AlipayKit::payWithOrder(order.substr(0, order.find("&sign=")), "tradeportal"),
+              AlipayKit::kSignatureRefused);
+    EXPECT_EQ(AlipayKit::payWithOrder(order.substr(0, order.find("&sign=")) + "&sign=\"***\"&sign_type=\"RSA\"",
+                                      "tradeportal"),
               AlipayKit::kSignatureRefused);
     ScopedEnv missing("TRADEPORTAL_ALIPAY_CLIENT_INSTALLED", "0");
     AlipayKit::installPaymentApplication(*UIApplication::sharedApplication());
@@ -148,17 +149,20 @@ TEST_F(ClientKitsTest, HandOverAnswers)
 
 TEST(PaymentResultURL, OnlyTheSafepayHostIsAResult)
 {
-    for (const char* url : {"tradeportal://safepay.evil.com/?resultStatus=9000", "tradeportal://xsafepay/?resultStatus=9000",
-                            "tradeportal://item?id=3", "tradeportal://SAFEPAY/?resultStatus=9000", "safepay"})
+    for (const char* url :
+         {"tradeportal://safepay.evil.com/?resultStatus=9000", "tradeportal://xsafepay/?resultStatus=9000",
+          "tradeportal://item?id=3", "tradeportal://SAFEPAY/?resultStatus=9000", "safepay"})
         EXPECT_FALSE(AlipayKit::resultFromURL(url)) << url;
     // A result that cannot be read is no result either: broken escapes, or no status code.
-    for (const char* url : {"tradeportal://safepay/?%%%zz&&resultStatus=", "tradeportal://safepay/?resultStatus=9000&memo=%E5%A",
-                            "tradeportal://safepay/?resultStatus=90%0", "tradeportal://safepay/?resultStatus=",
-                            "tradeportal://safepay/?resultStatus=9000x", "tradeportal://safepay/?resultStatus=-1",
-                            "tradeportal://safepay/?resultStatus=99999999999", "tradeportal://safepay/?memo=ok",
-                            "tradeportal://safepay/", "tradeportal://safepay"})
+    for (const char* url :
+         {"tradeportal://safepay/?%%%zz&&resultStatus=", "tradeportal://safepay/?resultStatus=9000&memo=%E5%A",
+          "tradeportal://safepay/?resultStatus=90%0",
+          "tradeportal://safepay/?resultStatus=", "tradeportal://safepay/?resultStatus=9000x",
+          "tradeportal://safepay/?resultStatus=-1", "tradeportal://safepay/?resultStatus=99999999999",
+          "tradeportal://safepay/?memo=ok", "tradeportal://safepay/", "tradeportal://safepay"})
         EXPECT_FALSE(AlipayKit::resultFromURL(url)) << url;
-    auto result = AlipayKit::resultFromURL("tradeportal://safepay?resultStatus=4000&memo=%E5%A4%B1%E8%B4%A5&result=a%3D%22%26%22");
+    auto result = AlipayKit::resultFromURL(
+        "tradeportal://safepay?resultStatus=4000&memo=%E5%A4%B1%E8%B4%A5&result=a%3D%22%26%22");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->statusCode, 4000);
     EXPECT_EQ(result->statusMessage, "失败");
@@ -211,4 +215,4 @@ TEST_F(ClientKitsTest, ChatClientMissing)
     EXPECT_FALSE(WXApi::registerApp("1bad scheme"));
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ namespace {
 struct MailRecorder : MFMailComposeViewControllerDelegate {
     std::vector<MFMailComposeResult> results;
     bool hadError = false;
-    void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* controller, MFMailComposeResult result,
+    void mailComposeController_didFinishWithResult_error(MFMailComposeViewController* controller,
+                                                         MFMailComposeResult result,
                                                          const std::optional<ServiceError>& error) override
     {
         results.push_back(result);
@@ -25,7 +26,8 @@ struct MailRecorder : MFMailComposeViewControllerDelegate {
 
 struct MessageRecorder : MFMessageComposeViewControllerDelegate {
     std::vector<MessageComposeResult> results;
-    void messageComposeViewController_didFinishWithResult(MFMessageComposeViewController*, MessageComposeResult result) override
+    void messageComposeViewController_didFinishWithResult(MFMessageComposeViewController*,
+                                                          MessageComposeResult result) override
     {
         results.push_back(result);
     }
@@ -44,7 +46,8 @@ std::string parsedByPython(const std::string& path)
         "for a in m.iter_attachments():\n"
         "    d = a.get_content()\n"
         "    print(\"attachment=%s %s %d %s\" % (a.get_filename(), a.get_content_type(), len(d), d[:4].hex()))\n"
-        "' '" + path + "' 2>&1";
+        "' '" +
+        path + "' 2>&1";
     return commandOutput(command);
 }
 
@@ -138,7 +141,8 @@ TEST_F(ComposersTest, TextMessageIsWrittenAsAFile)
     ASSERT_TRUE(sms->sendButton());
     sms->send();
     EXPECT_EQ(messages->results, std::vector<MessageComposeResult>{MessageComposeResultSent});
-    EXPECT_EQ(files::readWhole(sms->sentFile()), std::optional<std::string>("To: 13800138000\n\n商铺：茶香阁 电话 0571-88886666"));
+    EXPECT_EQ(files::readWhole(sms->sentFile()),
+              std::optional<std::string>("To: 13800138000\n\n商铺：茶香阁 电话 0571-88886666"));
     sms->cancel();
     EXPECT_EQ(messages->results.back(), MessageComposeResultCancelled);
 }
@@ -182,4 +186,4 @@ TEST_F(ComposersTest, OpeningAMailtoURLShowsTheComposerWhichDismissesItself)
     EXPECT_EQ(outbox::entries("mail").size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,14 @@ struct GeocoderRecorder : MKReverseGeocoderDelegate, CLLocationManagerDelegate {
     std::shared_ptr<HttpTransport> transport;
     std::weak_ptr<GeocoderRecorder> self;
 
-    void reverseGeocoder_didFindPlacemark(MKReverseGeocoder*, const MKPlacemark& placemark) override { placemarks.push_back(placemark); }
-    void reverseGeocoder_didFailWithError(MKReverseGeocoder*, const ServiceError& error) override { failures.push_back(error); }
+    void reverseGeocoder_didFindPlacemark(MKReverseGeocoder*, const MKPlacemark& placemark) override
+    {
+        placemarks.push_back(placemark);
+    }
+    void reverseGeocoder_didFailWithError(MKReverseGeocoder*, const ServiceError& error) override
+    {
+        failures.push_back(error);
+    }
     // Every fix starts its own geocoding, as the location screen does.
     void locationManager_didUpdateToLocation_fromLocation(CLLocationManager*, const CLLocation& location,
                                                           const std::optional<CLLocation>&) override
@@ -37,7 +43,10 @@ protected:
         recorder->transport = transport;
         recorder->self = recorder;
     }
-    void answerWith(const std::string& body) { PeersServicesTest::answerWith("/maps/api/geocode/json", peers::FaultKind::Reply, body); }
+    void answerWith(const std::string& body)
+    {
+        PeersServicesTest::answerWith("/maps/api/geocode/json", peers::FaultKind::Reply, body);
+    }
 
     std::shared_ptr<GeocoderRecorder> recorder = std::make_shared<GeocoderRecorder>();
 };
@@ -67,7 +76,8 @@ TEST_F(GeocoderTest, EachFixIsGeocodedIntoCityAndProvince)
     auto requests = server->requests().since(0);
     bool asked = false;
     for (const auto& request : requests)
-        asked = asked || (request.path == "/maps/api/geocode/json" && request.query.value("latlng", "") == "30.248900,120.129200");
+        asked = asked ||
+            (request.path == "/maps/api/geocode/json" && request.query.value("latlng", "") == "30.248900,120.129200");
     EXPECT_TRUE(asked);
 }
 
@@ -102,4 +112,4 @@ TEST_F(GeocoderTest, ACancelledGeocoderSaysNothing)
     EXPECT_EQ(recorder->answers(), 0u);
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,10 @@ struct Recorder : CLLocationManagerDelegate {
         fixes.push_back(location);
         previous.push_back(old);
     }
-    void locationManager_didFailWithError(CLLocationManager*, const ServiceError& error) override { failures.push_back(error); }
+    void locationManager_didFailWithError(CLLocationManager*, const ServiceError& error) override
+    {
+        failures.push_back(error);
+    }
 };
 
 class LocationTest : public ServicesTest {
@@ -30,8 +33,8 @@ protected:
         return manager;
     }
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
-    ScopedEnv latitude {"TRADEPORTAL_DEFAULT_LATITUDE", "30.25"};
-    ScopedEnv longitude {"TRADEPORTAL_DEFAULT_LONGITUDE", "120.17"};
+    ScopedEnv latitude{"TRADEPORTAL_DEFAULT_LATITUDE", "30.25"};
+    ScopedEnv longitude{"TRADEPORTAL_DEFAULT_LONGITUDE", "120.17"};
 };
 
 TEST_F(LocationTest, FirstFixIsTheDefaultPositionOnALaterTurn)
@@ -93,4 +96,4 @@ TEST(LocationDistance, GreatCircle)
     EXPECT_DOUBLE_EQ(beijing.distanceFromLocation(beijing), 0);
 }
 
-} // namespace
+}  // namespace

@@ -24,16 +24,19 @@ TEST_F(MapViewTest, ARegionIsFittedToTheViewsShapeCoveringTheRequestedSpan)
     const Case cases[] = {{{320, 240}, 30.25}, {{320, 480}, 30.25}, {{320, 320}, 0}, {{100, 400}, 60}};
     for (const auto& c : cases) {
         auto view = map(c.size);
-        view->setRegion_animated(MKCoordinateRegionMake({c.latitude, 120.17}, MKCoordinateSpanMake(0.1, 0.1)), c.size.width > 200);
+        view->setRegion_animated(MKCoordinateRegionMake({c.latitude, 120.17}, MKCoordinateSpanMake(0.1, 0.1)),
+                                 c.size.width > 200);
         MKCoordinateRegion region = view->region();
         EXPECT_DOUBLE_EQ(region.center.latitude, c.latitude);
         EXPECT_GE(region.span.latitudeDelta, 0.1 - 1e-12);
         EXPECT_GE(region.span.longitudeDelta, 0.1 - 1e-12);
-        EXPECT_TRUE(std::abs(region.span.latitudeDelta - 0.1) < 1e-12 || std::abs(region.span.longitudeDelta - 0.1) < 1e-12)
+        EXPECT_TRUE(std::abs(region.span.latitudeDelta - 0.1) < 1e-12 ||
+                    std::abs(region.span.longitudeDelta - 0.1) < 1e-12)
             << "one direction is exactly the request";
         // Equal scale both ways: east-west degrees shrink with the latitude's cosine.
         double scale = std::cos(c.latitude * M_PI / 180);
-        EXPECT_NEAR(region.span.longitudeDelta * scale / c.size.width, region.span.latitudeDelta / c.size.height, 1e-12);
+        EXPECT_NEAR(region.span.longitudeDelta * scale / c.size.width, region.span.latitudeDelta / c.size.height,
+                    1e-12);
     }
 }
 
@@ -76,4 +79,4 @@ TEST_F(MapViewTest, AnnotationsAndUserLocation)
     EXPECT_FALSE(view->userLocation());
 }
 
-} // namespace
+}  // namespace

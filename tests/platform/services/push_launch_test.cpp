@@ -16,8 +16,12 @@ struct PushDelegate : UIApplicationDelegate {
         launchOptions = options;
         return true;
     }
-    void application_didReceiveRemoteNotification(UIApplication*, const Value& payload) override { payloads.push_back(payload); }
-    void application_didRegisterForRemoteNotificationsWithDeviceToken(UIApplication*, const std::vector<std::uint8_t>& token) override
+    void application_didReceiveRemoteNotification(UIApplication*, const Value& payload) override
+    {
+        payloads.push_back(payload);
+    }
+    void application_didRegisterForRemoteNotificationsWithDeviceToken(UIApplication*,
+                                                                      const std::vector<std::uint8_t>& token) override
     {
         tokens.push_back(token);
     }
@@ -36,7 +40,8 @@ protected:
 TEST_F(PushTest, RegistrationHandsOverTheTokenOfTheSettingsLater)
 {
     ScopedEnv token("TRADEPORTAL_PUSH_DEVICE_TOKEN", "<0a1b2c3d 4e5f>");
-    UIApplication::sharedApplication()->registerForRemoteNotificationTypes(UIRemoteNotificationTypeAlert | UIRemoteNotificationTypeBadge);
+    UIApplication::sharedApplication()->registerForRemoteNotificationTypes(UIRemoteNotificationTypeAlert |
+                                                                           UIRemoteNotificationTypeBadge);
     EXPECT_TRUE(delegate->tokens.empty());
     main.loop.runUntilIdle();
     ASSERT_EQ(delegate->tokens.size(), 1u);
@@ -54,7 +59,8 @@ TEST_F(PushTest, RegistrationFailsWithoutAValidToken)
 
 TEST_F(PushTest, PayloadWhileRunning)
 {
-    EXPECT_TRUE(pushService::deliver(*UIApplication::sharedApplication(), R"({"aps":{"alert":"新留言","badge":3},"id":"7"})"));
+    EXPECT_TRUE(
+        pushService::deliver(*UIApplication::sharedApplication(), R"({"aps":{"alert":"新留言","badge":3},"id":"7"})"));
     ASSERT_EQ(delegate->payloads.size(), 1u);
     EXPECT_EQ(delegate->payloads[0]["aps"]["badge"], 3);
     EXPECT_EQ(delegate->payloads[0]["id"], "7");
@@ -65,9 +71,12 @@ TEST_F(PushTest, PayloadWhileRunning)
 
 TEST_F(PushTest, PayloadAndURLAtLaunchFromTheCommandLine)
 {
-    const char* argv[] = {"tradeportal", "--headless", "--push-payload", R"({"aps":{"alert":"hi","badge":2}})",
-                          "--open-url", "tradeportal://item?id=5", "--badge", "4", "--screen", "568",
-                          "--position", "31.23,121.47"};
+    const char* argv[] = {"tradeportal",    "--headless",
+                          "--push-payload", R"({"aps":{"alert":"hi","badge":2}})",
+                          "--open-url",     "tradeportal://item?id=5",
+                          "--badge",        "4",
+                          "--screen",       "568",
+                          "--position",     "31.23,121.47"};
     std::string error;
     auto parsed = parseLaunchArguments(static_cast<int>(std::size(argv)), argv, error);
     ASSERT_TRUE(parsed) << error;
@@ -85,8 +94,13 @@ TEST_F(PushTest, PayloadAndURLAtLaunchFromTheCommandLine)
 TEST(LaunchArgumentsErrors, BadValuesAreRefusedWithTheirOption)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"app", "--badge"}, {"app", "--badge", "x"}, {"app", "--badge", "-1"}, {"app", "--screen", "600"},
-        {"app", "--position", "91,0"}, {"app", "--position", "30"}, {"app", "--push-payload", "{}"},
+        {"app", "--badge"},
+        {"app", "--badge", "x"},
+        {"app", "--badge", "-1"},
+        {"app", "--screen", "600"},
+        {"app", "--position", "91,0"},
+        {"app", "--position", "30"},
+        {"app", "--push-payload", "{}"},
         {"app", "--open-url", "nourl"},
     };
     // A payload nested 40,000 deep is refused like any other that is no payload, before anything
@@ -106,4 +120,4 @@ TEST(LaunchArgumentsErrors, BadValuesAreRefusedWithTheirOption)
     }
 }
 
-} // namespace
+}  // namespace

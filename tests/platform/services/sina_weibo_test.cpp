@@ -19,7 +19,8 @@ TEST(SinaWeiboEngine, LogInSurvivesARestartAndLogOutForgetsIt)
     auto first = engine();
     EXPECT_FALSE(first->isLoggedIn());
     ASSERT_TRUE(first->storeAuthData("token-1", "1904178193", 1800000000));
-    EXPECT_EQ(keychain::read("WB_2870112233_tolvane", "WeiBoExpireTime"), std::optional<std::string>("1800000000.000000"));
+    EXPECT_EQ(keychain::read("WB_2870112233_tolvane", "WeiBoExpireTime"),
+              std::optional<std::string>("1800000000.000000"));
 
     auto restarted = engine();
     EXPECT_TRUE(restarted->isLoggedIn());
@@ -44,4 +45,4 @@ TEST(SinaWeiboEngine, AMissingPieceIsNoLogIn)
     EXPECT_FALSE(engine()->isLoggedIn()) << "expiry 0";
 }
 
-} // namespace
+}  // namespace

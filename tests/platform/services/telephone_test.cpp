@@ -20,7 +20,7 @@ TEST(TelephoneNumber, KeepsOnlyDialableCharacters)
         EXPECT_FALSE(telephone::numberFromURL(url)) << url;
 }
 
-class TelephoneTest : public ServicesTest {};
+class TelephoneTest : public ServicesTest { };
 
 TEST_F(TelephoneTest, OpenURLRecordsTheCallAndShowsTheNumber)
 {
@@ -44,4 +44,4 @@ TEST_F(TelephoneTest, BrowserAndAppStoreURLsAreRouted)
     EXPECT_FALSE(app->openURL("unknown-scheme://x"));
 }
 
-} // namespace
+}  // namespace

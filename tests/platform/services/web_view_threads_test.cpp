@@ -14,7 +14,8 @@ namespace {
 struct WebRecorder : UIWebViewDelegate {
     std::vector<std::string> events;
     bool allow = true;
-    bool webView_shouldStartLoadWithRequest_navigationType(UIWebView*, const NSURLRequest& request, UIWebViewNavigationType type) override
+    bool webView_shouldStartLoadWithRequest_navigationType(UIWebView*, const NSURLRequest& request,
+                                                           UIWebViewNavigationType type) override
     {
         events.push_back("should " + request.URL + " " + std::to_string(static_cast<int>(type)));
         return allow;
@@ -25,10 +26,7 @@ struct WebRecorder : UIWebViewDelegate {
     {
         events.push_back("fail " + std::to_string(error.code));
     }
-    bool ended() const
-    {
-        return !events.empty() && (events.back() == "finish" || events.back().rfind("fail", 0) == 0);
-    }
+    bool ended() const { return !events.empty() && (events.back() == "finish" || events.back().rfind("fail", 0) == 0); }
 };
 
 constexpr int kOther = static_cast<int>(UIWebViewNavigationType::Other);
@@ -47,12 +45,16 @@ protected:
         window->addSubview(web);
     }
     std::string page(const std::string& name) { return server->baseUrl() + "/pages/" + name; }
-    void load(const std::string& url, NSURLRequestCachePolicy policy = NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData)
+    void load(const std::string& url,
+              NSURLRequestCachePolicy policy = NSURLRequestCachePolicy::ReloadIgnoringLocalCacheData)
     {
         recorder->events.clear();
         web->loadRequest(NSURLRequest::requestWithURL_cachePolicy_timeoutInterval(url, policy, 30));
     }
-    bool waitForEnd() { return main.loop.runUntil([&] { return recorder->ended(); }, 20); }
+    bool waitForEnd()
+    {
+        return main.loop.runUntil([&] { return recorder->ended(); }, 20);
+    }
 
     std::shared_ptr<UIWebView> web;
     std::shared_ptr<WebRecorder> recorder = std::make_shared<WebRecorder>();
@@ -62,7 +64,9 @@ TEST_F(WebViewTest, APageLoadsAndShowsItsBlocks)
 {
     load(page("about.html"));
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + page("about.html") + " " + std::to_string(kOther), "start", "finish"}));
+    EXPECT_EQ(
+        recorder->events,
+        (std::vector<std::string>{"should " + page("about.html") + " " + std::to_string(kOther), "start", "finish"}));
     EXPECT_EQ(web->page().title, "关于我们 - 中国茶叶商贸网");
     ASSERT_GE(web->page().blocks.size(), 3u);
     EXPECT_EQ(web->page().blocks[0].text, "中国茶叶商贸网");
@@ -93,8 +97,9 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAreLoaded)
     for (const char* url : {"ftp://127.0.0.1/file", "javascript:alert(1)", "file:///etc/passwd"}) {
         load(url);
         main.loop.runUntilIdle();
-        EXPECT_EQ(recorder->events, (std::vector<std::string>{std::string("should ") + url + " " + std::to_string(kOther),
-                                                             "fail " + std::to_string(NSURLErrorUnsupportedURL)}))
+        EXPECT_EQ(recorder->events,
+                  (std::vector<std::string>{std::string("should ") + url + " " + std::to_string(kOther),
+                                            "fail " + std::to_string(NSURLErrorUnsupportedURL)}))
             << url;
     }
     load("tel:0571-88886666");
@@ -115,8 +120,8 @@ TEST_F(WebViewTest, ATappedLinkGoesThroughTheDelegateAndBackComesBack)
     load(page("first.html"));
     ASSERT_TRUE(waitForEnd());
     recorder->events.clear();
-    web->loadHTMLString_baseURL("<html><body><p>茶叶</p><p>Read <a href=\"about.html\">关于我们</a> now</p></body></html>",
-                                page("index.html"));
+    web->loadHTMLString_baseURL(
+        "<html><body><p>茶叶</p><p>Read <a href=\"about.html\">关于我们</a> now</p></body></html>", page("index.html"));
     main.loop.runUntilIdle();
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish"}));
     auto links = web->visibleLinks();
@@ -127,7 +132,9 @@ TEST_F(WebViewTest, ATappedLinkGoesThroughTheDelegateAndBackComesBack)
     CGRect frame = links[0].first;
     ASSERT_TRUE(web->tapAtPoint({frame.origin.x + 4, frame.origin.y + frame.size.height / 2}));
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + page("about.html") + " " + std::to_string(kLink), "start", "finish"}));
+    EXPECT_EQ(
+        recorder->events,
+        (std::vector<std::string>{"should " + page("about.html") + " " + std::to_string(kLink), "start", "finish"}));
     EXPECT_FALSE(web->tapAtPoint({1, 400}));
 
     ASSERT_TRUE(web->canGoBack());
@@ -173,4 +180,4 @@ TEST_F(WebViewTest, AFieldThatHeldTheKeyboardTakesItAlongWhenItsPageGoes)
     EXPECT_FALSE(UIKeyboard::sharedKeyboard().isVisible());
 }
 
-} // namespace
+}  // namespace

@@ -31,8 +31,7 @@ protected:
         UIApplication::sharedApplication()->resetForTesting();
     }
 
-    template <class T = UIView>
-    static std::shared_ptr<T> make(CGRect frame)
+    template <class T = UIView> static std::shared_ptr<T> make(CGRect frame)
     {
         auto v = alloc<T>();
         v->initWithFrame(frame);

@@ -54,17 +54,30 @@ TEST_F(AlertsTest, ActionSheetIndicesPutDestructiveFirstAndCancelLast)
         std::vector<std::string> expected;
         long cancelIndex, destructiveIndex, firstOther;
     } cases[] = {
-        {"destructive and cancel", "取消", "分享到微信朋友圈", five,
-         {"分享到微信朋友圈", "微信好友", "新浪微博", "腾讯微博", "邮件分享", "短信分享", "取消"}, 6, 0, 1},
-        {"six others and cancel", "取消", "", {"a", "b", "c", "d", "e", "f"}, {"a", "b", "c", "d", "e", "f", "取消"}, 6, -1, 0},
+        {"destructive and cancel",
+         "取消",
+         "分享到微信朋友圈",
+         five,
+         {"分享到微信朋友圈", "微信好友", "新浪微博", "腾讯微博", "邮件分享", "短信分享", "取消"},
+         6,
+         0,
+         1},
+        {"six others and cancel",
+         "取消",
+         "",
+         {"a", "b", "c", "d", "e", "f"},
+         {"a", "b", "c", "d", "e", "f", "取消"},
+         6,
+         -1,
+         0},
         {"no cancel", "", "删除", {"a"}, {"删除", "a"}, -1, 0, 1},
         {"cancel only", "取消", "", {}, {"取消"}, 0, -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         auto sheet = alloc<UIActionSheet>();
-        sheet->initWithTitle_delegate_cancelButtonTitle_destructiveButtonTitle_otherButtonTitles("", {}, c.cancel,
-                                                                                                   c.destructive, c.others);
+        sheet->initWithTitle_delegate_cancelButtonTitle_destructiveButtonTitle_otherButtonTitles(
+            "", {}, c.cancel, c.destructive, c.others);
         EXPECT_EQ(titles(sheet->numberOfButtons(), [&](long i) { return sheet->buttonTitleAtIndex(i); }), c.expected);
         EXPECT_EQ(sheet->cancelButtonIndex(), c.cancelIndex);
         EXPECT_EQ(sheet->destructiveButtonIndex(), c.destructiveIndex);
@@ -87,7 +100,8 @@ TEST_F(AlertsTest, AlertIndicesPutCancelFirst)
     };
     for (const auto& c : cases) {
         auto alert = alloc<UIAlertView>();
-        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "手机号11位哦", {}, c.cancel, c.others);
+        alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "手机号11位哦", {}, c.cancel,
+                                                                                  c.others);
         EXPECT_EQ(titles(alert->numberOfButtons(), [&](long i) { return alert->buttonTitleAtIndex(i); }), c.expected);
         EXPECT_EQ(alert->cancelButtonIndex(), c.cancelIndex);
         EXPECT_EQ(alert->firstOtherButtonIndex(), c.firstOther);
@@ -118,7 +132,7 @@ TEST_F(AlertsTest, TappedButtonReachesTheDelegateThenTheAlertGoes)
         // The caller lets go at once; the alert stays up until a button is tapped.
         auto alert = alloc<UIAlertView>();
         alert->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("提示", "确定要退出吗？", recorder,
-                                                                                 "取消", {"确定"});
+                                                                                  "取消", {"确定"});
         alert->show();
     }
     auto shown = UIAlertView::visibleAlertViews();
@@ -139,7 +153,8 @@ TEST_F(AlertsTest, SubclassCarriesUserInfoToTheDelegate)
 {
     auto reader = std::make_shared<TypeReader>();
     auto tagged = alloc<TaggedAlert>();
-    tagged->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "有新版本", reader, "取消", {"升级"});
+    tagged->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("", "有新版本", reader, "取消",
+                                                                               {"升级"});
     tagged->userInfo = Value{{"type", "upgrade"}};
     tagged->show();
     auto plain = alloc<UIAlertView>();

@@ -2,7 +2,7 @@
 
 namespace {
 
-class AnimationTest : public UIKitTest {};
+class AnimationTest : public UIKitTest { };
 
 TEST_F(AnimationTest, ModelChangesAtOncePresentationFollowsTheClock)
 {
@@ -40,13 +40,16 @@ TEST_F(AnimationTest, CurvesShapeTheHalfwayValue)
         double halfway;  // presentation x at half time, moving 5 → 100
     };
     const Case cases[] = {
-        {UIViewAnimationOptionCurveLinear, 52.5},
-        {UIViewAnimationOptionCurveEaseInOut, 52.5},  // symmetric
+        {UIViewAnimationOptionCurveLinear, 52.5}, {UIViewAnimationOptionCurveEaseInOut, 52.5},  // symmetric
     };
     for (auto c : cases) {
         auto v = make(CGRectMake(0, 0, 10, 10));
         UIView::animateWithDuration_delay_options_animations_completion(
-            1, 0, c.option, [&] { v->setCenter({100, 5}); }, nullptr);
+            1, 0, c.option,
+            [&] {
+                v->setCenter({100, 5});
+            },
+            nullptr);
         advance(0.5);
         EXPECT_NEAR(v->presentationCenter().x, c.halfway, 0.01);
         advance(0.5);
@@ -54,9 +57,17 @@ TEST_F(AnimationTest, CurvesShapeTheHalfwayValue)
     auto in = make(CGRectMake(0, 0, 10, 10));
     auto out = make(CGRectMake(0, 0, 10, 10));
     UIView::animateWithDuration_delay_options_animations_completion(
-        1, 0, UIViewAnimationOptionCurveEaseIn, [&] { in->setCenter({100, 5}); }, nullptr);
+        1, 0, UIViewAnimationOptionCurveEaseIn,
+        [&] {
+            in->setCenter({100, 5});
+        },
+        nullptr);
     UIView::animateWithDuration_delay_options_animations_completion(
-        1, 0, UIViewAnimationOptionCurveEaseOut, [&] { out->setCenter({100, 5}); }, nullptr);
+        1, 0, UIViewAnimationOptionCurveEaseOut,
+        [&] {
+            out->setCenter({100, 5});
+        },
+        nullptr);
     advance(0.5);
     EXPECT_LT(in->presentationCenter().x, 40);
     EXPECT_GT(out->presentationCenter().x, 60);
@@ -83,16 +94,35 @@ TEST_F(AnimationTest, CompletionOrderAndFinishedFlags)
     auto a = make(CGRectMake(0, 0, 10, 10));
     auto b = make(CGRectMake(0, 0, 10, 10));
     CallLog log;
-    auto record = [&](const char* name) { return [&log, name](bool f) { log.add(std::string(name) + (f ? ":YES" : ":NO")); }; };
+    auto record = [&](const char* name) {
+        return [&log, name](bool f) { log.add(std::string(name) + (f ? ":YES" : ":NO")); };
+    };
 
-    UIView::animateWithDuration_animations_completion(0.314, [&] { a->setCenter({0, 480}); }, record("strip-hide"));
-    UIView::animateWithDuration_animations_completion(0.25, [&] { b->setAlpha(0); }, record("fade"));
+    UIView::animateWithDuration_animations_completion(
+        0.314,
+        [&] {
+            a->setCenter({0, 480});
+        },
+        record("strip-hide"));
+    UIView::animateWithDuration_animations_completion(
+        0.25, [&] { b->setAlpha(0); }, record("fade"));
     advance(0.1);
     // A new animation of the same property ends the older one with NO, on a later turn.
-    UIView::animateWithDuration_animations_completion(0.314, [&] { a->setCenter({0, 427}); }, record("strip-show"));
+    UIView::animateWithDuration_animations_completion(
+        0.314,
+        [&] {
+            a->setCenter({0, 427});
+        },
+        record("strip-show"));
     EXPECT_EQ(log.joined(), "");
     // Zero duration applies at once and still completes with YES.
-    UIView::animateWithDuration_animations_completion(0, [&] { b->setTag(3); b->setCenter({7, 7}); }, record("instant"));
+    UIView::animateWithDuration_animations_completion(
+        0,
+        [&] {
+            b->setTag(3);
+            b->setCenter({7, 7});
+        },
+        record("instant"));
     EXPECT_EQ(b->presentationCenter(), (CGPoint{7, 7}));
     main.loop.runUntilIdle();
     EXPECT_EQ(log.joined(), "strip-hide:NO instant:YES");
@@ -106,10 +136,18 @@ TEST_F(AnimationTest, InterruptingAnimationStartsFromWhatIsOnScreen)
     auto v = make(CGRectMake(0, 0, 10, 10));
     v->setCenter({0, 0});
     UIView::animateWithDuration_delay_options_animations_completion(
-        1, 0, UIViewAnimationOptionCurveLinear, [&] { v->setCenter({100, 0}); }, nullptr);
+        1, 0, UIViewAnimationOptionCurveLinear,
+        [&] {
+            v->setCenter({100, 0});
+        },
+        nullptr);
     advance(0.5);
     UIView::animateWithDuration_delay_options_animations_completion(
-        1, 0, UIViewAnimationOptionCurveLinear, [&] { v->setCenter({0, 0}); }, nullptr);
+        1, 0, UIViewAnimationOptionCurveLinear,
+        [&] {
+            v->setCenter({0, 0});
+        },
+        nullptr);
     EXPECT_NEAR(v->presentationCenter().x, 50, 1e-9);
     advance(0.5);
     EXPECT_NEAR(v->presentationCenter().x, 25, 1e-9);
@@ -121,8 +159,13 @@ TEST_F(AnimationTest, GroupFinishesOnlyWhenEveryPartIsDone)
     auto a = make(CGRectMake(0, 0, 10, 10));
     auto b = make(CGRectMake(0, 0, 10, 10));
     std::vector<bool> done;
-    UIView::animateWithDuration_animations_completion(0.3, [&] { a->setAlpha(0); b->setAlpha(0); },
-                                                      [&](bool f) { done.push_back(f); });
+    UIView::animateWithDuration_animations_completion(
+        0.3,
+        [&] {
+            a->setAlpha(0);
+            b->setAlpha(0);
+        },
+        [&](bool f) { done.push_back(f); });
     // Taking one part away ends the group with NO, once.
     b->layer().removeAllAnimations();
     advance(1);
@@ -271,7 +314,8 @@ TEST_F(AnimationTest, AnimationsDisabledApplyAtOnce)
     auto v = make(CGRectMake(0, 0, 10, 10));
     bool done = false;
     UIView::performWithoutAnimation([&] {
-        UIView::animateWithDuration_animations_completion(1, [&] { v->setAlpha(0); }, [&](bool f) { done = f; });
+        UIView::animateWithDuration_animations_completion(
+            1, [&] { v->setAlpha(0); }, [&](bool f) { done = f; });
     });
     EXPECT_DOUBLE_EQ(v->presentationAlpha(), 0);
     main.loop.runUntilIdle();

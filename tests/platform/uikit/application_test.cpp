@@ -30,7 +30,8 @@ public:
     void applicationDidBecomeActive(UIApplication*) override { log.add("didBecomeActive"); }
     void applicationWillTerminate(UIApplication*) override { log.add("willTerminate"); }
     std::optional<bool> application_openURL_sourceApplication_annotation(UIApplication*, const std::string& url,
-                                                                         const std::string& source, const Value&) override
+                                                                         const std::string& source,
+                                                                         const Value&) override
     {
         if (newForm)
             log.add("openURL " + url + " from " + source);
@@ -149,9 +150,8 @@ TEST_F(ApplicationTest, BadgeStatusBarAndPush)
     main.loop.runUntilIdle();
     EXPECT_EQ(delegate->log.joined(), "failed remote notifications are not supported");
     delegate->log.clear();
-    app->setRemoteNotificationRegistrar([](UIApplication& a, unsigned) {
-        a.didRegisterForRemoteNotifications(std::vector<std::uint8_t>(32, 0xab));
-    });
+    app->setRemoteNotificationRegistrar(
+        [](UIApplication& a, unsigned) { a.didRegisterForRemoteNotifications(std::vector<std::uint8_t>(32, 0xab)); });
     app->registerForRemoteNotificationTypes(UIRemoteNotificationTypeBadge);
     app->receiveRemoteNotification(Value::parse(R"({"aps":{"badge":2}})"));
     EXPECT_EQ(delegate->log.joined(), "token 32 push 2");

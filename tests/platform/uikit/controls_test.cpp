@@ -146,14 +146,14 @@ TEST_F(ControlsTest, ImageViewTakesItsImageSizeAndDrawsByContentMode)
     struct Case {
         UIViewContentMode mode;
         bool leftEdgeRed;  // pixel (1, 20) of a 40×40 view
-        bool centreRed;    // pixel (20, 20)
-        bool topRed;       // pixel (20, 1)
+        bool centreRed;  // pixel (20, 20)
+        bool topRed;  // pixel (20, 1)
     };
     const Case cases[] = {
         {UIViewContentMode::ScaleToFill, true, true, true},
-        {UIViewContentMode::ScaleAspectFit, false, true, true},   // 20×40 in the middle
-        {UIViewContentMode::ScaleAspectFill, true, true, true},   // 40×80, overflowing
-        {UIViewContentMode::Center, false, true, false},          // 10×20 in the middle
+        {UIViewContentMode::ScaleAspectFit, false, true, true},  // 20×40 in the middle
+        {UIViewContentMode::ScaleAspectFill, true, true, true},  // 40×80, overflowing
+        {UIViewContentMode::Center, false, true, false},  // 10×20 in the middle
     };
     for (auto c : cases) {
         view->setFrame(CGRectMake(0, 0, 40, 40));
@@ -183,8 +183,9 @@ TEST_F(ControlsTest, LabelMeasuresWithTheDrawingEngine)
     CGSize wrapped = label->sizeThatFits({150, 0});
     EXPECT_LE(wrapped.width, 150);
     EXPECT_GT(wrapped.height, one.height);
-    EXPECT_EQ(wrapped, UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
-                           label->text(), label->font(), {150, CGFLOAT_MAX_SIZE}, NSLineBreakMode::ByTruncatingTail));
+    EXPECT_EQ(wrapped,
+              UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
+                  label->text(), label->font(), {150, CGFLOAT_MAX_SIZE}, NSLineBreakMode::ByTruncatingTail));
     // Within 150×28 only one whole line fits.
     CGSize boxed = UIStringDrawing::sizeWithFont_constrainedToSize_lineBreakMode(
         label->text(), label->font(), {150, 28}, NSLineBreakMode::ByClipping);

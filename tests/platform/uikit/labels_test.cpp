@@ -7,7 +7,7 @@
 
 namespace {
 
-class LabelsTest : public UIKitTest {};
+class LabelsTest : public UIKitTest { };
 
 // Draws a view's own content at scale 1 and counts pixels that are mostly `channel`.
 int countReddish(UIView& view)
@@ -57,7 +57,8 @@ TEST_F(LabelsTest, RichTextRunsCarrySizeAndColour)
 {
     auto label = make<RichTextLabel>(CGRectMake(0, 0, 300, 40));
     label->setFont(UIFont::systemFontOfSize(14));
-    label->setText("<font size=12.5>总价：</font><font size=16 color=red>¥12.50</font> <font color=gray size=12.5>共3件");
+    label->setText(
+        "<font size=12.5>总价：</font><font size=16 color=red>¥12.50</font> <font color=gray size=12.5>共3件");
     const auto& runs = label->runs();
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0].text, "总价：");
@@ -93,8 +94,14 @@ TEST_F(LabelsTest, MarqueeScrollsToTheEndAndBack)
         double t;
         double offset;
     } points[] = {
-        {0, 0}, {0.99, 0}, {1 + travel / 2, distance / 2}, {1 + travel, distance},
-        {2 + travel - 0.01, distance}, {2 + 1.5 * travel, distance / 2}, {2 + 2 * travel, 0}, {2 + 2 * travel + 0.5, 0},
+        {0, 0},
+        {0.99, 0},
+        {1 + travel / 2, distance / 2},
+        {1 + travel, distance},
+        {2 + travel - 0.01, distance},
+        {2 + 1.5 * travel, distance / 2},
+        {2 + 2 * travel, 0},
+        {2 + 2 * travel + 0.5, 0},
     };
     for (auto p : points)
         EXPECT_NEAR(label->scrollOffsetAtTime(start + p.t), p.offset, 1e-6) << "at " << p.t;

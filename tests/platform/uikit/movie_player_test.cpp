@@ -31,7 +31,8 @@ public:
         m_next = 0;
         const std::uint32_t word = 0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
         std::vector<std::uint32_t> pixels(16 * 9, word);
-        m_picture = gfx::Image::fromPremultipliedPixels(16, 9, reinterpret_cast<const std::uint8_t*>(pixels.data()), 64, 1);
+        m_picture =
+            gfx::Image::fromPremultipliedPixels(16, 9, reinterpret_cast<const std::uint8_t*>(pixels.data()), 64, 1);
         return true;
     }
     std::optional<gfx::MovieFrame> nextFrame() override
@@ -105,7 +106,8 @@ protected:
         auto playerScreen = alloc<MPMoviePlayerViewController>();
         playerScreen->initWithContentURL(kURL);
         NSNotificationCenter::defaultCenter().addObserver_selector_name_object(
-            observer, &FinishObserver::finished, MPMoviePlayerPlaybackDidFinishNotification, playerScreen->moviePlayer());
+            observer, &FinishObserver::finished, MPMoviePlayerPlaybackDidFinishNotification,
+            playerScreen->moviePlayer());
         presentMoviePlayerViewControllerAnimated(*screen, playerScreen);
         advance(UIViewController::kModalDuration);
         return playerScreen;

@@ -10,7 +10,7 @@ namespace {
 // A screen that logs its life cycle as "<name>.<call>".
 class Screen : public UIViewController {
 public:
-    Screen(std::string name, CallLog& log) : m_name(std::move(name)), m_log(log) {}
+    Screen(std::string name, CallLog& log) : m_name(std::move(name)), m_log(log) { }
     void initWithNibName_bundle(const std::string& nib, const std::shared_ptr<NSBundle>& bundle) override
     {
         UIViewController::initWithNibName_bundle(nib, bundle);
@@ -30,11 +30,13 @@ private:
 
 struct NavDelegate : UINavigationControllerDelegate {
     CallLog* log;
-    void navigationController_willShowViewController_animated(UINavigationController*, UIViewController* vc, bool) override
+    void navigationController_willShowViewController_animated(UINavigationController*, UIViewController* vc,
+                                                              bool) override
     {
         log->add("nav.willShow:" + vc->title());
     }
-    void navigationController_didShowViewController_animated(UINavigationController*, UIViewController* vc, bool) override
+    void navigationController_didShowViewController_animated(UINavigationController*, UIViewController* vc,
+                                                             bool) override
     {
         log->add("nav.didShow:" + vc->title());
     }
@@ -306,7 +308,8 @@ TEST_F(NavigationTest, ModalPresentAndDismiss)
 // A screen that shows only in the orientations it is given, over the whole window.
 class TurningScreen : public Screen {
 public:
-    TurningScreen(std::string name, CallLog& log, unsigned orientations) : Screen(std::move(name), log), m_orientations(orientations)
+    TurningScreen(std::string name, CallLog& log, unsigned orientations)
+        : Screen(std::move(name), log), m_orientations(orientations)
     {
     }
     unsigned supportedInterfaceOrientations() override { return m_orientations; }
@@ -360,14 +363,16 @@ TEST_F(NavigationTest, AScreenThatShowsOnlyInLandscapeTurnsTheInterfaceWhileItIs
         EXPECT_TRUE(RectNear(nav->view()->frame(), navFrame));
         EXPECT_TRUE(RectNear(a->view()->frame(), aFrame));
         // A turn replaces the picture at once: it does not slide.
-        EXPECT_EQ(log.joined(), c.turns ? "M.didLoad A.willDisappear M.willAppear A.didDisappear M.didAppear"
-                                        : "M.didLoad A.willDisappear(a) M.willAppear(a) A.didDisappear(a) M.didAppear(a)");
+        EXPECT_EQ(log.joined(),
+                  c.turns ? "M.didLoad A.willDisappear M.willAppear A.didDisappear M.didAppear"
+                          : "M.didLoad A.willDisappear(a) M.willAppear(a) A.didDisappear(a) M.didAppear(a)");
 
         log.clear();
         m->dismissModalViewControllerAnimated(true);
         advance(1);
-        EXPECT_EQ(log.joined(), c.turns ? "M.willDisappear A.willAppear M.didDisappear A.didAppear"
-                                        : "M.willDisappear(a) A.willAppear(a) M.didDisappear(a) A.didAppear(a)");
+        EXPECT_EQ(log.joined(),
+                  c.turns ? "M.willDisappear A.willAppear M.didDisappear A.didAppear"
+                          : "M.willDisappear(a) A.willAppear(a) M.didDisappear(a) A.didAppear(a)");
         EXPECT_EQ(app->statusBarOrientation(), UIInterfaceOrientation::Portrait);
         EXPECT_FALSE(UIScreen::mainScreen().isLandscape());
         EXPECT_TRUE(RectNear(window->frame(), CGRectMake(0, 0, 320, 480)));

@@ -23,7 +23,10 @@ struct Pictures : PhotoBrowserDelegate {
         asked.push_back(index);
         return photos[size_t(index)];
     }
-    void photoBrowser_actionButtonPressedForPhotoAtIndex(PhotoBrowser*, long index) override { actions.push_back(index); }
+    void photoBrowser_actionButtonPressedForPhotoAtIndex(PhotoBrowser*, long index) override
+    {
+        actions.push_back(index);
+    }
 };
 
 class PhotoBrowserTest : public UIKitTest {
@@ -60,8 +63,9 @@ TEST_F(PhotoBrowserTest, InitialPageLoadsItsNeighboursOnly)
     EXPECT_EQ(browser->title(), "3 / 4");
     EXPECT_EQ(browser->pageAtIndex(0), nullptr);
     ASSERT_NE(browser->pageAtIndex(1), nullptr);
-    EXPECT_EQ(fetched, (std::vector<std::string>{"http://127.0.0.1:9/a.jpg", "http://127.0.0.1:9/missing.jpg",
-                                                 "http://127.0.0.1:9/c.jpg"}));
+    EXPECT_EQ(fetched,
+              (std::vector<std::string>{"http://127.0.0.1:9/a.jpg", "http://127.0.0.1:9/missing.jpg",
+                                        "http://127.0.0.1:9/c.jpg"}));
     main.loop.runUntilIdle();
     EXPECT_NE(browser->pageAtIndex(1)->imageView()->image(), nullptr);
     // A picture that cannot be had leaves an empty page, not a spinner for ever.

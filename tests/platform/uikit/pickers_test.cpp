@@ -78,10 +78,10 @@ TEST_F(PickersTest, FingerTurnsAWheelAndTellsTheDelegate)
     picker->setDelegate(areas);
     window->addSubview(picker);
     double midY = 264 + 108;
-    tap({80, midY + UIPickerView::kDefaultRowHeight});       // the row under the band, left wheel
+    tap({80, midY + UIPickerView::kDefaultRowHeight});  // the row under the band, left wheel
     drag({240, midY}, 0, -2 * UIPickerView::kDefaultRowHeight, false);  // two rows up, right wheel
-    tap({80, midY});                                            // the selected row: nothing
-    tap({80, midY - 2 * UIPickerView::kDefaultRowHeight});     // two rows above row 1: row 0
+    tap({80, midY});  // the selected row: nothing
+    tap({80, midY - 2 * UIPickerView::kDefaultRowHeight});  // two rows above row 1: row 0
     EXPECT_EQ(areas->log.joined(), "select 0:1 select 1:2 select 0:0");
 }
 

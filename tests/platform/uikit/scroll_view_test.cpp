@@ -20,7 +20,11 @@ struct ScrollLog : UIScrollViewDelegate {
             return;
         log.add(s);
     }
-    void scrollViewDidScroll(UIScrollView*) override { ++scrolls; note("scroll"); }
+    void scrollViewDidScroll(UIScrollView*) override
+    {
+        ++scrolls;
+        note("scroll");
+    }
     void scrollViewWillBeginDragging(UIScrollView*) override { note("willBeginDragging"); }
     void scrollViewDidEndDragging_willDecelerate(UIScrollView*, bool d) override
     {

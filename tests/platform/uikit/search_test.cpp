@@ -8,7 +8,10 @@ namespace {
 
 // A screen with a list table and a search: one object serves as the bar's, the
 // display controller's and both tables' delegate, telling the tables apart.
-struct SearchScreen : UIViewController, UISearchBarDelegate, UISearchDisplayDelegate, UITableViewDataSource,
+struct SearchScreen : UIViewController,
+                      UISearchBarDelegate,
+                      UISearchDisplayDelegate,
+                      UITableViewDataSource,
                       UITableViewDelegate {
     CallLog log;
     std::shared_ptr<UISearchBar> bar;

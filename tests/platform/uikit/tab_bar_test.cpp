@@ -7,7 +7,7 @@ namespace {
 
 class TabScreen : public UIViewController {
 public:
-    TabScreen(std::string name, CallLog& log) : m_name(std::move(name)), m_log(log) {}
+    TabScreen(std::string name, CallLog& log) : m_name(std::move(name)), m_log(log) { }
     void viewWillAppear(bool) override { m_log.add(m_name + ".willAppear"); }
     void viewDidAppear(bool) override { m_log.add(m_name + ".didAppear"); }
     void viewWillDisappear(bool) override { m_log.add(m_name + ".willDisappear"); }

@@ -132,8 +132,16 @@ TEST_F(TableViewTest, ContentHeightFollowsReloadAtOnce)
         {"empty", {0}, 61, nullptr, 0},
         {"ten rows of 80", {10}, 80, nullptr, 800},
         {"two sections, no headers", {3, 2}, 95, nullptr, 475},
-        {"per-row heights", {3}, 61, [](Rows& r, UITableView&) { r.heights[{0, 1}] = 100; }, 61 + 100 + 61},
-        {"table header and footer", {2}, 61,
+        {"per-row heights",
+         {3},
+         61,
+         [](Rows& r, UITableView&) {
+             r.heights[{0, 1}] = 100;
+         },
+         61 + 100 + 61},
+        {"table header and footer",
+         {2},
+         61,
          [&](Rows&, UITableView& t) {
              t.setTableHeaderView(header(44));
              t.setTableFooterView(header(30));

@@ -40,15 +40,24 @@ struct FieldDelegate : UITextFieldDelegate {
     CallLog* log;
     bool allowBegin = true, allowChange = true, allowReturn = true;
     std::string name;
-    bool textFieldShouldBeginEditing(UITextField*) override { log->add(name + ".shouldBegin"); return allowBegin; }
+    bool textFieldShouldBeginEditing(UITextField*) override
+    {
+        log->add(name + ".shouldBegin");
+        return allowBegin;
+    }
     void textFieldDidBeginEditing(UITextField*) override { log->add(name + ".didBegin"); }
     void textFieldDidEndEditing(UITextField*) override { log->add(name + ".didEnd"); }
-    bool textField_shouldChangeCharactersInRange_replacementString(UITextField*, NSRange r, const std::string& s) override
+    bool textField_shouldChangeCharactersInRange_replacementString(UITextField*, NSRange r,
+                                                                   const std::string& s) override
     {
         log->add(name + ".change{" + std::to_string(r.location) + "," + std::to_string(r.length) + "}'" + s + "'");
         return allowChange;
     }
-    bool textFieldShouldReturn(UITextField*) override { log->add(name + ".return"); return allowReturn; }
+    bool textFieldShouldReturn(UITextField*) override
+    {
+        log->add(name + ".return");
+        return allowReturn;
+    }
 };
 
 std::shared_ptr<FieldDelegate> fieldDelegate(CallLog& log, std::string name)
@@ -64,13 +73,15 @@ struct KeyboardObserver {
     CallLog* log;
     void willShow(const NSNotification& n)
     {
-        log->add("willShow " + NSStringFromCGRect(UIKeyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey)));
+        log->add("willShow " +
+                 NSStringFromCGRect(UIKeyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey)));
         duration = n.userInfo[UIKeyboardAnimationDurationUserInfoKey].get<double>();
         curve = n.userInfo[UIKeyboardAnimationCurveUserInfoKey].get<int>();
     }
     void willHide(const NSNotification& n)
     {
-        log->add("willHide " + NSStringFromCGRect(UIKeyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey)));
+        log->add("willHide " +
+                 NSStringFromCGRect(UIKeyboardFrameFromUserInfo(n.userInfo, UIKeyboardFrameEndUserInfoKey)));
     }
     double duration = 0;
     int curve = -1;
@@ -166,9 +177,9 @@ std::string keysOf(const UIKeyboardView::Rows& rows)
     std::string out;
     for (const auto& row : rows) {
         for (const auto& key : row) {
-            out += key.shape == UIKeyboardView::KeyShape::Delete  ? "<delete>"
-                   : key.shape == UIKeyboardView::KeyShape::Shift ? "<shift>"
-                                                                  : key.label + key.letters;
+            out += key.shape == UIKeyboardView::KeyShape::Delete ? "<delete>"
+                : key.shape == UIKeyboardView::KeyShape::Shift   ? "<shift>"
+                                                                 : key.label + key.letters;
             out += " ";
         }
         out += "| ";
@@ -183,8 +194,10 @@ TEST_F(TextInputTest, EachKeyboardTypeDrawsItsOwnKeysWithEveryLabelInTheFont)
         const char* name;
         const char* keys;  // what this keyboard shows, in order
     } keyboards[] = {
-        {UIKeyboardType::Default, "default", "Q W E R T Y U I O P | A S D F G H J K L | <shift> Z X C V B N M <delete> | 123 空格 完成 | "},
-        {UIKeyboardType::ASCIICapable, "ascii", "Q W E R T Y U I O P | A S D F G H J K L | <shift> Z X C V B N M <delete> | 123 space 完成 | "},
+        {UIKeyboardType::Default, "default",
+         "Q W E R T Y U I O P | A S D F G H J K L | <shift> Z X C V B N M <delete> | 123 空格 完成 | "},
+        {UIKeyboardType::ASCIICapable, "ascii",
+         "Q W E R T Y U I O P | A S D F G H J K L | <shift> Z X C V B N M <delete> | 123 space 完成 | "},
         {UIKeyboardType::EmailAddress, "email", "<shift> Z X C V B N M <delete> | 123 space @ . 完成 | "},
         {UIKeyboardType::URL, "url", "| 123 . / .com 完成 | "},
         {UIKeyboardType::NumbersAndPunctuation, "numbers_punctuation",
@@ -202,7 +215,8 @@ TEST_F(TextInputTest, EachKeyboardTypeDrawsItsOwnKeysWithEveryLabelInTheFont)
         for (const auto& row : rows)
             for (const auto& key : row) {
                 EXPECT_EQ(gfx::missingGlyphCount(key.label, UIFont::systemFontOfSize(22).fontSpec()), 0) << key.label;
-                EXPECT_EQ(gfx::missingGlyphCount(key.letters, UIFont::boldSystemFontOfSize(9).fontSpec()), 0) << key.letters;
+                EXPECT_EQ(gfx::missingGlyphCount(key.letters, UIFont::boldSystemFontOfSize(9).fontSpec()), 0)
+                    << key.letters;
             }
 
         // The field's keyboard type reaches the keys drawn; the picture is left for people to see.
@@ -254,7 +268,8 @@ TEST_F(TextInputTest, ASecretShowsSmallRoundDotsWithSpaceBetween)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         EXPECT_NEAR(runs[i].second / 2.0, 6, 1.5) << "dot " << i << " is not about 6 points across";
         if (i > 0) {
-            EXPECT_GE((runs[i].first - runs[i - 1].first - runs[i - 1].second) / 2.0, 2) << "dots " << i - 1 << " and " << i << " touch";
+            EXPECT_GE((runs[i].first - runs[i - 1].first - runs[i - 1].second) / 2.0, 2)
+                << "dots " << i - 1 << " and " << i << " touch";
         }
     }
     int top = bitmap.pixelHeight(), bottom = -1;

@@ -17,18 +17,44 @@ struct GeometryCase {
     CGPoint center;
 };
 
-class ViewGeometryTest : public UIKitTest {};
+class ViewGeometryTest : public UIKitTest { };
 
 TEST_F(ViewGeometryTest, FrameBoundsAndCenterStayConsistent)
 {
     const GeometryCase cases[] = {
         {"initial frame", [](UIView&) {}, {{10, 20}, {100, 50}}, {{0, 0}, {100, 50}}, {60, 45}},
-        {"set frame", [](UIView& v) { v.setFrame(CGRectMake(5, 6, 30, 40)); }, {{5, 6}, {30, 40}}, {{0, 0}, {30, 40}}, {20, 26}},
-        {"set center", [](UIView& v) { v.setCenter({0, 0}); }, {{-50, -25}, {100, 50}}, {{0, 0}, {100, 50}}, {0, 0}},
-        {"set bounds size keeps center", [](UIView& v) { v.setBounds(CGRectMake(0, 0, 20, 10)); }, {{50, 40}, {20, 10}}, {{0, 0}, {20, 10}}, {60, 45}},
-        {"bounds origin scrolls, frame stays", [](UIView& v) { v.setBounds(CGRectMake(7, 9, 100, 50)); }, {{10, 20}, {100, 50}}, {{7, 9}, {100, 50}}, {60, 45}},
-        {"negative size is standardised", [](UIView& v) { v.setFrame(CGRectMake(10, 10, -4, -6)); }, {{6, 4}, {4, 6}}, {{0, 0}, {4, 6}}, {8, 7}},
-        {"quarter turn swaps the frame's sides", [](UIView& v) { v.setTransform(CGAffineTransformMakeRotation(std::numbers::pi / 2)); }, {{35, -5}, {50, 100}}, {{0, 0}, {100, 50}}, {60, 45}},
+        {"set frame",
+         [](UIView& v) { v.setFrame(CGRectMake(5, 6, 30, 40)); },
+         {{5, 6}, {30, 40}},
+         {{0, 0}, {30, 40}},
+         {20, 26}},
+        {"set center",
+         [](UIView& v) {
+             v.setCenter({0, 0});
+         },
+         {{-50, -25}, {100, 50}},
+         {{0, 0}, {100, 50}},
+         {0, 0}},
+        {"set bounds size keeps center",
+         [](UIView& v) { v.setBounds(CGRectMake(0, 0, 20, 10)); },
+         {{50, 40}, {20, 10}},
+         {{0, 0}, {20, 10}},
+         {60, 45}},
+        {"bounds origin scrolls, frame stays",
+         [](UIView& v) { v.setBounds(CGRectMake(7, 9, 100, 50)); },
+         {{10, 20}, {100, 50}},
+         {{7, 9}, {100, 50}},
+         {60, 45}},
+        {"negative size is standardised",
+         [](UIView& v) { v.setFrame(CGRectMake(10, 10, -4, -6)); },
+         {{6, 4}, {4, 6}},
+         {{0, 0}, {4, 6}},
+         {8, 7}},
+        {"quarter turn swaps the frame's sides",
+         [](UIView& v) { v.setTransform(CGAffineTransformMakeRotation(std::numbers::pi / 2)); },
+         {{35, -5}, {50, 100}},
+         {{0, 0}, {100, 50}},
+         {60, 45}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,19 +113,54 @@ TEST_F(ViewGeometryTest, SubviewOrderings)
     };
     const Case cases[] = {
         {"add appends", [](UIView&, auto&) {}, "1234"},
-        {"insert at 0", [](UIView& p, auto&) { auto v = make(CGRectZero); v->setTag(9); p.insertSubview_atIndex(v, 0); }, "91234"},
-        {"insert past the end appends", [](UIView& p, auto&) { auto v = make(CGRectZero); v->setTag(9); p.insertSubview_atIndex(v, 99); }, "12349"},
-        {"insert below", [](UIView& p, auto& k) { auto v = make(CGRectZero); v->setTag(9); p.insertSubview_belowSubview(v, k[2]); }, "12934"},
-        {"insert above", [](UIView& p, auto& k) { auto v = make(CGRectZero); v->setTag(9); p.insertSubview_aboveSubview(v, k[2]); }, "12394"},
+        {"insert at 0",
+         [](UIView& p, auto&) {
+             auto v = make(CGRectZero);
+             v->setTag(9);
+             p.insertSubview_atIndex(v, 0);
+         },
+         "91234"},
+        {"insert past the end appends",
+         [](UIView& p, auto&) {
+             auto v = make(CGRectZero);
+             v->setTag(9);
+             p.insertSubview_atIndex(v, 99);
+         },
+         "12349"},
+        {"insert below",
+         [](UIView& p, auto& k) {
+             auto v = make(CGRectZero);
+             v->setTag(9);
+             p.insertSubview_belowSubview(v, k[2]);
+         },
+         "12934"},
+        {"insert above",
+         [](UIView& p, auto& k) {
+             auto v = make(CGRectZero);
+             v->setTag(9);
+             p.insertSubview_aboveSubview(v, k[2]);
+         },
+         "12394"},
         {"exchange 0 and 3", [](UIView& p, auto&) { p.exchangeSubviewAtIndex_withSubviewAtIndex(0, 3); }, "4231"},
-        {"exchange out of range does nothing", [](UIView& p, auto&) { p.exchangeSubviewAtIndex_withSubviewAtIndex(0, 4); }, "1234"},
+        {"exchange out of range does nothing",
+         [](UIView& p, auto&) { p.exchangeSubviewAtIndex_withSubviewAtIndex(0, 4); }, "1234"},
         {"bring to front", [](UIView& p, auto& k) { p.bringSubviewToFront(k[1]); }, "1342"},
         {"send to back", [](UIView& p, auto& k) { p.sendSubviewToBack(k[2]); }, "3124"},
         {"re-adding brings to front", [](UIView& p, auto& k) { p.addSubview(k[0]); }, "2341"},
         {"remove from superview", [](UIView&, auto& k) { k[1]->removeFromSuperview(); }, "134"},
-        {"moving to another parent removes it here", [](UIView&, auto& k) { auto other = make(CGRectZero); other->addSubview(k[3]); }, "123"},
+        {"moving to another parent removes it here",
+         [](UIView&, auto& k) {
+             auto other = make(CGRectZero);
+             other->addSubview(k[3]);
+         },
+         "123"},
         // The navigation strip: removed from the window and added again on top of the tab views.
-        {"strip re-added on top", [](UIView& p, auto& k) { k[0]->removeFromSuperview(); p.addSubview(k[0]); }, "2341"},
+        {"strip re-added on top",
+         [](UIView& p, auto& k) {
+             k[0]->removeFromSuperview();
+             p.addSubview(k[0]);
+         },
+         "2341"},
         // The strip's tab switch swaps two tab views in the window by index.
         {"tab swap by index", [](UIView& p, auto&) { p.exchangeSubviewAtIndex_withSubviewAtIndex(1, 2); }, "1324"},
     };
@@ -171,11 +232,14 @@ TEST_F(ViewGeometryTest, AutoresizingWhenTheSuperviewGrows)
         {"flexible left margin keeps the right edge", UIViewAutoresizingFlexibleLeftMargin, {{110, 20}, {100, 50}}},
         {"flexible top margin keeps the bottom edge", UIViewAutoresizingFlexibleTopMargin, {{10, 80}, {100, 50}}},
         {"flexible right and bottom margins stay put",
-         UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleBottomMargin, {{10, 20}, {100, 50}}},
+         UIViewAutoresizingFlexibleRightMargin | UIViewAutoresizingFlexibleBottomMargin,
+         {{10, 20}, {100, 50}}},
         {"both margins share in proportion",
-         UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin, {{10 + 100 * 10.0 / 100, 20}, {100, 50}}},
+         UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin,
+         {{10 + 100 * 10.0 / 100, 20}, {100, 50}}},
         {"width and height",
-         UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight, {{10, 20}, {200, 110}}},
+         UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight,
+         {{10, 20}, {200, 110}}},
         {"all three horizontal parts share in proportion",
          UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleRightMargin,
          {{15, 20}, {150, 50}}},
@@ -295,11 +359,26 @@ TEST_F(ViewGeometryTest, HitTesting)
         {"outside everything but root", [](auto&, auto&, auto&, auto&) {}, {310, 470}, 1},
         {"outside root", [](auto&, auto&, auto&, auto&) {}, {330, 10}, -1},
         {"hidden front is skipped", [](auto&, auto&, UIView& f, auto&) { f.setHidden(true); }, {180, 180}, 2},
-        {"non-interactive front is skipped with its subviews", [](auto&, auto&, UIView& f, auto&) { f.setUserInteractionEnabled(false); }, {115, 115}, 2},
-        {"almost transparent front is skipped", [](auto&, auto&, UIView& f, auto&) { f.setAlpha(0.005); }, {180, 180}, 2},
-        {"subview outside its parent's bounds is not hit", [](auto&, auto&, auto&, UIView& i) { i.setFrame(CGRectMake(-50, -50, 20, 20)); }, {55, 55}, 2},
-        {"back brought to front", [](UIView& r, UIView& b, auto&, auto&) { r.bringSubviewToFront(b.selfAs<UIView>()); }, {180, 180}, 2},
-        {"scrolled parent", [](auto&, auto&, UIView& f, auto&) { f.setBounds(CGRectMake(0, -100, 200, 200)); }, {115, 215}, 4},
+        {"non-interactive front is skipped with its subviews",
+         [](auto&, auto&, UIView& f, auto&) { f.setUserInteractionEnabled(false); },
+         {115, 115},
+         2},
+        {"almost transparent front is skipped",
+         [](auto&, auto&, UIView& f, auto&) { f.setAlpha(0.005); },
+         {180, 180},
+         2},
+        {"subview outside its parent's bounds is not hit",
+         [](auto&, auto&, auto&, UIView& i) { i.setFrame(CGRectMake(-50, -50, 20, 20)); },
+         {55, 55},
+         2},
+        {"back brought to front",
+         [](UIView& r, UIView& b, auto&, auto&) { r.bringSubviewToFront(b.selfAs<UIView>()); },
+         {180, 180},
+         2},
+        {"scrolled parent",
+         [](auto&, auto&, UIView& f, auto&) { f.setBounds(CGRectMake(0, -100, 200, 200)); },
+         {115, 215},
+         4},
         {"unscrolled parent at the same point", [](auto&, auto&, auto&, auto&) {}, {115, 215}, 3},
     };
     for (const auto& c : cases) {
@@ -324,7 +403,10 @@ TEST_F(ViewGeometryTest, HitTesting)
 TEST_F(ViewGeometryTest, OverriddenPointInsideWidensTheTarget)
 {
     struct Wide : UIView {
-        bool pointInside_withEvent(CGPoint p, UIEvent*) override { return p.x >= -20 && p.x < 40 && p.y >= 0 && p.y < 20; }
+        bool pointInside_withEvent(CGPoint p, UIEvent*) override
+        {
+            return p.x >= -20 && p.x < 40 && p.y >= 0 && p.y < 20;
+        }
     };
     auto root = make(CGRectMake(0, 0, 320, 480));
     auto wide = make<Wide>(CGRectMake(100, 100, 20, 20));

@@ -28,8 +28,7 @@ protected:
     std::shared_ptr<Category> category() const { return root<Category>(1); }
     std::shared_ptr<UINavigationController> nav() const { return app->splashMenu()->controllers()[1]; }
     std::vector<std::shared_ptr<UIViewController>> stack() const { return nav()->viewControllers(); }
-    template <class T>
-    std::shared_ptr<T> top() const
+    template <class T> std::shared_ptr<T> top() const
     {
         return std::dynamic_pointer_cast<T>(nav()->viewControllers().back());
     }
@@ -78,7 +77,6 @@ protected:
             args[k] = v;
         return args;
     }
-
 
     long long seen = 0;
 };

@@ -25,7 +25,10 @@ protected:
     void SetUp() override { openCategoryTab(); }
     double rowHeight(long row) const
     {
-        return category()->tableView()->rectForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)).size.height;
+        return category()
+            ->tableView()
+            ->rectForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0))
+            .size.height;
     }
     std::shared_ptr<CategoryCell> cell(long row) const
     {
@@ -113,7 +116,8 @@ TEST_F(CategoryTabTest, StripRowGridListItemAndBackAgain)
     driver.waitFor(
         [&] {
             for (const auto& c : list()->tableView()->visibleCells())
-                if (auto row = std::dynamic_pointer_cast<ProductCell>(c); row && row->imageView()->image() == placeholder)
+                if (auto row = std::dynamic_pointer_cast<ProductCell>(c);
+                    row && row->imageView()->image() == placeholder)
                     return false;
             return true;
         },
@@ -203,7 +207,8 @@ TEST_F(CategoryTabTest, ARowWithoutChildrenPushesItsListAndLaterMenusChangeNothi
 TEST_F(CategoryTabTest, AHomeTileLinkLandsOnTheLinkedItem)
 {
     tapTab(0);
-    ASSERT_TRUE(driver.waitFor([&] { return !root<HomepageViewController_Shop_Template2>(0)->shortcutTiles().empty(); }));
+    ASSERT_TRUE(
+        driver.waitFor([&] { return !root<HomepageViewController_Shop_Template2>(0)->shortcutTiles().empty(); }));
     driver.settle(2);
     driver.advance(1);  // the home tab's loading overlay fades
     seen = lastSeq();
@@ -228,9 +233,10 @@ TEST_F(CategoryTabTest, AHomeTileLinkLandsOnTheLinkedItem)
     for (const auto& r : newRequests("gqlist"))
         if (r.args.contains("subjectid")) {
             linked = true;
-            EXPECT_EQ(r.args.dump(), expectedArgs({{"type", "0"}, {"page", "1"}, {"stype", "10101"},
-                                                   {"subjectid", Value::array({"10101000"})}})
-                                         .dump());
+            EXPECT_EQ(r.args.dump(),
+                      expectedArgs(
+                          {{"type", "0"}, {"page", "1"}, {"stype", "10101"}, {"subjectid", Value::array({"10101000"})}})
+                          .dump());
         }
     EXPECT_TRUE(linked);
     EXPECT_TRUE(category()->linkerMapping().is_null());
@@ -241,8 +247,8 @@ TEST_F(CategoryTabTest, LinksStopCleanlyWhereTheirKeysStopMatching)
     auto strip = app->splashMenu();
     // The third key names no grid entry: the row stays open, nothing is pushed, the link is
     // forgotten, and the tab says that the item was not found.
-    strip->LinkerToNewView({{"type", "supply_demand"}, {"ceng", 3}, {"key", Value::array({"1", "101", "99999"})},
-                            {"title", "10101000"}});
+    strip->LinkerToNewView(
+        {{"type", "supply_demand"}, {"ceng", 3}, {"key", Value::array({"1", "101", "99999"})}, {"title", "10101000"}});
     EXPECT_EQ(notice(), "没有找到该信息");
     settleAnimations();
     EXPECT_EQ(stack().size(), 1u);
@@ -260,7 +266,8 @@ TEST_F(CategoryTabTest, LinksStopCleanlyWhereTheirKeysStopMatching)
     settleAnimations();
 
     // A second key that matches no row leaves the strip item chosen and no row open, and says so.
-    strip->LinkerToNewView({{"type", "supply_demand"}, {"ceng", 2}, {"key", Value::array({"2", "999"})}, {"title", "1"}});
+    strip->LinkerToNewView(
+        {{"type", "supply_demand"}, {"ceng", 2}, {"key", Value::array({"2", "999"})}, {"title", "1"}});
     EXPECT_EQ(category()->selectedIndex(), 1);
     EXPECT_EQ(openRow(), std::nullopt);
     EXPECT_EQ(stack().size(), 1u);
@@ -268,8 +275,8 @@ TEST_F(CategoryTabTest, LinksStopCleanlyWhereTheirKeysStopMatching)
     driver.advance(2.5);
 
     // A first key that matches no strip item leaves the strip as it was, and says so.
-    strip->LinkerToNewView({{"type", "supply_demand"}, {"ceng", 3}, {"key", Value::array({"99", "101", "10101"})},
-                            {"title", "10101000"}});
+    strip->LinkerToNewView(
+        {{"type", "supply_demand"}, {"ceng", 3}, {"key", Value::array({"99", "101", "10101"})}, {"title", "10101000"}});
     EXPECT_EQ(category()->selectedIndex(), 1);
     EXPECT_EQ(stack().size(), 1u);
     EXPECT_TRUE(category()->linkerMapping().is_null());
@@ -313,7 +320,7 @@ struct GridCase {
     double height;
 };
 
-class GridHeightTest : public ::testing::TestWithParam<GridCase> {};
+class GridHeightTest : public ::testing::TestWithParam<GridCase> { };
 
 TEST_P(GridHeightTest, TheComputedHeightIsTheLaidOutHeight)
 {

@@ -70,7 +70,10 @@ protected:
         return "<none>";
     }
     std::vector<std::string> history() { return s().dataSourceForHistory().get<std::vector<std::string>>(); }
-    paged_list::Walker walker() { return {driver, *server, [this](const std::string& name) { screenshot(name); }}; }
+    paged_list::Walker walker()
+    {
+        return {driver, *server, [this](const std::string& name) { screenshot(name); }};
+    }
     // A tap into the field and the search key: the keyword in the bar searched again.
     void searchAgain()
     {
@@ -189,7 +192,8 @@ TEST_F(ListSearchTest, AShopSearchListsShopsAndOpensAShopPage)
     EXPECT_THAT(app->keywords()["shop"].get<std::vector<std::string>>(), ElementsAre("茶庄"));
     EXPECT_TRUE(files::exists(marker("茶庄", KeywordScope::Shop)));
     EXPECT_FALSE(files::exists(marker("茶庄", KeywordScope::Product)));
-    auto row = std::dynamic_pointer_cast<ShopCell>(results()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
+    auto row = std::dynamic_pointer_cast<ShopCell>(
+        results()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
     ASSERT_TRUE(row);
     const Value first = s().dataSourceForSearching()[0];
     EXPECT_EQ(row->lName()->text(), first["name"]);

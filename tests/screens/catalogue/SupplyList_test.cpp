@@ -31,7 +31,8 @@ protected:
         driver.advance(0.5);
         auto table = list()->tableView();
         table->layoutIfNeeded();
-        table->setContentOffset(CGPointMake(0, std::max(0.0, table->contentSize().height - table->frame().size.height)));
+        table->setContentOffset(
+            CGPointMake(0, std::max(0.0, table->contentSize().height - table->frame().size.height)));
         driver.drag(host::ViewQuery::ofClass("KXTableView"), 0, -200, {10, 0.4, false});
         driver.advance(0.1);
     }
@@ -93,7 +94,7 @@ struct FirstPageCase {
     bool copyShown;
 };
 
-class SupplyFirstPageFaultTest : public SupplyListTest, public ::testing::WithParamInterface<FirstPageCase> {};
+class SupplyFirstPageFaultTest : public SupplyListTest, public ::testing::WithParamInterface<FirstPageCase> { };
 
 TEST_P(SupplyFirstPageFaultTest, TheCopyIsShownOnATransportFailureOnly)
 {
@@ -138,7 +139,7 @@ TEST_F(SupplyListTest, AFirstVisitWithoutServerOrCopyIsAnEmptyListWithoutAMessag
     EXPECT_TRUE(alertMessages().empty());
 }
 
-class SupplyNextPageFaultTest : public SupplyListTest, public ::testing::WithParamInterface<peers::FaultKind> {};
+class SupplyNextPageFaultTest : public SupplyListTest, public ::testing::WithParamInterface<peers::FaultKind> { };
 
 TEST_P(SupplyNextPageFaultTest, AFailedNextPageKeepsRowsAndPage)
 {

@@ -96,8 +96,10 @@ protected:
     double stripY() const { return app->splashMenu()->frame().origin.y; }
 
     // The recovery cases' walker, leaving its pictures with the other screenshots.
-    paged_list::Walker walker() { return {driver, *server, [this](const std::string& name) { screenshot(name); }}; }
-
+    paged_list::Walker walker()
+    {
+        return {driver, *server, [this](const std::string& name) { screenshot(name); }};
+    }
 
     // The titles of a title strip's buttons, in order.
     static std::vector<std::string> stripTitles(TitleStripMenu& strip)

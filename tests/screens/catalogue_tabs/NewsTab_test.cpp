@@ -36,7 +36,8 @@ TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
     auto n = news();
 
     // The home tab's item (type 1) is not in the strip; the configuration still holds it.
-    EXPECT_THAT(stripTitles(*n->horizontedMenu()), ElementsAre("最新资讯", "行业动态", "市场行情", "展会信息", "茶文化"));
+    EXPECT_THAT(stripTitles(*n->horizontedMenu()),
+                ElementsAre("最新资讯", "行业动态", "市场行情", "展会信息", "茶文化"));
     EXPECT_EQ(app->menus()["news"]["menus"].size(), 6u);
     EXPECT_EQ(app->menus()["news"]["menus"][0]["title"], "首页");
     EXPECT_EQ(categoryOf(n->dataSourceForTable()[0]), "最新资讯");
@@ -46,9 +47,8 @@ TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
 
     // Another category: its first page, its visit, the strip index with the request.
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("行业动态")));
-    ASSERT_TRUE(driver.waitFor([&] {
-        return n->dataSourceForTable().size() == 10 && categoryOf(n->dataSourceForTable()[0]) == "行业动态";
-    }));
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return n->dataSourceForTable().size() == 10 && categoryOf(n->dataSourceForTable()[0]) == "行业动态"; }));
     ASSERT_TRUE(driver.waitFor([&] { return flowcountsFor("3") == 1; }));
     EXPECT_EQ(argsOf("flowcount").back()["ParentId"], "50");
     EXPECT_EQ(argsOf("flowcount").back()["TitleName"], "行业动态");
@@ -86,8 +86,13 @@ TEST_F(NewsTabTest, StripPagesRefreshAndTheItemPageWithTheStripAwayAndBack)
     EXPECT_THAT(pages, ElementsAre("1", "2", "3", "4", "4"));
     // What the portal received for a next page, key by key.
     const Value last = argsOf("getmessinfo").back();
-    EXPECT_EQ(last, (Value{{"AccountID", "450"}, {"keycode", last["keycode"]}, {"ver", "2.0.2"}, {"os", "ios"},
-                           {"mtype", "3"}, {"page", "4"}}));
+    EXPECT_EQ(last,
+              (Value{{"AccountID", "450"},
+                     {"keycode", last["keycode"]},
+                     {"ver", "2.0.2"},
+                     {"os", "ios"},
+                     {"mtype", "3"},
+                     {"page", "4"}}));
 
     // Pulling down asks for page 1 again and starts the list over.
     pullDown(*n->tableView());
@@ -135,8 +140,8 @@ TEST_F(NewsTabTest, ATransportFailureShowsTheCopyAFlag0AnswerOrANextPageDoesNot)
         bool nextPage;
         bool showsCopy;
     } cases[] = {
-        {peers::FaultKind::Drop, false, true},   {peers::FaultKind::SoapFault, false, false},
-        {peers::FaultKind::Flag0, false, false}, {peers::FaultKind::Drop, true, false},
+        {peers::FaultKind::Drop, false, true},     {peers::FaultKind::SoapFault, false, false},
+        {peers::FaultKind::Flag0, false, false},   {peers::FaultKind::Drop, true, false},
         {peers::FaultKind::BadJson, false, false},
     };
     for (const auto& c : cases) {
@@ -198,9 +203,8 @@ TEST_F(NewsTabTest, ASecondLaunchWithoutTheServerShowsEachCategorysCopy)
     for (const char* title : {"最新资讯", "行业动态", "市场行情"}) {
         SCOPED_TRACE(title);
         ASSERT_TRUE(driver.tap(host::ViewQuery::withText(title)));
-        ASSERT_TRUE(driver.waitFor([&] {
-            return n->dataSourceForTable().size() == 10 && categoryOf(n->dataSourceForTable()[0]) == title;
-        }));
+        ASSERT_TRUE(driver.waitFor(
+            [&] { return n->dataSourceForTable().size() == 10 && categoryOf(n->dataSourceForTable()[0]) == title; }));
         ASSERT_TRUE(driver.settle(10, 0.2));
         firstPages[title] = n->dataSourceForTable();
     }
@@ -226,10 +230,13 @@ TEST_F(NewsTabTest, ASecondLaunchWithoutTheServerShowsEachCategorysCopy)
 
 TEST_F(NewsTabTest, TitlesThatLookLikePathsKeepTheirCopiesInsideTheOfflineFolder)
 {
-    const Value menus = {{"news", {{"title", "资讯"}, {"id", "50"},
-                                   {"menus", Value::array({{{"id", "1"}, {"title", "首页"}, {"type", 1}},
-                                                           {{"id", "3"}, {"title", "a/b"}, {"type", 0}},
-                                                           {{"id", "4"}, {"title", ".."}, {"type", 0}}})}}}};
+    const Value menus = {{"news",
+                          {{"title", "资讯"},
+                           {"id", "50"},
+                           {"menus",
+                            Value::array({{{"id", "1"}, {"title", "首页"}, {"type", 1}},
+                                          {{"id", "3"}, {"title", "a/b"}, {"type", 0}},
+                                          {{"id", "4"}, {"title", ".."}, {"type", 0}}})}}}};
     writeMenuCopy(menus);
     peersDown();
     launch();

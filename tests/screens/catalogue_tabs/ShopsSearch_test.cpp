@@ -117,7 +117,8 @@ TEST_F(ShopsSearchTest, EveryFailedOrRefusedResultsPageIsSaidAndAskedAgainOnTheN
     tapView(*bar->searchField());
     ASSERT_TRUE(driver.type("茶\n"));
     ASSERT_TRUE(driver.waitFor([&] { return s->search()->dataSourceForSearching().size() == 10; }));
-    const paged_list::Search search{[s] { return s.get(); }, [s] { return s->search().get(); }, [&] {
+    const paged_list::Search search{[s] { return s.get(); }, [s] { return s->search().get(); },
+                                    [&] {
                                         tapView(*bar->searchField());
                                         driver.type("\n");
                                     }};

@@ -53,15 +53,20 @@ TEST_F(ShopsTabTest, StripPagesAndTheShopPageWithTheStripAwayAndBack)
     screenshot("shops_tab.png");
 
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("名茶专营")));
-    ASSERT_TRUE(driver.waitFor([&] {
-        return s->dataSourceForShops().size() == 10 && s->dataSourceForShops()[0]["shoptype"] == "2";
-    }));
+    ASSERT_TRUE(driver.waitFor(
+        [&] { return s->dataSourceForShops().size() == 10 && s->dataSourceForShops()[0]["shoptype"] == "2"; }));
     pullUp(*s->tableView());
     ASSERT_TRUE(driver.waitFor([&] { return s->dataSourceForShops().size() == 20; }));
     EXPECT_EQ(s->page(), 2);
     const Value last = argsOf("shopinfo").back();
-    EXPECT_EQ(last, (Value{{"AccountID", "450"}, {"keycode", last["keycode"]}, {"ver", "2.0.2"}, {"os", "ios"},
-                           {"top", "0"}, {"page", "2"}, {"type", "2"}}));
+    EXPECT_EQ(last,
+              (Value{{"AccountID", "450"},
+                     {"keycode", last["keycode"]},
+                     {"ver", "2.0.2"},
+                     {"os", "ios"},
+                     {"top", "0"},
+                     {"page", "2"},
+                     {"type", "2"}}));
     // Only the first page is kept.
     ASSERT_TRUE(driver.settle(10, 0.2));
     EXPECT_EQ(plist::readFile(copyPath("shop", "名茶专营")).value_or(Value()).size(), 10u);
@@ -91,10 +96,16 @@ TEST_F(ShopsTabTest, RowsShowTheMemberLevelBadgeAndTheStoredCopyWithoutTheServer
 {
     Value copy = Value::array();
     for (const char* level : {"4", "3", "2", "1", "0"})
-        copy.push_back({{"shopId", std::string("9") + level}, {"name", std::string("离线商铺") + level},
-                        {"phone", "0571-1"}, {"address", "杭州"}, {"levelid", level}, {"logoImageUrl", ""}});
-    const Value menus = {{"shop", {{"title", "商铺"}, {"id", "40"},
-                                   {"menus", Value::array({{{"id", "1"}, {"title", "推荐商铺"}, {"type", 1}}})}}}};
+        copy.push_back({{"shopId", std::string("9") + level},
+                        {"name", std::string("离线商铺") + level},
+                        {"phone", "0571-1"},
+                        {"address", "杭州"},
+                        {"levelid", level},
+                        {"logoImageUrl", ""}});
+    const Value menus = {{"shop",
+                          {{"title", "商铺"},
+                           {"id", "40"},
+                           {"menus", Value::array({{{"id", "1"}, {"title", "推荐商铺"}, {"type", 1}}})}}}};
     writeMenuCopy(menus);
     files::makeFolders(outtimed() + "/shop/推荐商铺");
     ASSERT_TRUE(plist::writeFile(copyPath("shop", "推荐商铺"), copy));
@@ -171,7 +182,8 @@ TEST_F(ShopsTabTest, APagePastTheRowLimitIsRefusedAndTheNextPullIsTaken)
     auto page = [](int rows) {
         Value list = Value::array();
         for (int i = 0; i < rows; ++i)
-            list.push_back({{"shopId", std::to_string(900 + i)}, {"name", "新商铺" + std::to_string(i)}, {"levelid", "1"}});
+            list.push_back(
+                {{"shopId", std::to_string(900 + i)}, {"name", "新商铺" + std::to_string(i)}, {"levelid", "1"}});
         return list;
     };
     auto answerWith = [&](int rows) {

@@ -65,11 +65,7 @@ protected:
     }
 
     std::shared_ptr<UIViewController> top() { return navtest::stackOf(*home()).back(); }
-    template <class T>
-    std::shared_ptr<T> topAs()
-    {
-        return std::dynamic_pointer_cast<T>(top());
-    }
+    template <class T> std::shared_ptr<T> topAs() { return std::dynamic_pointer_cast<T>(top()); }
 
     // Opens the item page as the lists do and taps its buy-now (or add-to-cart) button.
     std::shared_ptr<PropertyViewController> openAttributes(const Value& item, bool buyNow = true)
@@ -100,8 +96,8 @@ protected:
     {
         std::vector<std::shared_ptr<UIButton>> out;
         for (const auto& v : screen.svContainer()->subviews())
-            if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->tag() != PropertyViewController::kSubmitTag &&
-                                                                 b->titleLabel()->tag() == attribute)
+            if (auto b = std::dynamic_pointer_cast<UIButton>(v);
+                b && b->tag() != PropertyViewController::kSubmitTag && b->titleLabel()->tag() == attribute)
                 out.push_back(b);
         return out;
     }
@@ -127,7 +123,11 @@ protected:
             tapView(options(screen, value::integerValue(attribute["id"])).front());
         typeInto(screen.tfNumber(), quantity);
     }
-    void submitAttributes() { tapView(topAs<PropertyViewController>()->bSubmit()); driver.advance(0.5); }
+    void submitAttributes()
+    {
+        tapView(topAs<PropertyViewController>()->bSubmit());
+        driver.advance(0.5);
+    }
 
     // The member logs in on the member centre the gate pushed.
     void logInThroughGate()
@@ -171,7 +171,8 @@ protected:
     }
     void pickFirstRegion(AddressViewController& form, bool expectPicker = true)
     {
-        form.tvAddress()->scrollToRowAtIndexPath_atScrollPosition_animated({1, 0}, UITableViewScrollPosition::Top, false);
+        form.tvAddress()->scrollToRowAtIndexPath_atScrollPosition_animated({1, 0}, UITableViewScrollPosition::Top,
+                                                                           false);
         form.tvAddress()->layoutIfNeeded();
         auto cell = form.tvAddress()->cellForRowAtIndexPath({1, 0});
         ASSERT_TRUE(cell);
@@ -194,7 +195,8 @@ protected:
     std::shared_ptr<UIButton> payButton(int tag)
     {
         auto screen = topAs<PaywayViewController>();
-        for (const auto& v : screen ? screen->view()->subviews().front()->subviews() : std::vector<std::shared_ptr<UIView>>{})
+        for (const auto& v :
+             screen ? screen->view()->subviews().front()->subviews() : std::vector<std::shared_ptr<UIView>>{})
             if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->tag() == tag)
                 return b;
         return nullptr;
@@ -564,7 +566,7 @@ TEST_F(AddressFormTest, BadFieldsShowTheirMessageSendNothingAndKeepWhatWasTyped)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(AddressViewController::addressFilePath());
         auto form = openForm();
-            fillAddress(*form, c.consignee, c.mobile, c.street, c.zipcode, c.region);
+        fillAddress(*form, c.consignee, c.mobile, c.street, c.zipcode, c.region);
         tapSubmitOf(AddressViewController::kSubmitTag);
         EXPECT_THAT(alertMessages(), ElementsAre(c.message));
         dismissAlerts();
@@ -581,8 +583,12 @@ TEST_F(AddressFormTest, BadFieldsShowTheirMessageSendNothingAndKeepWhatWasTyped)
 
     // A phone pad types no letters, but a remembered address may hold them.
     ASSERT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
-                                 {{"consignee", "王"}, {"mobile", "abcdefghijk"}, {"street", "路1号"}, {"zipcode", "310000"},
-                                  {"province", "浙江"}, {"provinceId", "33"}}));
+                                 {{"consignee", "王"},
+                                  {"mobile", "abcdefghijk"},
+                                  {"street", "路1号"},
+                                  {"zipcode", "310000"},
+                                  {"province", "浙江"},
+                                  {"provinceId", "33"}}));
     auto restored = openForm();
     EXPECT_EQ(restored->mobile(), "abcdefghijk");
     tapSubmitOf(AddressViewController::kSubmitTag);
@@ -625,8 +631,14 @@ TEST_F(AddressFormTest, WithThePhonePadUpEveryFieldAndSubmitCanBeReachedAndTheTa
 {
     // Remembered from an earlier order, but for the mobile number.
     ASSERT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
-                                 {{"consignee", "王小明"}, {"street", "龙井路1号"}, {"zipcode", "310000"}, {"province", "浙江"},
-                                  {"city", "杭州"}, {"district", "西湖区"}, {"provinceId", "33"}, {"cityId", "3301"},
+                                 {{"consignee", "王小明"},
+                                  {"street", "龙井路1号"},
+                                  {"zipcode", "310000"},
+                                  {"province", "浙江"},
+                                  {"city", "杭州"},
+                                  {"district", "西湖区"},
+                                  {"provinceId", "33"},
+                                  {"cityId", "3301"},
                                   {"districtId", "330106"}}));
     auto form = openForm();
     auto table = form->tvAddress();
@@ -758,15 +770,18 @@ TEST_F(BuyNowTest, OrderUploadTotalsAreExactToTheCent)
 {
     auto payway = alloc<PaywayViewController>();
     payway->init();
-    const Value order = {{"goods", Value::array({{{"goodsid", 1}, {"counts", 1.0}, {"price", "0.10"}},
-                                                 {{"goodsid", 2}, {"counts", 1.0}, {"price", "0.20"}}})},
-                         {"country", 0}, {"shippingfee", 0.0}};
+    const Value order = {{"goods",
+                          Value::array({{{"goodsid", 1}, {"counts", 1.0}, {"price", "0.10"}},
+                                        {{"goodsid", 2}, {"counts", 1.0}, {"price", "0.20"}}})},
+                         {"country", 0},
+                         {"shippingfee", 0.0}};
     const Value upload = payway->copyOrder(order);
     EXPECT_EQ(upload["goodsamount"], "0.30");
     EXPECT_EQ(upload["country"], "0");
     EXPECT_EQ(upload["shippingfee"], "0");
     EXPECT_EQ(upload["pay_way"], "cash");
-    EXPECT_EQ(payway->copyOrder({{"goods", Value::array({{{"price", "10.5"}}, {{"price", "4.25"}}})}})["goodsamount"], "14.75");
+    EXPECT_EQ(payway->copyOrder({{"goods", Value::array({{{"price", "10.5"}}, {{"price", "4.25"}}})}})["goodsamount"],
+              "14.75");
     Value many = Value::array();
     for (int i = 0; i < 1000; ++i)
         many.push_back({{"price", "0.10"}});
@@ -877,7 +892,8 @@ namespace {
 struct ListAsker : KXDataCenterDelegate {
     std::optional<std::string> reply;
     bool failed = false;
-    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string& text, const Value&) override
+    void kxDataCenter_loadingFinishedWithDataString_withUserInfo(KXDataCenter*, const std::string& text,
+                                                                 const Value&) override
     {
         reply = text;
     }
@@ -916,7 +932,8 @@ protected:
         driver.advance(1);
         if (!AlipayKit::currentPaymentScreen())
             return "";
-        buyNowAmount = AlipayKit::orderPiece(AlipayKit::currentPaymentScreen()->orderString(), "total_fee").value_or("");
+        buyNowAmount =
+            AlipayKit::orderPiece(AlipayKit::currentPaymentScreen()->orderString(), "total_fee").value_or("");
         tapView(AlipayKit::currentPaymentScreen()->cancelButton());
         driver.settle(1);
         dismissAlerts();
@@ -992,13 +1009,15 @@ TEST_F(OrderDetailTest, AnUnpaidOrderIsPaidLaterFromItsDetailAndShownPaid)
 
 TEST_F(OrderDetailTest, AttributeTextsRowHeightsAndThePayingOrderOfTwoGoods)
 {
-    const Value attrs = Value::parse(R"([{"name":"颜色","sub":[{"name":"红"},{"name":"蓝"}]},{"name":"尺码","sub":[{"name":"L"}]}])");
+    const Value attrs =
+        Value::parse(R"([{"name":"颜色","sub":[{"name":"红"},{"name":"蓝"}]},{"name":"尺码","sub":[{"name":"L"}]}])");
     EXPECT_EQ(OrderViewController::description4Attributes(attrs), "颜色:红,蓝;尺码:L");
     EXPECT_EQ(OrderViewController::description4Attributes("no array"), "");
     EXPECT_EQ(OrderViewController::heightForGoods({{"goods_name", "A"}}), 80);
     Value longAttrs = Value::array();
     for (int i = 0; i < 8; ++i)
-        longAttrs.push_back({{"name", "属性" + std::to_string(i)}, {"sub", Value::array({{{"name", "很长的选项名称"}}})}});
+        longAttrs.push_back(
+            {{"name", "属性" + std::to_string(i)}, {"sub", Value::array({{{"name", "很长的选项名称"}}})}});
     EXPECT_GT(OrderViewController::heightForGoods({{"goods_attr", longAttrs}}), 88);
 
     // No pay button for an order that is not payable; no goods rows without "sub".
@@ -1010,16 +1029,22 @@ TEST_F(OrderDetailTest, AttributeTextsRowHeightsAndThePayingOrderOfTwoGoods)
     driver.advance(1);
 
     // Two goods: names joined by a blank, each with its attributes in brackets.
-    detail = openDetail({{"paystatus", true}, {"order_no", "TP1"}, {"total_fee", "3.00"}, {"company_id", "5"},
-                         {"sub", Value::array({{{"goods_name", "A"}},
-                                               {{"goods_name", "B"},
-                                                {"goods_attr", Value::parse(R"([{"name":"colour","sub":[{"name":"red"}]}])")}}})}});
+    detail =
+        openDetail({{"paystatus", true},
+                    {"order_no", "TP1"},
+                    {"total_fee", "3.00"},
+                    {"company_id", "5"},
+                    {"sub",
+                     Value::array({{{"goods_name", "A"}},
+                                   {{"goods_name", "B"},
+                                    {"goods_attr", Value::parse(R"([{"name":"colour","sub":[{"name":"red"}]}])")}}})}});
     ASSERT_TRUE(driver.tap(host::ViewQuery::withTag(OrderViewController::kPayButtonTag)));
     EXPECT_EQ(app->order()["goodsname"], "A B");
     EXPECT_EQ(app->order()["desc"], "A() B(colour:red)");
     EXPECT_EQ(app->order()["goodsamount"], "3.00");
     // Shop 5 takes no payment application: its account request fails and says so.
-    ASSERT_TRUE(driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
+    ASSERT_TRUE(
+        driver.waitFor([&] { return detail->loadingView() && detail->loadingView()->labelText() == "加载失败"; }));
 }
 
 }  // namespace

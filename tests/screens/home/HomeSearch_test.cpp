@@ -39,7 +39,10 @@ protected:
         return out;
     }
     Home& h() { return *home(); }
-    bool waitForResults() { return driver.waitFor([&] { return h().searchState() == Home::kResults; }); }
+    bool waitForResults()
+    {
+        return driver.waitFor([&] { return h().searchState() == Home::kResults; });
+    }
     void search(const std::string& text)
     {
         type(h(), text);
@@ -179,7 +182,8 @@ TEST_F(HomeSearchTest, EveryFailedOrRefusedResultsPageIsSaidAndAskedAgainOnTheNe
     driver.tap(host::ScriptedDriver::centerOnScreen(*field()));
     ASSERT_TRUE(driver.type("茶\n"));
     ASSERT_TRUE(driver.waitFor([&] { return h().dataSourceForSearching().size() == 10; }));
-    const paged_list::Search search{[&] { return home().get(); }, [&] { return h().search().get(); }, [&] {
+    const paged_list::Search search{[&] { return home().get(); }, [&] { return h().search().get(); },
+                                    [&] {
                                         driver.tap(host::ScriptedDriver::centerOnScreen(*field()));
                                         driver.advance(0.3);
                                         driver.type("\n");

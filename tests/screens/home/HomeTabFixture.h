@@ -24,9 +24,11 @@ protected:
     // A menu configuration whose news section has these shortcuts and one news menu item.
     static Value menusWithShortcuts(const Value& shortcuts)
     {
-        return {{"news", {{"title", "资讯"}, {"id", "50"},
-                          {"menus", Value::array({{{"id", "1"}, {"title", "首页"}, {"type", 1}}})},
-                          {"shortcuts", shortcuts}}}};
+        return {{"news",
+                 {{"title", "资讯"},
+                  {"id", "50"},
+                  {"menus", Value::array({{{"id", "1"}, {"title", "首页"}, {"type", 1}}})},
+                  {"shortcuts", shortcuts}}}};
     }
     static Value shortcuts(int n)
     {
@@ -40,8 +42,10 @@ protected:
         Value list = Value::array();
         int i = 0;
         for (const char* level : levels)
-            list.push_back({{"shopId", std::to_string(900 + i)}, {"name", "离线商铺" + std::to_string(i++)},
-                            {"logoImageUrl", ""}, {"levelid", level}});
+            list.push_back({{"shopId", std::to_string(900 + i)},
+                            {"name", "离线商铺" + std::to_string(i++)},
+                            {"logoImageUrl", ""},
+                            {"levelid", level}});
         return list;
     }
     static Value adverts(int top, int bottom)
@@ -49,10 +53,12 @@ protected:
         Value list = {{"top", Value::array()}, {"bottom", Value::array()}};
         for (int i = 0; i < top; ++i)
             list["top"].push_back({{"imageUrl", "http://127.0.0.1:9/copy-top-" + std::to_string(i) + ".png"},
-                                   {"url", ""}, {"title", "copy"}});
+                                   {"url", ""},
+                                   {"title", "copy"}});
         for (int i = 0; i < bottom; ++i)
             list["bottom"].push_back({{"imageUrl", "http://127.0.0.1:9/copy-bottom-" + std::to_string(i) + ".png"},
-                                      {"url", ""}, {"title", "copy"}});
+                                      {"url", ""},
+                                      {"title", "copy"}});
         return list;
     }
 
@@ -102,7 +108,6 @@ protected:
     }
 
     std::string stripFrameY() const { return std::to_string(int(app->splashMenu()->frame().origin.y)); }
-
 
 private:
     long long m_seenRequests = 0;

@@ -56,8 +56,8 @@ TEST_F(HomeTabTest, ShowsAdvertsTilesRecommendedShopsAndKeepsTheNews)
     // requests are the ones for the first news item and the recommended shops.
     std::map<std::string, Value> args;
     for (const auto& r : portalRequests())
-        if ((r.operate == "getmessinfo" && r.args["mtype"] == "1") || (r.operate == "shopinfo" && r.args["top"] == "1") ||
-            r.operate == "adinfo")
+        if ((r.operate == "getmessinfo" && r.args["mtype"] == "1") ||
+            (r.operate == "shopinfo" && r.args["top"] == "1") || r.operate == "adinfo")
             args[r.operate] = r.args;
     EXPECT_EQ(args["getmessinfo"]["page"], "1");
     EXPECT_EQ(args["shopinfo"]["page"], "1");
@@ -94,7 +94,8 @@ TEST_F(HomeTabTest, ATransportFailureShowsTheOfflineCopyOfEachAnswer)
             return h->dataSourceForTable() == news;
         }));
         if (o == "adinfo") {
-            EXPECT_THAT(h->images(), ElementsAre("http://127.0.0.1:9/copy-top-0.png", "http://127.0.0.1:9/copy-top-1.png"));
+            EXPECT_THAT(h->images(),
+                        ElementsAre("http://127.0.0.1:9/copy-top-0.png", "http://127.0.0.1:9/copy-top-1.png"));
         } else if (o == "shopinfo") {
             EXPECT_THAT(titles(h->shopTiles()), ElementsAre("离线商铺0"));
         }
@@ -249,7 +250,8 @@ TEST_F(HomeTabTest, AShortcutToAnItemThatIsGoneSaysSoOnItsTab)
         gone.target = c.operate;
         gone.kind = peers::FaultKind::Reply;
         gone.contentType = "text/xml; charset=utf-8";
-        gone.body = peers::soapReplyEnvelope(nlohmann::ordered_json{{"flag", 1}, {"msg", c.emptyMsg}}.dump(), "urn:portal");
+        gone.body =
+            peers::soapReplyEnvelope(nlohmann::ordered_json{{"flag", 1}, {"msg", c.emptyMsg}}.dump(), "urn:portal");
         gone.when = {{c.key, std::string(c.key) == "subjectid" ? nlohmann::json::array({id}) : nlohmann::json(id)}};
         server->faults().add(gone);
         auto askedForTheItem = [&] {
@@ -303,7 +305,8 @@ TEST_F(HomeTabTest, AShortcutWhoseCategoryIsGoneSaysSoOnItsTab)
     changed.target = "gettype";
     changed.kind = peers::FaultKind::Reply;
     changed.contentType = "text/xml; charset=utf-8";
-    changed.body = peers::soapReplyEnvelope(nlohmann::ordered_json{{"flag", 1}, {"msg", menus.dump()}}.dump(), "urn:portal");
+    changed.body =
+        peers::soapReplyEnvelope(nlohmann::ordered_json{{"flag", 1}, {"msg", menus.dump()}}.dump(), "urn:portal");
     server->faults().add(changed);
     launch();
     ASSERT_TRUE(waitForMenus());
@@ -316,7 +319,8 @@ TEST_F(HomeTabTest, AShortcutWhoseCategoryIsGoneSaysSoOnItsTab)
         const char* type;
         int tab;
         const char* operate;
-    } cases[] = {{"news", 4, "getmessinfo"}, {"supply_demand", 1, "gqlist"}, {"shop", 3, "shopinfo"}, {"lbs", 2, "LbsInterval"}};
+    } cases[] = {
+        {"news", 4, "getmessinfo"}, {"supply_demand", 1, "gqlist"}, {"shop", 3, "shopinfo"}, {"lbs", 2, "LbsInterval"}};
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.type);
@@ -431,7 +435,12 @@ TEST_F(HomeTabTest, PictureOfTheHomeTabOnATallScreen)
     startPeers();
     launch();
     ASSERT_TRUE(waitForMenus());
-    ASSERT_TRUE(tallDriver.waitFor([&] { auto h = home(); return h && h->images().size() == 4 && !h->shopTiles().empty(); }, 20));
+    ASSERT_TRUE(tallDriver.waitFor(
+        [&] {
+            auto h = home();
+            return h && h->images().size() == 4 && !h->shopTiles().empty();
+        },
+        20));
     tallDriver.advance(2.4);
     tall.renderFrame();
     tallDriver.settle(10, 0.5);

@@ -24,8 +24,7 @@ protected:
     ~HomeTemplateTest() override { ::unsetenv("TRADEPORTAL_HOME_TEMPLATE"); }
     void useTemplate(const char* name) { ::setenv("TRADEPORTAL_HOME_TEMPLATE", name, 1); }
 
-    template <class T>
-    std::shared_ptr<T> screen() const
+    template <class T> std::shared_ptr<T> screen() const
     {
         return std::dynamic_pointer_cast<T>(root<UIViewController>(0));
     }
@@ -161,13 +160,16 @@ TEST_F(HomeTemplateTest, NoLabelsTilesFollowTheirPositionsColoursAndLevels)
             EXPECT_EQ(h->shortcutLinkers()[4]->frame(), h->shortcutLinkers()[0]->frame());
         }
         if (c.levels.size() == 3) {
-            EXPECT_THAT(framesOf(h->shopLinkers()),
-                        ElementsAre(CGRectMake(4, 57, 154, 57), CGRectMake(162, 57, 154, 57), CGRectMake(4, 118, 154, 57)));
+            EXPECT_THAT(
+                framesOf(h->shopLinkers()),
+                ElementsAre(CGRectMake(4, 57, 154, 57), CGRectMake(162, 57, 154, 57), CGRectMake(4, 118, 154, 57)));
             // The third tile starts the second row: picture on the right.
             EXPECT_EQ(h->shopLinkers()[2]->imageView()->frame().origin.x, 77);
             // Diamond, gold, and level 1 hides the mark.
-            EXPECT_EQ(h->shopLinkers()[0]->ivAuthenticated()->image(), UIImage::imageNamed("商铺-会员等级-钻石-2-0@2x"));
-            EXPECT_EQ(h->shopLinkers()[1]->ivAuthenticated()->image(), UIImage::imageNamed("商铺-会员等级-黄金-2-0@2x"));
+            EXPECT_EQ(h->shopLinkers()[0]->ivAuthenticated()->image(),
+                      UIImage::imageNamed("商铺-会员等级-钻石-2-0@2x"));
+            EXPECT_EQ(h->shopLinkers()[1]->ivAuthenticated()->image(),
+                      UIImage::imageNamed("商铺-会员等级-黄金-2-0@2x"));
             EXPECT_EQ(h->shopLinkers()[2]->ivAuthenticated()->alpha(), 0);
             EXPECT_EQ(h->shopLinkers()[0]->ivAuthenticated()->alpha(), 1);
             EXPECT_EQ(h->shopLinkers()[0]->backgroundColor(),
@@ -175,7 +177,8 @@ TEST_F(HomeTemplateTest, NoLabelsTilesFollowTheirPositionsColoursAndLevels)
         }
         if (c.levels.size() == 2) {
             // Levels 0 and 2: the silver mark, shown.
-            EXPECT_EQ(h->shopLinkers()[0]->ivAuthenticated()->image(), UIImage::imageNamed("商铺-会员等级-白银-2-0@2x"));
+            EXPECT_EQ(h->shopLinkers()[0]->ivAuthenticated()->image(),
+                      UIImage::imageNamed("商铺-会员等级-白银-2-0@2x"));
             EXPECT_EQ(h->shopLinkers()[0]->ivAuthenticated()->alpha(), 1);
         }
         // A shortcut without a mapping does nothing; a shop tile opens the shop.
@@ -338,11 +341,13 @@ TEST_F(HomeTemplateTest, Template1ResultRowsAre66PointsHigh)
     driver.advance(1);
     auto results = h->search()->resultsTable();
     ASSERT_TRUE(results);
-    EXPECT_EQ(h->search()->tableView_heightForRowAtIndexPath(results.get(), NSIndexPath::indexPathForRow_inSection(0, 0)),
-              37.0);
+    EXPECT_EQ(
+        h->search()->tableView_heightForRowAtIndexPath(results.get(), NSIndexPath::indexPathForRow_inSection(0, 0)),
+        37.0);
     h->search()->setSearchState(ListSearch::kResults);
-    EXPECT_EQ(h->search()->tableView_heightForRowAtIndexPath(results.get(), NSIndexPath::indexPathForRow_inSection(0, 0)),
-              66.0);
+    EXPECT_EQ(
+        h->search()->tableView_heightForRowAtIndexPath(results.get(), NSIndexPath::indexPathForRow_inSection(0, 0)),
+        66.0);
 }
 
 // ---- the professional template and the special-topic page ---------------------------------------------
@@ -435,8 +440,9 @@ TEST_F(ProfessionalTest, TheTopicCarouselTurnsByDragAndOpensTheCentredTopic)
     EXPECT_EQ(rebuilt->indicatorView()->alpha(), 0);
     EXPECT_FALSE(rebuilt->holdsDelegate());
     EXPECT_NE(rebuilt->imageView()->image(), UIImage::imageNamed(TurnwheelImageView::kPlaceholder));
-    EXPECT_TRUE(files::exists(imageCache() + "/" +
-                              KXImageLoadingOperation::savingPathForImageUrl(server->baseUrl() + "/pictures/topic/1.jpg")));
+    EXPECT_TRUE(
+        files::exists(imageCache() + "/" +
+                      KXImageLoadingOperation::savingPathForImageUrl(server->baseUrl() + "/pictures/topic/1.jpg")));
     driver.advance(1);
     headless.renderFrame();
     screenshot("home_professional.png");
@@ -636,8 +642,9 @@ TEST_F(ProfessionalTest, ATopicPictureAnsweredWithAnErrorIsNotCachedAndThePlaceh
         auto picture = pictureOf(h->carousel()->itemViewAtIndex(0));
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->imageView()->image(), UIImage::imageNamed(TurnwheelImageView::kPlaceholder));
-        EXPECT_FALSE(files::exists(imageCache() + "/" + KXImageLoadingOperation::savingPathForImageUrl(
-                                                             server->baseUrl() + "/pictures/topic/1.jpg")));
+        EXPECT_FALSE(
+            files::exists(imageCache() + "/" +
+                          KXImageLoadingOperation::savingPathForImageUrl(server->baseUrl() + "/pictures/topic/1.jpg")));
         // The load is over: the card no longer keeps the screen.
         EXPECT_FALSE(picture->holdsDelegate());
     }

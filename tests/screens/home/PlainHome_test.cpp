@@ -48,9 +48,15 @@ protected:
         EXPECT_FALSE(request.args.contains("ver"));
         EXPECT_FALSE(request.args.contains("os"));
     }
-    bool waitForRows() { return driver.waitFor([&] { return !home->dataSourceForTable().empty(); }); }
+    bool waitForRows()
+    {
+        return driver.waitFor([&] { return !home->dataSourceForTable().empty(); });
+    }
     // The arrows by their place: their tags are also those of the shell's tab views.
-    void tapArrow(bool right) { driver.tap(host::ScriptedDriver::centerOnScreen(right ? *home->bRight() : *home->bLeft())); }
+    void tapArrow(bool right)
+    {
+        driver.tap(host::ScriptedDriver::centerOnScreen(right ? *home->bRight() : *home->bLeft()));
+    }
     void tapGridCell(long index)
     {
         auto cell = home->jgView()->scrollView()->subviews()[std::size_t(index)];
@@ -265,7 +271,8 @@ TEST_F(PlainHomeTest, EveryFailedOrRefusedPageOfTheNewsListAndTheSearchIsSaidAnd
     driver.advance(0.5);
     ASSERT_TRUE(driver.type("\b茶\n"));
     ASSERT_TRUE(driver.waitFor([&] { return home->search()->dataSourceForSearching().size() == 10; }));
-    const paged_list::Search search{[&] { return home.get(); }, [&] { return home->search().get(); }, [&] {
+    const paged_list::Search search{[&] { return home.get(); }, [&] { return home->search().get(); },
+                                    [&] {
                                         driver.tap(host::ScriptedDriver::centerOnScreen(*field));
                                         driver.advance(0.3);
                                         driver.type("\n");

@@ -46,18 +46,25 @@ TEST_F(TempLinkerViewTest, IconTilesPlaceIconAndCaptionByLayout)
                  wide = CGRectMake(160, 220, 156, 55);
     const IconCase cases[] = {
         // Large: icon centred in the left half, caption beside it.
-        {0, 0, large, "图标-1@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 40), NSTextAlignment::Left, 0},
+        {0, 0, large, "图标-1@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 40),
+         NSTextAlignment::Left, 0},
         // Small: icon 10 points above the middle, one centred line under it.
-        {0, 1, small, "图标-2@2x.png", CGRectMake(28.5, 11, 20, 15), CGRectMake(5, 31, 67, 20), NSTextAlignment::Center, 0},
-        {0, 2, small, "图标-3@2x.png", CGRectMake(28.5, 11, 20, 15), CGRectMake(5, 31, 67, 20), NSTextAlignment::Center, 0},
+        {0, 1, small, "图标-2@2x.png", CGRectMake(28.5, 11, 20, 15), CGRectMake(5, 31, 67, 20), NSTextAlignment::Center,
+         0},
+        {0, 2, small, "图标-3@2x.png", CGRectMake(28.5, 11, 20, 15), CGRectMake(5, 31, 67, 20), NSTextAlignment::Center,
+         0},
         // Wide: icon left, two lines right.
         {0, 3, wide, "图标-4@2x.png", CGRectMake(29, 20, 20, 15), CGRectMake(78, 20, 68, 30), NSTextAlignment::Left, 2},
         {0, 7, wide, "图标-4@2x.png", CGRectMake(29, 20, 20, 15), CGRectMake(78, 20, 68, 30), NSTextAlignment::Left, 2},
         // The icon layout of the other home template: icons in another order, two-line captions.
-        {2, 0, large, "图标-2@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30), NSTextAlignment::Left, 2},
-        {2, 1, large, "图标-4@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30), NSTextAlignment::Left, 2},
-        {2, 2, large, "图标-1@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30), NSTextAlignment::Left, 2},
-        {2, 3, large, "图标-3@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30), NSTextAlignment::Left, 2},
+        {2, 0, large, "图标-2@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30),
+         NSTextAlignment::Left, 2},
+        {2, 1, large, "图标-4@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30),
+         NSTextAlignment::Left, 2},
+        {2, 2, large, "图标-1@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30),
+         NSTextAlignment::Left, 2},
+        {2, 3, large, "图标-3@2x.png", CGRectMake(28.5, 49.5, 20, 15), CGRectMake(77, 49.5, 67, 30),
+         NSTextAlignment::Left, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.wType) + "/" + std::to_string(c.index));
@@ -90,7 +97,8 @@ TEST_F(TempLinkerViewTest, ShopTilesShowTheLogoWithABandOrTheCaptionBeside)
     EXPECT_EQ(full->label()->lineBreakMode(), NSLineBreakMode::ByTruncatingTail);
     int bands = 0;
     for (const auto& v : full->subviews())
-        if (auto l = std::dynamic_pointer_cast<UILabel>(v); l && l != full->label() && l->frame() == CGRectMake(0, 90, 154, 24))
+        if (auto l = std::dynamic_pointer_cast<UILabel>(v);
+            l && l != full->label() && l->frame() == CGRectMake(0, 90, 154, 24))
             ++bands;
     EXPECT_EQ(bands, 1);
 
@@ -121,8 +129,8 @@ TEST_F(TempLinkerViewTest, ATapAnywhereOnTheTileReportsTypeAndIndex)
     t->setType(1);
     t->setIndex(3);
     window->addSubview(t);
-    tap(CGPointMake(4 + 30, 100 + 55));    // on the icon
-    tap(CGPointMake(4 + 120, 100 + 60));   // on the caption
+    tap(CGPointMake(4 + 30, 100 + 55));  // on the icon
+    tap(CGPointMake(4 + 120, 100 + 60));  // on the caption
     tap(CGPointMake(4 + 150, 100 + 110));  // in a corner
     EXPECT_THAT(delegate->taps, ::testing::ElementsAre(std::pair{1L, 3L}, std::pair{1L, 3L}, std::pair{1L, 3L}));
 

@@ -91,9 +91,15 @@ TEST_F(CityListTest, GeocodedNamesMatchOnTheirFirstTwoCharacters)
         const char* city;
         const char* id;  // "" for no city
     } cases[] = {
-        {"北京市", "北京市", "1101"},  {"浙江省", "杭州", "3301"},       {"浙江", "宁波地区", "3302"},
-        {"浙江省", "温州市", ""},       {"北", "北京市", ""},           {"北京市", "北", ""},
-        {"", "", ""},                   {"ZheJiang", "Hangzhou", ""},   {"上海市", "北京市", ""},
+        {"北京市", "北京市", "1101"},
+        {"浙江省", "杭州", "3301"},
+        {"浙江", "宁波地区", "3302"},
+        {"浙江省", "温州市", ""},
+        {"北", "北京市", ""},
+        {"北京市", "北", ""},
+        {"", "", ""},
+        {"ZheJiang", "Hangzhou", ""},
+        {"上海市", "北京市", ""},
     };
     for (const auto& c : cases) {
         const Value found = CitySeletct::getCityInfoWithProvince_cityName_dataSource(c.province, c.city, list);

@@ -97,7 +97,6 @@ protected:
             m_seen = r.seq;
     }
 
-
 private:
     long long m_seen = 0;
 };

@@ -265,7 +265,8 @@ TEST_F(NearbyTabTest, TheSearchFindsAShopByNameAndRemembersTheKeyword)
     EXPECT_EQ(tab()->search()->searchBar()->frame().origin.x, 0);
     // The shop scope, then the shop's name typed and searched.
     tab()->search()->searchBar()->setSelectedScopeButtonIndex(ListSearch::kShopScope);
-    tab()->search()->searchBar_selectedScopeButtonIndexDidChange(tab()->search()->searchBar().get(), ListSearch::kShopScope);
+    tab()->search()->searchBar_selectedScopeButtonIndexDidChange(tab()->search()->searchBar().get(),
+                                                                 ListSearch::kShopScope);
     ASSERT_TRUE(driver.tap(host::ViewQuery::ofClass("UISearchBarTextField")));
     forgetRequests();
     ASSERT_TRUE(driver.type("\b杭州福鼎1号茶庄\n"));

@@ -248,7 +248,8 @@ TEST_F(PlainNearbyTest, ADeepLinkOpensTheCategorysPlainListAndItsFirstShop)
     EXPECT_EQ(plainListInStack()->dataSource()["id"], category["id"]);
     // The linked request: the list's category, no shop; its first row opens half a second later
     // (on a slow machine the answer is in while the clock above still moves).
-    ASSERT_TRUE(driver.waitFor([&] { return plainListInStack() && !plainListInStack()->dataSourceForShops().empty(); }, 20));
+    ASSERT_TRUE(
+        driver.waitFor([&] { return plainListInStack() && !plainListInStack()->dataSourceForShops().empty(); }, 20));
     settle();
     // The list's first page and the linked request, both for the category.
     const auto sent = newPortalRequests("LbsInterval");
@@ -277,8 +278,10 @@ TEST_F(PlainNearbyTest, EveryFailedOrRefusedPageOfTheListAndBothSearchesIsSaidAn
     auto searchIn = [&](NearbySearchViewController& screen, const std::string& keyword, const std::string& shots) {
         ASSERT_TRUE(searchFor(screen, keyword));
         ASSERT_EQ(screen.search()->dataSourceForSearching().size(), 10u);
-        const paged_list::Search search{[&screen] { return &screen; }, [&screen] { return screen.search().get(); }, [&] {
-                                            driver.tap(host::ScriptedDriver::centerOnScreen(*screen.search()->searchBar()));
+        const paged_list::Search search{[&screen] { return &screen; }, [&screen] { return screen.search().get(); },
+                                        [&] {
+                                            driver.tap(
+                                                host::ScriptedDriver::centerOnScreen(*screen.search()->searchBar()));
                                             driver.advance(0.5);
                                             driver.type("\n");
                                         }};

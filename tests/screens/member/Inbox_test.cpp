@@ -49,11 +49,13 @@ protected:
     // The loading overlay waits for the answer; a failed one leaves the overlay saying so.
     static bool loading(Inbox& inbox)
     {
-        return inbox.loadingView() && inbox.loadingView()->isShowing() && inbox.loadingView()->labelText() != "加载失败";
+        return inbox.loadingView() && inbox.loadingView()->isShowing() &&
+            inbox.loadingView()->labelText() != "加载失败";
     }
     static bool saysFailed(Inbox& inbox)
     {
-        return inbox.loadingView() && inbox.loadingView()->isShowing() && inbox.loadingView()->labelText() == "加载失败";
+        return inbox.loadingView() && inbox.loadingView()->isShowing() &&
+            inbox.loadingView()->labelText() == "加载失败";
     }
     std::string token() const { return KXCache::sharedCache()->getValueForKeyInUserinfoFile("UUID"); }
     Value copy() const
@@ -62,7 +64,10 @@ protected:
         return v ? *v : Value();
     }
     // The row showing `content`.
-    std::shared_ptr<UIView> rowWithText(const std::string& content) { return driver.find(host::ViewQuery::withText(content)); }
+    std::shared_ptr<UIView> rowWithText(const std::string& content)
+    {
+        return driver.find(host::ViewQuery::withText(content));
+    }
 };
 
 TEST_F(InboxTest, APushLaunchShowsThePhonesMessagesAndClearsTheBadge)
@@ -176,7 +181,8 @@ TEST_F(InboxTest, AHugeMessageTakesAFewLinesAndEveryOtherRowStaysInReach)
         ASSERT_TRUE(height);
         EXPECT_GT(*height, 73);
         EXPECT_LE(*height, bound);
-        inbox->tableView()->scrollToRowAtIndexPath_atScrollPosition_animated({0, row}, UITableViewScrollPosition::Top, false);
+        inbox->tableView()->scrollToRowAtIndexPath_atScrollPosition_animated({0, row}, UITableViewScrollPosition::Top,
+                                                                             false);
         driver.advance(0.5);
         auto cell = std::dynamic_pointer_cast<MessageCell>(inbox->tableView()->cellForRowAtIndexPath({0, row}));
         ASSERT_TRUE(cell);

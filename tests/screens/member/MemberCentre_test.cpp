@@ -18,7 +18,7 @@ bool showsImage(const std::shared_ptr<UIView>& view, const char* name)
     return button && button->backgroundImageForState(UIControlStateNormal) == UIImage::imageNamed(name);
 }
 
-class MemberCentreTest : public MemberTest {};
+class MemberCentreTest : public MemberTest { };
 
 TEST_F(MemberCentreTest, RegisterThenMemberHomeLogOutAndLogInAgainAcrossARestart)
 {
@@ -181,8 +181,8 @@ TEST_F(MemberCentreTest, BadInputGetsItsMessageAndSendsNothing)
         {false, "   ", "secret", "", "用户名不能为空", "我知道了"},
         {false, "13800138000", "", "", "密码不能为空", "我知道了"},
         {true, "", "", "", "用户名不能为空", "我知道了"},
-        {true, "14612345678", "secret", "secret", "请用手机号码注册", "好的"},   // 11 digits, no mobile prefix
-        {true, "1381234567", "secret", "secret", "请用手机号码注册", "好的"},    // 10 digits
+        {true, "14612345678", "secret", "secret", "请用手机号码注册", "好的"},  // 11 digits, no mobile prefix
+        {true, "1381234567", "secret", "secret", "请用手机号码注册", "好的"},  // 10 digits
         // The number pad types no Chinese: the field stays empty.
         {true, "中文号码", "secret", "secret", "用户名不能为空", "我知道了"},
         {false, "中文", "secret", "", "用户名不能为空", "我知道了"},
@@ -342,7 +342,8 @@ TEST_F(MemberPagesTest, TheRowsOpenTheListsByKindAndTheWeiboButtonsTheBindingPag
     EXPECT_EQ(bindings, (std::vector<int>{0, 1}));
     // No tick while nothing is bound.
     for (int tag : {Centre::kTagSina, Centre::kTagTencent}) {
-        auto tick = std::dynamic_pointer_cast<UIImageView>(centre->travellerView()->viewWithTag(tag + Centre::kTickOffset));
+        auto tick =
+            std::dynamic_pointer_cast<UIImageView>(centre->travellerView()->viewWithTag(tag + Centre::kTickOffset));
         ASSERT_TRUE(tick);
         EXPECT_FALSE(tick->image());
     }
@@ -360,7 +361,9 @@ TEST_F(MemberPagesTest, TheRowsOpenTheListsByKindAndTheWeiboButtonsTheBindingPag
         tapBack();
         EXPECT_EQ(top(), centre);
     }
-    EXPECT_EQ(lists, (std::vector<std::pair<long long, int>>{{member, 1}, {member, 4}, {member, 3}, {member, 5}, {member, 6}}));
+    EXPECT_EQ(
+        lists,
+        (std::vector<std::pair<long long, int>>{{member, 1}, {member, 4}, {member, 3}, {member, 5}, {member, 6}}));
 }
 
 }  // namespace

@@ -46,11 +46,7 @@ protected:
     std::shared_ptr<MoreViewController_Shop> more() const { return root<MoreViewController_Shop>(kMoreTab); }
     std::shared_ptr<UINavigationController> moreNav() const { return app->splashMenu()->controllers()[kMoreTab]; }
     std::shared_ptr<UIViewController> top() const { return moreNav()->topViewController(); }
-    template <class T>
-    std::shared_ptr<T> topAs() const
-    {
-        return std::dynamic_pointer_cast<T>(top());
-    }
+    template <class T> std::shared_ptr<T> topAs() const { return std::dynamic_pointer_cast<T>(top()); }
 
     // Taps a grid entry of the More tab and lets the push finish.
     void openEntry(int tag)
@@ -160,7 +156,8 @@ protected:
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            if (content.find(text) != std::string::npos || entry.path().filename().string().find(text) != std::string::npos)
+            if (content.find(text) != std::string::npos ||
+                entry.path().filename().string().find(text) != std::string::npos)
                 out.push_back(entry.path().string());
         }
         return out;
@@ -171,14 +168,20 @@ protected:
     // portal refuses the first placing ("提交失败"); the second tap places the order and "好的"
     // goes back to the member centre. Answers the "ShopCarOrder" requests the portal received; the
     // placed order's alert is left in <build>/screenshots/`shot`.
-    std::vector<peers::RecordedRequest> checkOutCart(UIButton& settle,
-                                                     const std::function<std::shared_ptr<UIViewController>()>& topScreen,
-                                                     const std::string& shot)
+    std::vector<peers::RecordedRequest>
+    checkOutCart(UIButton& settle, const std::function<std::shared_ptr<UIViewController>()>& topScreen,
+                 const std::string& shot)
     {
         EXPECT_TRUE(plist::writeFile(AddressViewController::addressFilePath(),
-                                     {{"consignee", "王小明"}, {"mobile", "13800138000"}, {"street", "龙井路1号"},
-                                      {"zipcode", "310000"}, {"province", "浙江省"}, {"city", "杭州市"},
-                                      {"district", "西湖区"}, {"provinceId", "33"}, {"cityId", "3301"},
+                                     {{"consignee", "王小明"},
+                                      {"mobile", "13800138000"},
+                                      {"street", "龙井路1号"},
+                                      {"zipcode", "310000"},
+                                      {"province", "浙江省"},
+                                      {"city", "杭州市"},
+                                      {"district", "西湖区"},
+                                      {"provinceId", "33"},
+                                      {"cityId", "3301"},
                                       {"districtId", "330106"}}));
         driver.tap(host::ScriptedDriver::centerOnScreen(settle));
         driver.advance(1);

@@ -34,7 +34,8 @@ inline void proveEveryFailedOrRefusedPageIsSaidAndAskedAgain(paged_list::Walker&
         SCOPED_TRACE(c.caption);
         auto list = family.open(c.caption, c.operate);
         ASSERT_TRUE(list);
-        const paged_list::List rowsOf{c.operate, [list] { return list.get(); }, [list] { return list->tableView().get(); },
+        const paged_list::List rowsOf{c.operate, [list] { return list.get(); },
+                                      [list] { return list->tableView().get(); },
                                       [list] { return std::size_t(list->dataSource().size()); }};
         for (auto fault : c.pages ? paged_list::everyFault() : paged_list::firstPageFaults())
             walker.prove(rowsOf, fault, family.shots + c.shot + paged_list::nameOf(fault) + ".png");

@@ -1,6 +1,6 @@
 // The member's lists in the whole client against peers/: favourites with their pages, the cart
-// with its check marks, total and check-out (the order placed at the portal), the orders with the order detail; the first and next
-// pages under faults, and deletes that fail or succeed. Driven as a person does, from the member
+// with its check marks, total and check-out (the order placed at the portal), the orders with the order detail; the
+// first and next pages under faults, and deletes that fail or succeed. Driven as a person does, from the member
 // centre's rows; the arguments are read where the portal received them.
 #include "MemberListsFixture.h"
 #include "MemberListsRecovery.h"
@@ -139,7 +139,8 @@ TEST_F(MemberListsTest, CartChooseRowsAndCheckOutThroughTheAddressForm)
 
     // Nothing chosen: the alert, and no form.
     driver.settleWithRequests(10, 0.2);
-    driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bSelectAll()));  // all → none? (all chosen again after the fetch)
+    driver.tap(
+        host::ScriptedDriver::centerOnScreen(*cart->bSelectAll()));  // all → none? (all chosen again after the fetch)
     driver.advance(0.5);
     if (cart->allSelection() != 0) {
         driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bSelectAll()));
@@ -174,7 +175,8 @@ TEST_F(MemberListsTest, TheCartCheckOutPlacesTheOrderWithTheAccountNumberOfEvery
     const std::string total = Money::textFromHundredths(cart->totalHundredths());
     const auto orders = server->store().orders(member, false).size();
 
-    const auto placed = checkOutCart(*cart->bCheckout(), [&] { return top(); }, "cart_placed.png");
+    const auto placed = checkOutCart(
+        *cart->bCheckout(), [&] { return top(); }, "cart_placed.png");
     ASSERT_EQ(placed.size(), 2u);
     for (const auto& request : placed) {
         expectCartOrder(request, ids);
@@ -279,13 +281,20 @@ TEST_F(MemberListsTest, AFailedOrRefusedCartFetchIsSaidAndTheNextOpeningBringsTh
         bool opens;
         long deleted;
     } roads[] = {
-        {"opening", [&] { tapBack(); open(); }, true, 0},
-        {"address_form", [&] {
+        {"opening",
+         [&] {
+             tapBack();
+             open();
+         },
+         true, 0},
+        {"address_form",
+         [&] {
              driver.tap(host::ScriptedDriver::centerOnScreen(*cart->bCheckout()));
              driver.advance(1);
              ASSERT_TRUE(topAs<AddressViewController>());
              tapBack();
-         }, false, 0},
+         },
+         false, 0},
         {"deleted_row", [&] { deleteRow(*cart, 0, "删除", 0); }, false, 1},
     };
 
@@ -379,8 +388,9 @@ TEST_F(MemberListsTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull
 {
     paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
     member_lists::proveEveryFailedOrRefusedPageIsSaidAndAskedAgain(
-        walker, {[&](const char* caption, const char* operate) { return openList(caption, operate); }, [&] { tapBack(); },
-                 "recovery_"});
+        walker,
+        {[&](const char* caption, const char* operate) { return openList(caption, operate); }, [&] { tapBack(); },
+         "recovery_"});
 }
 
 }  // namespace

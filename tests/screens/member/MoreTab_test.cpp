@@ -15,7 +15,7 @@ namespace {
 
 using More = MoreViewController_Shop;
 
-class MoreTabTest : public MemberTest {};
+class MoreTabTest : public MemberTest { };
 
 TEST_F(MoreTabTest, SixEntriesInTwoRowsOfThreeAndTheVersionLine)
 {
@@ -29,9 +29,8 @@ TEST_F(MoreTabTest, SixEntriesInTwoRowsOfThreeAndTheVersionLine)
         EXPECT_EQ(button->frame(), CGRectMake(origins[i].x, origins[i].y, 100, 100)) << i;
         EXPECT_TRUE(button->backgroundImageForState(UIControlStateNormal)) << i;
     }
-    auto version = driver.find(host::ViewQuery::withText("version:" + NSBundle::mainBundle()
-                                                                         ->objectForInfoDictionaryKey("CFBundleVersion")
-                                                                         .get<std::string>()));
+    auto version = driver.find(host::ViewQuery::withText(
+        "version:" + NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleVersion").get<std::string>()));
     ASSERT_TRUE(version);
     EXPECT_EQ(version->frame().origin.y, 340);
     // The menus came, so the tab's own overlay is not left over the grid (the tabs behind it may
@@ -190,8 +189,9 @@ TEST_F(MoreTabTest, AboutUsWithoutARecordSaysWhatIsMissing)
         tapBack();
     }
     // An address without a scheme gets "http://"; https stays.
-    for (const auto& [given, opened] : {std::pair<std::string, std::string>{"www.tea.example", "http://www.tea.example"},
-                                        {"https://tea.example/a", "https://tea.example/a"}}) {
+    for (const auto& [given, opened] :
+         {std::pair<std::string, std::string>{"www.tea.example", "http://www.tea.example"},
+          {"https://tea.example/a", "https://tea.example/a"}}) {
         app->menus()["aboutus"] = Value{{"officialWebsite", given}};
         openEntry(More::kAboutUs);
         auto page = topAs<UsViewController>();

@@ -8,7 +8,6 @@
 #include "screens/member/MoreViewController.h"
 #include "screens/member/UserViewController.h"
 
-
 // The plain home screen's part in the member centre: what it was told of its log-in button.
 class FakePlainHome : public UIViewController, public PlainLoginButtonOwner {
 public:
@@ -46,7 +45,8 @@ protected:
     {
         startPeers();
         if (badge > 0)
-            launch({{UIApplicationLaunchOptionsRemoteNotificationKey, {{"aps", {{"alert", "新消息"}, {"badge", badge}}}}}});
+            launch({{UIApplicationLaunchOptionsRemoteNotificationKey,
+                     {{"aps", {{"alert", "新消息"}, {"badge", badge}}}}}});
         else
             launch();
         ASSERT_TRUE(waitForMenus());

@@ -189,7 +189,8 @@ TEST_F(PlainMemberListsTest, TheCartCheckOutPlacesTheOrderWithTheAccountNumberOf
     ASSERT_GE(ids.size(), 2u);
     const auto orders = server->store().orders(member, false).size();
 
-    const auto placed = checkOutCart(*cart->bCheckout(), [&] { return plainTop(); }, "plain_cart_placed.png");
+    const auto placed = checkOutCart(
+        *cart->bCheckout(), [&] { return plainTop(); }, "plain_cart_placed.png");
     ASSERT_EQ(placed.size(), 2u);
     for (const auto& request : placed) {
         expectCartOrder(request, ids);
@@ -276,8 +277,9 @@ TEST_F(PlainMemberListsTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNex
 {
     paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
     member_lists::proveEveryFailedOrRefusedPageIsSaidAndAskedAgain(
-        walker, {[&](const char* caption, const char* operate) { return openList(caption, operate); },
-                 [&] { backTo(centre); }, "recovery_plain_"});
+        walker,
+        {[&](const char* caption, const char* operate) { return openList(caption, operate); }, [&] { backTo(centre); },
+         "recovery_plain_"});
 }
 
 }  // namespace

@@ -39,13 +39,16 @@ TEST_F(PlainMemberTest, TheMoreListsSixRowsAndItsMemberCentreLogsInAndOutInItsOw
     ASSERT_TRUE(centre);
     EXPECT_TRUE(list->hidesBottomBarWhenPushed());
     EXPECT_TRUE(centre->willGoToCenter());
-    EXPECT_EQ(centre->delegate(), std::static_pointer_cast<KXViewControllerDelegate>(std::static_pointer_cast<MoreViewController_Shop>(list)));
+    EXPECT_EQ(
+        centre->delegate(),
+        std::static_pointer_cast<KXViewControllerDelegate>(std::static_pointer_cast<MoreViewController_Shop>(list)));
     // The log-in form: text titles; the register button under the Weibo captions.
     EXPECT_EQ(title(UserViewController::kTagLogin), "登  录");
     EXPECT_EQ(title(UserViewController::kTagToggle), "快速注册新用户");
     EXPECT_EQ(centre->bLogin()->frame().origin.x, 10);
     EXPECT_EQ(centre->bLogin()->frame().size.width, 300);
-    auto sinaCaption = centre->travellerView()->viewWithTag(UserViewController::kTagSina + UserViewController::kCaptionOffset);
+    auto sinaCaption =
+        centre->travellerView()->viewWithTag(UserViewController::kTagSina + UserViewController::kCaptionOffset);
     ASSERT_TRUE(sinaCaption);
     EXPECT_DOUBLE_EQ(centre->bRegister()->frame().origin.y, CGRectGetMaxY(sinaCaption->frame()) + 10);
     EXPECT_EQ(centre->bLogin()->frame().origin.y, CGRectGetMaxY(centre->ivPassword()->frame()) + 10);

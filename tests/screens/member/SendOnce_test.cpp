@@ -106,16 +106,14 @@ public:
         return [this, type, before] { return server->store().favourites(kDemoMember, type).size() == before + 1; };
     }
 
-    template <class Page>
-    std::shared_ptr<Page> itemPage(const Value& item)
+    template <class Page> std::shared_ptr<Page> itemPage(const Value& item)
     {
         auto page = alloc<Page>();
         page->initWithType_detail(DetailTypeProduct, item);
         push(page);
         return page;
     }
-    template <class Page>
-    std::shared_ptr<Page> shopPage(const Value& shop)
+    template <class Page> std::shared_ptr<Page> shopPage(const Value& shop)
     {
         auto page = alloc<Page>();
         page->initWithShop(shop);
@@ -160,10 +158,12 @@ public:
             return {};
         const long rowsBefore = list->tableView_numberOfRowsInSection(list->tableView().get(), section);
         const long groupsBefore = list->numberOfSectionsInTableView(list->tableView().get());
-        return {[this, list, section] { swipeAndDelete(*list->tableView(), {section, 0}); },
+        return {[this, list, section] {
+                    swipeAndDelete(*list->tableView(), {section, 0});
+                },
                 [list, section, rowsBefore, groupsBefore] {
                     return list->numberOfSectionsInTableView(list->tableView().get()) < groupsBefore ||
-                           list->tableView_numberOfRowsInSection(list->tableView().get(), section) < rowsBefore;
+                        list->tableView_numberOfRowsInSection(list->tableView().get(), section) < rowsBefore;
                 }};
     }
 

@@ -98,10 +98,10 @@ TEST(ShareViewControllerRules, ValueForKeyOfQueryTakesTheFirstPartOfExactlyTwoPi
     };
     const Case cases[] = {
         {"oauth_token=t&oauth_verifier=123456&openid=x", "123456"},
-        {"oauth_verifier=", ""},                    // empty: the caller counts it as none
-        {"oauth_verifier=a=b&x=1", std::nullopt},   // a second "=" breaks the part
+        {"oauth_verifier=", ""},  // empty: the caller counts it as none
+        {"oauth_verifier=a=b&x=1", std::nullopt},  // a second "=" breaks the part
         {"oauth_verifier=a=b&oauth_verifier=9", "9"},
-        {"oauth_verifier=%41", "%41"},              // not decoded
+        {"oauth_verifier=%41", "%41"},  // not decoded
         {"verifier=1", std::nullopt},
         {"", std::nullopt},
     };
@@ -329,9 +329,9 @@ TEST_F(WeiboShareTest, TencentBindingSignsEveryStepAndPostsThroughTheComposer)
     ASSERT_TRUE(status);
     EXPECT_EQ(status->platform, "tencent");
     EXPECT_EQ(status->user, kAccount);
-    EXPECT_THAT(weiboPaths(*server), ElementsAre("GET /cgi-bin/request_token", "GET /cgi-bin/authorize",
-                                                 "POST /cgi-bin/authorize", "GET /cgi-bin/access_token",
-                                                 "POST /api/t/add_pic"));
+    EXPECT_THAT(weiboPaths(*server),
+                ElementsAre("GET /cgi-bin/request_token", "GET /cgi-bin/authorize", "POST /cgi-bin/authorize",
+                            "GET /cgi-bin/access_token", "POST /api/t/add_pic"));
     EXPECT_GT(status->pictureBytes, 0u);
     expectNoLineHolds(log, {token, secret, "oauth_verifier"});
 }
@@ -342,8 +342,8 @@ TEST_F(WeiboShareTest, TencentBindingSignsEveryStepAndPostsThroughTheComposer)
 // and a request that rode one would have been sent again unasked, the post posted twice.
 TEST_F(WeiboShareTest, EveryExchangeAndPostGoesOutOnceWhereAKeptConnectionIsDropped)
 {
-    const std::vector<std::string> spending = {"/oauth2/access_token", "/2/statuses/upload.json", "/cgi-bin/request_token",
-                                               "/cgi-bin/access_token", "/api/t/add_pic"};
+    const std::vector<std::string> spending = {"/oauth2/access_token", "/2/statuses/upload.json",
+                                               "/cgi-bin/request_token", "/cgi-bin/access_token", "/api/t/add_pic"};
     for (const auto& path : spending)
         addFault(path, peers::FaultKind::DropKept, 0);
 
@@ -378,7 +378,8 @@ TEST_F(WeiboShareTest, EveryExchangeAndPostGoesOutOnceWhereAKeptConnectionIsDrop
     // Kept-alive connections were there to be reused: the reads rode them.
     bool readOnAKeptConnection = false;
     for (const auto& r : server->requests().since(0))
-        readOnAKeptConnection = readOnAKeptConnection || (r.service == "weibo" && r.method == "GET" && r.onConnection > 1);
+        readOnAKeptConnection =
+            readOnAKeptConnection || (r.service == "weibo" && r.method == "GET" && r.onConnection > 1);
     EXPECT_TRUE(readOnAKeptConnection);
 }
 
@@ -391,7 +392,8 @@ TEST_F(WeiboShareTest, APostGoesOncePerTapWhetherDroppedOrHeld)
         const char* path;
     };
     std::size_t posted = 0;
-    for (const Channel channel : {Channel{"分享到新浪微博", "/2/statuses/upload.json"}, Channel{"分享到腾讯微博", "/api/t/add_pic"}}) {
+    for (const Channel channel :
+         {Channel{"分享到新浪微博", "/2/statuses/upload.json"}, Channel{"分享到腾讯微博", "/api/t/add_pic"}}) {
         SCOPED_TRACE(channel.caption);
         auto binding = openBindingForm(channel.caption);
         ASSERT_TRUE(binding);
@@ -654,7 +656,8 @@ TEST_F(WeiboShareTest, RefusalsAndFailuresShowTheirTextsAndKeepTheText)
          "发布成功，目前服务器可能会有延迟，请耐心等待1-2分钟"},
         {"server error", peers::FaultKind::Html, 500, "", "分享失败", ""},
         {"garbage", peers::FaultKind::Reply, 200, "{这不是JSON", "分享失败", ""},
-        {"not authorised", peers::FaultKind::Reply, 403, R"({"error":"auth faild!","error_code":21301})", "", "鉴权失败！"},
+        {"not authorised", peers::FaultKind::Reply, 403, R"({"error":"auth faild!","error_code":21301})", "",
+         "鉴权失败！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -725,10 +728,7 @@ protected:
         driver.advance(1);
         (void)settings;
     }
-    Value userPlist() const
-    {
-        return plist::readFile(home() + "/Documents/user.plist").value_or(Value::object());
-    }
+    Value userPlist() const { return plist::readFile(home() + "/Documents/user.plist").value_or(Value::object()); }
 
     PlatformLogIn platform{*this, driver};
 };
@@ -887,8 +887,8 @@ TEST_F(WeiboSettingsTest, TheCounterCutsAtOneHundredFortyCodeUnits)
     composer->textView()->setText(std::string(135, 'b'));
     composer->textViewDidChange(composer->textView().get());
     EXPECT_EQ(composer->lTip()->text(), "5");
-    EXPECT_FALSE(composer->textView_shouldChangeTextInRange_replacementText(composer->textView().get(), {135, 0},
-                                                                           "0123456789"));
+    EXPECT_FALSE(
+        composer->textView_shouldChangeTextInRange_replacementText(composer->textView().get(), {135, 0}, "0123456789"));
     EXPECT_EQ(composer->textView()->text(), std::string(135, 'b') + "01234");
     EXPECT_EQ(composer->lTip()->text(), "0");
     // A character outside the basic plane counts two.

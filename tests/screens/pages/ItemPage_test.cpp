@@ -64,7 +64,8 @@ std::string parsedByPython(const std::string& path)
         "for a in m.iter_attachments():\n"
         "    d = a.get_content()\n"
         "    print(\"attachment=%s %s %d %s\" % (a.get_filename(), a.get_content_type(), len(d), d[:4].hex()))\n"
-        "' '" + path + "' 2>&1";
+        "' '" +
+        path + "' 2>&1";
     return commandOutput(command);
 }
 
@@ -185,7 +186,7 @@ protected:
     bool waitForOverlayOtherThan(Page& page, const std::string& text)
     {
         return driver.waitFor([&] { return !overlayText(page).empty() && overlayText(page) != text; }) ||
-               !alertMessages().empty();
+            !alertMessages().empty();
     }
     // The composer's send button.
     void sendComposer()
@@ -275,7 +276,8 @@ TEST_F(ItemPageTest, ANewsItemShowsItsPictureAndBody)
     EXPECT_THAT(body, HasSubstr("\u201C今年"));
 
     // The 600 × 400 picture arrives and is shown 290 wide, the body moving down with it.
-    ASSERT_TRUE(driver.waitFor([&] { return page->imageView()->frame().size.width == 290 && page->imageView()->image(); }));
+    ASSERT_TRUE(
+        driver.waitFor([&] { return page->imageView()->frame().size.width == 290 && page->imageView()->image(); }));
     driver.advance(0.5);
     const CGRect picture = page->imageView()->frame();
     EXPECT_NEAR(picture.size.height, 290.0 * 400 / 600, 0.01);
@@ -523,7 +525,8 @@ TEST_F(ItemPageTest, TheShopButtonOpensTheItemsShop)
 struct InstallsTheMovieDecoder {
     InstallsTheMovieDecoder()
     {
-        MPMoviePlayerController::setDecoderFactory([] { return std::make_unique<media::FFmpegMovieDecoder>(4096LL * 3072); });
+        MPMoviePlayerController::setDecoderFactory(
+            [] { return std::make_unique<media::FFmpegMovieDecoder>(4096LL * 3072); });
     }
     ~InstallsTheMovieDecoder() { MPMoviePlayerController::setDecoderFactory(nullptr); }
 };
@@ -722,7 +725,8 @@ TEST_F(ItemPageTest, TheShareSheetHandsEachChannelTheItemsText)
     EXPECT_TRUE(outbox::entries().empty());
 
     // WeChat Moments and a chat: the text goes to the chat application with its scene.
-    for (auto [title, scene, limit] : {std::tuple{"分享到微信朋友圈", 1, 200}, std::tuple{"分享到微信好友", 0, 65535}}) {
+    for (auto [title, scene, limit] :
+         {std::tuple{"分享到微信朋友圈", 1, 200}, std::tuple{"分享到微信好友", 0, 65535}}) {
         const std::size_t before = outbox::entries("chat").size();
         ASSERT_TRUE(openSheet());
         ASSERT_TRUE(tapText(title));
@@ -767,12 +771,13 @@ TEST_F(ItemPageTest, TheShareSheetHandsEachChannelTheItemsText)
     // Sina and Tencent Weibo, neither bound: the binding page opens for each, going on to the
     // composer with the item's text; its back button returns to the item page.
     logging::Capture log;
-    for (const auto& [button, type] : {std::pair {"分享到新浪微博", 0}, std::pair {"分享到腾讯微博", 1}}) {
+    for (const auto& [button, type] : {std::pair{"分享到新浪微博", 0}, std::pair{"分享到腾讯微博", 1}}) {
         SCOPED_TRACE(button);
         ASSERT_TRUE(openSheet());
         ASSERT_TRUE(tapText(button));
         driver.advance(1);
-        auto binding = std::dynamic_pointer_cast<ShareViewController>(page->navigationController()->topViewController());
+        auto binding =
+            std::dynamic_pointer_cast<ShareViewController>(page->navigationController()->topViewController());
         ASSERT_TRUE(binding);
         EXPECT_EQ(binding->type(), type);
         EXPECT_TRUE(binding->sendable());
@@ -794,8 +799,9 @@ TEST_F(ItemPageTest, WithoutTheChatClientBothWeChatButtonsOfferItsInstallAddress
     for (const char* title : {"分享到微信朋友圈", "分享到微信好友"}) {
         ASSERT_TRUE(tapTag(Page::kShareButtonTag));
         ASSERT_TRUE(tapText(title));
-        EXPECT_THAT(alertMessages(),
-                    ElementsAre("你的iPhone上还没有安装微信,无法使用此功能，使用微信可以方便的把你喜欢的作品分享给好友。"));
+        EXPECT_THAT(
+            alertMessages(),
+            ElementsAre("你的iPhone上还没有安装微信,无法使用此功能，使用微信可以方便的把你喜欢的作品分享给好友。"));
         ASSERT_TRUE(tapText("取消"));
         EXPECT_TRUE(outbox::entries().empty());
     }

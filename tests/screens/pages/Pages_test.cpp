@@ -87,7 +87,8 @@ TEST_F(PagesTest, BackTellsTheOpenerThenPops)
     item->initWithType_detail(DetailTypeProduct, Value::object());
     auto shop = alloc<ShopViewController_Shop>();
     shop->initWithShop(Value::object());
-    for (std::shared_ptr<KXViewController> page : {std::shared_ptr<KXViewController>(item), std::shared_ptr<KXViewController>(shop)}) {
+    for (std::shared_ptr<KXViewController> page :
+         {std::shared_ptr<KXViewController>(item), std::shared_ptr<KXViewController>(shop)}) {
         opener->popped.clear();
         page->setDelegate(opener);
         push(page);

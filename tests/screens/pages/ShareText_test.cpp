@@ -41,7 +41,8 @@ TEST(ShareTextTest, LimitsByButton)
 TEST(ShareTextTest, ItemTextsPerChannel)
 {
     const std::string description300 = repeat("龙", 300);
-    const Value product = {{"name", "西湖龙井"}, {"price", "88.00"}, {"phone", "0571-1234"}, {"description", description300}};
+    const Value product = {
+        {"name", "西湖龙井"}, {"price", "88.00"}, {"phone", "0571-1234"}, {"description", description300}};
     // header 16 + "西湖龙井#88.00#0571-1234#" 21 = 37 units before the body.
     const std::string productFields = "西湖龙井#88.00#0571-1234#";
     const std::string longTitle = repeat("茶", 130);
@@ -60,31 +61,54 @@ TEST(ShareTextTest, ItemTextsPerChannel)
         long channel;
         std::string expected;
     } cases[] = {
-        {"product to Sina Weibo: cut to 139", 1, product, SinaWeibo,
-         kHeader + productFields + repeat("龙", 139 - 37)},
+        {"product to Sina Weibo: cut to 139", 1, product, SinaWeibo, kHeader + productFields + repeat("龙", 139 - 37)},
         {"product to a WeChat chat: whole", 1, product, WeChatChat, kHeader + productFields + description300},
         {"product to Moments: cut to 199", 1, product, WeChatMoments, kHeader + productFields + repeat("龙", 199 - 37)},
-        {"news whose title leaves no room: no body", 0, {{"title", longTitle}, {"content", "<p>正文</p>"}}, Mail,
+        {"news whose title leaves no room: no body",
+         0,
+         {{"title", longTitle}, {"content", "<p>正文</p>"}},
+         Mail,
          kHeader + longTitle + "#"},
-        {"demand whose body fits exactly: limit long", 2,
-         {{"title", "标题"}, {"phone", ""}, {"description", exactDemandBody}}, TextMessage,
+        {"demand whose body fits exactly: limit long",
+         2,
+         {{"title", "标题"}, {"phone", ""}, {"description", exactDemandBody}},
+         TextMessage,
          kHeader + "标题##" + "       " + exactDemandBody},
-        {"demand one unit over: cut to 139", 2, {{"title", "标题"}, {"phone", ""}, {"description", exactDemandBody + "叶"}},
-         TextMessage, kHeader + "标题##" + "       " + repeat("叶", 112)},
-        {"news body exactly the room: whole", 0, {{"title", "标题"}, {"content", exactBody}}, TencentWeibo,
+        {"demand one unit over: cut to 139",
+         2,
+         {{"title", "标题"}, {"phone", ""}, {"description", exactDemandBody + "叶"}},
+         TextMessage,
+         kHeader + "标题##" + "       " + repeat("叶", 112)},
+        {"news body exactly the room: whole",
+         0,
+         {{"title", "标题"}, {"content", exactBody}},
+         TencentWeibo,
          kHeader + "标题#" + "       " + exactBody},
-        {"emoji at the cut is left out whole", 0, {{"title", "标题"}, {"content", emojiBody}}, SinaWeibo,
+        {"emoji at the cut is left out whole",
+         0,
+         {{"title", "标题"}, {"content", emojiBody}},
+         SinaWeibo,
          kHeader + "标题#" + "       " + repeat("叶", 112)},
         {"missing keys read as empty fields", 1, Value::object(), Mail, kHeader + "###"},
-        {"null values read as empty", 2, {{"title", nullptr}, {"phone", nullptr}, {"description", nullptr}}, Mail,
+        {"null values read as empty",
+         2,
+         {{"title", nullptr}, {"phone", nullptr}, {"description", nullptr}},
+         Mail,
          kHeader + "##" + "       "},
-        {"news entities decoded and paragraphs removed", 0,
-         {{"title", "茶市"}, {"content", "<p>本网讯&nbsp;&ldquo;春茶&rdquo;&lt;上市&gt;</p><b>x</b>"}}, WeChatChat,
+        {"news entities decoded and paragraphs removed",
+         0,
+         {{"title", "茶市"}, {"content", "<p>本网讯&nbsp;&ldquo;春茶&rdquo;&lt;上市&gt;</p><b>x</b>"}},
+         WeChatChat,
          kHeader + "茶市#" + "       本网讯 \u201C春茶\u201D<上市><b>x</b>"},
-        {"product description keeps its tags and gets no indent", 1,
-         {{"name", "n"}, {"price", "1"}, {"phone", "2"}, {"description", "<p>a&amp;b</p>"}}, WeChatChat,
+        {"product description keeps its tags and gets no indent",
+         1,
+         {{"name", "n"}, {"price", "1"}, {"phone", "2"}, {"description", "<p>a&amp;b</p>"}},
+         WeChatChat,
          kHeader + "n#1#2#<p>a&b</p>"},
-        {"another kind shares two empty fields and no body", 7, {{"title", "t"}, {"description", "d"}}, WeChatChat,
+        {"another kind shares two empty fields and no body",
+         7,
+         {{"title", "t"}, {"description", "d"}},
+         WeChatChat,
          kHeader + "##"},
     };
     for (const auto& c : cases) {
@@ -119,7 +143,8 @@ TEST(ShareTextTest, ACutTextIsOneUnitShortOfTheLimitAndAnUncutOneAtMostTheLimit)
 
 TEST(ShareTextTest, ShopTextTakesNameAddressPhoneAndTheDescription)
 {
-    const Value shop = {{"name", "西湖茶庄"}, {"address", "杭州"}, {"phone", "0571"}, {"logoImageUrl", "http://a/l.png"}};
+    const Value shop = {
+        {"name", "西湖茶庄"}, {"address", "杭州"}, {"phone", "0571"}, {"logoImageUrl", "http://a/l.png"}};
     const ShareContent content = shopContent(shop, "好茶");
     EXPECT_EQ(build(kHeader, content, Mail), kHeader + "西湖茶庄#杭州#0571#好茶");
     EXPECT_EQ(content.pictureSource, "http://a/l.png");
@@ -152,8 +177,14 @@ TEST(ShareTextTest, PictureSourceByKind)
 TEST(ShareSheetTest, AttachmentKindFollowsTheExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/c/http:__a_p.png", "png"}, {"/c/http:__a_p.JPG", "jpg"},  {"/c/x.jpeg", "jpeg"}, {"/c/x.Gif", "gif"},
-        {"/c/x.tif", "tif"},          {"/c/x.TIFF", "tiff"},        {"/c/x.bmp", ""},      {"/c/noextension", ""},
+        {"/c/http:__a_p.png", "png"},
+        {"/c/http:__a_p.JPG", "jpg"},
+        {"/c/x.jpeg", "jpeg"},
+        {"/c/x.Gif", "gif"},
+        {"/c/x.tif", "tif"},
+        {"/c/x.TIFF", "tiff"},
+        {"/c/x.bmp", ""},
+        {"/c/noextension", ""},
         {"", ""},
     };
     for (const auto& [path, kind] : cases)
@@ -169,7 +200,7 @@ TEST(ShareSheetTest, WeiboButtonsOpenTheComposerOnlyForABoundAccount)
     EXPECT_EQ(share_sheet::weiboScreenFor(TencentWeibo, true, false), (WeiboScreen{false, 1, true}));
 }
 
-class SharePictureTest : public UiTest {};
+class SharePictureTest : public UiTest { };
 
 TEST_F(SharePictureTest, ThePictureComesFromTheImageCacheAndItsPathIsGivenEvenWhenMissing)
 {

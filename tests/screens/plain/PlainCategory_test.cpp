@@ -27,7 +27,10 @@ protected:
         return std::dynamic_pointer_cast<CategoryCell>(
             tab.tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
     }
-    std::shared_ptr<SupplyDemandViewController> list() { return top<SupplyDemandViewController>(plain_tabs::kCategoryTab); }
+    std::shared_ptr<SupplyDemandViewController> list()
+    {
+        return top<SupplyDemandViewController>(plain_tabs::kCategoryTab);
+    }
 };
 
 TEST_F(PlainCategoryTest, RowsGridListAndItemPage)
@@ -61,7 +64,8 @@ TEST_F(PlainCategoryTest, RowsGridListAndItemPage)
     auto grid = open->level3CategoryView();
     EXPECT_EQ(grid->frame().origin.y, 95);
     EXPECT_GT(grid->frame().size.height, 0);
-    EXPECT_TRUE(grid->backgroundColor() == UIColor::colorWithRed_green_blue_alpha(244 / 255.0, 244 / 255.0, 244 / 255.0, 1));
+    EXPECT_TRUE(grid->backgroundColor() ==
+                UIColor::colorWithRed_green_blue_alpha(244 / 255.0, 244 / 255.0, 244 / 255.0, 1));
     EXPECT_EQ(open->selelctFrameView()->alpha(), 0);
     EXPECT_EQ(open->downArrowView()->alpha(), 0);
     screenshot("plain_category_tab.png");
@@ -90,10 +94,12 @@ TEST_F(PlainCategoryTest, RowsGridListAndItemPage)
     EXPECT_EQ(bar->frame().origin.y, 0);
     EXPECT_EQ(l->tableView()->frame().origin.y, 44);
     EXPECT_FALSE(driver.find(host::ViewQuery::withTag(SupplyViewController_Shop::kSearchButtonTag)));
-    auto row = std::dynamic_pointer_cast<ProductCell>(l->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
+    auto row = std::dynamic_pointer_cast<ProductCell>(
+        l->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->frame().size.height, 80);
-    EXPECT_EQ(row->lCountOfFavorater()->text(), ListThumbnailCell::recordText(l->dataSourceForTable()[0], "countOfFavorater"));
+    EXPECT_EQ(row->lCountOfFavorater()->text(),
+              ListThumbnailCell::recordText(l->dataSourceForTable()[0], "countOfFavorater"));
     screenshot("plain_supply_list.png");
 
     // A row opens the plain item page with DetailType 1; the list is its delegate.
@@ -197,7 +203,8 @@ TEST_F(PlainCategoryTest, EveryFailedOrRefusedPageOfTheListAndItsSearchIsSaidAnd
     auto field = l->search()->searchBar()->searchField();
     searchFor(*field, "普洱");
     ASSERT_TRUE(waitForReplies(*l));
-    const paged_list::Search search{[l] { return l.get(); }, [l] { return l->search().get(); }, [&] {
+    const paged_list::Search search{[l] { return l.get(); }, [l] { return l->search().get(); },
+                                    [&] {
                                         tapView(*field);
                                         driver.type("\n");
                                     }};

@@ -53,14 +53,12 @@ protected:
     {
         return shell->controllers()[std::size_t(tab)]->viewControllers();
     }
-    template <class T>
-    std::shared_ptr<T> top(int tab) const
+    template <class T> std::shared_ptr<T> top(int tab) const
     {
         auto s = stack(tab);
         return s.empty() ? nullptr : std::dynamic_pointer_cast<T>(s.back());
     }
-    template <class T>
-    std::shared_ptr<T> tabRoot(int tab) const
+    template <class T> std::shared_ptr<T> tabRoot(int tab) const
     {
         return std::dynamic_pointer_cast<T>(shell->tabRoot(tab));
     }
@@ -68,7 +66,8 @@ protected:
     bool waitForReplies(const KXViewController& page)
     {
         auto queue = page.dataCenter()->networkQueue();
-        const bool done = driver.waitFor([queue] { return queue->runningCount() == 0 && queue->waitingCount() == 0; }, 30);
+        const bool done =
+            driver.waitFor([queue] { return queue->runningCount() == 0 && queue->waitingCount() == 0; }, 30);
         driver.advance(0.5);
         return done;
     }
@@ -90,9 +89,15 @@ protected:
         driver.advance(1);
     }
     // The portal requests for one operation since the last call for it.
-    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate) { return m_new.since(*server, operate); }
+    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate)
+    {
+        return m_new.since(*server, operate);
+    }
     static std::string arg(const peers::RecordedRequest& r, const char* key) { return NewRequests::arg(r, key); }
-    static bool hasKey(const peers::RecordedRequest& r, const char* key) { return r.args.is_object() && r.args.contains(key); }
+    static bool hasKey(const peers::RecordedRequest& r, const char* key)
+    {
+        return r.args.is_object() && r.args.contains(key);
+    }
     static std::vector<std::string> keysOf(const peers::RecordedRequest& r)
     {
         std::vector<std::string> keys;

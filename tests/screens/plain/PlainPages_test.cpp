@@ -58,11 +58,14 @@ protected:
         driver.type(text);
         driver.advance(0.5);
     }
-    void tapSend(DetailViewController& page) { tapView(*page.growingTextView()->viewWithTag(KXGrowingTextView::kSendButtonTag)); }
+    void tapSend(DetailViewController& page)
+    {
+        tapView(*page.growingTextView()->viewWithTag(KXGrowingTextView::kSendButtonTag));
+    }
     bool waitForPost(DetailViewController& page, std::size_t posts)
     {
         return driver.waitFor([&] { return requestsFor("submitcomments").size() >= posts && !page.request(); }, 30) &&
-               waitForReplies(page);
+            waitForReplies(page);
     }
     static std::string overlayText(const KXViewController& page)
     {
@@ -195,8 +198,9 @@ TEST_F(PlainPagesTest, TheCommentBarsShareAndFavouriteButtonsShowAtRestAndAreTap
     auto sheets = UIActionSheet::visibleActionSheets();
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0]->destructiveButtonIndex(), 0);
-    EXPECT_THAT(screen_taps::sheetTitles(*sheets[0]), ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
-                                    "分享给邮箱联系人", "分享到手机用户", "取消"));
+    EXPECT_THAT(screen_taps::sheetTitles(*sheets[0]),
+                ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
+                            "分享给邮箱联系人", "分享到手机用户", "取消"));
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("取消")));
     driver.advance(1);
     EXPECT_TRUE(UIActionSheet::visibleActionSheets().empty());
@@ -369,14 +373,16 @@ TEST_F(PlainPagesTest, DemandsHaveTwoContactRowsAndNewsNone)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->tag(), 302);
     EXPECT_EQ(rows[1]->tag(), 301);
-    EXPECT_TRUE(driver.find(host::ViewQuery::withText("联  系  人：" + ListThumbnailCell::recordText(demand->detail(), "contactor"))));
+    EXPECT_TRUE(driver.find(
+        host::ViewQuery::withText("联  系  人：" + ListThumbnailCell::recordText(demand->detail(), "contactor"))));
     const double demandScroll = demand->containerView()->frame().size.height;
     const double rowHeight = rows[0]->frame().size.height;
     tapBack();
 
     // A news item: the bar but no contact rows, the scroll view 98 points shorter than the view.
     auto news = alloc<DetailViewController>();
-    news->initWithType_detail(DetailTypeNews, Value{{"id", "1"}, {"title", "新茶上市"}, {"date", "2026-12-01"}, {"content", "正文"}});
+    news->initWithType_detail(DetailTypeNews,
+                              Value{{"id", "1"}, {"title", "新茶上市"}, {"date", "2026-12-01"}, {"content", "正文"}});
     shop->navigationController()->pushViewController_animated(news, true);
     driver.advance(1);
     EXPECT_TRUE(news->contactButtons().empty());
@@ -394,8 +400,9 @@ TEST_F(PlainPagesTest, ShopPageFavouriteSaysSubmittedAndAKeptShopSwitchesTheBarI
     ASSERT_TRUE(waitForRequests("collection", 1));
     ASSERT_TRUE(waitForReplies(*shop));
     auto sent = requestsFor("collection");
-    EXPECT_THAT(keysOf(sent[0]), ::testing::UnorderedElementsAre("AccountID", "keycode", "SubjectID", "Type", "CuserId",
-                                                                 "BuserId", "PhoneType", "CreateDate"));
+    EXPECT_THAT(keysOf(sent[0]),
+                ::testing::UnorderedElementsAre("AccountID", "keycode", "SubjectID", "Type", "CuserId", "BuserId",
+                                                "PhoneType", "CreateDate"));
     EXPECT_EQ(overlayText(*shop), "提交成功");
     EXPECT_TRUE(shop->rightItem()->isEnabled());
     driver.advance(2.5);

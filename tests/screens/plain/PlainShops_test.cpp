@@ -88,7 +88,8 @@ TEST_F(PlainCatalogueTest, ShopsTabShopPageItemPageCommentsAndBackToTheTab)
     EXPECT_DOUBLE_EQ(rows[0].origin.y, 14.5 + 22 + 10);
     EXPECT_DOUBLE_EQ(rows[1].origin.y, rows[0].origin.y + rows[0].size.height);
     EXPECT_DOUBLE_EQ(rows[2].size.width, rows[0].size.width);
-    EXPECT_TRUE(driver.find(host::ViewQuery::withText("联系电话：" + ListThumbnailCell::recordText(shop->shop(), "phone"))));
+    EXPECT_TRUE(
+        driver.find(host::ViewQuery::withText("联系电话：" + ListThumbnailCell::recordText(shop->shop(), "phone"))));
     screenshot("plain_shop_page.png");
 
     // The products: "gqlist" without "ver" and "os", plain rows 80 high.
@@ -96,7 +97,8 @@ TEST_F(PlainCatalogueTest, ShopsTabShopPageItemPageCommentsAndBackToTheTab)
     ASSERT_TRUE(waitForReplies(*shop));
     auto gqlist = newRequestsFor("gqlist");
     ASSERT_FALSE(gqlist.empty());
-    EXPECT_THAT(keysOf(gqlist.back()), UnorderedElementsAre("AccountID", "keycode", "MemberID", "ShopId", "type", "page", "stype"));
+    EXPECT_THAT(keysOf(gqlist.back()),
+                UnorderedElementsAre("AccountID", "keycode", "MemberID", "ShopId", "type", "page", "stype"));
     ASSERT_FALSE(shop->dataSource().empty());
     auto product = shop->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0));
     ASSERT_TRUE(product);
@@ -198,7 +200,8 @@ TEST_F(PlainCatalogueTest, ShopSearchSendsTypeThreeShowsPlainRowsAndCancelBrings
     ASSERT_EQ(search->searchState(), ListSearch::kResults);
     ASSERT_FALSE(search->dataSourceForSearching().empty());
     auto results = search->resultsTable();
-    auto row = std::dynamic_pointer_cast<ShopCell>(results->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
+    auto row = std::dynamic_pointer_cast<ShopCell>(
+        results->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(0, 0)));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->frame().size.height, 95);
     // The keyword is remembered as a shop keyword.
@@ -289,7 +292,8 @@ TEST_F(PlainCatalogueTest, EveryFailedOrRefusedPageOfTheShopsTabItsSearchAndASho
     auto field = tab->search()->searchBar()->searchField();
     searchFor(*field, "茶");
     ASSERT_TRUE(waitForReplies(*tab));
-    const paged_list::Search search{[tab] { return tab.get(); }, [tab] { return tab->search().get(); }, [&] {
+    const paged_list::Search search{[tab] { return tab.get(); }, [tab] { return tab->search().get(); },
+                                    [&] {
                                         tapView(*field);
                                         driver.type("\n");
                                     }};

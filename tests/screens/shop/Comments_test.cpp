@@ -30,12 +30,14 @@ protected:
         newRequestsFor("getcomments");
         // The tabs' visit statistics look the address up at launch too; they are over once each
         // look-up has been followed by its "flowcount".
-        driver.waitFor([&] {
-            std::size_t lookUps = 0;
-            for (auto& r : server->requests().since(0))
-                lookUps += r.path == "/ip";
-            return requestsFor("flowcount").size() >= lookUps;
-        }, 30);
+        driver.waitFor(
+            [&] {
+                std::size_t lookUps = 0;
+                for (auto& r : server->requests().since(0))
+                    lookUps += r.path == "/ip";
+                return requestsFor("flowcount").size() >= lookUps;
+            },
+            30);
         newRequestsFor("/ip");
         return page;
     }
@@ -54,7 +56,8 @@ TEST_F(CommentsTest, AMemberPostsWhatWasTypedAndReadsItBackFirst)
     // The console (info and above) shows neither what was written nor the device's address.
     logging::Capture log;
     logging::setMinimumLevel(LogLevel::Info);
-    const std::string texts[] = {"好茶，回甘明显", "他说：\"不错\" 'ok'", "a < b && c > d", "<p>段落</p> & 符号", "表情 🍵😀"};
+    const std::string texts[] = {"好茶，回甘明显", "他说：\"不错\" 'ok'", "a < b && c > d", "<p>段落</p> & 符号",
+                                 "表情 🍵😀"};
     std::size_t posts = 0;
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
@@ -370,7 +373,8 @@ TEST_F(CommentsTest, EveryFailedOrRefusedPageIsSaidAndAskedAgainOnTheNextPull)
     auto page = open();
     ASSERT_TRUE(page);
     ASSERT_TRUE(waitForReplies(*page));
-    const paged_list::List comments{"getcomments", [page] { return page.get(); }, [page] { return page->tableView().get(); },
+    const paged_list::List comments{"getcomments", [page] { return page.get(); },
+                                    [page] { return page->tableView().get(); },
                                     [page] { return std::size_t(page->comments().size()); }};
     paged_list::Walker walker(driver, *server, [&](const std::string& name) { screenshot(name); });
     for (auto fault : paged_list::everyFault())

@@ -34,8 +34,7 @@ protected:
     }
 
     std::vector<std::shared_ptr<UIViewController>> stack() const { return navtest::stackOf(*home()); }
-    template <class T>
-    std::shared_ptr<T> top() const
+    template <class T> std::shared_ptr<T> top() const
     {
         auto s = stack();
         return s.empty() ? nullptr : std::dynamic_pointer_cast<T>(s.back());
@@ -91,7 +90,10 @@ protected:
     void logInDemoMember() { app->setShop({{"userId", "1"}, {"shopId", "0"}, {"username", "13800138000"}}); }
 
     // The portal requests for one operation since the last call for it.
-    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate) { return m_new.since(*server, operate); }
+    std::vector<peers::RecordedRequest> newRequestsFor(const std::string& operate)
+    {
+        return m_new.since(*server, operate);
+    }
     static std::string arg(const peers::RecordedRequest& r, const char* key) { return NewRequests::arg(r, key); }
 
     // Pushes the comment page of an item as the item page's comments button does.
@@ -121,7 +123,7 @@ protected:
     bool waitForPost(CommentsViewController_Shop& page, std::size_t posts)
     {
         return driver.waitFor([&] { return requestsFor("submitcomments").size() >= posts && !page.request(); }, 30) &&
-               waitForReplies(page);
+            waitForReplies(page);
     }
 
 private:

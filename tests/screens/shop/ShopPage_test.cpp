@@ -42,7 +42,8 @@ TEST_F(ShopPageTest, FromTheHomeTabThroughEachSegmentToAProductAndTheCommentsAnd
         const char* caption;
         int segment;
         const char* type;
-    } cases[] = {{"我的产品", ShopViewController_Shop::kProducts, "0"}, {"我的求购", ShopViewController_Shop::kDemands, "1"}};
+    } cases[] = {{"我的产品", ShopViewController_Shop::kProducts, "0"},
+                 {"我的求购", ShopViewController_Shop::kDemands, "1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         ASSERT_TRUE(tapSegment(c.caption));
@@ -159,10 +160,16 @@ protected:
     void tapContact(ShopViewController_Shop& page, int tag) { tapView(*page.shopCell()->viewWithTag(tag)); }
     static Value shop(Value changes)
     {
-        Value record = {{"shopId", "1"}, {"name", "北京清风茶业有限公司"}, {"levelid", "4"},
-                        {"address", "北京市东城区解放路13号"}, {"phone", "0120-8100731"},
-                        {"site_url", "http://127.0.0.1:9/pages/shop-1.html"}, {"description", "<p>简介</p>"},
-                        {"imageUrls", ""}, {"latitude", "39.896400"}, {"longitude", "116.409200"}};
+        Value record = {{"shopId", "1"},
+                        {"name", "北京清风茶业有限公司"},
+                        {"levelid", "4"},
+                        {"address", "北京市东城区解放路13号"},
+                        {"phone", "0120-8100731"},
+                        {"site_url", "http://127.0.0.1:9/pages/shop-1.html"},
+                        {"description", "<p>简介</p>"},
+                        {"imageUrls", ""},
+                        {"latitude", "39.896400"},
+                        {"longitude", "116.409200"}};
         for (auto it = changes.begin(); it != changes.end(); ++it)
             record[it.key()] = it.value();
         return record;
@@ -254,8 +261,8 @@ TEST_F(ShopRecordTest, TheHeaderShowsTheMemberLevelAndThePicturesTheRecordHas)
 TEST_F(ShopRecordTest, APictureOpensThePhotoBrowserOnIt)
 {
     startPeers();
-    auto page = openShop(shop({{"imageUrls", server->baseUrl() + "/pictures/shop/1-1.jpg," + server->baseUrl() +
-                                                 "/pictures/shop/1-2.jpg"}}));
+    auto page = openShop(shop(
+        {{"imageUrls", server->baseUrl() + "/pictures/shop/1-1.jpg," + server->baseUrl() + "/pictures/shop/1-2.jpg"}}));
     ASSERT_TRUE(page);
     headless.renderFrame();
     tapView(*page->flowView());
@@ -304,8 +311,9 @@ TEST_F(ShopRecordTest, ShareOffersTheSixChannelsAndSharesTheShop)
     tapView(*page->shareButton());
     auto sheets = UIActionSheet::visibleActionSheets();
     ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_THAT(screen_taps::sheetTitles(*sheets[0]), ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
-                                    "分享给邮箱联系人", "分享到手机用户", "取消"));
+    EXPECT_THAT(screen_taps::sheetTitles(*sheets[0]),
+                ElementsAre("分享到微信朋友圈", "分享到微信好友", "分享到新浪微博", "分享到腾讯微博",
+                            "分享给邮箱联系人", "分享到手机用户", "取消"));
     sheets[0]->dismissWithClickedButtonIndex_animated(sheets[0]->cancelButtonIndex(), false);
     // What the channels get: the shop's name, address and phone and the introduction's text.
     const ShareContent content = page->shareContent();
@@ -318,7 +326,7 @@ TEST_F(ShopRecordTest, ShareSendsTheShopsFieldsAndDescription)
     auto page = openShop(shop({}));
     ASSERT_TRUE(page);
     const std::string expected = share_text::header() + "北京清风茶业有限公司#北京市东城区解放路13号#0120-8100731#" +
-                                 page->lDescription()->text();
+        page->lDescription()->text();
     // A WeChat chat takes the whole text; without the chat client its install alert reports here.
     tapView(*page->shareButton());
     ASSERT_TRUE(driver.tap(host::ViewQuery::withText("分享到微信好友")));

@@ -37,7 +37,8 @@ struct AddressForm : KXPickerViewDataSource, KXPickerViewDelegate {
     }
     void kxPickerViewDidFinishSelection(KXPickerView* sheet) override
     {
-        finished = std::to_string(sheet->selectedRowInComponent(0)) + "/" + std::to_string(sheet->selectedRowInComponent(1));
+        finished =
+            std::to_string(sheet->selectedRowInComponent(0)) + "/" + std::to_string(sheet->selectedRowInComponent(1));
         keyWhenTold = sheet->isKeyWindow();
     }
     std::vector<std::string> provinces{"广东", "浙江", "江苏"};
@@ -174,7 +175,8 @@ struct PayPage : UIAlertViewDelegate {
     void alertView_clickedButtonAtIndex(UIAlertView* alert, long buttonIndex) override
     {
         auto kx = dynamic_cast<KXAlertView*>(alert);
-        std::string type = kx ? NSObjectAdditions::objectForKey_inDictionary("type", kx->userInfo()).get<std::string>() : "plain";
+        std::string type =
+            kx ? NSObjectAdditions::objectForKey_inDictionary("type", kx->userInfo()).get<std::string>() : "plain";
         clicks.push_back(type + ":" + std::to_string(buttonIndex));
     }
     std::vector<std::string> clicks;
@@ -185,14 +187,16 @@ TEST_F(PickerTest, AlertsAreToldApartByTheirUserInfo)
     makeWindow();
     auto page = std::make_shared<PayPage>();
     auto install = alloc<KXAlertView>();
-    install->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("提示", "是否安装支付宝?", page, "取消", {"安装"});
+    install->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("提示", "是否安装支付宝?", page, "取消",
+                                                                                {"安装"});
     install->setUserInfo(Value{{"type", "installAlipay"}});
     auto untyped = alloc<KXAlertView>();
     untyped->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("提示", "", page, "确定", {});
     untyped->setUserInfo(Value{{"type", nullptr}});
     auto plain = alloc<UIAlertView>();
     plain->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles("提示", "", page, "确定", {});
-    for (auto& alert : {std::static_pointer_cast<UIAlertView>(install), std::static_pointer_cast<UIAlertView>(untyped), plain})
+    for (auto& alert :
+         {std::static_pointer_cast<UIAlertView>(install), std::static_pointer_cast<UIAlertView>(untyped), plain})
         alert->show();
     install->clickButtonAtIndex(1);
     untyped->clickButtonAtIndex(0);
@@ -207,7 +211,8 @@ protected:
     {
         SharedInstance<QLoadingView>::reset();
         writeBundleFile("info_bkg.png", uitest::pngBytes(160, 160));
-        UIImage::setImageNamedResolver([folder = bundlePath()](const std::string& name) { return folder + "/" + name; });
+        UIImage::setImageNamedResolver(
+            [folder = bundlePath()](const std::string& name) { return folder + "/" + name; });
     }
     ~LoadingBoardTest() override
     {

@@ -84,7 +84,7 @@ public:
             table->loadMoreFooterViewDidEndDragging();
     }
     void kxTableViewWillRefresh(KXTableView*) override { ++refreshes; }
-    void kxTableViewWillLoadMore(KXTableView*) override {}
+    void kxTableViewWillLoadMore(KXTableView*) override { }
 
     std::shared_ptr<KXTableView> table;
     int refreshes = 0;

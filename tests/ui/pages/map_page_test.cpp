@@ -100,7 +100,7 @@ protected:
         return "<none>";
     }
 
-    static constexpr CLLocationCoordinate2D kPhone {31.2304, 121.4737};
+    static constexpr CLLocationCoordinate2D kPhone{31.2304, 121.4737};
     std::shared_ptr<PopLog> log = std::make_shared<PopLog>();
     std::vector<std::string> opened;
 };

@@ -62,8 +62,8 @@ protected:
         ASSERT_TRUE(driver.screenshot(std::string(TP_SCREENSHOT_DIR) + "/" + name + ".png", &error)) << error;
     }
 
-    host::HeadlessHost headless {{320, 480}};
-    host::ScriptedDriver driver {headless};
+    host::HeadlessHost headless{{320, 480}};
+    host::ScriptedDriver driver{headless};
     std::shared_ptr<UIWindow> window;
 };
 
@@ -87,7 +87,8 @@ TEST_F(ScreensTest, MapPageWithAPin)
     advance(1);
 
     ASSERT_EQ(page->map()->annotations().size(), 1u);
-    CGPoint pin = page->map()->convertCoordinate_toPointToView(page->map()->annotations()[0]->coordinate(), page->map().get());
+    CGPoint pin =
+        page->map()->convertCoordinate_toPointToView(page->map()->annotations()[0]->coordinate(), page->map().get());
     EXPECT_NEAR(pin.x, page->map()->bounds().size.width / 2, 0.5);
     EXPECT_NEAR(pin.y, page->map()->bounds().size.height / 2, 0.5);
     shoot("map_page_pin");
@@ -133,17 +134,20 @@ struct CardRows : UITableViewDataSource, UITableViewDelegate {
         return long(news.size() + products.size() + shops.size());
     }
     std::optional<double> tableView_heightForRowAtIndexPath(UITableView*, const NSIndexPath&) override { return 61; }
-    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table, const NSIndexPath& path) override
+    std::shared_ptr<UITableViewCell> tableView_cellForRowAtIndexPath(UITableView* table,
+                                                                     const NSIndexPath& path) override
     {
         size_t row = size_t(path.row);
         if (row < news.size()) {
-            auto cell = cardRow(table, HomepageCell::kReuseIdentifier, &HomepageCell::initWithStyleForShop_reuseIdentifier);
+            auto cell =
+                cardRow(table, HomepageCell::kReuseIdentifier, &HomepageCell::initWithStyleForShop_reuseIdentifier);
             cell->showRecord(news[row]);
             return cell;
         }
         row -= news.size();
         if (row < products.size()) {
-            auto cell = cardRow(table, ProductCell::kReuseIdentifier, &ProductCell::initWithStyleForProduct_reuseIdentifier);
+            auto cell =
+                cardRow(table, ProductCell::kReuseIdentifier, &ProductCell::initWithStyleForProduct_reuseIdentifier);
             cell->showRecord(products[row]);
             return cell;
         }
@@ -179,9 +183,11 @@ TEST_F(ScreensTest, CardListOfEachRowKind)
     // Every row shows its record's picture once the picture host has answered.
     auto pictureShown = [&](const std::shared_ptr<UITableViewCell>& cell) {
         if (auto c = std::dynamic_pointer_cast<HomepageCell>(cell))
-            return c->imageView()->image() && c->imageView()->image() != UIImage::imageNamed(ListCellPictures::kDefaultThumbnail);
+            return c->imageView()->image() &&
+                c->imageView()->image() != UIImage::imageNamed(ListCellPictures::kDefaultThumbnail);
         if (auto c = std::dynamic_pointer_cast<ProductCell>(cell))
-            return c->imageView()->image() && c->imageView()->image() != UIImage::imageNamed(ListCellPictures::kDefaultThumbnail);
+            return c->imageView()->image() &&
+                c->imageView()->image() != UIImage::imageNamed(ListCellPictures::kDefaultThumbnail);
         if (auto c = std::dynamic_pointer_cast<ShopCell>(cell))
             return c->ivLogo()->image() && c->ivLogo()->image() != UIImage::imageNamed(ShopCell::kDefaultLogo);
         return false;
@@ -197,7 +203,8 @@ TEST_F(ScreensTest, CardListOfEachRowKind)
     }));
     // The two news records are headlines: their rows show the mark at the top right.
     for (long row = 0; row < 2; ++row) {
-        auto cell = std::dynamic_pointer_cast<HomepageCell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
+        auto cell = std::dynamic_pointer_cast<HomepageCell>(
+            table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow_inSection(row, 0)));
         ASSERT_TRUE(cell && cell->iVIcon());
         EXPECT_TRUE(cell->iVIcon()->image());
         EXPECT_DOUBLE_EQ(cell->iVIcon()->alpha(), 1);
@@ -272,7 +279,10 @@ TEST_F(ScreensTest, FlowPagerBetweenTwoPages)
 struct StripItems : TitleStripMenuDataSource {
     std::vector<std::string> titles;
     long numberOfItemsForMenu(TitleStripMenu*) override { return long(titles.size()); }
-    std::string titleStripMenu_titleForItemAtIndex(TitleStripMenu*, unsigned long index) override { return titles.at(index); }
+    std::string titleStripMenu_titleForItemAtIndex(TitleStripMenu*, unsigned long index) override
+    {
+        return titles.at(index);
+    }
     UIColor backgroundColorForMenu(TitleStripMenu*) override
     {
         return UIColor::colorWithPatternImage(themedImageNamed("Shop分类栏 背景@2x"));
@@ -295,7 +305,8 @@ TEST_F(ScreensTest, TitleStripsWithTheSecondItemSelected)
     // The tab screens' strip under the navigation bar, and the plain screens' strip.
     auto shopStrip = make<TitleStripMenu_Shop>(CGRectMake(0, 0, 320, 44));
     auto plainStrip = make<TitleStripMenu>(CGRectMake(22, 80, 276, 40));
-    for (auto strip : {std::static_pointer_cast<TitleStripMenu>(shopStrip), std::static_pointer_cast<TitleStripMenu>(plainStrip)}) {
+    for (auto strip :
+         {std::static_pointer_cast<TitleStripMenu>(shopStrip), std::static_pointer_cast<TitleStripMenu>(plainStrip)}) {
         strip->setDataSource(items);
         strip->setShowsHorizontalScrollIndicator(false);
         strip->setShowsVerticalScrollIndicator(false);
