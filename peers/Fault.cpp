@@ -155,23 +155,23 @@ std::optional<Fault> faultFromSpec(const std::string& spec, std::string& error)
 
 int FaultTable::add(Fault fault)
 {
-    std::lock_guard lock(mutex_);
-    fault.id = nextId_++;
-    faults_.push_back(std::move(fault));
-    return faults_.back().id;
+    std::lock_guard lock(m_mutex);
+    fault.id = m_nextId++;
+    m_faults.push_back(std::move(fault));
+    return m_faults.back().id;
 }
 
 void FaultTable::clear()
 {
-    std::lock_guard lock(mutex_);
-    faults_.clear();
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
 }
 
 nlohmann::json FaultTable::list() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& f : faults_)
+    for (const auto& f : m_faults)
         out.push_back(faultToJson(f));
     return out;
 }
@@ -179,15 +179,15 @@ nlohmann::json FaultTable::list() const
 std::optional<Fault> FaultTable::take(const std::string& operate, const std::string& path,
                                       const nlohmann::ordered_json& args, bool keptConnection)
 {
-    std::lock_guard lock(mutex_);
-    for (auto it = faults_.rbegin(); it != faults_.rend(); ++it) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_faults.rbegin(); it != m_faults.rend(); ++it) {
         if (!targetMatches(it->target, operate, path) || !argsMatch(it->when, args))
             continue;
         if (it->kind == FaultKind::DropKept && !keptConnection)
             continue;
         Fault found = *it;
         if (it->times > 0 && --it->times == 0)
-            faults_.erase(std::next(it).base());
+            m_faults.erase(std::next(it).base());
         return found;
     }
     return std::nullopt;

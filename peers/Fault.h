@@ -72,9 +72,9 @@ public:
                               bool keptConnection = false);
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Fault> faults_;
-    int nextId_ = 1;
+    mutable std::mutex m_mutex;
+    std::vector<Fault> m_faults;
+    int m_nextId = 1;
 };
 
 }  // namespace peers

@@ -46,7 +46,7 @@ std::string MapService::geocode(const std::string& address) const
         out["status"] = "INVALID_REQUEST";
         return out.dump();
     }
-    auto book = data_.addressBook();
+    auto book = m_data.addressBook();
     for (const auto& [name, place] : book) {
         if (name == address) {
             // "中国 浙江省 杭州市..." — the client takes the first piece before a blank as the title.
@@ -90,7 +90,7 @@ std::string MapService::reverseGeocode(const std::string& latlng) const
     // a locality; one outside the country gets no result at all.
     const Place* nearest = nullptr;
     double best = std::numeric_limits<double>::max();
-    auto book = data_.addressBook();
+    auto book = m_data.addressBook();
     for (const auto& entry : book) {
         double d = distanceKm(lat, lng, entry.second.latitude, entry.second.longitude);
         if (d < best) {

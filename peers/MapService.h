@@ -12,7 +12,7 @@ inline constexpr const char* kPublicAddress = "203.0.113.7";  // a documentation
 
 class MapService {
 public:
-    explicit MapService(const SampleData& data) : data_(data) { }
+    explicit MapService(const SampleData& data) : m_data(data) { }
 
     // {"status": "OK" | "ZERO_RESULTS" | "INVALID_REQUEST", "results": [...]}: an exact shop address
     // or city name gives one result; a part of addresses ("中山路") gives up to three.
@@ -28,7 +28,7 @@ public:
     std::string directionsPage(const std::string& saddr, const std::string& daddr) const;
 
 private:
-    const SampleData& data_;
+    const SampleData& m_data;
 };
 
 }  // namespace peers

@@ -85,43 +85,44 @@ PortalReply faultedReply(PortalReply reply, const Fault& fault)
 
 }  // namespace
 
-PeersServer::PeersServer(PeersOptions options) : options_(std::move(options))
+PeersServer::PeersServer(PeersOptions options) : m_options(std::move(options))
 {
     static std::once_flag xmlInit;
     std::call_once(xmlInit, [] { xmlInitParser(); });
-    for (const auto& f : options_.faults)
-        faults_.add(f);
+    for (const auto& f : m_options.faults)
+        m_faults.add(f);
 }
 
 PeersServer::~PeersServer() { stop(); }
 
-std::string PeersServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string PeersServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
-std::string PeersServer::tlsBaseUrl() const { return "https://127.0.0.1:" + std::to_string(tlsPort_); }
+std::string PeersServer::tlsBaseUrl() const { return "https://127.0.0.1:" + std::to_string(m_tlsPort); }
 
 void PeersServer::startTls()
 {
-    const TlsAuthority tls = TlsAuthority::loadOrCreate((std::filesystem::path(options_.dataDir) / "tls").string());
-    caFile_ = tls.caFile;
+    const TlsAuthority tls = TlsAuthority::loadOrCreate((std::filesystem::path(m_options.dataDir) / "tls").string());
+    m_caFile = tls.caFile;
     auto server = std::make_unique<httplib::SSLServer>(tls.certFile.c_str(), tls.keyFile.c_str());
     if (!server->is_valid())
         throw std::runtime_error("peers: the TLS certificate cannot be used");
     server->new_task_queue = [] { return new httplib::ThreadPool(8); };
     server->set_keep_alive_timeout(2);
     server->set_tcp_nodelay(true);  // as on the plain port (see start())
-    tlsPort_ = options_.tlsPort == 0 ? server->bind_to_any_port("127.0.0.1")
-                                     : (server->bind_to_port("127.0.0.1", options_.tlsPort) ? options_.tlsPort : -1);
-    if (tlsPort_ <= 0)
-        throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(options_.tlsPort));
+    m_tlsPort = m_options.tlsPort == 0
+        ? server->bind_to_any_port("127.0.0.1")
+        : (server->bind_to_port("127.0.0.1", m_options.tlsPort) ? m_options.tlsPort : -1);
+    if (m_tlsPort <= 0)
+        throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(m_options.tlsPort));
     WeiboSettings settings;
     settings.sinaRedirect = baseUrl() + "/weibo/sina/callback";
     settings.tencentCallback = baseUrl() + "/weibo/tencent/callback";
-    weibo_ = std::make_unique<WeiboService>(settings);
+    m_weibo = std::make_unique<WeiboService>(settings);
     server->Get(".*", [this](const auto& req, auto& res) { handleWeibo(req, res); });
     server->Post(".*", [this](const auto& req, auto& res) { handleWeibo(req, res); });
-    tlsServer_ = std::move(server);
-    tlsThread_ = std::thread([this] { tlsServer_->listen_after_bind(); });
-    while (!tlsServer_->is_running())
+    m_tlsServer = std::move(server);
+    m_tlsThread = std::thread([this] { m_tlsServer->listen_after_bind(); });
+    while (!m_tlsServer->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -147,7 +148,7 @@ void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& re
     } else if (kind == FaultKind::BadJson) {
         res.status = 200;
         res.set_content("{\"error_code\": 200", kJsonType);
-    } else if (!weibo_->handle(req, res)) {
+    } else if (!m_weibo->handle(req, res)) {
         res.status = 404;
         res.set_content(htmlPage(404, "Not Found"), kHtmlType);
     }
@@ -157,49 +158,49 @@ void PeersServer::handleWeibo(const httplib::Request& req, httplib::Response& re
 
 int PeersServer::start()
 {
-    if (server_)
+    if (m_server)
         throw std::runtime_error("peers: already started");
-    if (options_.dataDir.empty())
+    if (m_options.dataDir.empty())
         throw std::runtime_error("peers: a data folder is required");
-    std::filesystem::create_directories(options_.dataDir);
+    std::filesystem::create_directories(m_options.dataDir);
 
-    server_ = std::make_unique<httplib::Server>();
+    m_server = std::make_unique<httplib::Server>();
     // Stalled requests each hold a worker; leave room for the client's four at once per centre and
     // several centres.
-    server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
-    server_->set_keep_alive_timeout(2);
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
+    m_server->set_keep_alive_timeout(2);
     // An answer goes out in several writes (headers, then body): with Nagle's rule the last one
     // waits for the client's delayed acknowledgement of the first, 40 ms on a kept-open
     // connection, and every request of every test and tour would pay it.
-    server_->set_tcp_nodelay(true);
-    if (options_.port == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
+    m_server->set_tcp_nodelay(true);
+    if (m_options.port == 0) {
+        m_port = m_server->bind_to_any_port("127.0.0.1");
     } else {
-        port_ = server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1;
+        m_port = m_server->bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
     }
-    if (port_ <= 0) {
-        server_.reset();
-        throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(options_.port));
+    if (m_port <= 0) {
+        m_server.reset();
+        throw std::runtime_error("peers: cannot bind 127.0.0.1:" + std::to_string(m_options.port));
     }
 
-    data_ = std::make_unique<SampleData>(baseUrl());
-    store_ = std::make_unique<PortalStore>((std::filesystem::path(options_.dataDir) / "portal.sqlite").string(),
-                                           options_.demoUser, options_.demoPassword);
-    keys_ = std::make_unique<PaymentKeys>(
-        PaymentKeys::loadOrCreate((std::filesystem::path(options_.dataDir) / "keys").string()));
-    portal_ =
-        std::make_unique<PortalService>(*data_, *store_, *keys_, PortalSettings{options_.accountId, options_.keycode});
-    portal_->seedStore();
-    pictures_ = std::make_unique<Pictures>(*data_, (std::filesystem::path(options_.dataDir) / "pictures").string());
-    maps_ = std::make_unique<MapService>(*data_);
-    video_ = std::make_unique<VideoService>(*data_);
+    m_data = std::make_unique<SampleData>(baseUrl());
+    m_store = std::make_unique<PortalStore>((std::filesystem::path(m_options.dataDir) / "portal.sqlite").string(),
+                                            m_options.demoUser, m_options.demoPassword);
+    m_keys = std::make_unique<PaymentKeys>(
+        PaymentKeys::loadOrCreate((std::filesystem::path(m_options.dataDir) / "keys").string()));
+    m_portal = std::make_unique<PortalService>(*m_data, *m_store, *m_keys,
+                                               PortalSettings{m_options.accountId, m_options.keycode});
+    m_portal->seedStore();
+    m_pictures = std::make_unique<Pictures>(*m_data, (std::filesystem::path(m_options.dataDir) / "pictures").string());
+    m_maps = std::make_unique<MapService>(*m_data);
+    m_video = std::make_unique<VideoService>(*m_data);
 
     routes();
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running())
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     startTls();
-    return port_;
+    return m_port;
 }
 
 namespace {
@@ -236,47 +237,47 @@ void wakeKeptAliveConnections(int port)
 void PeersServer::stop()
 {
     {
-        std::lock_guard lock(waitMutex_);
-        if (stopped_ || !server_)
+        std::lock_guard lock(m_waitMutex);
+        if (m_stopped || !m_server)
             return;
-        stopped_ = true;
-        stopping_ = true;
+        m_stopped = true;
+        m_stopping = true;
     }
-    waitCv_.notify_all();
-    server_->stop();
-    wakeKeptAliveConnections(port_);
-    if (thread_.joinable())
-        thread_.join();
-    if (tlsServer_) {
-        tlsServer_->stop();
-        wakeKeptAliveConnections(tlsPort_);
+    m_waitCv.notify_all();
+    m_server->stop();
+    wakeKeptAliveConnections(m_port);
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_tlsServer) {
+        m_tlsServer->stop();
+        wakeKeptAliveConnections(m_tlsPort);
     }
-    if (tlsThread_.joinable())
-        tlsThread_.join();
+    if (m_tlsThread.joinable())
+        m_tlsThread.join();
 }
 
 void PeersServer::releaseStalled()
 {
     {
-        std::lock_guard lock(waitMutex_);
+        std::lock_guard lock(m_waitMutex);
         ++releaseGeneration_;
     }
-    waitCv_.notify_all();
+    m_waitCv.notify_all();
 }
 
 void PeersServer::reset()
 {
-    store_->reset();
-    portal_->seedStore();
-    faults_.clear();
-    requests_.clear();
-    if (weibo_)
-        weibo_->reset();
+    m_store->reset();
+    m_portal->seedStore();
+    m_faults.clear();
+    m_requests.clear();
+    if (m_weibo)
+        m_weibo->reset();
 }
 
 void PeersServer::routes()
 {
-    auto& s = *server_;
+    auto& s = *m_server;
     s.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown";
         try {
@@ -357,19 +358,19 @@ RecordedRequest PeersServer::record(const httplib::Request& req, const std::stri
 
 bool PeersServer::waitInterruptibly(int ms)
 {
-    std::unique_lock lock(waitMutex_);
-    waitCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
-    return !stopping_;
+    std::unique_lock lock(m_waitMutex);
+    m_waitCv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+    return !m_stopping;
 }
 
 long long PeersServer::logArrival(RecordedRequest rec)
 {
     long long generation = 0;
     {
-        std::lock_guard lock(waitMutex_);
+        std::lock_guard lock(m_waitMutex);
         generation = releaseGeneration_;
     }
-    requests_.add(std::move(rec));
+    m_requests.add(std::move(rec));
     return generation;
 }
 
@@ -379,13 +380,13 @@ PeersServer::Outcome PeersServer::delayOrDrop(const httplib::Request& req, const
     if (fault.kind == FaultKind::Stall) {
         // Held until released or stopped; `ms` bounds the hold when given. A release since the
         // request arrived counts, however late its stall began.
-        std::unique_lock lock(waitMutex_);
-        auto released = [&] { return stopping_ || releaseGeneration_ != arrival; };
+        std::unique_lock lock(m_waitMutex);
+        auto released = [&] { return m_stopping || releaseGeneration_ != arrival; };
         if (fault.delayMs > 0)
-            waitCv_.wait_for(lock, std::chrono::milliseconds(fault.delayMs), released);
+            m_waitCv.wait_for(lock, std::chrono::milliseconds(fault.delayMs), released);
         else
-            waitCv_.wait(lock, released);
-        if (stopping_) {
+            m_waitCv.wait(lock, released);
+        if (m_stopping) {
             lock.unlock();
             dropConnection(req);
             return Outcome::Dropped;
@@ -411,7 +412,7 @@ PeersServer::Outcome PeersServer::takeFault(const httplib::Request& req, httplib
                                             std::chrono::steady_clock::time_point started, long long arrival,
                                             bool keptConnection, std::optional<Fault>& fault, std::string& detail)
 {
-    fault = faults_.take(operate, req.path, args, keptConnection);
+    fault = m_faults.take(operate, req.path, args, keptConnection);
     if (!fault)
         return Outcome::Answer;
     detail += std::string(" [") + faultKindName(fault->kind) + "]";
@@ -434,7 +435,7 @@ void PeersServer::dropConnection(const httplib::Request& req) const
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || local.sin_family != AF_INET)
             continue;
         // The plain port's connections and the TLS port's (the microblog platforms) alike.
-        if (ntohs(local.sin_port) != port_ && ntohs(local.sin_port) != tlsPort_)
+        if (ntohs(local.sin_port) != m_port && ntohs(local.sin_port) != m_tlsPort)
             continue;
         len = sizeof peer;
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0)
@@ -448,10 +449,10 @@ void PeersServer::dropConnection(const httplib::Request& req) const
 
 void PeersServer::logLine(const httplib::Request& req, int status, const std::string& detail, long long ms)
 {
-    if (!options_.logRequests)
+    if (!m_options.logRequests)
         return;
     // Only the operation is named: arguments carry the access key and passwords.
-    std::lock_guard lock(logMutex_);
+    std::lock_guard lock(m_logMutex);
     std::cerr << "peers: " << req.method << ' ' << req.path << ' ' << detail << (detail.empty() ? "" : " ") << status
               << ' ' << ms << "ms" << std::endl;
 }
@@ -483,7 +484,7 @@ void PeersServer::handlePortal(const httplib::Request& req, httplib::Response& r
     else if (kind != FaultKind::Flag0)
         // A refusal ("flag" 0) leaves the operation undone, as the portal's own refusals do; the
         // other fault kinds spoil the answer to an operation that did take place.
-        reply = portal_->handle(soap.operate, soap.args);
+        reply = m_portal->handle(soap.operate, soap.args);
 
     if (kind == FaultKind::DropAfter) {
         dropConnection(req);
@@ -569,7 +570,7 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
         break;
     default:
         if (service == "pictures") {
-            auto picture = pictures_->get(req.path.substr(std::string("/pictures/").size()));
+            auto picture = m_pictures->get(req.path.substr(std::string("/pictures/").size()));
             if (picture) {
                 res.status = 200;
                 res.set_content(std::move(picture->bytes), picture->contentType.c_str());
@@ -579,15 +580,15 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
             }
         } else if (service == "geocode") {
             res.status = 200;
-            res.set_content(req.has_param("latlng") ? maps_->reverseGeocode(req.get_param_value("latlng"))
-                                                    : maps_->geocode(req.get_param_value("address")),
+            res.set_content(req.has_param("latlng") ? m_maps->reverseGeocode(req.get_param_value("latlng"))
+                                                    : m_maps->geocode(req.get_param_value("address")),
                             kJsonType);
         } else if (service == "directions") {
             res.status = 200;
-            res.set_content(maps_->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")),
+            res.set_content(m_maps->directionsPage(req.get_param_value("saddr"), req.get_param_value("daddr")),
                             kHtmlType);
         } else if (service == "video") {
-            auto answer = video_->get(req.path);
+            auto answer = m_video->get(req.path);
             res.status = answer ? 200 : 404;
             if (answer)
                 res.set_content(std::move(answer->body), answer->contentType.c_str());
@@ -603,7 +604,7 @@ void PeersServer::handleService(const httplib::Request& req, httplib::Response& 
                             kHtmlType);
         } else if (service == "pages" && req.path != "/pages/missing.html") {
             res.status = 200;
-            res.set_content(data_->webPage(req.path.substr(std::string("/pages/").size())), kHtmlType);
+            res.set_content(m_data->webPage(req.path.substr(std::string("/pages/").size())), kHtmlType);
         } else {
             res.status = 404;
             res.set_content(htmlPage(404, "Not Found"), kHtmlType);
@@ -628,7 +629,7 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
     const std::string& p = req.path;
     const std::string& m = req.method;
     if (p == "/_peers/health" && m == "GET") {
-        reply(200, {{"ok", true}, {"port", port_}});
+        reply(200, {{"ok", true}, {"port", m_port}});
     } else if (p == "/_peers/requests" && m == "GET") {
         long long since = 0;
         try {
@@ -639,15 +640,15 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
             return;
         }
         res.status = 200;
-        res.set_content(requests_.sinceJson(since).dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
+        res.set_content(m_requests.sinceJson(since).dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
     } else if (p == "/_peers/requests" && m == "DELETE") {
-        requests_.clear();
+        m_requests.clear();
         reply(200, {{"ok", true}});
     } else if (p == "/_peers/faults" && m == "GET") {
         res.status = 200;
-        res.set_content(faults_.list().dump(), kJsonType);
+        res.set_content(m_faults.list().dump(), kJsonType);
     } else if (p == "/_peers/faults" && m == "DELETE") {
-        faults_.clear();
+        m_faults.clear();
         reply(200, {{"ok", true}});
     } else if (p == "/_peers/faults" && m == "POST") {
         nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
@@ -669,7 +670,7 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
             } else {
                 Json ids = Json::array();
                 for (auto& f : parsed)
-                    ids.push_back(faults_.add(std::move(f)));
+                    ids.push_back(m_faults.add(std::move(f)));
                 reply(200, {{"ids", ids}});
             }
         }
@@ -686,24 +687,24 @@ void PeersServer::handleControl(const httplib::Request& req, httplib::Response& 
         if (field("token").empty() || field("content").empty()) {
             reply(400, {{"error", "token and content are required texts"}});
         } else {
-            long long id = store_->addDeviceMessage(field("token"), field("content"), field("url"), field("time"));
+            long long id = m_store->addDeviceMessage(field("token"), field("content"), field("url"), field("time"));
             reply(200, {{"id", std::to_string(id)}});
         }
     } else if (p == "/_peers/reset" && m == "POST") {
         reset();
         reply(200, {{"ok", true}});
     } else if (p.rfind("/_peers/events/", 0) == 0 && m == "GET") {
-        reply(200, store_->events(p.substr(std::string("/_peers/events/").size())));
+        reply(200, m_store->events(p.substr(std::string("/_peers/events/").size())));
     } else if (p == "/_peers/keys" && m == "GET") {
         reply(200,
-              {{"merchant_private_key", keys_->merchantPrivateKey},
-               {"merchant_public_key", keys_->merchantPublicKey},
-               {"payclient_private_key", keys_->payClientPrivateKey},
-               {"payclient_public_key", keys_->payClientPublicKey}});
+              {{"merchant_private_key", m_keys->merchantPrivateKey},
+               {"merchant_public_key", m_keys->merchantPublicKey},
+               {"payclient_private_key", m_keys->payClientPrivateKey},
+               {"payclient_public_key", m_keys->payClientPublicKey}});
     } else if (p == "/_peers/weibo/statuses" && m == "GET") {
-        reply(200, weibo_->statusesJson());
+        reply(200, m_weibo->statusesJson());
     } else if (p == "/_peers/weibo/expire" && m == "POST") {
-        weibo_->expireTokens();
+        m_weibo->expireTokens();
         reply(200, {{"ok", true}});
     } else {
         reply(404, {{"error", "no such control"}});

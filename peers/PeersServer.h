@@ -75,18 +75,18 @@ public:
     int start();
     // Wakes stalled requests (their connections are dropped), stops and joins. Idempotent.
     void stop();
-    int port() const { return port_; }
+    int port() const { return m_port; }
     std::string baseUrl() const;
-    int tlsPort() const { return tlsPort_; }
+    int tlsPort() const { return m_tlsPort; }
     std::string tlsBaseUrl() const;
     // The authority's certificate the client must trust for the TLS port.
-    const std::string& caFile() const { return caFile_; }
-    WeiboService& weibo() { return *weibo_; }
+    const std::string& caFile() const { return m_caFile; }
+    WeiboService& weibo() { return *m_weibo; }
 
-    FaultTable& faults() { return faults_; }
-    RequestLog& requests() { return requests_; }
+    FaultTable& faults() { return m_faults; }
+    RequestLog& requests() { return m_requests; }
     // The members' state (accounts, device registrations, messages to phones ...).
-    PortalStore& store() { return *store_; }
+    PortalStore& store() { return *m_store; }
     // Frees every stalled request that has arrived (is in the request log) by now; one arriving
     // later stalls until the next release.
     void releaseStalled();
@@ -123,33 +123,33 @@ private:
     void dropConnection(const httplib::Request& req) const;
     void logLine(const httplib::Request& req, int status, const std::string& detail, long long ms);
 
-    PeersOptions options_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    PeersOptions m_options;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
 
-    std::unique_ptr<SampleData> data_;
-    std::unique_ptr<PortalStore> store_;
-    std::unique_ptr<PortalService> portal_;
-    std::unique_ptr<Pictures> pictures_;
-    std::unique_ptr<MapService> maps_;
-    std::unique_ptr<VideoService> video_;
-    std::unique_ptr<PaymentKeys> keys_;
-    std::unique_ptr<WeiboService> weibo_;
-    std::unique_ptr<httplib::Server> tlsServer_;
-    std::thread tlsThread_;
-    int tlsPort_ = 0;
-    std::string caFile_;
+    std::unique_ptr<SampleData> m_data;
+    std::unique_ptr<PortalStore> m_store;
+    std::unique_ptr<PortalService> m_portal;
+    std::unique_ptr<Pictures> m_pictures;
+    std::unique_ptr<MapService> m_maps;
+    std::unique_ptr<VideoService> m_video;
+    std::unique_ptr<PaymentKeys> m_keys;
+    std::unique_ptr<WeiboService> m_weibo;
+    std::unique_ptr<httplib::Server> m_tlsServer;
+    std::thread m_tlsThread;
+    int m_tlsPort = 0;
+    std::string m_caFile;
 
-    FaultTable faults_;
-    RequestLog requests_;
+    FaultTable m_faults;
+    RequestLog m_requests;
 
-    std::mutex waitMutex_;
-    std::condition_variable waitCv_;
+    std::mutex m_waitMutex;
+    std::condition_variable m_waitCv;
     long long releaseGeneration_ = 0;
-    bool stopping_ = false;
-    bool stopped_ = false;
-    std::mutex logMutex_;
+    bool m_stopping = false;
+    bool m_stopped = false;
+    std::mutex m_logMutex;
 };
 
 }  // namespace peers

@@ -232,7 +232,7 @@ std::mutex& drawingMutex()
 
 }  // namespace
 
-Pictures::Pictures(const SampleData& data, std::string cacheFolder) : data_(data), folder_(std::move(cacheFolder)) { }
+Pictures::Pictures(const SampleData& data, std::string cacheFolder) : m_data(data), m_folder(std::move(cacheFolder)) { }
 
 std::string Pictures::renderPng(const PictureSpec& spec)
 {
@@ -285,12 +285,12 @@ std::string Pictures::renderJpeg(const PictureSpec& spec)
 
 std::optional<PictureFile> Pictures::get(const std::string& name)
 {
-    auto spec = data_.picture(name);
+    auto spec = m_data.picture(name);
     if (!spec)
         return std::nullopt;
     PictureFile file{"", spec->jpeg ? "image/jpeg" : "image/png"};
     // Names come from the sample data's own table, so they stay inside the cache folder.
-    std::filesystem::path path = std::filesystem::path(folder_) / name;
+    std::filesystem::path path = std::filesystem::path(m_folder) / name;
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         file.bytes = readFile(path);

@@ -27,8 +27,8 @@ public:
     static std::string renderJpeg(const PictureSpec& spec);
 
 private:
-    const SampleData& data_;
-    std::string folder_;
+    const SampleData& m_data;
+    std::string m_folder;
 };
 
 }  // namespace peers

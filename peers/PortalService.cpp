@@ -158,7 +158,7 @@ Json attributeList(const Json& attrs)
 }  // namespace
 
 PortalService::PortalService(const SampleData& data, PortalStore& store, PaymentKeys keys, PortalSettings settings)
-    : data_(data), store_(store), keys_(std::move(keys)), settings_(std::move(settings))
+    : m_data(data), m_store(store), m_keys(std::move(keys)), m_settings(std::move(settings))
 {
 }
 
@@ -226,10 +226,10 @@ PortalReply PortalService::handle(const std::string& operate, const std::string&
     Json args = Json::parse(argsText, nullptr, false);
     if (args.is_discarded() || !args.is_object())
         return fail("参数格式错误");
-    if (text(args, "AccountID") != settings_.accountId)
+    if (text(args, "AccountID") != m_settings.accountId)
         return fail("帐号不存在");
     auto key = args.find("keycode");
-    if (key == args.end() || !key->is_string() || key->get<std::string>() != settings_.keycode)
+    if (key == args.end() || !key->is_string() || key->get<std::string>() != m_settings.keycode)
         return fail("接入密钥错误");
     if (!formOf(operate))
         return fail("未知的操作");
@@ -240,7 +240,7 @@ Json PortalService::memberRecord(const Member& m) const
 {
     std::string portrait = m.portraitImageUrl;
     if (!portrait.empty() && portrait.rfind("http", 0) != 0)
-        portrait = data_.pictureUrl(portrait);
+        portrait = m_data.pictureUrl(portrait);
     return {{"userId", std::to_string(m.id)}, {"shopId", std::to_string(m.shopId)}, {"username", m.username},
             {"nickname", m.nickname},         {"levelname", m.levelname},           {"portraitImageUrl", portrait}};
 }
@@ -313,7 +313,7 @@ CartRow PortalService::cartRow(const Json& item, long long memberId, double quan
     CartRow row;
     row.memberId = memberId;
     row.companyId = integer(item["shopid"].get<std::string>()).value_or(0);
-    auto shop = data_.shop(item["shopid"]);
+    auto shop = m_data.shop(item["shopid"]);
     row.companyName = shop ? (*shop)["name"].get<std::string>() : "";
     row.goodsId = integer(item["id"].get<std::string>()).value_or(0);
     row.goodsName = item["name"];
@@ -323,22 +323,22 @@ CartRow PortalService::cartRow(const Json& item, long long memberId, double quan
     row.goodsAttr = attr;
     std::string pics = item["imageUrls"];
     row.picture = pics.substr(0, pics.find(','));
-    auto attrs = data_.productAttributes(item["id"]);
+    auto attrs = m_data.productAttributes(item["id"]);
     row.feeCents = attrs ? cents((*attrs)["fee"].get<std::string>()).value_or(0) : 0;
     return row;
 }
 
 void PortalService::seedStore()
 {
-    if (!store_.takeFreshFlag())
+    if (!m_store.takeFreshFlag())
         return;
     // Two orders of the demo member: one awaiting payment, one finished.
     const char* goodsIds[] = {"10101001", "20101002"};
     for (int i = 0; i < 2; ++i) {
-        auto item = data_.item(goodsIds[i]);
+        auto item = m_data.item(goodsIds[i]);
         if (!item)
             continue;
-        auto shop = data_.shop((*item)["shopid"]);
+        auto shop = m_data.shop((*item)["shopid"]);
         long long price = cents((*item)["price"].get<std::string>()).value_or(0);
         OrderRow o;
         o.memberId = 1;
@@ -361,24 +361,24 @@ void PortalService::seedStore()
                                 {"goods_price", money(price)},
                                 {"goods_number", 2},
                                 {"subtotal", money(price * 2)}}});
-        store_.addOrder(o);
+        m_store.addOrder(o);
     }
     // A few favourites and a cart line, so the member lists show something at once.
-    store_.addFavourite(1, "10101001", 1, "0", "2026-12-10 09:00:00");
-    store_.addFavourite(1, "10201002", 1, "0", "2026-12-11 09:00:00");
-    store_.addFavourite(1, "10301501", 2, "0", "2026-12-11 10:00:00");
-    store_.addFavourite(1, "900200", 3, "0", "2026-12-12 09:00:00");
-    store_.addFavourite(1, "7", 4, "7", "2026-12-13 09:00:00");
-    if (auto item = data_.item("10102003"))
-        store_.addCartRow(cartRow(*item, 1, 1, "规格:250克"));
+    m_store.addFavourite(1, "10101001", 1, "0", "2026-12-10 09:00:00");
+    m_store.addFavourite(1, "10201002", 1, "0", "2026-12-11 09:00:00");
+    m_store.addFavourite(1, "10301501", 2, "0", "2026-12-11 10:00:00");
+    m_store.addFavourite(1, "900200", 3, "0", "2026-12-12 09:00:00");
+    m_store.addFavourite(1, "7", 4, "7", "2026-12-13 09:00:00");
+    if (auto item = m_data.item("10102003"))
+        m_store.addCartRow(cartRow(*item, 1, 1, "规格:250克"));
     // Enough for three pages of product favourites and of open orders, and a cart of two shops.
-    const auto products = data_.searchProducts("");
+    const auto products = m_data.searchProducts("");
     // (Products from the middle of the catalogue: the first ones are left for a member to add.)
     for (std::size_t i = 40; i < products.size() && i < 65; ++i)
-        store_.addFavourite(1, products[i]["id"], 1, "0", "2026-12-01 09:00:00");
+        m_store.addFavourite(1, products[i]["id"], 1, "0", "2026-12-01 09:00:00");
     for (std::size_t i = 0; i < products.size() && i < 22; ++i) {
         const Json& item = products[products.size() - 1 - i];
-        auto shop = data_.shop(item["shopid"]);
+        auto shop = m_data.shop(item["shopid"]);
         long long price = cents(item["price"].get<std::string>()).value_or(0);
         OrderRow o;
         o.memberId = 1;
@@ -401,19 +401,22 @@ void PortalService::seedStore()
                                 {"goods_price", money(price)},
                                 {"goods_number", 1},
                                 {"subtotal", money(price)}}});
-        store_.addOrder(o);
+        m_store.addOrder(o);
     }
-    if (auto item = data_.item("20101002"))
-        store_.addCartRow(cartRow(*item, 1, 2, ""));
-    if (auto item = data_.item("10101001"))
-        store_.addCartRow(cartRow(*item, 1, 3, ""));
+    if (auto item = m_data.item("20101002"))
+        m_store.addCartRow(cartRow(*item, 1, 2, ""));
+    if (auto item = m_data.item("10101001"))
+        m_store.addCartRow(cartRow(*item, 1, 3, ""));
 }
 
-PortalReply PortalService::menus(const std::string&, const Json&) { return ok(data_.menus(), MsgForm::JsonText); }
+PortalReply PortalService::menus(const std::string&, const Json&) { return ok(m_data.menus(), MsgForm::JsonText); }
 
-PortalReply PortalService::areaTree(const std::string&, const Json&) { return ok(data_.areaTree(), MsgForm::JsonText); }
+PortalReply PortalService::areaTree(const std::string&, const Json&)
+{
+    return ok(m_data.areaTree(), MsgForm::JsonText);
+}
 
-PortalReply PortalService::adverts(const std::string&, const Json&) { return ok(data_.adverts(), MsgForm::JsonText); }
+PortalReply PortalService::adverts(const std::string&, const Json&) { return ok(m_data.adverts(), MsgForm::JsonText); }
 
 PortalReply PortalService::deviceMessages(const std::string&, const Json& args)
 {
@@ -424,10 +427,10 @@ PortalReply PortalService::deviceMessages(const std::string&, const Json& args)
     Json list = Json::array();
     if (token.empty())
         return ok(list, MsgForm::JsonText);
-    for (auto& m : store_.deviceMessages(token))
+    for (auto& m : m_store.deviceMessages(token))
         list.push_back(std::move(m));
-    if (store_.deviceKnown(token))
-        for (const auto& m : data_.messages())
+    if (m_store.deviceKnown(token))
+        for (const auto& m : m_data.messages())
             list.push_back(m);
     return ok(list, MsgForm::JsonText);
 }
@@ -435,8 +438,8 @@ PortalReply PortalService::deviceMessages(const std::string&, const Json& args)
 PortalReply PortalService::recordEvent(const std::string& op, const Json& args)
 {
     if (op == "devicebook" && !text(args, "UUID").empty())
-        store_.registerDevice(text(args, "UUID"));
-    store_.addEvent(op, args);
+        m_store.registerDevice(text(args, "UUID"));
+    m_store.addEvent(op, args);
     return ok("提交成功", MsgForm::Text);
 }
 
@@ -444,27 +447,27 @@ PortalReply PortalService::news(const std::string&, const Json& args)
 {
     auto linked = idList(args, "subjectid");
     if (!linked.empty()) {
-        auto item = data_.item(linked.front());
+        auto item = m_data.item(linked.front());
         return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
     }
-    return ok(arrayOf(SampleData::page(data_.news(text(args, "mtype")), pageOf(args))), MsgForm::JsonText);
+    return ok(arrayOf(SampleData::page(m_data.news(text(args, "mtype")), pageOf(args))), MsgForm::JsonText);
 }
 
 PortalReply PortalService::items(const std::string&, const Json& args)
 {
     auto linked = idList(args, "subjectid");
     if (!linked.empty()) {
-        auto item = data_.item(linked.front());
+        auto item = m_data.item(linked.front());
         return ok(item ? Json::array({*item}) : Json::array(), MsgForm::JsonText);
     }
     // The home template's hot products: the recommended supply items, first page.
     if (text(args, "ifcommend") == "1")
-        return ok(arrayOf(SampleData::page(data_.recommendedItems(), pageOf(args))), MsgForm::JsonText);
+        return ok(arrayOf(SampleData::page(m_data.recommendedItems(), pageOf(args))), MsgForm::JsonText);
     bool demands = text(args, "type") == "1";
     std::string shopId = text(args, "ShopId");
-    std::vector<Json> all = !shopId.empty() && shopId != "0" ? data_.shopItems(shopId, demands)
-        : demands                                            ? data_.demandItems(text(args, "stype"))
-                                                             : data_.supplyItems(text(args, "stype"));
+    std::vector<Json> all = !shopId.empty() && shopId != "0" ? m_data.shopItems(shopId, demands)
+        : demands                                            ? m_data.demandItems(text(args, "stype"))
+                                                             : m_data.supplyItems(text(args, "stype"));
     return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
 }
 
@@ -472,10 +475,10 @@ PortalReply PortalService::shops(const std::string&, const Json& args)
 {
     std::string shopId = text(args, "shopid");
     if (!shopId.empty()) {
-        auto shop = data_.shop(shopId);
+        auto shop = m_data.shop(shopId);
         return ok(shop ? Json::array({*shop}) : Json::array(), MsgForm::JsonText);
     }
-    auto all = text(args, "top") == "1" ? data_.recommendedShops() : data_.shops(text(args, "type"));
+    auto all = text(args, "top") == "1" ? m_data.recommendedShops() : m_data.shops(text(args, "type"));
     return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
 }
 
@@ -483,8 +486,8 @@ PortalReply PortalService::search(const std::string&, const Json& args)
 {
     std::string keyword = trim(text(args, "keyword"));
     std::string type = text(args, "type");
-    std::vector<Json> all = type == "3" ? data_.searchShops(keyword)
-        : type == "1"                   ? data_.searchProducts(keyword)
+    std::vector<Json> all = type == "3" ? m_data.searchShops(keyword)
+        : type == "1"                   ? m_data.searchProducts(keyword)
                                         : std::vector<Json>{};
     return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
 }
@@ -493,8 +496,8 @@ PortalReply PortalService::comments(const std::string&, const Json& args)
 {
     std::string subject = text(args, "SubjectId");
     int type = static_cast<int>(integerOr(args, "type", 0));
-    auto all = store_.comments(subject, type);
-    auto sample = data_.sampleComments(subject, type);
+    auto all = m_store.comments(subject, type);
+    auto sample = m_data.sampleComments(subject, type);
     all.insert(all.end(), sample.begin(), sample.end());
     return ok(arrayOf(SampleData::page(all, pageOf(args))), MsgForm::JsonText);
 }
@@ -504,31 +507,31 @@ PortalReply PortalService::submitComment(const std::string&, const Json& args)
     std::string message = trim(text(args, "message"));
     if (message.empty())
         return fail("内容不能为空");
-    auto member = store_.member(integerOr(args, "member_id", 0));
+    auto member = m_store.member(integerOr(args, "member_id", 0));
     if (!member)
         return fail("请先登录");
     std::string subject = text(args, "news_id");
     int type = static_cast<int>(integerOr(args, "type", 0));
     std::string created = text(args, "created");
     if (subject == "0" || subject.empty()) {
-        store_.addEvent("feedback", args);
+        m_store.addEvent("feedback", args);
         return ok("提交成功", MsgForm::Text);
     }
-    store_.addComment(subject, type, member->id, member->username, text(args, "message"), created);
+    m_store.addComment(subject, type, member->id, member->username, text(args, "message"), created);
     return ok("评论成功", MsgForm::Text);
 }
 
 PortalReply PortalService::addFavourite(const std::string&, const Json& args)
 {
-    auto member = store_.member(integerOr(args, "CuserId", 0));
+    auto member = m_store.member(integerOr(args, "CuserId", 0));
     if (!member)
         return fail("请先登录");
     std::string subject = text(args, "SubjectID");
     int type = static_cast<int>(integerOr(args, "Type", 0));
-    bool exists = type == 4 ? data_.shop(subject).has_value() : data_.item(subject).has_value();
+    bool exists = type == 4 ? m_data.shop(subject).has_value() : m_data.item(subject).has_value();
     if (!exists || type < 1 || type > 4)
         return fail("信息不存在");
-    if (!store_.addFavourite(member->id, subject, type, text(args, "BuserId"), text(args, "CreateDate")))
+    if (!m_store.addFavourite(member->id, subject, type, text(args, "BuserId"), text(args, "CreateDate")))
         return fail("您已经收藏过该信息", "000");
     return ok("收藏成功", MsgForm::Text);
 }
@@ -538,8 +541,8 @@ PortalReply PortalService::favourites(const std::string&, const Json& args)
     long long memberId = integerOr(args, "CuserId", 0);
     int type = static_cast<int>(integerOr(args, "Type", 0));
     std::vector<Json> rows;
-    for (const auto& id : store_.favourites(memberId, type)) {
-        auto record = type == 4 ? data_.shop(id) : data_.item(id);
+    for (const auto& id : m_store.favourites(memberId, type)) {
+        auto record = type == 4 ? m_data.shop(id) : m_data.item(id);
         if (record)
             rows.push_back(*record);
     }
@@ -553,13 +556,13 @@ PortalReply PortalService::deleteFavourite(const std::string&, const Json& args)
     // The plain member lists delete orders (5) and a shop's cart lines (6) this way too.
     if (type == 5) {
         auto id = integer(text(args, "SubjectId"));
-        if (!id || store_.deleteOrders(memberId, {*id}) == 0)
+        if (!id || m_store.deleteOrders(memberId, {*id}) == 0)
             return fail("订单不存在");
     } else if (type == 6) {
         auto company = integer(text(args, "SubjectId"));
-        if (!company || store_.deleteCartCompany(memberId, *company) == 0)
+        if (!company || m_store.deleteCartCompany(memberId, *company) == 0)
             return fail("购物车中没有该商品");
-    } else if (!store_.deleteFavourite(memberId, text(args, "SubjectId"), type)) {
+    } else if (!m_store.deleteFavourite(memberId, text(args, "SubjectId"), type)) {
         return fail("收藏不存在");
     }
     return ok("提交成功", MsgForm::Text);
@@ -567,7 +570,7 @@ PortalReply PortalService::deleteFavourite(const std::string&, const Json& args)
 
 PortalReply PortalService::logIn(const std::string&, const Json& args)
 {
-    auto member = store_.checkLogin(text(args, "username"), text(args, "userpass"));
+    auto member = m_store.checkLogin(text(args, "username"), text(args, "userpass"));
     if (!member)
         return fail("用户名或密码错误");
     return ok(memberRecord(*member), MsgForm::JsonText);
@@ -584,7 +587,7 @@ PortalReply PortalService::registerMember(const std::string&, const Json& args)
     // The portal's own rule, which the client shows only as a hint: at most 20 characters.
     if (text(args, "userpass").size() > 20)
         return fail("密码长度为6-20个字母或数字");
-    if (store_.registerMember(username, text(args, "userpass")) == PortalStore::RegisterResult::Taken)
+    if (m_store.registerMember(username, text(args, "userpass")) == PortalStore::RegisterResult::Taken)
         return fail("该手机号已经注册");
     return ok("注册成功", MsgForm::Text);
 }
@@ -593,7 +596,7 @@ PortalReply PortalService::orders(const std::string&, const Json& args)
 {
     bool finished = integerOr(args, "type", 1) == 2;
     Json rows = Json::array();
-    for (const auto& o : store_.orders(integerOr(args, "userid", 0), finished))
+    for (const auto& o : m_store.orders(integerOr(args, "userid", 0), finished))
         rows.push_back(orderRecord(o));
     return ok(rows, MsgForm::Value);
 }
@@ -604,7 +607,7 @@ PortalReply PortalService::deleteOrder(const std::string&, const Json& args)
     for (const auto& s : idList(args, "orderid"))
         if (auto v = integer(s))
             ids.push_back(*v);
-    if (store_.deleteOrders(integerOr(args, "UserId", 0), ids) == 0)
+    if (m_store.deleteOrders(integerOr(args, "UserId", 0), ids) == 0)
         return fail("订单不存在");
     return ok("删除成功", MsgForm::Text);
 }
@@ -612,7 +615,7 @@ PortalReply PortalService::deleteOrder(const std::string&, const Json& args)
 PortalReply PortalService::cart(const std::string&, const Json& args)
 {
     Json items = Json::array();
-    for (const auto& r : store_.cartRows(integerOr(args, "userid", 0)))
+    for (const auto& r : m_store.cartRows(integerOr(args, "userid", 0)))
         items.push_back(cartItem(r));
     return ok(Json::array({items}), MsgForm::Value);
 }
@@ -628,9 +631,9 @@ PortalReply PortalService::deleteCartRows(const std::string&, const Json& args)
             if (auto v = integer(s))
                 ids.push_back(*v);
         // The client names the cart lines alone (no member): a line id is the portal's own key.
-        removed = args.contains("UserId") ? store_.deleteCartRows(memberId, ids) : store_.deleteCartLines(ids);
+        removed = args.contains("UserId") ? m_store.deleteCartRows(memberId, ids) : m_store.deleteCartLines(ids);
     } else if (auto company = integer(text(args, "shopcarid"))) {
-        removed = store_.deleteCartCompany(memberId, *company);
+        removed = m_store.deleteCartCompany(memberId, *company);
     }
     if (removed == 0)
         return fail("购物车中没有该商品");
@@ -639,10 +642,10 @@ PortalReply PortalService::deleteCartRows(const std::string&, const Json& args)
 
 PortalReply PortalService::addToCart(const std::string&, const Json& args)
 {
-    auto member = store_.member(integerOr(args, "userid", 0));
+    auto member = m_store.member(integerOr(args, "userid", 0));
     if (!member)
         return fail("请先登录");
-    auto item = data_.item(text(args, "goodsid"));
+    auto item = m_data.item(text(args, "goodsid"));
     if (!item || (*item)["type"] != "0")
         return fail("商品不存在");
     double quantity = std::strtod(text(args, "goodsnumber").c_str(), nullptr);
@@ -650,17 +653,17 @@ PortalReply PortalService::addToCart(const std::string&, const Json& args)
         return fail("购买数量不正确");
     Json attr = args.contains("goodsattr") ? args["goodsattr"] : Json("");
     if (attr.is_object()) {
-        auto productAttrs = data_.productAttributes(text(args, "goodsid"));
+        auto productAttrs = m_data.productAttributes(text(args, "goodsid"));
         attr = chosenAttributeText(attr, productAttrs ? (*productAttrs)["attrs"] : Json::array());
     }
-    store_.addCartRow(cartRow(*item, member->id, std::round(quantity * 100) / 100,
-                              attr.is_string() ? attr.get<std::string>() : attr.dump()));
+    m_store.addCartRow(cartRow(*item, member->id, std::round(quantity * 100) / 100,
+                               attr.is_string() ? attr.get<std::string>() : attr.dump()));
     return ok("提交成功", MsgForm::Text);
 }
 
 PortalReply PortalService::productAttributes(const std::string&, const Json& args)
 {
-    auto attrs = data_.productAttributes(text(args, "goodsid"));
+    auto attrs = m_data.productAttributes(text(args, "goodsid"));
     if (!attrs)
         return fail("商品不存在");
     return ok(*attrs, MsgForm::Value);
@@ -669,15 +672,15 @@ PortalReply PortalService::productAttributes(const std::string&, const Json& arg
 PortalReply PortalService::payAccount(const std::string&, const Json& args)
 {
     std::string companyId = text(args, "companyid");
-    auto shop = data_.shop(companyId);
+    auto shop = m_data.shop(companyId);
     if (!shop)
         return fail("商铺不存在");
     if (integer(companyId).value_or(0) % 5 == 0)
         return fail("该商铺未开通支付宝");
     return ok(Json{{"partner_id", "2088" + std::string(12 - std::min<size_t>(12, companyId.size()), '0') + companyId},
                    {"account", "shop" + companyId + "@pay.tea-portal.example"},
-                   {"business_private_key", keys_.merchantPrivateKey},
-                   {"alipay_public_key", keys_.payClientPublicKey}},
+                   {"business_private_key", m_keys.merchantPrivateKey},
+                   {"alipay_public_key", m_keys.payClientPublicKey}},
               MsgForm::Value);
 }
 
@@ -698,13 +701,13 @@ PortalReply PortalService::placeOrder(const std::string& op, const Json& args)
         std::vector<std::string> wanted;
         if (args.contains("carid"))
             wanted = idList(args, "carid");
-        for (const auto& row : store_.cartRows(memberId))
+        for (const auto& row : m_store.cartRows(memberId))
             if (std::find(wanted.begin(), wanted.end(), std::to_string(row.id)) != wanted.end())
                 fromCart.push_back(row);
         if (fromCart.empty())
             return fail("购物车为空");
     }
-    if (!store_.member(memberId))
+    if (!m_store.member(memberId))
         return fail("请先登录");
     OrderRow o;
     o.memberId = memberId;
@@ -730,7 +733,7 @@ PortalReply PortalService::placeOrder(const std::string& op, const Json& args)
         total += subtotal;
         if (o.companyId == 0) {
             o.companyId = integer(item["shopid"].get<std::string>()).value_or(0);
-            auto shop = data_.shop(item["shopid"]);
+            auto shop = m_data.shop(item["shopid"]);
             o.companyName = shop ? (*shop)["name"].get<std::string>() : "";
         }
     };
@@ -739,13 +742,13 @@ PortalReply PortalService::placeOrder(const std::string& op, const Json& args)
         if (goods == order.end() || !goods->is_array() || goods->empty())
             return fail("订单中没有商品");
         for (const auto& line : *goods) {
-            auto item = data_.item(text(line, "goodsid"));
+            auto item = m_data.item(text(line, "goodsid"));
             double number = std::strtod(text(line, "counts").c_str(), nullptr);
             if (!item || (*item)["type"] != "0" || !(number > 0))
                 return fail("商品不存在");
             Json attrs = line.contains("attrs") ? line["attrs"] : Json("");
             if (attrs.is_object()) {
-                auto productAttrs = data_.productAttributes(text(line, "goodsid"));
+                auto productAttrs = m_data.productAttributes(text(line, "goodsid"));
                 attrs = chosenAttributeText(attrs, productAttrs ? (*productAttrs)["attrs"] : Json::array());
             }
             addLine(*item, number, attrs);
@@ -753,16 +756,16 @@ PortalReply PortalService::placeOrder(const std::string& op, const Json& args)
     } else {
         std::vector<long long> ids;
         for (const auto& row : fromCart) {
-            auto item = data_.item(std::to_string(row.goodsId));
+            auto item = m_data.item(std::to_string(row.goodsId));
             if (item)
                 addLine(*item, row.quantity, Json(row.goodsAttr));
             o.shippingCents = std::max(o.shippingCents, row.feeCents);
             ids.push_back(row.id);
         }
-        store_.deleteCartRows(memberId, ids);
+        m_store.deleteCartRows(memberId, ids);
     }
     o.totalCents = total + o.shippingCents;
-    OrderRow saved = store_.addOrder(o);
+    OrderRow saved = m_store.addOrder(o);
     if (op == "ShopCarOrder")
         return ok("提交成功", MsgForm::Text);
     return ok(Json{{"orderno", saved.orderNo}, {"orderid", std::to_string(saved.id)}}, MsgForm::Value);
@@ -770,7 +773,7 @@ PortalReply PortalService::placeOrder(const std::string& op, const Json& args)
 
 PortalReply PortalService::upgradeOrders(const std::string&, const Json& args)
 {
-    if (!store_.markPaid(integerOr(args, "orderid", 0), text(args, "pay_way")))
+    if (!m_store.markPaid(integerOr(args, "orderid", 0), text(args, "pay_way")))
         return fail("订单不存在");
     return ok("支付状态已更新", MsgForm::Text);
 }
@@ -783,11 +786,11 @@ PortalReply PortalService::nearbyShops(const std::string&, const Json& args)
     std::string shopId = text(args, "shopid");
     std::vector<Json> candidates;
     if (!shopId.empty()) {
-        if (auto s = data_.shop(shopId))
+        if (auto s = m_data.shop(shopId))
             candidates.push_back(*s);
     } else {
         // The shops of the category in the city asked for, nearest to the position sent first.
-        candidates = data_.nearbyShops(text(args, "lbstypeid"), text(args, "cityid"));
+        candidates = m_data.nearbyShops(text(args, "lbstypeid"), text(args, "cityid"));
     }
     for (auto& s : candidates) {
         double d = 0;
@@ -813,7 +816,7 @@ PortalReply PortalService::nearbyShops(const std::string&, const Json& args)
 PortalReply PortalService::areaShops(const std::string&, const Json&)
 {
     Json cities = Json::array();
-    for (const auto& p : data_.areaTree())
+    for (const auto& p : m_data.areaTree())
         for (const auto& c : p["cities"])
             cities.push_back({{"id", c["id"]}, {"name", c["city"]}});
     return ok(cities, MsgForm::JsonText);
@@ -821,7 +824,7 @@ PortalReply PortalService::areaShops(const std::string&, const Json&)
 
 PortalReply PortalService::topicPages(const std::string&, const Json& args)
 {
-    return ok(data_.topicPages(text(args, "id")), MsgForm::Value);
+    return ok(m_data.topicPages(text(args, "id")), MsgForm::Value);
 }
 
 PortalReply PortalService::run(const std::string& op, const Json& args)

@@ -92,10 +92,10 @@ private:
     Json cartItem(const CartRow& r) const;
     CartRow cartRow(const Json& item, long long memberId, double quantity, const std::string& attr) const;
 
-    const SampleData& data_;
-    PortalStore& store_;
-    PaymentKeys keys_;
-    PortalSettings settings_;
+    const SampleData& m_data;
+    PortalStore& m_store;
+    PaymentKeys m_keys;
+    PortalSettings m_settings;
 };
 
 }  // namespace peers

@@ -16,52 +16,52 @@ namespace {
 // A prepared statement that binds in order and finalises itself.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) : db_(db)
+    Stmt(sqlite3* db, const char* sql) : m_db(db)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
     }
-    ~Stmt() { sqlite3_finalize(stmt_); }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
 
     Stmt& bind(long long v)
     {
-        sqlite3_bind_int64(stmt_, ++index_, v);
+        sqlite3_bind_int64(m_stmt, ++m_index, v);
         return *this;
     }
     Stmt& bind(int v) { return bind(static_cast<long long>(v)); }
     Stmt& bind(double v)
     {
-        sqlite3_bind_double(stmt_, ++index_, v);
+        sqlite3_bind_double(m_stmt, ++m_index, v);
         return *this;
     }
     Stmt& bind(const std::string& v)
     {
-        sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(m_stmt, ++m_index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
     bool step()
     {
-        int rc = sqlite3_step(stmt_);
+        int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+        throw std::runtime_error(std::string("sqlite step: ") + sqlite3_errmsg(m_db));
     }
-    long long i64(int col) const { return sqlite3_column_int64(stmt_, col); }
-    double real(int col) const { return sqlite3_column_double(stmt_, col); }
+    long long i64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    double real(int col) const { return sqlite3_column_double(m_stmt, col); }
     std::string text(int col) const
     {
-        auto p = sqlite3_column_text(stmt_, col);
-        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, col)) : std::string();
+        auto p = sqlite3_column_text(m_stmt, col);
+        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(m_stmt, col)) : std::string();
     }
 
 private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    int index_ = 0;
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_index = 0;
 };
 
 std::string hex(const unsigned char* data, size_t n)
@@ -166,30 +166,30 @@ CartRow cartRowFrom(const Stmt& s)
 }  // namespace
 
 PortalStore::PortalStore(const std::string& path, const std::string& demoUser, const std::string& demoPassword)
-    : demoUser_(demoUser), demoPassword_(demoPassword)
+    : m_demoUser(demoUser), m_demoPassword(demoPassword)
 {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        std::string err = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
+        std::string err = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
         throw std::runtime_error("cannot open " + path + ": " + err);
     }
-    sqlite3_busy_timeout(db_, 2000);
-    std::lock_guard lock(mutex_);
+    sqlite3_busy_timeout(m_db, 2000);
+    std::lock_guard lock(m_mutex);
     exec("PRAGMA journal_mode=WAL");
     createSchema();
-    Stmt count(db_, "SELECT COUNT(*) FROM members");
+    Stmt count(m_db, "SELECT COUNT(*) FROM members");
     count.step();
     if (count.i64(0) == 0)
         seed();
 }
 
-PortalStore::~PortalStore() { sqlite3_close(db_); }
+PortalStore::~PortalStore() { sqlite3_close(m_db); }
 
 void PortalStore::exec(const char* sql)
 {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string message = err ? err : "unknown";
         sqlite3_free(err);
         throw std::runtime_error("sqlite: " + message);
@@ -230,24 +230,24 @@ CREATE TABLE IF NOT EXISTS device_messages (
 void PortalStore::seed()
 {
     std::string salt = newSalt();
-    Stmt s(db_,
+    Stmt s(m_db,
            "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(demoUser_)
+    s.bind(m_demoUser)
         .bind(salt)
-        .bind(passwordHash(demoPassword_, salt))
+        .bind(passwordHash(m_demoPassword, salt))
         .bind(std::string("茶香会员"))
         .bind(std::string("金牌会员"))
         .bind(3LL)
         .bind(std::string("portrait/demo.png"))
         .bind(nowText());
     s.step();
-    fresh_ = true;
+    m_fresh = true;
 }
 
 void PortalStore::reset()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     exec("DELETE FROM members; DELETE FROM favourites; DELETE FROM comments; DELETE FROM cart; "
          "DELETE FROM orders; DELETE FROM events; DELETE FROM devices; DELETE FROM device_messages; "
          "DELETE FROM sqlite_sequence;");
@@ -256,21 +256,21 @@ void PortalStore::reset()
 
 bool PortalStore::takeFreshFlag()
 {
-    std::lock_guard lock(mutex_);
-    bool was = fresh_;
-    fresh_ = false;
+    std::lock_guard lock(m_mutex);
+    bool was = m_fresh;
+    m_fresh = false;
     return was;
 }
 
 PortalStore::RegisterResult PortalStore::registerMember(const std::string& username, const std::string& password)
 {
-    std::lock_guard lock(mutex_);
-    Stmt exists(db_, "SELECT 1 FROM members WHERE username = ?");
+    std::lock_guard lock(m_mutex);
+    Stmt exists(m_db, "SELECT 1 FROM members WHERE username = ?");
     exists.bind(username);
     if (exists.step())
         return RegisterResult::Taken;
     std::string salt = newSalt();
-    Stmt s(db_,
+    Stmt s(m_db,
            "INSERT INTO members (username, salt, pass_hash, nickname, levelname, shop_id, portrait, created) "
            "VALUES (?, ?, ?, ?, ?, 0, '', ?)");
     s.bind(username)
@@ -285,8 +285,8 @@ PortalStore::RegisterResult PortalStore::registerMember(const std::string& usern
 
 std::optional<Member> PortalStore::checkLogin(const std::string& username, const std::string& password)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_,
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db,
            "SELECT id, username, nickname, levelname, shop_id, portrait, salt, pass_hash FROM members "
            "WHERE username = ?");
     s.bind(username);
@@ -299,8 +299,8 @@ std::optional<Member> PortalStore::checkLogin(const std::string& username, const
 
 std::optional<Member> PortalStore::member(long long id)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT id, username, nickname, levelname, shop_id, portrait FROM members WHERE id = ?");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "SELECT id, username, nickname, levelname, shop_id, portrait FROM members WHERE id = ?");
     s.bind(id);
     if (!s.step())
         return std::nullopt;
@@ -310,18 +310,18 @@ std::optional<Member> PortalStore::member(long long id)
 bool PortalStore::addFavourite(long long memberId, const std::string& subjectId, int type, const std::string& buserId,
                                const std::string& created)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_,
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db,
            "INSERT OR IGNORE INTO favourites (member_id, subject_id, type, buser_id, created) VALUES (?, ?, ?, ?, ?)");
     s.bind(memberId).bind(subjectId).bind(type).bind(buserId).bind(created);
     s.step();
-    return sqlite3_changes(db_) > 0;
+    return sqlite3_changes(m_db) > 0;
 }
 
 std::vector<std::string> PortalStore::favourites(long long memberId, int type)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT subject_id FROM favourites WHERE member_id = ? AND type = ? ORDER BY seq DESC");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "SELECT subject_id FROM favourites WHERE member_id = ? AND type = ? ORDER BY seq DESC");
     s.bind(memberId).bind(type);
     std::vector<std::string> out;
     while (s.step())
@@ -331,18 +331,18 @@ std::vector<std::string> PortalStore::favourites(long long memberId, int type)
 
 bool PortalStore::deleteFavourite(long long memberId, const std::string& subjectId, int type)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "DELETE FROM favourites WHERE member_id = ? AND subject_id = ? AND type = ?");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "DELETE FROM favourites WHERE member_id = ? AND subject_id = ? AND type = ?");
     s.bind(memberId).bind(subjectId).bind(type);
     s.step();
-    return sqlite3_changes(db_) > 0;
+    return sqlite3_changes(m_db) > 0;
 }
 
 void PortalStore::addComment(const std::string& subjectId, int type, long long memberId, const std::string& username,
                              const std::string& message, const std::string& created)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_,
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db,
            "INSERT INTO comments (subject_id, type, member_id, username, message, created) VALUES (?, ?, ?, ?, ?, ?)");
     s.bind(subjectId).bind(type).bind(memberId).bind(username).bind(message).bind(created);
     s.step();
@@ -350,8 +350,8 @@ void PortalStore::addComment(const std::string& subjectId, int type, long long m
 
 std::vector<Json> PortalStore::comments(const std::string& subjectId, int type)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_,
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db,
            "SELECT id, username, created, message FROM comments WHERE subject_id = ? AND type = ? ORDER BY id DESC");
     s.bind(subjectId).bind(type);
     std::vector<Json> out;
@@ -363,8 +363,8 @@ std::vector<Json> PortalStore::comments(const std::string& subjectId, int type)
 
 long long PortalStore::addCartRow(const CartRow& r)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_,
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db,
            "INSERT INTO cart (member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, "
            "goods_attr, picture, fee_cents) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.bind(r.memberId)
@@ -378,13 +378,13 @@ long long PortalStore::addCartRow(const CartRow& r)
         .bind(r.picture)
         .bind(r.feeCents);
     s.step();
-    return sqlite3_last_insert_rowid(db_);
+    return sqlite3_last_insert_rowid(m_db);
 }
 
 std::vector<CartRow> PortalStore::cartRows(long long memberId)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_,
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db,
            "SELECT id, member_id, company_id, company_name, goods_id, goods_name, price_cents, quantity, goods_attr, "
            "picture, fee_cents FROM cart WHERE member_id = ? ORDER BY id");
     s.bind(memberId);
@@ -396,13 +396,13 @@ std::vector<CartRow> PortalStore::cartRows(long long memberId)
 
 int PortalStore::deleteOwnRows(const char* deleteSql, long long memberId, const std::vector<long long>& ids)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     int removed = 0;
     for (long long id : ids) {
-        Stmt s(db_, deleteSql);
+        Stmt s(m_db, deleteSql);
         s.bind(memberId).bind(id);
         s.step();
-        removed += sqlite3_changes(db_);
+        removed += sqlite3_changes(m_db);
     }
     return removed;
 }
@@ -414,32 +414,32 @@ int PortalStore::deleteCartRows(long long memberId, const std::vector<long long>
 
 int PortalStore::deleteCartLines(const std::vector<long long>& ids)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     int removed = 0;
     for (long long id : ids) {
-        Stmt s(db_, "DELETE FROM cart WHERE id = ?");
+        Stmt s(m_db, "DELETE FROM cart WHERE id = ?");
         s.bind(id);
         s.step();
-        removed += sqlite3_changes(db_);
+        removed += sqlite3_changes(m_db);
     }
     return removed;
 }
 
 int PortalStore::deleteCartCompany(long long memberId, long long companyId)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "DELETE FROM cart WHERE member_id = ? AND company_id = ?");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "DELETE FROM cart WHERE member_id = ? AND company_id = ?");
     s.bind(memberId).bind(companyId);
     s.step();
-    return sqlite3_changes(db_);
+    return sqlite3_changes(m_db);
 }
 
 OrderRow PortalStore::addOrder(OrderRow o)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     if (o.addTime.empty())
         o.addTime = nowText();
-    Stmt s(db_,
+    Stmt s(m_db,
            "INSERT INTO orders (order_no, member_id, company_id, company_name, pay_way, order_status, paid, "
            "finished, total_cents, shipping_cents, add_time, address, goods) VALUES ('', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
            "?, ?)");
@@ -456,14 +456,14 @@ OrderRow PortalStore::addOrder(OrderRow o)
         .bind(o.address.dump())
         .bind(o.goods.dump());
     s.step();
-    o.id = sqlite3_last_insert_rowid(db_);
+    o.id = sqlite3_last_insert_rowid(m_db);
     if (o.orderNo.empty()) {
         char no[48];
         std::snprintf(no, sizeof no, "TP%s%06lld", o.addTime.substr(0, 10).c_str(), o.id);
         o.orderNo = no;
         o.orderNo.erase(std::remove(o.orderNo.begin(), o.orderNo.end(), '-'), o.orderNo.end());
     }
-    Stmt u(db_, "UPDATE orders SET order_no = ? WHERE id = ?");
+    Stmt u(m_db, "UPDATE orders SET order_no = ? WHERE id = ?");
     u.bind(o.orderNo).bind(o.id);
     u.step();
     return o;
@@ -471,9 +471,9 @@ OrderRow PortalStore::addOrder(OrderRow o)
 
 std::vector<OrderRow> PortalStore::orders(long long memberId, bool finished)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     Stmt s(
-        db_,
+        m_db,
         (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE member_id = ? AND finished = ? ORDER BY id DESC")
             .c_str());
     s.bind(memberId).bind(finished ? 1 : 0);
@@ -485,8 +485,8 @@ std::vector<OrderRow> PortalStore::orders(long long memberId, bool finished)
 
 std::optional<OrderRow> PortalStore::order(long long id)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE id = ?").c_str());
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, (std::string("SELECT ") + kOrderColumns + " FROM orders WHERE id = ?").c_str());
     s.bind(id);
     if (!s.step())
         return std::nullopt;
@@ -500,25 +500,25 @@ int PortalStore::deleteOrders(long long memberId, const std::vector<long long>& 
 
 bool PortalStore::markPaid(long long orderId, const std::string& payWay)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "UPDATE orders SET paid = 1, order_status = '2', pay_way = ? WHERE id = ?");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "UPDATE orders SET paid = 1, order_status = '2', pay_way = ? WHERE id = ?");
     s.bind(payWay).bind(orderId);
     s.step();
-    return sqlite3_changes(db_) > 0;
+    return sqlite3_changes(m_db) > 0;
 }
 
 void PortalStore::addEvent(const std::string& kind, const Json& args)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "INSERT INTO events (kind, args, received) VALUES (?, ?, ?)");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "INSERT INTO events (kind, args, received) VALUES (?, ?, ?)");
     s.bind(kind).bind(args.dump(-1, ' ', false, Json::error_handler_t::replace)).bind(nowText());
     s.step();
 }
 
 Json PortalStore::events(const std::string& kind)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT args, received FROM events WHERE kind = ? ORDER BY id");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "SELECT args, received FROM events WHERE kind = ? ORDER BY id");
     s.bind(kind);
     Json out = Json::array();
     while (s.step())
@@ -528,16 +528,16 @@ Json PortalStore::events(const std::string& kind)
 
 void PortalStore::registerDevice(const std::string& token)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "INSERT OR IGNORE INTO devices (token, registered) VALUES (?, ?)");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "INSERT OR IGNORE INTO devices (token, registered) VALUES (?, ?)");
     s.bind(token).bind(nowText());
     s.step();
 }
 
 bool PortalStore::deviceKnown(const std::string& token)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT 1 FROM devices WHERE token = ?");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "SELECT 1 FROM devices WHERE token = ?");
     s.bind(token);
     return s.step();
 }
@@ -545,17 +545,17 @@ bool PortalStore::deviceKnown(const std::string& token)
 long long PortalStore::addDeviceMessage(const std::string& token, const std::string& content, const std::string& url,
                                         const std::string& time)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "INSERT INTO device_messages (token, content, url, time) VALUES (?, ?, ?, ?)");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "INSERT INTO device_messages (token, content, url, time) VALUES (?, ?, ?, ?)");
     s.bind(token).bind(content).bind(url).bind(time.empty() ? nowText() : time);
     s.step();
-    return kDeviceMessageIdBase + sqlite3_last_insert_rowid(db_);
+    return kDeviceMessageIdBase + sqlite3_last_insert_rowid(m_db);
 }
 
 std::vector<Json> PortalStore::deviceMessages(const std::string& token)
 {
-    std::lock_guard lock(mutex_);
-    Stmt s(db_, "SELECT id, content, url, time FROM device_messages WHERE token = ? ORDER BY id DESC");
+    std::lock_guard lock(m_mutex);
+    Stmt s(m_db, "SELECT id, content, url, time FROM device_messages WHERE token = ? ORDER BY id DESC");
     s.bind(token);
     std::vector<Json> out;
     while (s.step())

@@ -117,11 +117,11 @@ private:
     // Runs `deleteSql` (member id, row id) for each id; only the member's own rows go.
     int deleteOwnRows(const char* deleteSql, long long memberId, const std::vector<long long>& ids);
 
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
-    std::string demoUser_;
-    std::string demoPassword_;
-    bool fresh_ = false;
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    std::string m_demoUser;
+    std::string m_demoPassword;
+    bool m_fresh = false;
 };
 
 }  // namespace peers

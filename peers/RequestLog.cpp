@@ -22,17 +22,17 @@ nlohmann::ordered_json toJson(const RecordedRequest& r)
 
 long long RequestLog::add(RecordedRequest r)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     r.seq = nextSeq_++;
-    records_.push_back(std::move(r));
-    return records_.back().seq;
+    m_records.push_back(std::move(r));
+    return m_records.back().seq;
 }
 
 std::vector<RecordedRequest> RequestLog::since(long long seq) const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     std::vector<RecordedRequest> out;
-    for (const auto& r : records_)
+    for (const auto& r : m_records)
         if (r.seq > seq)
             out.push_back(r);
     return out;
@@ -48,8 +48,8 @@ nlohmann::ordered_json RequestLog::sinceJson(long long seq) const
 
 void RequestLog::clear()
 {
-    std::lock_guard lock(mutex_);
-    records_.clear();
+    std::lock_guard lock(m_mutex);
+    m_records.clear();
 }
 
 }  // namespace peers

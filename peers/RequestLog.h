@@ -37,8 +37,8 @@ public:
     void clear();  // forgets the records; numbering goes on
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<RecordedRequest> records_;
+    mutable std::mutex m_mutex;
+    std::vector<RecordedRequest> m_records;
     long long nextSeq_ = 1;
 };
 

@@ -139,7 +139,7 @@ double distanceMetres(double lat1, double lng1, double lat2, double lng2)
     return 2 * kRadius * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
-SampleData::SampleData(std::string baseUrl) : baseUrl_(std::move(baseUrl))
+SampleData::SampleData(std::string baseUrl) : m_baseUrl(std::move(baseUrl))
 {
     buildAreas();
     buildShops();
@@ -155,16 +155,16 @@ SampleData::SampleData(std::string baseUrl) : baseUrl_(std::move(baseUrl))
 std::string SampleData::addPicture(const std::string& name, int w, int h, const std::string& caption, int hue,
                                    bool jpeg, PictureSpec::Look look)
 {
-    pictures_[name] = PictureSpec{w, h, caption, ((hue % 360) + 360) % 360, jpeg, look};
+    m_pictures[name] = PictureSpec{w, h, caption, ((hue % 360) + 360) % 360, jpeg, look};
     return pictureUrl(name);
 }
 
-std::string SampleData::pictureUrl(const std::string& name) const { return baseUrl_ + "/pictures/" + name; }
+std::string SampleData::pictureUrl(const std::string& name) const { return m_baseUrl + "/pictures/" + name; }
 
 std::optional<PictureSpec> SampleData::picture(const std::string& name) const
 {
-    auto it = pictures_.find(name);
-    if (it == pictures_.end())
+    auto it = m_pictures.find(name);
+    if (it == m_pictures.end())
         return std::nullopt;
     return it->second;
 }
@@ -190,7 +190,7 @@ void SampleData::buildAreas()
             city["districts"].push_back({{"id", fmt("%s%02d", c.id, n++)}, {"district", d}, {"parent_id", c.id}});
         }
         (*province)["cities"].push_back(city);
-        places_.push_back({c.city, Place{c.province, c.city, c.lat, c.lng}});
+        m_places.push_back({c.city, Place{c.province, c.city, c.lat, c.lng}});
     }
 }
 
@@ -246,7 +246,7 @@ void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenN
         {"level", std::to_string(level)},
         {"address", address},
         {"phone", fmt("0%d-8%06d", 20 + (i % 7) * 100, 100000 + i * 731)},
-        {"site_url", baseUrl_ + "/pages/shop-" + id + ".html"},
+        {"site_url", m_baseUrl + "/pages/shop-" + id + ".html"},
         {"description",
          "<p>" + name + "创办于" + std::to_string(1990 + i % 30) + "年，专营" +
              (kind == 3 ? "紫砂、瓷器茶具" : "名优茶叶") +
@@ -270,14 +270,14 @@ void SampleData::addShop(int i, std::size_t cityIndex, const std::string& givenN
     }
     if (i % 10 == 4)
         shop["site_url"] = nullptr;
-    shopsById_[id] = shop;
-    shops_.push_back(shop);
-    places_.push_back({address, Place{c.province, c.city, lat, lng}});
+    m_shopsById[id] = shop;
+    m_shops.push_back(shop);
+    m_places.push_back({address, Place{c.province, c.city, lat, lng}});
 }
 
 void SampleData::buildCategories()
 {
-    categoryMenus_ = Json::array();
+    m_categoryMenus = Json::array();
     for (const auto& top : categoryTree()) {
         Json topItem = {{"id", top.id}, {"title", top.title}, {"type", 0}, {"sub", Json::array()}};
         for (const auto& mid : top.children) {
@@ -292,17 +292,17 @@ void SampleData::buildCategories()
                 midItem["sub"] = Json::array();
                 for (const auto& [leafId, leafTitle] : mid.sub) {
                     midItem["sub"].push_back({{"id", leafId}, {"title", leafTitle}, {"type", 0}});
-                    leafCategories_[leafId] = {leafId};
-                    leafCategories_[mid.id].push_back(leafId);
-                    leafCategories_[top.id].push_back(leafId);
+                    m_leafCategories[leafId] = {leafId};
+                    m_leafCategories[mid.id].push_back(leafId);
+                    m_leafCategories[top.id].push_back(leafId);
                 }
             } else {
-                leafCategories_[mid.id] = {mid.id};
-                leafCategories_[top.id].push_back(mid.id);
+                m_leafCategories[mid.id] = {mid.id};
+                m_leafCategories[top.id].push_back(mid.id);
             }
             topItem["sub"].push_back(midItem);
         }
-        categoryMenus_.push_back(topItem);
+        m_categoryMenus.push_back(topItem);
     }
 }
 
@@ -319,7 +319,7 @@ void SampleData::buildItems()
                 long long leafNum = std::stoll(leafId);
                 for (int n = 0; n < kSupplyPerLeaf; ++n) {
                     std::string id = std::to_string(leafNum * 1000 + n);
-                    const Json& shop = shops_[stableHash(id) % shops_.size()];
+                    const Json& shop = m_shops[stableHash(id) % m_shops.size()];
                     std::string name =
                         leafTitle + " " + kGrades[n % kGrades.size()] + " " + kWeights[(n / 2) % kWeights.size()];
                     long long cents = mid.basePriceCents + (n % 6) * 1500 + (n % 3) * 50;
@@ -365,11 +365,11 @@ void SampleData::buildItems()
                         item["youku_vid"] = "XMTY" + id;
                     }
                     supplyByLeaf_[leafId].push_back(item);
-                    itemsById_[id] = item;
+                    m_itemsById[id] = item;
                 }
                 for (int n = 0; n < kDemandPerLeaf; ++n) {
                     std::string id = std::to_string(leafNum * 1000 + 500 + n);
-                    const Json& shop = shops_[stableHash(id) % shops_.size()];
+                    const Json& shop = m_shops[stableHash(id) % m_shops.size()];
                     std::string title = "求购" + leafTitle + " " + std::to_string((n + 1) * 50) + "件";
                     Json item = {
                         {"id", id},
@@ -392,7 +392,7 @@ void SampleData::buildItems()
                         {"type", "1"},
                     };
                     demandByLeaf_[leafId].push_back(item);
-                    itemsById_[id] = item;
+                    m_itemsById[id] = item;
                 }
             }
         }
@@ -432,7 +432,7 @@ void SampleData::buildNews()
             if (n % 5 == 4)
                 item["imageUrl"] = "";
             newsByMenu_[menuId].push_back(item);
-            itemsById_[id] = item;
+            m_itemsById[id] = item;
         }
     }
 }
@@ -449,7 +449,7 @@ void SampleData::buildAdverts()
               addPicture("advert/top-" + n + ".jpg", kTopBannerWidth, kTopBannerHeight, kTop[i], i * 80 + 20, true)},
              // Every top advert has its page: the banner turns on its own, so a
              // person (or a tour) tapping it cannot choose which one is shown.
-             {"url", baseUrl_ + "/pages/advert-top-" + n + ".html"},
+             {"url", m_baseUrl + "/pages/advert-top-" + n + ".html"},
              {"title", kTop[i]}});
     }
     constexpr std::array<const char*, 3> kBottom{"品牌茶企入驻", "茶叶质量检测服务", "产地直供专区"};
@@ -458,7 +458,7 @@ void SampleData::buildAdverts()
         adverts_["bottom"].push_back({{"imageUrl",
                                        addPicture("advert/bottom-" + n + ".jpg", kLowBannerWidth, kLowBannerHeight,
                                                   kBottom[i], i * 90 + 200, true)},
-                                      {"url", baseUrl_ + "/pages/advert-bottom-" + n + ".html"},
+                                      {"url", m_baseUrl + "/pages/advert-bottom-" + n + ".html"},
                                       {"title", kBottom[i]}});
     }
 }
@@ -474,7 +474,7 @@ void SampleData::buildMessages()
             {{"id", std::to_string(500 + i)},
              {"content", kTexts[i % kTexts.size()]},
              {"time", dateTime(i * 11)},
-             {"url", i % 3 == 0 ? baseUrl_ + "/pages/message-" + std::to_string(500 + i) + ".html" : ""}});
+             {"url", i % 3 == 0 ? m_baseUrl + "/pages/message-" + std::to_string(500 + i) + ".html" : ""}});
     }
 }
 
@@ -495,7 +495,7 @@ void SampleData::buildMenus()
         lbsPics.push_back({{"pic",
                             addPicture("lbs/advert-" + n + ".jpg", kLowBannerWidth, kLowBannerHeight,
                                        "周边好店 第" + n + "期", i * 100, true)},
-                           {"url", baseUrl_ + "/pages/lbs-" + n + ".html"},
+                           {"url", m_baseUrl + "/pages/lbs-" + n + ".html"},
                            {"title", "周边好店 第" + n + "期"}});
     }
 
@@ -503,7 +503,7 @@ void SampleData::buildMenus()
     const Json& firstNews = newsByMenu_.at("2").front();
     const Json& firstLongjing = supplyByLeaf_.at("10101").front();
     std::string famousShop, teaHouse;
-    for (const auto& s : shops_) {
+    for (const auto& s : m_shops) {
         if (famousShop.empty() && s["shoptype"] == "2")
             famousShop = s["shopId"];
         if (teaHouse.empty() && s["lbstypeid"] == "1" && !s["latitude"].is_null())
@@ -547,7 +547,7 @@ void SampleData::buildMenus()
 
     menus_ = {
         {"page", {{"title", "首页"}, {"id", "10"}, {"menus", Json::array()}}},
-        {"supply_demand", {{"title", "供求"}, {"id", "20"}, {"menus", categoryMenus_}}},
+        {"supply_demand", {{"title", "供求"}, {"id", "20"}, {"menus", m_categoryMenus}}},
         {"lbs", {{"title", "周边"}, {"id", "30"}, {"menus", lbsMenus}, {"pic", lbsPics}}},
         {"shop", {{"title", "商铺"}, {"id", "40"}, {"menus", shopMenus}}},
         {"news", {{"title", "资讯"}, {"id", "50"}, {"menus", newsMenus}, {"shortcuts", shortcuts}}},
@@ -560,7 +560,7 @@ void SampleData::buildMenus()
           {"logoImageUrl", addPicture("about/logo.png", 200, 200, "茶商网", 100)},
           {"phone", "400-800-1234"},
           {"email", "service@tea-portal.example"},
-          {"officialWebsite", baseUrl_ + "/pages/about.html"},
+          {"officialWebsite", m_baseUrl + "/pages/about.html"},
           {"address", "浙江省杭州市西湖区茶园路1号"}}},
         {"topic", {{"Info", topics}}},
     };
@@ -675,7 +675,7 @@ std::string SampleData::webPage(const std::string& name) const
         html += "<p><img src=\"" + escapeHtml(picture) + "\" alt=\"" + escapeHtml(heading) + "\"></p>";
     html += "<p>" + escapeHtml(lead) + "</p><p>" + escapeHtml(detail) + "</p>";
     if (name != "about.html")
-        html += "<p><a href=\"" + escapeHtml(baseUrl_) + "/pages/about.html\">关于中国茶叶商贸网</a></p>";
+        html += "<p><a href=\"" + escapeHtml(m_baseUrl) + "/pages/about.html\">关于中国茶叶商贸网</a></p>";
     html += "<p><font color=\"#8c8c8c\">好茶好器，尽在茶商网。</font></p></body></html>";
     return html;
 }
@@ -698,8 +698,8 @@ std::vector<Json> SampleData::itemsUnder(const std::map<std::string, std::vector
                                          const std::string& categoryId) const
 {
     std::vector<Json> out;
-    auto it = leafCategories_.find(categoryId);
-    if (it == leafCategories_.end())
+    auto it = m_leafCategories.find(categoryId);
+    if (it == m_leafCategories.end())
         return out;
     for (const auto& leaf : it->second) {
         const auto& items = byLeaf.at(leaf);
@@ -740,7 +740,7 @@ std::vector<Json> SampleData::shops(const std::string& type) const
     if (type == "1")
         return recommendedShops();
     std::vector<Json> out;
-    for (const auto& s : shops_)
+    for (const auto& s : m_shops)
         if (type.empty() || type == "4" || s["shoptype"] == type)
             out.push_back(s);
     return out;
@@ -749,7 +749,7 @@ std::vector<Json> SampleData::shops(const std::string& type) const
 std::vector<Json> SampleData::recommendedShops() const
 {
     std::vector<Json> out;
-    for (const auto& s : shops_)
+    for (const auto& s : m_shops)
         if (s["levelid"] == "4" || s["levelid"] == "3")
             out.push_back(s);
     return out;
@@ -768,7 +768,7 @@ std::vector<Json> SampleData::recommendedItems() const
 std::vector<Json> SampleData::nearbyShops(const std::string& lbsTypeId, const std::string& cityId) const
 {
     std::vector<Json> out;
-    for (const auto& s : shops_)
+    for (const auto& s : m_shops)
         if (s["lbstypeid"] == lbsTypeId && !s["latitude"].is_null() && (cityId.empty() || s["cityid"] == cityId))
             out.push_back(s);
     return out;
@@ -787,7 +787,7 @@ std::vector<Json> SampleData::searchProducts(const std::string& keyword) const
 std::vector<Json> SampleData::searchShops(const std::string& keyword) const
 {
     std::vector<Json> out;
-    for (const auto& s : shops_)
+    for (const auto& s : m_shops)
         if (s["name"].get<std::string>().find(keyword) != std::string::npos)
             out.push_back(s);
     return out;
@@ -814,16 +814,16 @@ std::vector<Json> SampleData::sampleComments(const std::string& subjectId, int t
 
 std::optional<Json> SampleData::item(const std::string& id) const
 {
-    auto it = itemsById_.find(id);
-    if (it == itemsById_.end())
+    auto it = m_itemsById.find(id);
+    if (it == m_itemsById.end())
         return std::nullopt;
     return it->second;
 }
 
 std::optional<Json> SampleData::shop(const std::string& shopId) const
 {
-    auto it = shopsById_.find(shopId);
-    if (it == shopsById_.end())
+    auto it = m_shopsById.find(shopId);
+    if (it == m_shopsById.end())
         return std::nullopt;
     return it->second;
 }
@@ -883,7 +883,7 @@ std::optional<Json> SampleData::productAttributes(const std::string& goodsId) co
     return result;
 }
 
-std::vector<std::pair<std::string, Place>> SampleData::addressBook() const { return places_; }
+std::vector<std::pair<std::string, Place>> SampleData::addressBook() const { return m_places; }
 
 std::vector<Json> SampleData::page(const std::vector<Json>& all, int page)
 {

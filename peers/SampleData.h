@@ -51,7 +51,7 @@ public:
     // the records start with it.
     explicit SampleData(std::string baseUrl);
 
-    const std::string& baseUrl() const { return baseUrl_; }
+    const std::string& baseUrl() const { return m_baseUrl; }
 
     Json menus() const { return menus_; }
     Json areaTree() const { return areaTree_; }
@@ -110,16 +110,16 @@ private:
     std::string addPicture(const std::string& name, int w, int h, const std::string& caption, int hue,
                            bool jpeg = false, PictureSpec::Look look = PictureSpec::Look::Photo);
 
-    std::string baseUrl_;
+    std::string m_baseUrl;
     Json menus_, areaTree_, adverts_, messages_;
-    Json categoryMenus_;  // supply_demand "menus"
-    std::map<std::string, std::vector<std::string>> leafCategories_;  // category id → leaf ids
+    Json m_categoryMenus;  // supply_demand "menus"
+    std::map<std::string, std::vector<std::string>> m_leafCategories;  // category id → leaf ids
     std::map<std::string, std::vector<Json>> supplyByLeaf_, demandByLeaf_, newsByMenu_;
-    std::vector<Json> shops_;
-    std::map<std::string, Json> itemsById_;
-    std::map<std::string, Json> shopsById_;
-    std::vector<std::pair<std::string, Place>> places_;
-    std::map<std::string, PictureSpec> pictures_;
+    std::vector<Json> m_shops;
+    std::map<std::string, Json> m_itemsById;
+    std::map<std::string, Json> m_shopsById;
+    std::vector<std::pair<std::string, Place>> m_places;
+    std::map<std::string, PictureSpec> m_pictures;
 };
 
 }  // namespace peers

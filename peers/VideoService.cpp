@@ -11,7 +11,7 @@ bool VideoService::knows(const std::string& vid) const
 {
     if (vid.rfind("XMTY", 0) != 0)
         return false;
-    auto item = data_.item(vid.substr(4));
+    auto item = m_data.item(vid.substr(4));
     return item && item->value("youku_vid", "") == vid;
 }
 

@@ -16,7 +16,7 @@ namespace peers {
 
 class VideoService {
 public:
-    explicit VideoService(const SampleData& data) : data_(data) { }
+    explicit VideoService(const SampleData& data) : m_data(data) { }
 
     struct Answer {
         std::string body;
@@ -34,7 +34,7 @@ public:
     static std::optional<std::string> segment(int index);
 
 private:
-    const SampleData& data_;
+    const SampleData& m_data;
 };
 
 }  // namespace peers

@@ -169,65 +169,65 @@ bool WeiboService::handle(const httplib::Request& req, httplib::Response& res)
 
 void WeiboService::sinaAuthorizePage(const httplib::Request& req, httplib::Response& res)
 {
-    if (param(req, "client_id") != settings_.sinaKey)
+    if (param(req, "client_id") != m_settings.sinaKey)
         return sinaError(res, 400, "invalid_client", 21324, req.path);
-    if (param(req, "redirect_uri") != settings_.sinaRedirect)
+    if (param(req, "redirect_uri") != m_settings.sinaRedirect)
         return sinaError(res, 400, "redirect_uri_mismatch", 21322, req.path);
     if (param(req, "response_type") != "code")
         return sinaError(res, 400, "unsupported_response_type", 21329, req.path);
     res.status = 200;
     res.set_content(loginPage("新浪微博 - 应用授权", "/oauth2/authorize",
-                              hidden("client_id", settings_.sinaKey) + hidden("redirect_uri", settings_.sinaRedirect) +
-                                  hidden("response_type", "code"),
+                              hidden("client_id", m_settings.sinaKey) +
+                                  hidden("redirect_uri", m_settings.sinaRedirect) + hidden("response_type", "code"),
                               ""),
                     kHtml);
 }
 
 void WeiboService::sinaAuthorizeForm(const httplib::Request& req, httplib::Response& res)
 {
-    if (param(req, "client_id") != settings_.sinaKey)
+    if (param(req, "client_id") != m_settings.sinaKey)
         return sinaError(res, 400, "invalid_client", 21324, req.path);
-    if (param(req, "redirect_uri") != settings_.sinaRedirect)
+    if (param(req, "redirect_uri") != m_settings.sinaRedirect)
         return sinaError(res, 400, "redirect_uri_mismatch", 21322, req.path);
     if (param(req, "action") == "取消") {
         res.status = 302;
         res.set_header("Location",
-                       withQuery(settings_.sinaRedirect,
+                       withQuery(m_settings.sinaRedirect,
                                  "error_uri=%2Foauth2%2Fauthorize&error=access_denied&"
                                  "error_description=user%20denied&error_code=21330"));
         return;
     }
-    if (param(req, "userId") != settings_.account || param(req, "passwd") != settings_.password) {
+    if (param(req, "userId") != m_settings.account || param(req, "passwd") != m_settings.password) {
         res.status = 200;
         res.set_content(loginPage("新浪微博 - 应用授权", "/oauth2/authorize",
-                                  hidden("client_id", settings_.sinaKey) +
-                                      hidden("redirect_uri", settings_.sinaRedirect) + hidden("response_type", "code"),
+                                  hidden("client_id", m_settings.sinaKey) +
+                                      hidden("redirect_uri", m_settings.sinaRedirect) + hidden("response_type", "code"),
                                   "帐号或密码错误"),
                         kHtml);
         return;
     }
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     std::string code = newSecret("sc");
-    sinaCodes_[code] = Grant{settings_.sinaRedirect, Clock::now() + std::chrono::minutes(10), false};
+    m_sinaCodes[code] = Grant{m_settings.sinaRedirect, Clock::now() + std::chrono::minutes(10), false};
     res.status = 302;
-    res.set_header("Location", withQuery(settings_.sinaRedirect, "code=" + code));
+    res.set_header("Location", withQuery(m_settings.sinaRedirect, "code=" + code));
 }
 
 void WeiboService::sinaAccessToken(const httplib::Request& req, httplib::Response& res)
 {
-    if (param(req, "client_id") != settings_.sinaKey || param(req, "client_secret") != settings_.sinaSecret)
+    if (param(req, "client_id") != m_settings.sinaKey || param(req, "client_secret") != m_settings.sinaSecret)
         return sinaError(res, 401, "invalid_client", 21324, req.path);
     if (param(req, "grant_type") != "authorization_code")
         return sinaError(res, 400, "unsupported_grant_type", 21328, req.path);
-    std::lock_guard lock(mutex_);
-    auto it = sinaCodes_.find(param(req, "code"));
-    if (it == sinaCodes_.end() || it->second.used || it->second.expires < Clock::now())
+    std::lock_guard lock(m_mutex);
+    auto it = m_sinaCodes.find(param(req, "code"));
+    if (it == m_sinaCodes.end() || it->second.used || it->second.expires < Clock::now())
         return sinaError(res, 400, "invalid_grant", 21325, req.path);
     if (param(req, "redirect_uri") != it->second.value)
         return sinaError(res, 400, "redirect_uri_mismatch", 21322, req.path);
     it->second.used = true;
     std::string token = newSecret("2.00");
-    sinaTokens_[token] = false;
+    m_sinaTokens[token] = false;
     res.status = 200;
     res.set_content(Json{{"access_token", token},
                          {"remind_in", std::to_string(kSinaExpiresIn)},
@@ -239,9 +239,9 @@ void WeiboService::sinaAccessToken(const httplib::Request& req, httplib::Respons
 
 void WeiboService::sinaStatus(const httplib::Request& req, httplib::Response& res, bool withPicture)
 {
-    std::lock_guard lock(mutex_);
-    auto it = sinaTokens_.find(param(req, "access_token"));
-    if (it == sinaTokens_.end())
+    std::lock_guard lock(m_mutex);
+    auto it = m_sinaTokens.find(param(req, "access_token"));
+    if (it == m_sinaTokens.end())
         return sinaError(res, 403, "invalid_access_token", 21332, req.path);
     if (it->second)
         return sinaError(res, 403, "expired_token", 21327, req.path);
@@ -250,7 +250,7 @@ void WeiboService::sinaStatus(const httplib::Request& req, httplib::Response& re
         return sinaError(res, 400, "content is null!", 20008, req.path);
     if (utf16Length(text) > kStatusLimit)
         return sinaError(res, 400, "text too long", 20012, req.path);
-    for (const auto& s : statuses_)
+    for (const auto& s : m_statuses)
         if (s.platform == "sina" && s.text == text)
             return sinaError(res, 400, "repeat content!", 20019, req.path);
     std::size_t picture = 0;
@@ -261,9 +261,9 @@ void WeiboService::sinaStatus(const httplib::Request& req, httplib::Response& re
         if (picture > 5 * 1024 * 1024)
             return sinaError(res, 400, "image size too large", 20006, req.path);
     }
-    statuses_.push_back({"sina", "1404376560", text, picture});
+    m_statuses.push_back({"sina", "1404376560", text, picture});
     res.status = 200;
-    res.set_content(Json{{"id", static_cast<long long>(3400000000000000 + statuses_.size())}, {"text", text}}.dump(),
+    res.set_content(Json{{"id", static_cast<long long>(3400000000000000 + m_statuses.size())}, {"text", text}}.dump(),
                     kJson);
 }
 
@@ -280,7 +280,7 @@ bool WeiboService::tencentSigned(const httplib::Request& req, std::string& token
         auto found = params.find(name);
         return found == params.end() ? std::string() : found->second;
     };
-    if (value("oauth_consumer_key") != settings_.tencentKey) {
+    if (value("oauth_consumer_key") != m_settings.tencentKey) {
         why = "unknown consumer";
         return false;
     }
@@ -292,15 +292,15 @@ bool WeiboService::tencentSigned(const httplib::Request& req, std::string& token
     token = value("oauth_token");
     std::string tokenSecret;
     if (!token.empty()) {
-        auto it = tencentTokens_.find(token);
-        if (it == tencentTokens_.end()) {
+        auto it = m_tencentTokens.find(token);
+        if (it == m_tencentTokens.end()) {
             why = "unknown token";
             return false;
         }
         tokenSecret = it->second.secret;
     }
     const std::string expected =
-        oauth1Signature(req.method, selfUrl(req), params, settings_.tencentSecret, tokenSecret);
+        oauth1Signature(req.method, selfUrl(req), params, m_settings.tencentSecret, tokenSecret);
     if (expected != value("oauth_signature")) {
         why = "bad signature";
         return false;
@@ -310,21 +310,21 @@ bool WeiboService::tencentSigned(const httplib::Request& req, std::string& token
 
 void WeiboService::tencentRequestToken(const httplib::Request& req, httplib::Response& res)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     std::string token, why;
     if (!tencentSigned(req, token, why) || !token.empty()) {
         res.status = 401;
         res.set_content("errcode=1&msg=" + oauthPercentEncode(why.empty() ? "token not expected" : why), kForm);
         return;
     }
-    if (param(req, "oauth_callback") != settings_.tencentCallback) {
+    if (param(req, "oauth_callback") != m_settings.tencentCallback) {
         res.status = 401;
         res.set_content("errcode=2&msg=callback%20mismatch", kForm);
         return;
     }
     token = newSecret("rt");
     std::string secret = newSecret("rs");
-    tencentTokens_[token] = TencentToken{secret, "", false, false};
+    m_tencentTokens[token] = TencentToken{secret, "", false, false};
     res.status = 200;
     res.set_content("oauth_token=" + token + "&oauth_token_secret=" + secret + "&oauth_callback_confirmed=true", kForm);
 }
@@ -332,19 +332,19 @@ void WeiboService::tencentRequestToken(const httplib::Request& req, httplib::Res
 std::map<std::string, WeiboService::TencentToken>::iterator WeiboService::authorizingToken(const httplib::Request& req,
                                                                                            httplib::Response& res)
 {
-    auto it = tencentTokens_.find(param(req, "oauth_token"));
-    if (it != tencentTokens_.end() && !it->second.access)
+    auto it = m_tencentTokens.find(param(req, "oauth_token"));
+    if (it != m_tencentTokens.end() && !it->second.access)
         return it;
     res.status = 400;
     res.set_content("<html><body><p>授权参数错误</p></body></html>", kHtml);
-    return tencentTokens_.end();
+    return m_tencentTokens.end();
 }
 
 void WeiboService::tencentAuthorizePage(const httplib::Request& req, httplib::Response& res)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     auto it = authorizingToken(req, res);
-    if (it == tencentTokens_.end())
+    if (it == m_tencentTokens.end())
         return;
     res.status = 200;
     res.set_content(loginPage("腾讯微博 - 应用授权", "/cgi-bin/authorize", hidden("oauth_token", it->first), ""),
@@ -353,17 +353,17 @@ void WeiboService::tencentAuthorizePage(const httplib::Request& req, httplib::Re
 
 void WeiboService::tencentAuthorizeForm(const httplib::Request& req, httplib::Response& res)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     auto it = authorizingToken(req, res);
-    if (it == tencentTokens_.end())
+    if (it == m_tencentTokens.end())
         return;
     if (param(req, "action") == "取消") {
         res.status = 302;
         res.set_header("Location",
-                       withQuery(settings_.tencentCallback, "oauth_token=" + it->first + "&oauth_verifier="));
+                       withQuery(m_settings.tencentCallback, "oauth_token=" + it->first + "&oauth_verifier="));
         return;
     }
-    if (param(req, "userId") != settings_.account || param(req, "passwd") != settings_.password) {
+    if (param(req, "userId") != m_settings.account || param(req, "passwd") != m_settings.password) {
         res.status = 200;
         res.set_content(
             loginPage("腾讯微博 - 应用授权", "/cgi-bin/authorize", hidden("oauth_token", it->first), "帐号或密码错误"),
@@ -373,41 +373,41 @@ void WeiboService::tencentAuthorizeForm(const httplib::Request& req, httplib::Re
     it->second.verifier = std::to_string(100000 + (counter_++ * 7919) % 900000);
     res.status = 302;
     res.set_header("Location",
-                   withQuery(settings_.tencentCallback,
+                   withQuery(m_settings.tencentCallback,
                              "oauth_token=" + it->first + "&oauth_verifier=" + it->second.verifier + "&openid=0A1B2C"));
 }
 
 void WeiboService::tencentAccessToken(const httplib::Request& req, httplib::Response& res)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     std::string token, why;
     if (!tencentSigned(req, token, why)) {
         res.status = 401;
         res.set_content("errcode=1&msg=" + oauthPercentEncode(why), kForm);
         return;
     }
-    auto it = tencentTokens_.find(token);
+    auto it = m_tencentTokens.find(token);
     if (token.empty() || it->second.access || it->second.verifier.empty() ||
         it->second.verifier != param(req, "oauth_verifier")) {
         res.status = 401;
         res.set_content("errcode=3&msg=invalid%20verifier", kForm);
         return;
     }
-    tencentTokens_.erase(it);  // a request token is exchanged once
+    m_tencentTokens.erase(it);  // a request token is exchanged once
     std::string access = newSecret("at");
     std::string secret = newSecret("as");
-    tencentTokens_[access] = TencentToken{secret, "", true, false};
+    m_tencentTokens[access] = TencentToken{secret, "", true, false};
     res.status = 200;
-    res.set_content("oauth_token=" + access + "&oauth_token_secret=" + secret + "&name=" + settings_.account, kForm);
+    res.set_content("oauth_token=" + access + "&oauth_token_secret=" + secret + "&name=" + m_settings.account, kForm);
 }
 
 void WeiboService::tencentStatus(const httplib::Request& req, httplib::Response& res, bool withPicture)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     std::string token, why;
     if (!tencentSigned(req, token, why))
         return tencentReply(res, 3, 1, "check sign error: " + why);
-    auto it = tencentTokens_.find(token);
+    auto it = m_tencentTokens.find(token);
     if (token.empty() || !it->second.access)
         return tencentReply(res, 3, 2, "token not authorized");
     if (it->second.expired)
@@ -417,7 +417,7 @@ void WeiboService::tencentStatus(const httplib::Request& req, httplib::Response&
         return tencentReply(res, 1, 0, "content is empty");
     if (utf16Length(text) > kStatusLimit)
         return tencentReply(res, 4, 8, "text too long");
-    for (const auto& s : statuses_)
+    for (const auto& s : m_statuses)
         if (s.platform == "tencent" && s.text == text)
             return tencentReply(res, 4, 13, "repeat content");
     std::size_t picture = 0;
@@ -426,14 +426,14 @@ void WeiboService::tencentStatus(const httplib::Request& req, httplib::Response&
             return tencentReply(res, 1, 0, "pic is empty");
         picture = req.get_file_value("pic").content.size();
     }
-    statuses_.push_back({"tencent", settings_.account, text, picture});
-    tencentReply(res, 0, 0, "ok", Json{{"id", std::to_string(5000 + statuses_.size())}, {"time", 0}});
+    m_statuses.push_back({"tencent", m_settings.account, text, picture});
+    tencentReply(res, 0, 0, "ok", Json{{"id", std::to_string(5000 + m_statuses.size())}, {"time", 0}});
 }
 
 std::vector<WeiboStatus> WeiboService::statuses() const
 {
-    std::lock_guard lock(mutex_);
-    return statuses_;
+    std::lock_guard lock(m_mutex);
+    return m_statuses;
 }
 
 nlohmann::json WeiboService::statusesJson() const
@@ -447,20 +447,20 @@ nlohmann::json WeiboService::statusesJson() const
 
 void WeiboService::expireTokens()
 {
-    std::lock_guard lock(mutex_);
-    for (auto& [token, expired] : sinaTokens_)
+    std::lock_guard lock(m_mutex);
+    for (auto& [token, expired] : m_sinaTokens)
         expired = true;
-    for (auto& [token, t] : tencentTokens_)
+    for (auto& [token, t] : m_tencentTokens)
         t.expired = true;
 }
 
 void WeiboService::reset()
 {
-    std::lock_guard lock(mutex_);
-    sinaCodes_.clear();
-    sinaTokens_.clear();
-    tencentTokens_.clear();
-    statuses_.clear();
+    std::lock_guard lock(m_mutex);
+    m_sinaCodes.clear();
+    m_sinaTokens.clear();
+    m_tencentTokens.clear();
+    m_statuses.clear();
 }
 
 }  // namespace peers

@@ -63,7 +63,7 @@ std::string oauthPercentEncode(const std::string& text);
 
 class WeiboService {
 public:
-    explicit WeiboService(WeiboSettings settings) : settings_(std::move(settings)) { }
+    explicit WeiboService(WeiboSettings settings) : m_settings(std::move(settings)) { }
 
     // True when the request was one of the platforms' addresses (the answer is then set).
     bool handle(const httplib::Request& req, httplib::Response& res);
@@ -73,7 +73,7 @@ public:
     // Every token issued so far is expired from now on.
     void expireTokens();
     void reset();
-    const WeiboSettings& settings() const { return settings_; }
+    const WeiboSettings& settings() const { return m_settings; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -97,7 +97,7 @@ private:
     void tencentAuthorizePage(const httplib::Request& req, httplib::Response& res);
     void tencentAuthorizeForm(const httplib::Request& req, httplib::Response& res);
     void tencentAccessToken(const httplib::Request& req, httplib::Response& res);
-    // The request token an authorisation page or form names (mutex_ held); where it names none, or
+    // The request token an authorisation page or form names (m_mutex held); where it names none, or
     // an access token, the answer is already the 400 page and end() comes back.
     std::map<std::string, TencentToken>::iterator authorizingToken(const httplib::Request& req, httplib::Response& res);
     void tencentStatus(const httplib::Request& req, httplib::Response& res, bool withPicture);
@@ -106,12 +106,12 @@ private:
 
     std::string newSecret(const char* prefix);
 
-    WeiboSettings settings_;
-    mutable std::mutex mutex_;
-    std::map<std::string, Grant> sinaCodes_;  // code → redirect it was issued for
-    std::map<std::string, bool> sinaTokens_;  // token → expired
-    std::map<std::string, TencentToken> tencentTokens_;  // request and access tokens
-    std::vector<WeiboStatus> statuses_;
+    WeiboSettings m_settings;
+    mutable std::mutex m_mutex;
+    std::map<std::string, Grant> m_sinaCodes;  // code → redirect it was issued for
+    std::map<std::string, bool> m_sinaTokens;  // token → expired
+    std::map<std::string, TencentToken> m_tencentTokens;  // request and access tokens
+    std::vector<WeiboStatus> m_statuses;
     unsigned long long counter_ = 0;
 };
 

@@ -91,66 +91,66 @@ cairo_surface_t* createSurface(cairo_format_t format, int w, int h)
 }  // namespace
 
 BitmapContext::BitmapContext(Size points, double scale, bool opaque)
-    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1)
+    : m_impl(std::make_unique<Impl>()), m_size(points), m_scale(scale > 0 ? scale : 1)
 {
-    const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
-    impl_->opaque = opaque;
-    impl_->surface = createSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
-    impl_->start(scale_);
+    const int w = pixelsFor(points.width, m_scale), h = pixelsFor(points.height, m_scale);
+    m_impl->opaque = opaque;
+    m_impl->surface = createSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    m_impl->start(m_scale);
 }
 
 BitmapContext::BitmapContext(Size points, double scale, std::uint8_t* pixels, int stride)
-    : impl_(std::make_unique<Impl>()), size_(points), scale_(scale > 0 ? scale : 1)
+    : m_impl(std::make_unique<Impl>()), m_size(points), m_scale(scale > 0 ? scale : 1)
 {
-    const int w = pixelsFor(points.width, scale_), h = pixelsFor(points.height, scale_);
-    impl_->opaque = true;
+    const int w = pixelsFor(points.width, m_scale), h = pixelsFor(points.height, m_scale);
+    m_impl->opaque = true;
     // Rows cairo cannot address (too short, misaligned) give an error surface, which draws nothing.
-    impl_->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, w, h, stride);
-    impl_->start(scale_);
+    m_impl->surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, w, h, stride);
+    m_impl->start(m_scale);
 }
 
-bool BitmapContext::valid() const { return cairo_surface_status(impl_->surface) == CAIRO_STATUS_SUCCESS; }
+bool BitmapContext::valid() const { return cairo_surface_status(m_impl->surface) == CAIRO_STATUS_SUCCESS; }
 
 BitmapContext::BitmapContext(BitmapContext&&) noexcept = default;
 BitmapContext& BitmapContext::operator=(BitmapContext&&) noexcept = default;
 
 BitmapContext::~BitmapContext() = default;
 
-GraphicsContext& BitmapContext::context() { return *impl_->context; }
+GraphicsContext& BitmapContext::context() { return *m_impl->context; }
 
-int BitmapContext::pixelWidth() const { return cairo_image_surface_get_width(impl_->surface); }
-int BitmapContext::pixelHeight() const { return cairo_image_surface_get_height(impl_->surface); }
+int BitmapContext::pixelWidth() const { return cairo_image_surface_get_width(m_impl->surface); }
+int BitmapContext::pixelHeight() const { return cairo_image_surface_get_height(m_impl->surface); }
 
 const std::uint8_t* BitmapContext::pixelData() const
 {
-    cairo_surface_flush(impl_->surface);
-    return cairo_image_surface_get_data(impl_->surface);
+    cairo_surface_flush(m_impl->surface);
+    return cairo_image_surface_get_data(m_impl->surface);
 }
 
-int BitmapContext::stride() const { return cairo_image_surface_get_stride(impl_->surface); }
+int BitmapContext::stride() const { return cairo_image_surface_get_stride(m_impl->surface); }
 
 void BitmapContext::clear()
 {
-    impl_->context.reset();
-    impl_->start(scale_);
+    m_impl->context.reset();
+    m_impl->start(m_scale);
 }
 
 void BitmapContext::restart()
 {
-    impl_->context.reset();
-    impl_->start(scale_, false);
+    m_impl->context.reset();
+    m_impl->start(m_scale, false);
 }
 
 void BitmapContext::clear(const Rect& area)
 {
-    const double x0 = std::floor(area.minX() * scale_), y0 = std::floor(area.minY() * scale_);
-    const double x1 = std::ceil(area.maxX() * scale_), y1 = std::ceil(area.maxY() * scale_);
+    const double x0 = std::floor(area.minX() * m_scale), y0 = std::floor(area.minY() * m_scale);
+    const double x1 = std::ceil(area.maxX() * m_scale), y1 = std::ceil(area.maxY() * m_scale);
     if (x1 <= x0 || y1 <= y0)
         return;
-    cairo_surface_flush(impl_->surface);
-    cairo_t* cr = cairo_create(impl_->surface);
+    cairo_surface_flush(m_impl->surface);
+    cairo_t* cr = cairo_create(m_impl->surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, impl_->opaque ? 1 : 0);
+    cairo_set_source_rgba(cr, 0, 0, 0, m_impl->opaque ? 1 : 0);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_fill(cr);
     cairo_destroy(cr);
@@ -163,8 +163,8 @@ void BitmapContext::movePixels(const PixelBox& area, int dx, int dy)
     const PixelBox to = whole.intersection({whole.x0 + dx, whole.y0 + dy, whole.x1 + dx, whole.y1 + dy});
     if (to.isEmpty() || (dx == 0 && dy == 0))
         return;
-    cairo_surface_flush(impl_->surface);
-    std::uint8_t* data = cairo_image_surface_get_data(impl_->surface);
+    cairo_surface_flush(m_impl->surface);
+    std::uint8_t* data = cairo_image_surface_get_data(m_impl->surface);
     const int rowBytes = stride();
     if (!data)
         return;
@@ -180,34 +180,34 @@ void BitmapContext::movePixels(const PixelBox& area, int dx, int dy)
     else
         for (int y = to.y0; y < to.y1; ++y)
             row(y);
-    cairo_surface_mark_dirty_rectangle(impl_->surface, to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0);
+    cairo_surface_mark_dirty_rectangle(m_impl->surface, to.x0, to.y0, to.x1 - to.x0, to.y1 - to.y0);
 }
 
 Rgba8 BitmapContext::pixelAt(int x, int y) const
 {
-    cairo_surface_flush(impl_->surface);
-    return surfacePixel(impl_->surface, x, y);
+    cairo_surface_flush(m_impl->surface);
+    return surfacePixel(m_impl->surface, x, y);
 }
 
 Image BitmapContext::makeImage() const
 {
-    if (impl_->opaque) {
-        cairo_surface_flush(impl_->surface);
+    if (m_impl->opaque) {
+        cairo_surface_flush(m_impl->surface);
         cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
         cairo_t* cr = cairo_create(copy);
-        cairo_set_source_surface(cr, impl_->surface, 0, 0);
+        cairo_set_source_surface(cr, m_impl->surface, 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
-        return ImageAccess::make(copy, scale_);
+        return ImageAccess::make(copy, m_scale);
     }
-    return Image::fromPremultipliedPixels(pixelWidth(), pixelHeight(), pixelData(), stride(), scale_);
+    return Image::fromPremultipliedPixels(pixelWidth(), pixelHeight(), pixelData(), stride(), m_scale);
 }
 
 std::vector<std::uint8_t> BitmapContext::encodePNG() const
 {
-    cairo_surface_flush(impl_->surface);
-    return encodeSurfacePNG(impl_->surface);
+    cairo_surface_flush(m_impl->surface);
+    return encodeSurfacePNG(m_impl->surface);
 }
 
 bool BitmapContext::writePNG(const std::string& path, std::string* error) const

@@ -31,8 +31,8 @@ public:
     GraphicsContext& context();
 
     bool valid() const;
-    Size size() const { return size_; }
-    double scale() const { return scale_; }
+    Size size() const { return m_size; }
+    double scale() const { return m_scale; }
     int pixelWidth() const;
     int pixelHeight() const;
 
@@ -62,9 +62,9 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
-    Size size_;
-    double scale_;
+    std::unique_ptr<Impl> m_impl;
+    Size m_size;
+    double m_scale;
 };
 
 }  // namespace gfx

@@ -247,30 +247,30 @@ void drawImageOn(cairo_t* c, const Image& image, const Rect& r, double alpha, bo
 }  // namespace
 
 CairoGraphicsContext::CairoGraphicsContext(cairo_t* cr, double pixelScale)
-    : cr_(cairo_reference(cr)), pixelScale_(pixelScale)
+    : m_cr(cairo_reference(cr)), m_pixelScale(pixelScale)
 {
 }
 
 CairoGraphicsContext::~CairoGraphicsContext()
 {
-    while (!layers_.empty())
+    while (!m_layers.empty())
         endTransparencyLayer();
-    while (!saved_.empty())
+    while (!m_saved.empty())
         restore();
-    cairo_destroy(cr_);
+    cairo_destroy(m_cr);
 }
 
 void CairoGraphicsContext::setSource(cairo_t* c, const Color& color) const
 {
-    cairo_set_source_rgba(c, color.red, color.green, color.blue, color.alpha * state_.alpha);
+    cairo_set_source_rgba(c, color.red, color.green, color.blue, color.alpha * m_state.alpha);
 }
 
 template <class Op> void CairoGraphicsContext::paint(const Rect& userBounds, const Op& op, Painted painted)
 {
-    if (state_.shadow.isVisible())
+    if (m_state.shadow.isVisible())
         paintShadow(
             userBounds, [](cairo_t* c, const void* o) { (*static_cast<const Op*>(o))(c); }, &op, painted);
-    op(cr_);
+    op(m_cr);
 }
 
 namespace {
@@ -286,26 +286,26 @@ public:
 
     SurfaceRef find(const Key& key)
     {
-        std::lock_guard lock(mutex_);
-        auto it = index_.find(key);
-        if (it == index_.end())
+        std::lock_guard lock(m_mutex);
+        auto it = m_index.find(key);
+        if (it == m_index.end())
             return {};
-        masks_.splice(masks_.begin(), masks_, it->second);
+        m_masks.splice(m_masks.begin(), m_masks, it->second);
         return SurfaceRef::share(it->second->second);
     }
     void keep(const Key& key, cairo_surface_t* mask)
     {
         cairo_surface_t* dropped = nullptr;
         {
-            std::lock_guard lock(mutex_);
-            if (index_.count(key))
+            std::lock_guard lock(m_mutex);
+            if (m_index.count(key))
                 return;
-            masks_.emplace_front(key, cairo_surface_reference(mask));
-            index_[key] = masks_.begin();
-            if (masks_.size() > kKept) {
-                dropped = masks_.back().second;
-                index_.erase(masks_.back().first);
-                masks_.pop_back();
+            m_masks.emplace_front(key, cairo_surface_reference(mask));
+            m_index[key] = m_masks.begin();
+            if (m_masks.size() > kKept) {
+                dropped = m_masks.back().second;
+                m_index.erase(m_masks.back().first);
+                m_masks.pop_back();
             }
         }
         if (dropped)
@@ -313,9 +313,9 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::list<std::pair<Key, cairo_surface_t*>> masks_;  // most recently drawn first
-    std::unordered_map<Key, std::list<std::pair<Key, cairo_surface_t*>>::iterator> index_;
+    std::mutex m_mutex;
+    std::list<std::pair<Key, cairo_surface_t*>> m_masks;  // most recently drawn first
+    std::unordered_map<Key, std::list<std::pair<Key, cairo_surface_t*>>::iterator> m_index;
 };
 
 ShadowMasks& shadowMasks()
@@ -329,9 +329,9 @@ ShadowMasks& shadowMasks()
 void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op,
                                        Painted painted)
 {
-    const Shadow& shadow = state_.shadow;
+    const Shadow& shadow = m_state.shadow;
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
+    cairo_get_matrix(m_cr, &m);
     const double linearScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
     const double blurPixels = shadow.blur * linearScale;
     const double pad = std::ceil(blurPixels) + 2;
@@ -342,7 +342,7 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
                               {userBounds.maxX(), userBounds.maxY()}};
     for (const Point& p : corners) {
         double x = p.x, y = p.y;
-        cairo_user_to_device(cr_, &x, &y);
+        cairo_user_to_device(m_cr, &x, &y);
         minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
     }
     const double x0 = std::floor(minX) - pad, y0 = std::floor(minY) - pad;
@@ -364,8 +364,8 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
         cairo_t* mc = cairo_create(mask.get());
         cairo_translate(mc, -x0, -y0);
         cairo_transform(mc, &m);
-        // A path being filled was built on cr_ (shape calls start from an empty one); the mask gets a copy.
-        cairo_path_t* path = cairo_copy_path(cr_);
+        // A path being filled was built on m_cr (shape calls start from an empty one); the mask gets a copy.
+        cairo_path_t* path = cairo_copy_path(m_cr);
         cairo_append_path(mc, path);
         cairo_path_destroy(path);
         run(mc, op);
@@ -379,37 +379,37 @@ void CairoGraphicsContext::paintShadow(const Rect& userBounds, void (*run)(cairo
     const double dx = m.xx * shadow.offset.width + m.xy * shadow.offset.height;
     const double dy = m.yx * shadow.offset.width + m.yy * shadow.offset.height;
     // cairo keeps the path across save/restore and the mask does not use it, so it survives for op.
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    setSource(cr_, shadow.color);
-    cairo_mask_surface(cr_, mask.get(), x0 + dx, y0 + dy);
-    cairo_restore(cr_);
+    cairo_save(m_cr);
+    cairo_identity_matrix(m_cr);
+    setSource(m_cr, shadow.color);
+    cairo_mask_surface(m_cr, mask.get(), x0 + dx, y0 + dy);
+    cairo_restore(m_cr);
 }
 
 void CairoGraphicsContext::save()
 {
-    saved_.push_back(state_);
-    cairo_save(cr_);
+    m_saved.push_back(m_state);
+    cairo_save(m_cr);
 }
 
 void CairoGraphicsContext::restore()
 {
     // An unbalanced restore would pop cairo state a transparency layer or the owner relies on.
-    const size_t floor = layers_.empty() ? 0 : layers_.back().depth;
-    if (saved_.size() <= floor)
+    const size_t floor = m_layers.empty() ? 0 : m_layers.back().depth;
+    if (m_saved.size() <= floor)
         return;
-    state_ = saved_.back();
-    saved_.pop_back();
-    cairo_restore(cr_);
+    m_state = m_saved.back();
+    m_saved.pop_back();
+    cairo_restore(m_cr);
 }
 
-void CairoGraphicsContext::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+void CairoGraphicsContext::translate(double dx, double dy) { cairo_translate(m_cr, dx, dy); }
 void CairoGraphicsContext::scale(double sx, double sy)
 {
     if (sx != 0 && sy != 0)
-        cairo_scale(cr_, sx, sy);
+        cairo_scale(m_cr, sx, sy);
 }
-void CairoGraphicsContext::rotate(double radians) { cairo_rotate(cr_, radians); }
+void CairoGraphicsContext::rotate(double radians) { cairo_rotate(m_cr, radians); }
 
 void CairoGraphicsContext::concatTransform(const AffineTransform& t)
 {
@@ -417,40 +417,40 @@ void CairoGraphicsContext::concatTransform(const AffineTransform& t)
         return;  // a degenerate transform would put cairo in an error state
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
-    cairo_transform(cr_, &m);
+    cairo_transform(m_cr, &m);
 }
 
 void CairoGraphicsContext::clipToRect(const Rect& r)
 {
-    cairo_new_path(cr_);
-    cairo_rectangle(cr_, r.origin.x, r.origin.y, std::max(0.0, r.size.width), std::max(0.0, r.size.height));
-    cairo_clip(cr_);
+    cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, r.origin.x, r.origin.y, std::max(0.0, r.size.width), std::max(0.0, r.size.height));
+    cairo_clip(m_cr);
 }
 
 void CairoGraphicsContext::clipToRoundedRect(const Rect& r, double radius)
 {
-    cairo_new_path(cr_);
-    roundedRectPath(cr_, r, radius);
-    cairo_clip(cr_);
+    cairo_new_path(m_cr);
+    roundedRectPath(m_cr, r, radius);
+    cairo_clip(m_cr);
 }
 
 void CairoGraphicsContext::clipToPixels(const std::vector<PixelBox>& boxes)
 {
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    cairo_identity_matrix(cr_);
-    cairo_new_path(cr_);
+    cairo_get_matrix(m_cr, &m);
+    cairo_identity_matrix(m_cr);
+    cairo_new_path(m_cr);
     for (const PixelBox& b : boxes)
         if (!b.isEmpty())
-            cairo_rectangle(cr_, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-    cairo_clip(cr_);
-    cairo_set_matrix(cr_, &m);
+            cairo_rectangle(m_cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    cairo_clip(m_cr);
+    cairo_set_matrix(m_cr, &m);
 }
 
 Rect CairoGraphicsContext::clipBounds() const
 {
     double x1, y1, x2, y2;
-    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_clip_extents(m_cr, &x1, &y1, &x2, &y2);
     return {{x1, y1}, {x2 - x1, y2 - y1}};
 }
 
@@ -480,10 +480,10 @@ int pixelEdge(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
 std::optional<std::vector<PixelBox>> CairoGraphicsContext::wholePixelClip() const
 {
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
+    cairo_get_matrix(m_cr, &m);
     if (m.xy != 0 || m.yx != 0)
         return std::nullopt;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr_);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(m_cr);
     std::optional<std::vector<PixelBox>> boxes;
     if (clip->status == CAIRO_STATUS_SUCCESS)
         boxes.emplace();
@@ -491,8 +491,8 @@ std::optional<std::vector<PixelBox>> CairoGraphicsContext::wholePixelClip() cons
     for (int i = 0; boxes && i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& c = clip->rectangles[i];
         double x0 = c.x, y0 = c.y, x1 = c.x + c.width, y1 = c.y + c.height;
-        cairo_user_to_device(cr_, &x0, &y0);
-        cairo_user_to_device(cr_, &x1, &y1);
+        cairo_user_to_device(m_cr, &x0, &y0);
+        cairo_user_to_device(m_cr, &x1, &y1);
         if (x0 > x1)
             std::swap(x0, x1);
         if (y0 > y1)
@@ -511,7 +511,7 @@ std::optional<std::vector<PixelBox>> CairoGraphicsContext::wholePixelClip() cons
 std::optional<DevicePlacement> CairoGraphicsContext::placement() const
 {
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
+    cairo_get_matrix(m_cr, &m);
     if (m.xy != 0 || m.yx != 0)
         return std::nullopt;
     return DevicePlacement(m.xx, m.yy, m.x0, m.y0);
@@ -571,7 +571,7 @@ PixelBox DevicePlacement::opaquePixelsOfImage(const Image& image, const Rect& r,
     return pixelsOf(r);
 }
 
-void CairoGraphicsContext::setAlpha(double alpha) { state_.alpha = std::clamp(alpha, 0.0, 1.0); }
+void CairoGraphicsContext::setAlpha(double alpha) { m_state.alpha = std::clamp(alpha, 0.0, 1.0); }
 
 namespace {
 
@@ -583,13 +583,13 @@ std::uint64_t CairoGraphicsContext::layerPixels() { return g_layerPixels.load(st
 
 void CairoGraphicsContext::beginTransparencyLayer(double alpha)
 {
-    layers_.push_back({std::clamp(alpha, 0.0, 1.0), state_, saved_.size()});
+    m_layers.push_back({std::clamp(alpha, 0.0, 1.0), m_state, m_saved.size()});
     // Inside the layer everything starts opaque and unshadowed; both apply to the layer as a whole.
-    const bool moving = state_.moving;
-    state_ = State{};
-    state_.moving = moving;
-    cairo_push_group(cr_);
-    cairo_surface_t* layer = cairo_get_group_target(cr_);
+    const bool moving = m_state.moving;
+    m_state = State{};
+    m_state.moving = moving;
+    cairo_push_group(m_cr);
+    cairo_surface_t* layer = cairo_get_group_target(m_cr);
     if (cairo_surface_get_type(layer) == CAIRO_SURFACE_TYPE_IMAGE)
         g_layerPixels.fetch_add(std::uint64_t(cairo_image_surface_get_width(layer)) *
                                     std::uint64_t(cairo_image_surface_get_height(layer)),
@@ -598,15 +598,15 @@ void CairoGraphicsContext::beginTransparencyLayer(double alpha)
 
 void CairoGraphicsContext::endTransparencyLayer()
 {
-    if (layers_.empty())
+    if (m_layers.empty())
         return;
-    const Layer layer = layers_.back();
-    while (saved_.size() > layer.depth)
+    const Layer layer = m_layers.back();
+    while (m_saved.size() > layer.depth)
         restore();
-    layers_.pop_back();
-    state_ = layer.outer;
-    cairo_pattern_t* group = cairo_pop_group(cr_);
-    const double alpha = layer.alpha * state_.alpha;
+    m_layers.pop_back();
+    m_state = layer.outer;
+    cairo_pattern_t* group = cairo_pop_group(m_cr);
+    const double alpha = layer.alpha * m_state.alpha;
     paint(clipBounds(), [&](cairo_t* c) {
         cairo_set_source(c, group);
         cairo_paint_with_alpha(c, alpha);
@@ -614,28 +614,28 @@ void CairoGraphicsContext::endTransparencyLayer()
     cairo_pattern_destroy(group);
 }
 
-void CairoGraphicsContext::setShadow(const Shadow& shadow) { state_.shadow = shadow; }
-void CairoGraphicsContext::clearShadow() { state_.shadow = Shadow{}; }
+void CairoGraphicsContext::setShadow(const Shadow& shadow) { m_state.shadow = shadow; }
+void CairoGraphicsContext::clearShadow() { m_state.shadow = Shadow{}; }
 
 void CairoGraphicsContext::fillRect(const Rect& r, const Color& c)
 {
     if (r.isEmpty() || c.isClear())
         return;
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     paint(r,
           [&](cairo_t* t) {
               setSource(t, c);
               cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
               cairo_fill(t);
           },
-          {0, c.alpha * state_.alpha});
+          {0, c.alpha * m_state.alpha});
 }
 
 void CairoGraphicsContext::strokeRect(const Rect& r, const Color& c, double lineWidth)
 {
     if (lineWidth <= 0 || c.isClear())
         return;
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     paint(outset(r, lineWidth), [&](cairo_t* t) {
         setSource(t, c);
         cairo_set_line_width(t, lineWidth);
@@ -648,21 +648,21 @@ void CairoGraphicsContext::fillRoundedRect(const Rect& r, double radius, const C
 {
     if (r.isEmpty() || c.isClear())
         return;
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     paint(r,
           [&](cairo_t* t) {
               setSource(t, c);
               roundedRectPath(t, r, radius);
               cairo_fill(t);
           },
-          {std::max(0.0, radius), c.alpha * state_.alpha});
+          {std::max(0.0, radius), c.alpha * m_state.alpha});
 }
 
 void CairoGraphicsContext::strokeRoundedRect(const Rect& r, double radius, const Color& c, double lineWidth)
 {
     if (lineWidth <= 0 || c.isClear())
         return;
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     paint(outset(r, lineWidth), [&](cairo_t* t) {
         setSource(t, c);
         cairo_set_line_width(t, lineWidth);
@@ -675,7 +675,7 @@ void CairoGraphicsContext::fillEllipse(const Rect& r, const Color& c)
 {
     if (r.isEmpty() || c.isClear())
         return;
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     paint(r, [&](cairo_t* t) {
         setSource(t, c);
         cairo_save(t);
@@ -691,7 +691,7 @@ void CairoGraphicsContext::strokeLine(Point from, Point to, const Color& c, doub
 {
     if (lineWidth <= 0 || c.isClear())
         return;
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     const Rect bounds{{std::min(from.x, to.x), std::min(from.y, to.y)},
                       {std::abs(to.x - from.x), std::abs(to.y - from.y)}};
     paint(outset(bounds, lineWidth), [&](cairo_t* t) {
@@ -705,12 +705,12 @@ void CairoGraphicsContext::strokeLine(Point from, Point to, const Color& c, doub
 
 void CairoGraphicsContext::clearRect(const Rect& r)
 {
-    cairo_save(cr_);
-    cairo_new_path(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
-    cairo_fill(cr_);
-    cairo_restore(cr_);
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(m_cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
 }
 
 void CairoGraphicsContext::fillLinearGradient(const Rect& r, Point start, Point end,
@@ -721,8 +721,8 @@ void CairoGraphicsContext::fillLinearGradient(const Rect& r, Point start, Point 
     cairo_pattern_t* gradient = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
     for (const GradientStop& s : stops)
         cairo_pattern_add_color_stop_rgba(gradient, s.location, s.color.red, s.color.green, s.color.blue,
-                                          s.color.alpha * state_.alpha);
-    cairo_new_path(cr_);
+                                          s.color.alpha * m_state.alpha);
+    cairo_new_path(m_cr);
     paint(r, [&](cairo_t* t) {
         cairo_set_source(t, gradient);
         cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -731,25 +731,25 @@ void CairoGraphicsContext::fillLinearGradient(const Rect& r, Point start, Point 
     cairo_pattern_destroy(gradient);
 }
 
-void CairoGraphicsContext::beginPath() { cairo_new_path(cr_); }
-void CairoGraphicsContext::moveTo(Point p) { cairo_move_to(cr_, p.x, p.y); }
-void CairoGraphicsContext::lineTo(Point p) { cairo_line_to(cr_, p.x, p.y); }
+void CairoGraphicsContext::beginPath() { cairo_new_path(m_cr); }
+void CairoGraphicsContext::moveTo(Point p) { cairo_move_to(m_cr, p.x, p.y); }
+void CairoGraphicsContext::lineTo(Point p) { cairo_line_to(m_cr, p.x, p.y); }
 
 void CairoGraphicsContext::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise)
 {
     if (clockwise)
-        cairo_arc(cr_, center.x, center.y, radius, startAngle, endAngle);
+        cairo_arc(m_cr, center.x, center.y, radius, startAngle, endAngle);
     else
-        cairo_arc_negative(cr_, center.x, center.y, radius, startAngle, endAngle);
+        cairo_arc_negative(m_cr, center.x, center.y, radius, startAngle, endAngle);
 }
 
-void CairoGraphicsContext::closePath() { cairo_close_path(cr_); }
+void CairoGraphicsContext::closePath() { cairo_close_path(m_cr); }
 
 void CairoGraphicsContext::fillPath(const Color& c)
 {
     double x1, y1, x2, y2;
-    cairo_fill_extents(cr_, &x1, &y1, &x2, &y2);
-    // The shadow's mask receives a copy of the path; the fill itself uses (and consumes) cr_'s.
+    cairo_fill_extents(m_cr, &x1, &y1, &x2, &y2);
+    // The shadow's mask receives a copy of the path; the fill itself uses (and consumes) m_cr's.
     paint({{x1, y1}, {x2 - x1, y2 - y1}}, [&](cairo_t* t) {
         setSource(t, c);
         cairo_fill(t);
@@ -758,9 +758,9 @@ void CairoGraphicsContext::fillPath(const Color& c)
 
 void CairoGraphicsContext::strokePath(const Color& c, double lineWidth)
 {
-    cairo_set_line_width(cr_, lineWidth);
+    cairo_set_line_width(m_cr, lineWidth);
     double x1, y1, x2, y2;
-    cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_stroke_extents(m_cr, &x1, &y1, &x2, &y2);
     paint({{x1, y1}, {x2 - x1, y2 - y1}}, [&](cairo_t* t) {
         setSource(t, c);
         cairo_set_line_width(t, lineWidth);
@@ -770,11 +770,11 @@ void CairoGraphicsContext::strokePath(const Color& c, double lineWidth)
 
 void CairoGraphicsContext::drawImage(const Image& image, const Rect& r)
 {
-    if (image.isNull() || r.isEmpty() || state_.alpha <= 0)
+    if (image.isNull() || r.isEmpty() || m_state.alpha <= 0)
         return;
-    cairo_new_path(cr_);
-    const double alpha = state_.alpha;
-    const bool moving = state_.moving;
+    cairo_new_path(m_cr);
+    const double alpha = m_state.alpha;
+    const bool moving = m_state.moving;
     paint(r, [&](cairo_t* t) { drawImageOn(t, image, r, alpha, moving); });
 }
 
@@ -787,24 +787,24 @@ Size CairoGraphicsContext::drawText(std::string_view text, const Rect& r, const 
             if (laid.lines.empty() || style.color.isClear())
                 return;
             TextEngine::noteDrawn(laid);
-            cairo_save(cr_);
-            cairo_new_path(cr_);
+            cairo_save(m_cr);
+            cairo_new_path(m_cr);
             const double lineHeight = laid.metrics.lineHeight;
             if (laid.clips) {
-                cairo_rectangle(cr_, r.origin.x, r.origin.y - lineHeight, r.size.width,
+                cairo_rectangle(m_cr, r.origin.x, r.origin.y - lineHeight, r.size.width,
                                 laid.size.height + 2 * lineHeight);
-                cairo_clip(cr_);
+                cairo_clip(m_cr);
             }
-            const State before = state_;
+            const State before = m_state;
             if (style.shadow.isVisible())
-                state_.shadow = style.shadow;
+                m_state.shadow = style.shadow;
             const double width =
                 r.size.width < kUnconstrained / 2 ? std::max(r.size.width, laid.size.width) : laid.size.width;
             const Rect bounds{{r.origin.x - 2, r.origin.y - 2}, {width + 4, laid.size.height + lineHeight / 2 + 4}};
             // The text's shadow mask is kept by what places its glyphs: the layout, the rect's origin
             // and the alignment (the rest is in the device position and size of `bounds`).
             std::string shadowed;
-            if (state_.shadow.isVisible()) {
+            if (m_state.shadow.isVisible()) {
                 shadowed = TextEngine::layoutKey(text, style.font, r.size, style.lineBreakMode, style.numberOfLines);
                 for (double v : {r.origin.x, r.origin.y, static_cast<double>(style.alignment)})
                     shadowed.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -814,9 +814,9 @@ Size CairoGraphicsContext::drawText(std::string_view text, const Rect& r, const 
                       setSource(t, style.color);
                       TextEngine::showLines(t, laid, r, style.alignment);
                   },
-                  {-1, style.color.alpha * state_.alpha, shadowed.empty() ? nullptr : &shadowed});
-            state_ = before;
-            cairo_restore(cr_);
+                  {-1, style.color.alpha * m_state.alpha, shadowed.empty() ? nullptr : &shadowed});
+            m_state = before;
+            cairo_restore(m_cr);
         });
     return drawn;
 }

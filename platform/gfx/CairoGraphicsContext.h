@@ -22,9 +22,9 @@ public:
     CairoGraphicsContext(const CairoGraphicsContext&) = delete;
     CairoGraphicsContext& operator=(const CairoGraphicsContext&) = delete;
 
-    cairo_t* cairo() const { return cr_; }
+    cairo_t* cairo() const { return m_cr; }
 
-    double pixelScale() const override { return pixelScale_; }
+    double pixelScale() const override { return m_pixelScale; }
     void save() override;
     void restore() override;
     void translate(double dx, double dy) override;
@@ -39,9 +39,9 @@ public:
     std::optional<std::vector<PixelBox>> wholePixelClip() const override;
     std::optional<DevicePlacement> placement() const override;
     void setAlpha(double alpha) override;
-    void setMoving(bool moving) override { state_.moving = moving; }
-    bool moving() const override { return state_.moving; }
-    double alpha() const override { return state_.alpha; }
+    void setMoving(bool moving) override { m_state.moving = moving; }
+    bool moving() const override { return m_state.moving; }
+    double alpha() const override { return m_state.alpha; }
     void beginTransparencyLayer(double alpha) override;
     void endTransparencyLayer() override;
     // Device pixels of every transparency layer begun so far, in every context (for tests and
@@ -97,11 +97,11 @@ private:
     void paintShadow(const Rect& userBounds, void (*run)(cairo_t*, const void*), const void* op, Painted painted);
     void setSource(cairo_t* c, const Color& color) const;
 
-    cairo_t* cr_;
-    double pixelScale_;
-    State state_;
-    std::vector<State> saved_;
-    std::vector<Layer> layers_;
+    cairo_t* m_cr;
+    double m_pixelScale;
+    State m_state;
+    std::vector<State> m_saved;
+    std::vector<Layer> m_layers;
 };
 
 }  // namespace gfx

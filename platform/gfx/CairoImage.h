@@ -31,25 +31,25 @@ public:
     {
         return SurfaceRef(surface ? cairo_surface_reference(surface) : nullptr);
     }
-    SurfaceRef(SurfaceRef&& other) noexcept : surface_(std::exchange(other.surface_, nullptr)) { }
+    SurfaceRef(SurfaceRef&& other) noexcept : m_surface(std::exchange(other.m_surface, nullptr)) { }
     SurfaceRef& operator=(SurfaceRef&& other) noexcept
     {
-        std::swap(surface_, other.surface_);
+        std::swap(m_surface, other.m_surface);
         return *this;
     }
     SurfaceRef(const SurfaceRef&) = delete;
     SurfaceRef& operator=(const SurfaceRef&) = delete;
     ~SurfaceRef()
     {
-        if (surface_)
-            cairo_surface_destroy(surface_);
+        if (m_surface)
+            cairo_surface_destroy(m_surface);
     }
-    cairo_surface_t* get() const { return surface_; }
-    explicit operator bool() const { return surface_ != nullptr; }
+    cairo_surface_t* get() const { return m_surface; }
+    explicit operator bool() const { return m_surface != nullptr; }
 
 private:
-    explicit SurfaceRef(cairo_surface_t* surface) : surface_(surface) { }
-    cairo_surface_t* surface_ = nullptr;
+    explicit SurfaceRef(cairo_surface_t* surface) : m_surface(surface) { }
+    cairo_surface_t* m_surface = nullptr;
 };
 
 struct Image::Pixels {
@@ -83,12 +83,12 @@ struct Image::Pixels {
     // bytes or PNG bytes without alpha, which always decode to such pixels.
     const bool opaque;
     // The bytes it was decoded from; empty for pixels drawn or made in memory.
-    const std::vector<std::uint8_t>& encoded() const { return encoded_; }
+    const std::vector<std::uint8_t>& encoded() const { return m_encoded; }
 
 private:
     cairo_surface_t* const owned_ = nullptr;
-    const std::vector<std::uint8_t> encoded_;
-    mutable std::atomic<std::uint64_t> lastScaledSize_{0};
+    const std::vector<std::uint8_t> m_encoded;
+    mutable std::atomic<std::uint64_t> m_lastScaledSize{0};
 };
 
 struct ImageAccess {
@@ -97,8 +97,8 @@ struct ImageAccess {
     // A picture of encoded bytes whose decoded pixels (`decoded`, adopted) go into the picture cache
     // now, since they were decoded anyway.
     static Image makeEncoded(std::vector<std::uint8_t> encoded, cairo_surface_t* decoded, double scale);
-    static const Image::Pixels* pixels(const Image& image) { return image.pixels_.get(); }
-    static SurfaceRef surface(const Image& image) { return image.pixels_ ? image.pixels_->surface() : SurfaceRef(); }
+    static const Image::Pixels* pixels(const Image& image) { return image.m_pixels.get(); }
+    static SurfaceRef surface(const Image& image) { return image.m_pixels ? image.m_pixels->surface() : SurfaceRef(); }
 };
 
 // The picture cache's entries: a picture's whole pixels or one of its patches [x, y, w, h], or

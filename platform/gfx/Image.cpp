@@ -41,7 +41,7 @@ Image::Pixels::Pixels(std::vector<std::uint8_t> encoded, int w, int h)
       width(w),
       height(h),
       opaque(isJPEG(encoded) || isPNGWithoutAlpha(encoded)),
-      encoded_(std::move(encoded))
+      m_encoded(std::move(encoded))
 {
 }
 
@@ -56,7 +56,7 @@ SurfaceRef Image::Pixels::surface() const
 {
     if (owned_)
         return SurfaceRef::share(owned_);
-    return picture_cache::find({id, 0, 0, width, height}, [this] { return decodeImageBytes(encoded_, nullptr); });
+    return picture_cache::find({id, 0, 0, width, height}, [this] { return decodeImageBytes(m_encoded, nullptr); });
 }
 
 SurfaceRef Image::Pixels::patch(int x, int y, int w, int h) const
@@ -103,7 +103,7 @@ SurfaceRef Image::Pixels::scaledIfHeld(int scaledW, int scaledH) const
 bool Image::Pixels::scaledToTheSameSizeAgain(int scaledW, int scaledH) const
 {
     const std::uint64_t size = std::uint64_t(std::uint32_t(scaledW)) << 32 | std::uint32_t(scaledH);
-    return lastScaledSize_.exchange(size) == size;
+    return m_lastScaledSize.exchange(size) == size;
 }
 
 Image ImageAccess::make(cairo_surface_t* surface, double scale, EdgeInsets caps)
@@ -295,15 +295,15 @@ double Image::scaleForName(std::string_view name)
     return name.ends_with("@2x") ? 2 : 1;
 }
 
-int Image::pixelWidth() const { return pixels_ ? pixels_->width : 0; }
-int Image::pixelHeight() const { return pixels_ ? pixels_->height : 0; }
-Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+int Image::pixelWidth() const { return m_pixels ? m_pixels->width : 0; }
+int Image::pixelHeight() const { return m_pixels ? m_pixels->height : 0; }
+Size Image::size() const { return {pixelWidth() / m_scale, pixelHeight() / m_scale}; }
 
 Image Image::withCapInsets(EdgeInsets insets, ResizingMode mode) const
 {
     Image copy = *this;
-    copy.capInsets_ = insets;
-    copy.resizingMode_ = mode;
+    copy.m_capInsets = insets;
+    copy.m_resizingMode = mode;
     return copy;
 }
 
@@ -329,7 +329,7 @@ Image Image::scaledToSize(Size points, double scale) const
         return {};
     const int w = std::max(1, static_cast<int>(std::ceil(points.width * scale - 1e-9)));
     const int h = std::max(1, static_cast<int>(std::ceil(points.height * scale - 1e-9)));
-    const SurfaceRef source = pixels_->surface();
+    const SurfaceRef source = m_pixels->surface();
     if (!source)
         return {};
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -347,7 +347,7 @@ Image Image::grayscale() const
 {
     if (isNull())
         return {};
-    const SurfaceRef source = pixels_->surface();
+    const SurfaceRef source = m_pixels->surface();
     if (!source)
         return {};
     const int w = cairo_image_surface_get_width(source.get()), h = cairo_image_surface_get_height(source.get());
@@ -368,7 +368,7 @@ Image Image::grayscale() const
         }
     }
     cairo_surface_mark_dirty(surface);
-    return ImageAccess::make(surface, scale_, capInsets_);
+    return ImageAccess::make(surface, m_scale, m_capInsets);
 }
 
 Rgba8 Image::pixelAt(int x, int y) const { return surfacePixel(ImageAccess::surface(*this).get(), x, y); }

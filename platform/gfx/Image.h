@@ -71,17 +71,17 @@ public:
     // 2 for names such as "a@2x.png" or "a@2x", otherwise 1.
     static double scaleForName(std::string_view name);
 
-    bool isNull() const { return !pixels_; }
+    bool isNull() const { return !m_pixels; }
     explicit operator bool() const { return !isNull(); }
 
     int pixelWidth() const;
     int pixelHeight() const;
-    double scale() const { return scale_; }
+    double scale() const { return m_scale; }
     Size size() const;  // natural size in points
 
     // Caps, in points. Drawing into a larger rect keeps the caps and fills the middle by the mode.
-    const EdgeInsets& capInsets() const { return capInsets_; }
-    ResizingMode resizingMode() const { return resizingMode_; }
+    const EdgeInsets& capInsets() const { return m_capInsets; }
+    ResizingMode resizingMode() const { return m_resizingMode; }
     // resizableImageWithCapInsets: (tiles) and resizableImageWithCapInsets:resizingMode:.
     Image withCapInsets(EdgeInsets insets, ResizingMode mode = ResizingMode::Tile) const;
     // stretchableImageWithLeftCapWidth:topCapHeight: — the stretched middle is one point wide/tall;
@@ -99,22 +99,22 @@ public:
     bool writePNG(const std::string& path, std::string* error = nullptr) const;
 
     // Identity of the shared pixels, for caches and tests.
-    const void* pixelIdentity() const { return pixels_.get(); }
+    const void* pixelIdentity() const { return m_pixels.get(); }
 
     struct Pixels;  // defined by the drawing implementation
-    const std::shared_ptr<const Pixels>& pixels() const { return pixels_; }
+    const std::shared_ptr<const Pixels>& pixels() const { return m_pixels; }
 
 private:
     Image(std::shared_ptr<const Pixels> pixels, double scale, EdgeInsets caps)
-        : pixels_(std::move(pixels)), scale_(scale), capInsets_(caps)
+        : m_pixels(std::move(pixels)), m_scale(scale), m_capInsets(caps)
     {
     }
     friend struct ImageAccess;
 
-    std::shared_ptr<const Pixels> pixels_;
-    double scale_ = 1;
-    EdgeInsets capInsets_;
-    ResizingMode resizingMode_ = ResizingMode::Stretch;
+    std::shared_ptr<const Pixels> m_pixels;
+    double m_scale = 1;
+    EdgeInsets m_capInsets;
+    ResizingMode m_resizingMode = ResizingMode::Stretch;
 };
 
 }  // namespace gfx

@@ -22,9 +22,9 @@ public:
 
     bool find(const std::string& k, Size& out)
     {
-        std::lock_guard lock(mutex_);
-        auto it = entries_.find(k);
-        if (it == entries_.end())
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(k);
+        if (it == m_entries.end())
             return false;
         out = it->second;
         return true;
@@ -32,17 +32,17 @@ public:
 
     void store(std::string k, Size size)
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         // NOTE: dropping everything at capacity is cruder than LRU but keeps lookups a single hash probe;
         // a screen's working set of texts is far below the capacity.
-        if (entries_.size() >= kCapacity)
-            entries_.clear();
-        entries_.emplace(std::move(k), size);
+        if (m_entries.size() >= kCapacity)
+            m_entries.clear();
+        m_entries.emplace(std::move(k), size);
     }
 
 private:
-    std::mutex mutex_;
-    std::unordered_map<std::string, Size> entries_;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Size> m_entries;
 };
 
 MeasureCache& measureCache()

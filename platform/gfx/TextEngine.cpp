@@ -107,27 +107,27 @@ TextEngine::TextEngine()
         path = TP_GFX_FONTS_CONF;
     FcConfig* config = FcConfigCreate();
     if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
-        configured_ = true;
+        m_configured = true;
         // Made current before the font map exists, so pango and anything else in the process that asks
         // fontconfig (cairo's own fallbacks) see the same fonts.
         FcConfigSetCurrent(config);
     }
     FcConfigDestroy(config);
-    fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    m_fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
 
-    context_ = pango_font_map_create_context(fontMap_);
+    m_context = pango_font_map_create_context(m_fontMap);
     // Unhinted metrics and unrounded glyph positions: a line laid out here has the same width at
     // every device scale, which is what lets layout measure once and draw at scale 1 or 2.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context_, options);
+    pango_cairo_context_set_font_options(m_context, options);
     cairo_font_options_destroy(options);
-    pango_cairo_context_set_resolution(context_, 72);
-    pango_context_set_round_glyph_positions(context_, FALSE);
-    pango_context_set_language(context_, pango_language_from_string("zh-cn"));
-    pango_context_set_base_dir(context_, PANGO_DIRECTION_LTR);
+    pango_cairo_context_set_resolution(m_context, 72);
+    pango_context_set_round_glyph_positions(m_context, FALSE);
+    pango_context_set_language(m_context, pango_language_from_string("zh-cn"));
+    pango_context_set_base_dir(m_context, PANGO_DIRECTION_LTR);
 }
 
 PangoFontDescription* TextEngine::describe(const FontSpec& font) const
@@ -145,7 +145,7 @@ std::string TextEngine::resolvedFamily(const FontSpec& font)
     std::lock_guard lock(engineMutex());
     PangoFontDescription* desc = describe(font);
     std::string family;
-    if (PangoFont* loaded = pango_font_map_load_font(fontMap_, context_, desc)) {
+    if (PangoFont* loaded = pango_font_map_load_font(m_fontMap, m_context, desc)) {
         PangoFontDescription* actual = pango_font_describe(loaded);
         if (const char* f = pango_font_description_get_family(actual))
             family = f;
@@ -179,9 +179,9 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
     {
         std::lock_guard lock(engineMutex());
-        if (!kept_)
-            kept_ = new KeptLayouts;
-        if (const LaidOutText* kept = kept_->find(key)) {
+        if (!m_kept)
+            m_kept = new KeptLayouts;
+        if (const LaidOutText* kept = m_kept->find(key)) {
             use(*kept);
             return;
         }
@@ -215,7 +215,7 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     PangoAttrList* attributes = pango_attr_list_new();
     pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
     auto makeLayout = [&](std::string_view t) {
-        KeptLayouts::LayoutPtr layout(pango_layout_new(context_));
+        KeptLayouts::LayoutPtr layout(pango_layout_new(m_context));
         pango_layout_set_font_description(layout.get(), desc);
         pango_layout_set_attributes(layout.get(), attributes);
         pango_layout_set_text(layout.get(), t.data(), static_cast<int>(t.size()));
@@ -275,7 +275,7 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
         width = std::max(0.0, constraint.width);
     }
     out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
-    use(kept_->find(key) ? out : kept_->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
+    use(m_kept->find(key) ? out : m_kept->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
 }
 
 void TextEngine::noteDrawn(const LaidOutText& text)

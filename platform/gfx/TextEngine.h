@@ -52,7 +52,7 @@ public:
     static void noteDrawn(const LaidOutText& text);
     static std::uint64_t missingGlyphsDrawn();
 
-    bool configured() const { return configured_; }
+    bool configured() const { return m_configured; }
     std::string resolvedFamily(const FontSpec& font);
     std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font);
 
@@ -62,10 +62,10 @@ private:
 
     struct KeptLayouts;
 
-    PangoFontMap* fontMap_ = nullptr;
-    PangoContext* context_ = nullptr;
-    bool configured_ = false;
-    KeptLayouts* kept_ = nullptr;  // under the engine's lock
+    PangoFontMap* m_fontMap = nullptr;
+    PangoContext* m_context = nullptr;
+    bool m_configured = false;
+    KeptLayouts* m_kept = nullptr;  // under the engine's lock
 };
 
 }  // namespace gfx

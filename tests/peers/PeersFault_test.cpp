@@ -19,9 +19,9 @@ protected:
     void awaitRecorded(size_t count)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (server_->requests().since(0).size() < count && std::chrono::steady_clock::now() < deadline)
+        while (m_server->requests().since(0).size() < count && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        ASSERT_GE(server_->requests().since(0).size(), count);
+        ASSERT_GE(m_server->requests().since(0).size(), count);
     }
 };
 
@@ -118,7 +118,7 @@ TEST_F(PeersFaultTest, DropClosesWithoutAnswer)
 {
     fault({{"target", "adinfo"}, {"kind", "drop"}});
     auto res =
-        http_->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("adinfo", commonArgs().dump()), "text/json");
+        m_http->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("adinfo", commonArgs().dump()), "text/json");
     EXPECT_FALSE(res);
     EXPECT_EQ(call("gettype", commonArgs()).reply["flag"], 1);
 }
@@ -127,26 +127,26 @@ TEST_F(PeersFaultTest, DropAfterDoesTheOperationThenClosesWithoutAnswer)
 {
     const OJson account = {{"username", "13912345600"}, {"userpass", "tea-pass"}};
     fault({{"target", "register"}, {"kind", "drop_after"}, {"times", 1}});
-    auto res = http_->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("register", commonArgs(account).dump()),
-                           "text/json");
+    auto res = m_http->Post("/Interface/www/soap/stdserver.php?wsdl", envelope("register", commonArgs(account).dump()),
+                            "text/json");
     EXPECT_FALSE(res);
     // The account was made before the connection went: the same registration is now a repeat.
     EXPECT_EQ(call("register", commonArgs(account)).reply["flag"], 0);
-    EXPECT_EQ(server_->requests().since(0).size(), 2u);
+    EXPECT_EQ(m_server->requests().since(0).size(), 2u);
     // Elsewhere it is a plain drop.
     fault({{"target", "/ip"}, {"kind", "drop_after"}, {"times", 1}});
-    EXPECT_FALSE(http_->Get("/ip"));
-    EXPECT_TRUE(http_->Get("/ip"));
+    EXPECT_FALSE(m_http->Get("/ip"));
+    EXPECT_TRUE(m_http->Get("/ip"));
 }
 
 TEST_F(PeersFaultTest, DropKeptClosesOnlyAKeptAliveConnection)
 {
     fault({{"target", "/ip"}, {"kind", "drop_kept"}, {"times", 1}});
     // A connection for each request: every one is its connection's first, and answered.
-    EXPECT_TRUE(http_->Get("/ip"));
-    EXPECT_TRUE(http_->Get("/ip"));
+    EXPECT_TRUE(m_http->Get("/ip"));
+    EXPECT_TRUE(m_http->Get("/ip"));
     // On one kept-alive connection the first is answered and the second dropped.
-    httplib::Client kept("127.0.0.1", server_->port());
+    httplib::Client kept("127.0.0.1", m_server->port());
     kept.set_keep_alive(true);
     kept.set_read_timeout(20, 0);
     EXPECT_TRUE(kept.Get("/ip"));
@@ -176,7 +176,7 @@ TEST_F(PeersFaultTest, StallHoldsSeveralConnectionsUntilReleased)
     std::vector<int> flags(3, -1);
     for (int i = 0; i < 3; ++i) {
         clients.emplace_back([this, i, &flags] {
-            httplib::Client c("127.0.0.1", server_->port());
+            httplib::Client c("127.0.0.1", m_server->port());
             auto res = c.Post("/Interface/www/soap/stdserver.php?wsdl",
                               envelope("gqlist", commonArgs({{"type", "0"}, {"page", "1"}, {"stype", "104"}}).dump()),
                               "text/json");
@@ -202,11 +202,11 @@ TEST_F(PeersFaultTest, StoppingTheServerEndsStalls)
     fault({{"target", "*"}, {"kind", "stall"}});
     bool answered = true;
     std::thread client([this, &answered] {
-        httplib::Client c("127.0.0.1", server_->port());
+        httplib::Client c("127.0.0.1", m_server->port());
         answered = static_cast<bool>(c.Get("/ip"));
     });
     awaitRecorded(1);
-    server_->stop();
+    m_server->stop();
     client.join();
     EXPECT_FALSE(answered);
 }
@@ -217,19 +217,19 @@ TEST_F(PeersFaultTest, FaultsMatchArgsAndPaths)
     fault({{"target", "/pictures/*"}, {"kind", "html"}, {"status", 404}});
     EXPECT_EQ(call("gqlist", commonArgs({{"type", "0"}, {"page", "1"}, {"stype", "104"}})).reply["flag"], 1);
     EXPECT_EQ(call("gqlist", commonArgs({{"type", "0"}, {"page", "2"}, {"stype", "104"}})).reply["flag"], 0);
-    auto pic = http_->Get("/pictures/logo/1.png");
+    auto pic = m_http->Get("/pictures/logo/1.png");
     ASSERT_TRUE(pic);
     EXPECT_EQ(pic->status, 404);
     EXPECT_EQ(control("GET", "/_peers/faults").size(), 2u);
     control("DELETE", "/_peers/faults");
-    EXPECT_EQ(http_->Get("/pictures/logo/1.png")->status, 200);
+    EXPECT_EQ(m_http->Get("/pictures/logo/1.png")->status, 200);
 }
 
 TEST_F(PeersFaultTest, BadFaultDescriptionsAreRefused)
 {
     for (const char* body : {"{", "{\"kind\":\"flag0\"}", "{\"target\":\"x\",\"kind\":\"explode\"}",
                              "{\"target\":\"x\",\"ms\":\"soon\"}", "[{\"target\":\"x\"},{\"target\":\"\"}]"}) {
-        auto res = http_->Post("/_peers/faults", body, "application/json");
+        auto res = m_http->Post("/_peers/faults", body, "application/json");
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 400) << body;
     }
@@ -254,7 +254,7 @@ TEST_F(PeersFaultTest, RecordHoldsExactlyWhatWasSent)
     OJson args = commonArgs({{"mtype", "3"}, {"page", "1"}, {"subjectid", OJson::array({"900300"})}});
     std::string body = envelope("getmessinfo", args.dump(), "http://portal.example");
     post(body);
-    http_->Get("/maps/api/geocode/json?address=%E4%B8%AD%E5%B1%B1%E8%B7%AF&sensor=true&language=zh-CN");
+    m_http->Get("/maps/api/geocode/json?address=%E4%B8%AD%E5%B1%B1%E8%B7%AF&sensor=true&language=zh-CN");
 
     OJson all = control("GET", "/_peers/requests");
     ASSERT_EQ(all.size(), 2u);
@@ -283,8 +283,8 @@ TEST_F(PeersFaultTest, ControlRequestsAreNotRecorded)
 {
     control("GET", "/_peers/health");
     control("GET", "/_peers/faults");
-    EXPECT_TRUE(server_->requests().since(0).empty());
-    EXPECT_EQ(control("GET", "/_peers/health")["port"], server_->port());
+    EXPECT_TRUE(m_server->requests().since(0).empty());
+    EXPECT_EQ(control("GET", "/_peers/health")["port"], m_server->port());
     EXPECT_EQ(control("GET", "/_peers/nothing")["error"], "no such control");
 }
 

@@ -25,31 +25,31 @@ std::string unescapeXml(std::string s)
 void PeersFixture::SetUp()
 {
     std::random_device rd;
-    dataDir_ = std::filesystem::temp_directory_path() / ("peers-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dataDir_);
+    m_dataDir = std::filesystem::temp_directory_path() / ("peers-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(m_dataDir);
     restart();
 }
 
 void PeersFixture::TearDown()
 {
-    http_.reset();
-    server_.reset();
+    m_http.reset();
+    m_server.reset();
     std::error_code ec;
-    std::filesystem::remove_all(dataDir_, ec);
+    std::filesystem::remove_all(m_dataDir, ec);
 }
 
 void PeersFixture::restart()
 {
-    http_.reset();
-    server_.reset();
+    m_http.reset();
+    m_server.reset();
     peers::PeersOptions options;
-    options.dataDir = dataDir_.string();
+    options.dataDir = m_dataDir.string();
     options.keycode = "test-keycode-0001";
     options.logRequests = false;
-    server_ = std::make_unique<peers::PeersServer>(options);
-    int port = server_->start();
-    http_ = std::make_unique<httplib::Client>("127.0.0.1", port);
-    http_->set_read_timeout(20, 0);
+    m_server = std::make_unique<peers::PeersServer>(options);
+    int port = m_server->start();
+    m_http = std::make_unique<httplib::Client>("127.0.0.1", port);
+    m_http->set_read_timeout(20, 0);
 }
 
 std::string PeersFixture::envelope(const std::string& operate, const std::string& argsText, const std::string& ns)
@@ -91,7 +91,7 @@ OJson PeersFixture::commonArgs(const OJson& extra, bool version)
 PortalAnswer PeersFixture::post(const std::string& body)
 {
     PortalAnswer a;
-    auto res = http_->Post("/Interface/www/soap/stdserver.php?wsdl", body, "text/json; charset=utf-8");
+    auto res = m_http->Post("/Interface/www/soap/stdserver.php?wsdl", body, "text/json; charset=utf-8");
     if (!res)
         return a;
     a.status = res->status;
@@ -124,9 +124,9 @@ OJson PeersFixture::decodedMsg(const std::string& operate, const OJson& extra)
 
 OJson PeersFixture::control(const std::string& method, const std::string& path, const std::string& body)
 {
-    httplib::Result res = method == "GET" ? http_->Get(path.c_str())
-        : method == "POST"                ? http_->Post(path.c_str(), body, "application/json")
-                                          : http_->Delete(path.c_str());
+    httplib::Result res = method == "GET" ? m_http->Get(path.c_str())
+        : method == "POST"                ? m_http->Post(path.c_str(), body, "application/json")
+                                          : m_http->Delete(path.c_str());
     if (!res)
         return OJson();
     return OJson::parse(res->body, nullptr, false);

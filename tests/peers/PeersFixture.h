@@ -41,7 +41,7 @@ protected:
     OJson control(const std::string& method, const std::string& path, const std::string& body = "");
     long long demoUserId();
 
-    std::filesystem::path dataDir_;
-    std::unique_ptr<peers::PeersServer> server_;
-    std::unique_ptr<httplib::Client> http_;
+    std::filesystem::path m_dataDir;
+    std::unique_ptr<peers::PeersServer> m_server;
+    std::unique_ptr<httplib::Client> m_http;
 };

@@ -29,10 +29,10 @@ TEST_F(PeersServicesTest, EveryPictureOfTheSampleDataIsServed)
     urls.push_back(images.substr(0, images.find(',')));
     OJson shop = decodedMsg("shopinfo", {{"page", "1"}, {"shopid", item["shopid"]}})[0];
     urls.push_back(shop["logoImageUrl"]);
-    std::string base = server_->baseUrl();
+    std::string base = m_server->baseUrl();
     for (const auto& url : urls) {
         ASSERT_EQ(url.rfind(base + "/pictures/", 0), 0u) << url;
-        auto res = http_->Get(url.substr(base.size()).c_str());
+        auto res = m_http->Get(url.substr(base.size()).c_str());
         ASSERT_TRUE(res) << url;
         EXPECT_EQ(res->status, 200) << url;
         bool jpeg = url.size() > 4 && url.substr(url.size() - 4) == ".jpg";
@@ -41,11 +41,11 @@ TEST_F(PeersServicesTest, EveryPictureOfTheSampleDataIsServed)
                   jpeg ? std::string("\xFF\xD8\xFF") : std::string("\x89PNG\r\n\x1A\n"))
             << url;
         // A second request is answered from the cache with the same bytes.
-        EXPECT_EQ(http_->Get(url.substr(base.size()).c_str())->body, res->body);
+        EXPECT_EQ(m_http->Get(url.substr(base.size()).c_str())->body, res->body);
     }
     for (const char* missing :
          {"/pictures/logo/9999.png", "/pictures/../portal.sqlite", "/pictures/", "/nothing-here"}) {
-        auto res = http_->Get(missing);
+        auto res = m_http->Get(missing);
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 404) << missing;
     }
@@ -78,9 +78,9 @@ TEST_F(PeersServicesTest, GeocodingAnswersLikeThePublicService)
         {"火星基地", "ZERO_RESULTS", 0}, {"", "INVALID_REQUEST", 0},
     };
     for (const auto& c : cases) {
-        auto res = http_->Get("/maps/api/geocode/json",
-                              httplib::Params{{"address", c.address}, {"sensor", "true"}, {"language", "zh-CN"}},
-                              httplib::Headers{});
+        auto res = m_http->Get("/maps/api/geocode/json",
+                               httplib::Params{{"address", c.address}, {"sensor", "true"}, {"language", "zh-CN"}},
+                               httplib::Headers{});
         ASSERT_TRUE(res);
         OJson j = OJson::parse(res->body);
         EXPECT_EQ(j["status"], c.status) << c.address;
@@ -92,7 +92,7 @@ TEST_F(PeersServicesTest, GeocodingAnswersLikeThePublicService)
         }
     }
     auto exact = OJson::parse(
-        http_->Get("/maps/api/geocode/json", httplib::Params{{"address", shop["address"]}}, httplib::Headers{})->body);
+        m_http->Get("/maps/api/geocode/json", httplib::Params{{"address", shop["address"]}}, httplib::Headers{})->body);
     EXPECT_NEAR(exact["results"][0]["geometry"]["location"]["lat"].get<double>(),
                 std::stod(shop["latitude"].get<std::string>()), 1e-5);
 }
@@ -107,14 +107,14 @@ TEST_F(PeersServicesTest, ReverseGeocodingNamesCityAndProvince)
         return std::string();
     };
     // Hangzhou's West Lake: the nearest sample place is in Hangzhou, Zhejiang.
-    auto near = OJson::parse(http_->Get("/maps/api/geocode/json?latlng=30.2590,120.1300&sensor=true")->body);
+    auto near = OJson::parse(m_http->Get("/maps/api/geocode/json?latlng=30.2590,120.1300&sensor=true")->body);
     ASSERT_EQ(near["status"], "OK");
     ASSERT_EQ(near["results"].size(), 1u);
     EXPECT_EQ(nameOf(near["results"][0], "locality"), "杭州市");
     EXPECT_EQ(nameOf(near["results"][0], "administrative_area_level_1"), "浙江省");
     for (const char* bad : {"abc", "30.1", "30.1,", "91,120", "30,x"}) {
         auto j = OJson::parse(
-            http_->Get("/maps/api/geocode/json", httplib::Params{{"latlng", bad}}, httplib::Headers{})->body);
+            m_http->Get("/maps/api/geocode/json", httplib::Params{{"latlng", bad}}, httplib::Headers{})->body);
         EXPECT_EQ(j["status"], "INVALID_REQUEST") << bad;
     }
 }
@@ -124,7 +124,7 @@ TEST_F(PeersServicesTest, ReverseGeocodingNamesCityAndProvince)
 TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie)
 {
     const std::string base = "/player/getRealM3U8/vid/XMTY10101003/type/mp4/v.m3u8";
-    auto list = http_->Get(base);
+    auto list = m_http->Get(base);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->status, 200);
     EXPECT_EQ(list->get_header_value("Content-Type"), "application/vnd.apple.mpegurl");
@@ -133,7 +133,7 @@ TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie)
         expected += "#EXTINF:2.0,\n/player/movie/XMTY10101003/" + std::to_string(n) + ".ts\n";
     EXPECT_EQ(list->body, expected + "#EXT-X-ENDLIST\n");
     for (int n = 0; n < 8; ++n) {
-        auto segment = http_->Get("/player/movie/XMTY10101003/" + std::to_string(n) + ".ts");
+        auto segment = m_http->Get("/player/movie/XMTY10101003/" + std::to_string(n) + ".ts");
         ASSERT_TRUE(segment);
         EXPECT_EQ(segment->status, 200);
         EXPECT_EQ(segment->get_header_value("Content-Type"), "video/mp2t");
@@ -142,31 +142,31 @@ TEST_F(PeersServicesTest, TheVideoServiceServesTheSampleMovie)
         EXPECT_EQ(segment->body[0], '\x47');
         EXPECT_EQ(segment->body[188], '\x47');
     }
-    EXPECT_EQ(http_->Get("/player/movie/XMTY10101003/8.ts")->status, 404);
-    EXPECT_EQ(http_->Get("/player/movie/XMTY10101000/0.ts")->status, 404);  // an item without a video
-    EXPECT_EQ(http_->Get("/player/getRealM3U8/vid/XMTY99/type/mp4/v.m3u8")->status, 404);
+    EXPECT_EQ(m_http->Get("/player/movie/XMTY10101003/8.ts")->status, 404);
+    EXPECT_EQ(m_http->Get("/player/movie/XMTY10101000/0.ts")->status, 404);  // an item without a video
+    EXPECT_EQ(m_http->Get("/player/getRealM3U8/vid/XMTY99/type/mp4/v.m3u8")->status, 404);
 }
 
 TEST_F(PeersServicesTest, DirectionsPublicAddressAndPages)
 {
-    auto directions = http_->Get("/maps?saddr=30.274100,120.155100&daddr=%E8%A5%BF%E6%B9%96");
+    auto directions = m_http->Get("/maps?saddr=30.274100,120.155100&daddr=%E8%A5%BF%E6%B9%96");
     ASSERT_TRUE(directions);
     EXPECT_EQ(directions->status, 200);
     EXPECT_NE(directions->body.find("西湖"), std::string::npos);
-    auto ip = http_->Get("/ip");
+    auto ip = m_http->Get("/ip");
     ASSERT_TRUE(ip);
     EXPECT_EQ(ip->body, "203.0.113.7");
-    EXPECT_EQ(http_->Get("/pages/advert-top-1.html")->status, 200);
-    EXPECT_EQ(http_->Get("/pages/missing.html")->status, 404);
+    EXPECT_EQ(m_http->Get("/pages/advert-top-1.html")->status, 200);
+    EXPECT_EQ(m_http->Get("/pages/missing.html")->status, 404);
     OJson f = {{"target", "/ip"}, {"kind", "html"}, {"status", 200}};
     control("POST", "/_peers/faults", f.dump());
-    EXPECT_NE(http_->Get("/ip")->body.find("html"), std::string::npos);
+    EXPECT_NE(m_http->Get("/ip")->body.find("html"), std::string::npos);
 }
 
 TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated)
 {
     // Everything the child needs is made before fork: after it, only exec-safe calls.
-    std::string data = (dataDir_ / "exe").string();
+    std::string data = (m_dataDir / "exe").string();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();

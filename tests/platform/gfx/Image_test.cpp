@@ -46,11 +46,11 @@ protected:
     {
         char templ[] = "/tmp/gfx-test-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(templ));
-        dir_ = templ;
+        m_dir = templ;
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    std::filesystem::path dir_;
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+    std::filesystem::path m_dir;
 };
 
 TEST(ImageTest, PngEncodeDecodeRoundTripKeepsEveryPixel)
