@@ -4,6 +4,7 @@
 #include "NavigationSupport.h"
 #include "app/ClientServices.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/HttpRequest.h"
 #include "tests/app/OnlineShellFixture.h"
 
 #include <string>
@@ -87,12 +88,21 @@ protected:
     // Once adverts, shops and news from peers are all shown.
     bool waitForHome()
     {
-        return driver.waitFor(
+        const bool shown = driver.waitFor(
             [&] {
                 auto h = home();
                 return h && h->images().size() == 4 && !h->shopTiles().empty() && !h->dataSourceForTable().empty();
             },
             20);
+        // What was still missing, for a launch that never finished.
+        if (!shown) {
+            auto h = home();
+            ADD_FAILURE() << "home " << (h ? "shown" : "missing") << ", adverts " << (h ? h->images().size() : 0)
+                          << " of 4, shop tiles " << (h ? h->shopTiles().size() : 0) << ", news rows "
+                          << (h ? h->dataSourceForTable().size() : 0) << ", requests unfinished "
+                          << HttpRequest::unfinishedCount();
+        }
+        return shown;
     }
 
     // The operations the portal received since the last call, in order.
