@@ -15,7 +15,6 @@
 #include "platform/uikit/UIImage.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -96,29 +95,6 @@ void KXImageLoadingOperation::initWithObject_imageUrl_tag(std::shared_ptr<ImageL
 }
 
 long KXImageLoadingOperation::loadsInFlight() { return g_loadsInFlight.load(); }
-
-bool KXImageLoadingOperation::waitUntilLoadsEnd(double maxSeconds, const std::function<void()>& draw)
-{
-    using Clock = std::chrono::steady_clock;
-    constexpr double kQuietSeconds = 0.2;
-    const auto start = Clock::now();
-    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
-    RunLoop& loop = RunLoop::main();
-    auto lastBusy = Clock::now();
-    if (draw)
-        draw();
-    while (since(start) < maxSeconds) {
-        const bool ran = loop.runOnce(0.01);
-        if (ran || loadsInFlight() > 0 || loop.postedCount() > 0) {
-            if (ran && draw)
-                draw();
-            lastBusy = Clock::now();
-        } else if (since(lastBusy) >= kQuietSeconds) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string KXImageLoadingOperation::savingPathForImageUrl(std::string_view imageUrl)
 {

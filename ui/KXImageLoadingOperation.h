@@ -13,7 +13,6 @@
 #include "ui/ApplicationLocks.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,12 +68,6 @@ public:
     // Picture loads made and not yet over (waiting in a queue or running), in the whole
     // application.
     static long loadsInFlight();
-    // Runs the main loop until no picture load is in flight and nothing has happened on the
-    // loop for a moment, at most `maxSeconds` of real time; false when the time ran out.
-    // `draw` runs first (and again while waiting): views that start their loads when first
-    // drawn, such as the pagers, start them then. The screenshots of a headless run call
-    // it before each picture, so the adverts are in it rather than grey pages.
-    static bool waitUntilLoadsEnd(double maxSeconds, const std::function<void()>& draw = {});
 
     // Width and height in pixels from the header of a PNG, GIF, BMP or JPEG
     // picture, without decoding it; nothing for other or broken bytes.
