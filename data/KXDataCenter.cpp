@@ -190,6 +190,8 @@ void KXDataCenter::loadingFailed(const HttpRequestPtr& request)
     const std::string message = failureMessageForCode(code);
     if (m_debugging)
         logging::debug("[%@]的HttpRequest请求失败[%@]", className(), message);
+    if (m_debugging && failure && !failure->detail.empty())
+        logging::debug("[%@] transport: %@", className(), failure->detail);
     // One failure ends the centre's other requests; each reports as cancelled
     // on a later turn, so the delegate still hears this failure first. They
     // are cancelled before the delegate is told, so that a request it sends

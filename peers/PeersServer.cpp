@@ -38,6 +38,11 @@ long long millisecondsSince(std::chrono::steady_clock::time_point started)
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kXmlType = "text/xml; charset=utf-8";
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
+// How long a connection may stay silent, before its first request as between two. The client sends
+// on the run loop's turn after connecting; under a sanitizer on a busy machine a turn can take a
+// few seconds, and a server that closes the connection first leaves it an empty reply it may not
+// resend. Idle connections are shut at stop() (wakeKeptAliveConnections), so tests do not wait.
+constexpr time_t kKeepAliveSeconds = 10;
 
 std::string nowText()
 {
@@ -107,7 +112,7 @@ void PeersServer::startTls()
     if (!server->is_valid())
         throw std::runtime_error("peers: the TLS certificate cannot be used");
     server->new_task_queue = [] { return new httplib::ThreadPool(8); };
-    server->set_keep_alive_timeout(2);
+    server->set_keep_alive_timeout(kKeepAliveSeconds);
     server->set_tcp_nodelay(true);  // as on the plain port (see start())
     m_tlsPort = m_options.tlsPort == 0
         ? server->bind_to_any_port("127.0.0.1")
@@ -168,7 +173,7 @@ int PeersServer::start()
     // Stalled requests each hold a worker; leave room for the client's four at once per centre and
     // several centres.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(48); };
-    m_server->set_keep_alive_timeout(2);
+    m_server->set_keep_alive_timeout(kKeepAliveSeconds);
     // An answer goes out in several writes (headers, then body): with Nagle's rule the last one
     // waits for the client's delayed acknowledgement of the first, 40 ms on a kept-open
     // connection, and every request of every test and tour would pay it.

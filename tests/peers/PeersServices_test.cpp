@@ -180,6 +180,20 @@ TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated)
         _exit(127);
     }
     close(out[1]);
+    // The child ends with the test, whichever check fails first: left running, it would hold the
+    // test's output open and ctest would wait for it until its own time-out.
+    bool reaped = false;
+    struct Reaper {
+        pid_t pid;
+        bool& reaped;
+        ~Reaper()
+        {
+            if (!reaped) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{pid, reaped};
     std::string first;
     char ch;
     while (read(out[0], &ch, 1) == 1 && ch != '\n')
@@ -189,6 +203,9 @@ TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated)
     int port = std::stoi(first);
     EXPECT_EQ(first, std::to_string(port));  // just the number
     httplib::Client c("127.0.0.1", port);
+    // A server just started under a sanitizer, beside other tests, can take longer than the
+    // client's usual five seconds to answer its first request.
+    c.set_read_timeout(20, 0);
     auto health = c.Get("/_peers/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
@@ -199,6 +216,7 @@ TEST_F(PeersServicesTest, ExecutablePrintsItsPortFirstAndServesUntilTerminated)
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    reaped = true;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
