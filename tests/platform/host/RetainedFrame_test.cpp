@@ -8,6 +8,7 @@
 #include "platform/host/Renderer.h"
 #include "platform/host/RetainedFrame.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 
@@ -263,6 +264,58 @@ TEST_F(RetainedFrameTest, DrawingThatFollowsTheClockIsDrawnEveryFrame)
     drawAndCompare("stopped");
     drawAndCompare("still");
     EXPECT_EQ(drawnArea(retained), 0);
+}
+
+// What a view draws past its frame (a picture placed wider than the view, a shadow cast far off)
+// is drawn again where it was and where it is, when the view changes: nothing of the old drawing
+// is left in the kept frame.
+TEST_F(RetainedFrameTest, DrawingPastAViewsFrameIsDrawnAgainWhenTheViewChanges)
+{
+    auto picture = [](double side, gfx::Color colour) {
+        gfx::BitmapContext art({side, side}, 1, true);
+        art.context().fillRect({{0, 0}, {side, side}}, colour);
+        return UIImage::imageWithImage(art.makeImage());
+    };
+    // A small view whose picture, centred, reaches 90 points past each of its edges.
+    auto widePicture = [&]() -> std::shared_ptr<UIView> {
+        auto view = make<UIImageView>(CGRectMake(150, 200, 20, 20));
+        view->setContentMode(UIViewContentModeCenter);
+        view->setImage(picture(200, {0.9, 0.1, 0.1, 1}));
+        return view;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<UIView>()> make;
+        std::function<void(UIView&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a centred picture wider than its view gives way to a small one", widePicture,
+         [&](UIView& view) {
+             static_cast<UIImageView&>(view).setImage(picture(10, {0.1, 0.1, 0.9, 1}));
+         }},
+        {"the view with the wide picture moves", widePicture,
+         [](UIView& view) { view.setFrame(CGRectMake(150, 260, 20, 20)); }},
+        {"a shadow cast far off goes",
+         [&] {
+             auto view = make<UIView>(CGRectMake(100, 100, 40, 40), UIColor::whiteColor());
+             view->layer().setShadowColor(UIColor::blackColor());
+             view->layer().setShadowOpacity(1);
+             view->layer().setShadowRadius(6);
+             view->layer().setShadowOffset({60, 80});
+             return view;
+         },
+         [](UIView& view) { view.layer().setShadowOpacity(0); }},
+    };
+    for (const Case& c : cases) {
+        auto view = c.make();
+        window->addSubview(view);
+        drawAndCompare(std::string(c.name) + ": before");
+        drawAndCompare(std::string(c.name) + ": still");
+        c.change(*view);
+        drawAndCompare(c.name);
+        view->removeFromSuperview();
+        drawAndCompare(std::string(c.name) + ": gone");
+    }
 }
 
 }  // namespace
