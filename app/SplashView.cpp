@@ -1,6 +1,7 @@
 #include "app/SplashView.h"
 
 #include "app/AppDelegate.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIWindow.h"
@@ -149,9 +150,12 @@ void SplashView::ChangeViewController(UIButton* sender)
     if (auto label = std::dynamic_pointer_cast<UILabel>(viewWithTag(sender->tag() + 10)))
         label->setTextColor(selectedCaptionColor());
 
+    const int front = frontTab();
+    // The tab left behind is hidden whole: its pictures need not stay decoded.
+    if (k != front)
+        gfx::PictureCache::screenChanged();
     window->exchangeSubviewAtIndex_withSubviewAtIndex(m_vIndex[k], kFrontPosition);
     window->insertSubview_atIndex(self, kStripWindowIndex);
-    const int front = frontTab();
     m_vIndex[front] = m_vIndex[k];
     m_vIndex[k] = kFrontPosition;
     hideTabsBehind();

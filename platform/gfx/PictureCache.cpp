@@ -31,6 +31,7 @@ struct Entry {
     std::size_t bytes;
     Pool* pool;
     std::list<PictureKey>::iterator use;
+    std::uint64_t screen;  // the screen in front when it was last drawn or made
 };
 
 struct Cache {
@@ -38,6 +39,10 @@ struct Cache {
     std::map<PictureKey, Entry> entries;
     Pool pictures{{}, 0, PictureCache::kDefaultByteLimit};
     Pool copies{{}, 0, PictureCache::kScaledCopyByteLimit};
+    // Counts the screens brought to the front; the pictures of earlier ones are let go of after
+    // the first whole frame of the one in front.
+    std::uint64_t screen = 0;
+    bool sweepDue = false;
 
     Pool& poolFor(const PictureKey& key) { return key.scaledW > 0 ? copies : pictures; }
     // Under the lock; the surfaces let go of are handed back, to be destroyed after it.
@@ -54,7 +59,11 @@ struct Cache {
         while (pool.bytes > pool.limit && !pool.uses.empty())
             erase(entries.find(pool.uses.back()), dropped);
     }
-    void touch(Entry& entry) { entry.pool->uses.splice(entry.pool->uses.begin(), entry.pool->uses, entry.use); }
+    void touch(Entry& entry)
+    {
+        entry.pool->uses.splice(entry.pool->uses.begin(), entry.pool->uses, entry.use);
+        entry.screen = screen;
+    }
     // Keeps `surface` (adopted) unless the key is held already; answers what is held.
     cairo_surface_t* insert(const PictureKey& key, cairo_surface_t* surface, std::vector<cairo_surface_t*>& dropped)
     {
@@ -67,7 +76,7 @@ struct Cache {
             std::size_t(cairo_image_surface_get_stride(surface)) * std::size_t(cairo_image_surface_get_height(surface));
         Pool& pool = poolFor(key);
         pool.uses.push_front(key);
-        entries.emplace(key, Entry{surface, size, &pool, pool.uses.begin()});
+        entries.emplace(key, Entry{surface, size, &pool, pool.uses.begin(), screen});
         pool.bytes += size;
         // Taken before trimming: a picture larger than the whole cache is still drawn once.
         cairo_surface_reference(surface);
@@ -286,6 +295,39 @@ void PictureCache::decode(const Image& image)
 {
     if (const Image::Pixels* pixels = ImageAccess::pixels(image))
         pixels->surface();
+}
+
+void PictureCache::screenChanged()
+{
+    Cache& c = pictureCache();
+    std::lock_guard lock(c.mutex);
+    ++c.screen;
+    c.sweepDue = true;
+}
+
+void PictureCache::wholeScreenDrawn()
+{
+    Cache& c = pictureCache();
+    std::vector<cairo_surface_t*> dropped;
+    {
+        std::lock_guard lock(c.mutex);
+        if (!c.sweepDue)
+            return;
+        c.sweepDue = false;
+        for (auto it = c.entries.begin(); it != c.entries.end();) {
+            if (it->second.screen == c.screen)
+                ++it;
+            else
+                c.erase(it++, dropped);
+        }
+    }
+    if (dropped.empty())
+        return;
+    destroyAll(dropped);
+    // The pictures were mapped blocks of their own, back to the system already; the rows,
+    // replies and views of the screen behind that were freed meanwhile lie in the free lists of
+    // the threads that made them, which keep them otherwise.
+    malloc_trim(0);
 }
 
 void PictureCache::clear()

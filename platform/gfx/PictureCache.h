@@ -36,6 +36,14 @@ public:
     static void decode(const Image& image);
     // Lets go of everything.
     static void clear();
+
+    // Another screen is in front (a tab chosen): what the screen behind showed need not stay.
+    // Pictures not drawn from now until the next whole frame (nor made ready for drawing, as a
+    // banner's next page is) are let go of once that frame is drawn, and the memory they held goes
+    // back to the system, instead of waiting, decoded, until newer pictures oust them.
+    static void screenChanged();
+    // A frame of the whole screen was drawn: every picture in front was drawn in it.
+    static void wholeScreenDrawn();
 };
 
 }  // namespace gfx

@@ -1,6 +1,7 @@
 #include "platform/host/Renderer.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/gfx/Text.h"
 #include "platform/host/ViewWalk.h"
 #include "platform/uikit/UIApplication.h"
@@ -425,6 +426,7 @@ void Renderer::drawFrame(gfx::BitmapContext& frame)
     if (!bottomWindowHidesAll(frame.context()))
         frame.clear();
     drawScreen(frame.context());
+    gfx::PictureCache::wholeScreenDrawn();
     // A character no font has is drawn as a box: said once, as a warning, so that a walk through
     // the screens (the tours) fails on it. The text itself is not logged: it may be private.
     static bool told = false;

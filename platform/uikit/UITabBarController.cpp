@@ -1,5 +1,6 @@
 #include "platform/uikit/UITabBarController.h"
 
+#include "platform/gfx/PictureCache.h"
 #include "platform/uikit/ContainerViews.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -153,6 +154,8 @@ void UITabBarController::setSelectedIndex(long index)
     const long previous = m_selectedIndex;
     m_selectedIndex = index;
     tabBar()->setSelectedIndex(index);
+    if (previous != NSNotFound)
+        gfx::PictureCache::screenChanged();
     showSelected(previous);
 }
 

@@ -355,6 +355,57 @@ TEST_F(RendererTest, AMovingListDrawsScaledPicturesFromCopies)
     EXPECT_EQ(gfx::PictureCache::bytesHeld(), still);
 }
 
+// Another screen brought to the front lets go of the pictures of the one behind, once the first
+// whole frame of the new one is drawn: what that frame draws stays, and so does a picture made ready
+// ahead of drawing (a banner's next page); a part of a frame lets go of nothing, since what it
+// leaves undrawn may still be on screen.
+TEST_F(RendererTest, PicturesOfAScreenLeftBehindAreLetGoOfAfterTheNextWholeFrame)
+{
+    auto pictureOf = [](gfx::Color color) {
+        gfx::BitmapContext art({40, 30}, 1, true);
+        art.context().fillRect({{0, 0}, {40, 30}}, color);
+        return UIImage::imageWithData(art.encodePNG());
+    };
+    auto behind = pictureOf(gfx::Color::rgb(1, 0, 0)), front = pictureOf(gfx::Color::rgb(0, 1, 0)),
+         next = pictureOf(gfx::Color::rgb(0, 0, 1));
+    ASSERT_TRUE(behind && front && next);
+    const std::size_t one = 40u * 30 * 4;
+    auto window = makeWindow();
+    auto left = make<UIImageView>(CGRectMake(0, 0, 40, 30));
+    left->setImage(behind);
+    auto shown = make<UIImageView>(CGRectMake(100, 100, 40, 30));
+    shown->setImage(front);
+    window->addSubview(left);
+    window->addSubview(shown);
+
+    gfx::PictureCache::clear();
+    gfx::BitmapContext screen({320, 480}, 1, true);
+    host::Renderer::drawFrame(screen);
+    EXPECT_EQ(gfx::PictureCache::bytesHeld(), 2 * one);
+    // Whole frames with no screen changed keep what they do not draw.
+    left->setHidden(true);
+    host::Renderer::drawFrame(screen);
+    EXPECT_TRUE(gfx::PictureCache::holds(behind->image()));
+
+    gfx::PictureCache::screenChanged();
+    host::Renderer::drawFrame(screen, CGRectMake(100, 100, 40, 30));
+    EXPECT_TRUE(gfx::PictureCache::holds(behind->image()));
+    EXPECT_TRUE(gfx::PictureCache::holds(front->image()));
+    gfx::PictureCache::decode(next->image());
+    host::Renderer::drawFrame(screen);
+    EXPECT_FALSE(gfx::PictureCache::holds(behind->image()));
+    EXPECT_TRUE(gfx::PictureCache::holds(front->image()));
+    EXPECT_TRUE(gfx::PictureCache::holds(next->image()));
+    EXPECT_EQ(gfx::PictureCache::bytesHeld(), 2 * one);
+
+    // The one let go of is decoded again when it is next drawn, and looks the same.
+    left->setHidden(false);
+    host::Renderer::drawFrame(screen);
+    EXPECT_TRUE(gfx::PictureCache::holds(behind->image()));
+    EXPECT_EQ(screen.pixelAt(20, 15), (gfx::Rgba8{255, 0, 0, 255}));
+    gfx::PictureCache::clear();
+}
+
 // In a part of a frame, a background that the views and pictures drawn over it hide to the last
 // pixel is not filled: a banner's two pages, still or sliding, over the screen behind them.
 // Anything that lets a pixel of it show (a gap, an edge inside a pixel, a picture with
