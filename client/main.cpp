@@ -29,7 +29,6 @@
 #include "platform/host/ScriptedDriver.h"
 #include "platform/host/WindowHost.h"
 #include "platform/media/FFmpegMovieDecoder.h"
-#include "platform/net/CurlTransport.h"
 #include "platform/services/LaunchArguments.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/MPMoviePlayerController.h"
@@ -448,9 +447,6 @@ int main(int argc, char** argv)
     if (run)
         host.setScript(std::move(run));
 
-    // The launch's own requests (the menus first) go out while the launch sequence and the first
-    // frame are still being made, not after that frame, when the main loop first turns.
-    CurlTransport::sendOnWorkerUntilTheMainLoopTurns();
     ClientServices::install(*UIApplication::sharedApplication());
     decodeLaunchCoverAhead(size);
     // Movies are decoded with FFmpeg's libraries, which only this program links (loading them

@@ -790,33 +790,6 @@ CurlTransport::~CurlTransport()
             driver->abandon(this);
 }
 
-namespace {
-
-// The main loop of a launch and how many tasks it had run then; main thread only.
-std::weak_ptr<const RunLoop> g_launchLoop;
-std::uint64_t g_launchTasksRun = 0;
-
-}  // namespace
-
-void CurlTransport::sendOnWorkerUntilTheMainLoopTurns()
-{
-    auto loop = RunLoop::mainPtr();
-    g_launchLoop = loop;
-    g_launchTasksRun = loop->tasksRun();
-}
-
-bool CurlTransport::beforeFirstTurn(const RunLoop& loop)
-{
-    auto launching = g_launchLoop.lock();
-    if (!launching)
-        return false;
-    if (launching.get() == &loop && loop.tasksRun() == g_launchTasksRun)
-        return true;
-    // The loop has turned (or another loop is the main one): the launch is over for good.
-    g_launchLoop.reset();
-    return false;
-}
-
 HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Completion done)
 {
     std::shared_ptr<RunLoop> loop = RunLoop::mainPtr();
@@ -827,10 +800,10 @@ HttpTransport::TransferId CurlTransport::start(const HttpRequestSpec& spec, Comp
         });
         return g_nextTransferId++;
     }
-    if (!loop->isLoopThread() || beforeFirstTurn(*loop)) {
-        // Not the loop's own thread, or a loop that is not turning yet: the worker takes it, and
-        // the outcome goes to the loop that started the transfer, kept alive until then, even if
-        // a test has installed another main loop meanwhile.
+    if (!loop->isLoopThread()) {
+        // Not the loop's own thread: the worker takes it, and the outcome goes to the loop that
+        // started the transfer, kept alive until then, even if a test has installed another main
+        // loop meanwhile.
         return worker().submit(spec, [loop = std::move(loop), done = std::move(done)](HttpResult result) mutable {
             // Moved into the posted task so that the caller's completion (and what it keeps
             // alive) is released on the main thread, not here.

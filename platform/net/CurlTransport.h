@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-class RunLoop;
 class TransferDriver;
 
 class CurlTransport final : public HttpTransport {
@@ -40,16 +39,7 @@ public:
     // Ends the transfers the loop drives, and the worker with its own.
     void shutDown() override;
 
-    // A launch: the main loop does not turn until the first frame is drawn, so a transfer it drove
-    // would only leave after that frame. From now until the main loop has run its first task,
-    // transfers started on its thread go out at once on the worker (their outcomes still come on
-    // the loop); from then on the loop drives them again. Main thread.
-    static void sendOnWorkerUntilTheMainLoopTurns();
-
 private:
-    // Whether a transfer started now on `loop`'s thread goes to the worker (see above).
-    static bool beforeFirstTurn(const RunLoop& loop);
-
     class Worker;
     Worker& worker();
 

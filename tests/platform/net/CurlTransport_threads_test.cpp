@@ -446,34 +446,6 @@ TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrive
     ::close(pipeFds[1]);
 }
 
-// A launch: the main loop stands still until the first frame is drawn. A request started before
-// its first turn reaches the server meanwhile, its answer waiting on the loop; once the loop has
-// turned, the loop drives its transfers itself again.
-TEST_F(CurlTransportTest, BeforeTheMainLoopFirstTurnsATransferLeavesWithoutIt)
-{
-    CurlTransport::sendOnWorkerUntilTheMainLoopTurns();
-    auto first = HttpRequest::requestWithURL(url("/held"));
-    first->startAsynchronous(transport);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [this] { return held == 1; }));
-    }
-    EXPECT_FALSE(main.loop.source() && main.loop.source()->isBusy());
-    release(1);
-    ASSERT_TRUE(main.loop.runUntil([&] { return first->isFinished(); }, 20));
-    ASSERT_FALSE(first->error()) << first->error()->detail;
-    EXPECT_EQ(first->responseData(), "released");
-
-    auto second = HttpRequest::requestWithURL(url("/held"));
-    second->startAsynchronous(transport);
-    ASSERT_TRUE(main.loop.source());
-    EXPECT_TRUE(main.loop.source()->isBusy());
-    ASSERT_TRUE(main.loop.runUntil([&] { return heldCount() == 1; }));
-    release(1);
-    ASSERT_TRUE(main.loop.runUntil([&] { return second->isFinished(); }, 20));
-    EXPECT_EQ(second->responseData(), "released");
-}
-
 // A loop freed while its transfer is in flight takes the transfer with it: nothing is delivered,
 // and what the transfer held (the request) goes too.
 TEST_F(CurlTransportTest, AFreedLoopEndsItsTransfersAndDeliversNothing)
