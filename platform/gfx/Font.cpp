@@ -54,10 +54,13 @@ void warmUpText()
 {
     if (!initializeFonts())
         return;
-    // Chinese, Latin letters and digits, in the fonts the first screens measure first: the strip and
-    // the bars, then the lists' rows. Each size of a face is loaded on its first use.
+    // Chinese, Latin letters and digits, in the fonts the first screens measure, in the order a
+    // launch asks for them: the bars and the strip before the first frame, then the lists' rows for
+    // the frame with the server's captions. Each size of a face is loaded on its first use, and the
+    // launch's own measuring waits for the one being loaded: a size it needs later loaded before one
+    // it needs now would keep it waiting for both.
     constexpr std::string_view kSample = "首页商铺 Shop 0123456789 ¥.:";
-    for (const FontSpec& font : {FontSpec::system(16), FontSpec::boldSystem(16), FontSpec::system(17),
+    for (const FontSpec& font : {FontSpec::system(17), FontSpec::system(16), FontSpec::boldSystem(16),
                                  FontSpec::boldSystem(20), FontSpec::system(14), FontSpec::system(12)})
         measureText(kSample, font);
 }
