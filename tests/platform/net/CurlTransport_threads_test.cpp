@@ -142,6 +142,9 @@ protected:
     void TearDown() override
     {
         transport.reset();  // abandons held transfers before the server goes
+        // The loop's transfer driver keeps the connections it made open for the next request;
+        // closed now, the server's stop need not wait for them to time out.
+        main.loop.setSource(nullptr);
         {
             std::lock_guard lock(mutex);
             closing = true;
