@@ -1,6 +1,13 @@
 #include "platform/gfx/TextEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +15,10 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -42,6 +51,105 @@ int missingGlyphs(PangoLayoutLine* line)
                 ++missing;
     }
     return missing;
+}
+
+// FreeType reads a face opened by file name through a mapping of the whole file. The CJK
+// collections are about 20 MB each, and the glyphs a screen draws lie all over them: every glyph
+// drawn the first time faults in its page, and the kernel maps the cached pages around it too
+// (64 KB a fault), so after a few screens most of both files counts as the process's resident
+// memory, 13 MB, for a few bytes a glyph. Read through pread instead, a glyph's outline is copied
+// once into the glyph FreeType is loading (cairo keeps what it renders) and nothing stays mapped.
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 asks whether the offset can be read from: 0 answers yes.
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(stream->descriptor.value, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void closeFontFile(FT_Stream stream) { ::close(stream->descriptor.value); }
+
+// A face of `path` read through readFontFile, or null. Faces made here live as long as the process.
+FT_Face openFaceByReads(const char* path, int index)
+{
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+    }();
+    if (library == nullptr)
+        return nullptr;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    auto* stream = new FT_StreamRec{};
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->descriptor.value = fd;
+    stream->read = readFontFile;
+    stream->close = closeFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, index, &face) != 0) {
+        // FreeType has closed the stream (the file) and leaves the record to us.
+        delete stream;
+        return nullptr;
+    }
+    return face;
+}
+
+bool hasFamily(FcPattern* font, const char* family)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (std::strcmp(reinterpret_cast<const char*>(name), family) == 0)
+            return true;
+    return false;
+}
+
+// Hands the faces of kFamily, which every text asks for first, to cairo as faces read through
+// openFaceByReads: a font whose pattern carries a face of its own (FC_FT_FACE) is drawn with that
+// face instead of one cairo opens from the file. Everything else in the pattern stays as the
+// configuration made it, the file name too, which pango's shaping reads its tables from.
+void readMainFacesByReads(FcConfig* config)
+{
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    if (fonts == nullptr)
+        return;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (!hasFamily(font, kFamily) || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FT_Face face = openFaceByReads(reinterpret_cast<const char*>(file), index);
+        if (face == nullptr)
+            continue;
+        // The set's patterns may lie in fontconfig's read-only cache: the face goes into a copy.
+        FcPattern* own = FcPatternDuplicate(font);
+        if (own == nullptr || !FcPatternAddFTFace(own, FC_FT_FACE, face)) {
+            if (own != nullptr)
+                FcPatternDestroy(own);
+            FT_Done_Face(face);
+            continue;
+        }
+        fonts->fonts[i] = own;
+        FcPatternDestroy(font);
+    }
 }
 
 }  // namespace
@@ -108,6 +216,7 @@ TextEngine::TextEngine()
     FcConfig* config = FcConfigCreate();
     if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
         m_configured = true;
+        readMainFacesByReads(config);
         // Made current before the font map exists, so pango and anything else in the process that asks
         // fontconfig (cairo's own fallbacks) see the same fonts.
         FcConfigSetCurrent(config);
