@@ -141,9 +141,10 @@ void closeFontFile(FT_Stream stream)
     delete file;
 }
 
-// A face of `path` read through readFontFile, or null. A face is made in a FreeType library of
-// its own, so that two faces can be made at once (a library is one thread's at a time); faces made
-// here live as long as the process.
+}  // namespace
+
+// Each face has a library of its own, so that two faces can be made at once (a library is one
+// thread's at a time).
 FT_Face openFaceByReads(const char* path, int index)
 {
     FT_Library library = nullptr;
@@ -173,6 +174,8 @@ FT_Face openFaceByReads(const char* path, int index)
     }
     return face;
 }
+
+namespace {
 
 bool hasFamily(FcPattern* font, const char* family)
 {
