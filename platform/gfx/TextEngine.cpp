@@ -1,6 +1,13 @@
 #include "platform/gfx/TextEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,10 +15,15 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace gfx {
 namespace {
@@ -42,6 +54,192 @@ int missingGlyphs(PangoLayoutLine* line)
                 ++missing;
     }
     return missing;
+}
+
+// FreeType reads a face opened by file name through a mapping of the whole file. The CJK
+// collections are about 20 MB each, and the glyphs a screen draws lie all over them: every glyph
+// drawn the first time faults in its page, and the kernel maps the cached pages around it too
+// (64 KB a fault), so after a few screens most of both files counts as the process's resident
+// memory, 13 MB, for a few hundred bytes a glyph. Read through pread instead, a glyph's outline is
+// copied once into the glyph FreeType is loading (cairo keeps what it renders) and nothing stays
+// mapped.
+struct FontFile {
+    // FreeType reads a face's tables, and a glyph's offset and outline, a few bytes at a time:
+    // those reads are served from the last few small blocks read (a glyph's offset, its outline
+    // and its font dictionary lie in three places), so that opening a face costs a few hundred
+    // reads, not thousands, and a glyph a few.
+    static constexpr unsigned long kBlock = 4096;
+    static constexpr unsigned long kSmallRead = 1024;
+    static constexpr int kBlocks = 4;
+
+    struct Block {
+        unsigned long start = 0;
+        unsigned long length = 0;
+        unsigned long used = 0;  // when it last served a read
+        unsigned char bytes[kBlock];
+    };
+
+    FT_StreamRec stream{};
+    int fd = -1;
+    unsigned long reads = 0;
+    Block blocks[kBlocks];
+
+    // Reads [offset, offset + count) of the file into `to`; answers how much of it was there.
+    unsigned long readFile(unsigned long offset, unsigned char* to, unsigned long count) const
+    {
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(fd, to + done, count - done, off_t(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<unsigned long>(n);
+        }
+        return done;
+    }
+
+    unsigned long read(unsigned long offset, unsigned char* to, unsigned long count)
+    {
+        if (count > kSmallRead)
+            return readFile(offset, to, count);
+        Block* block = nullptr;
+        for (Block& b : blocks)
+            if (b.length > 0 && offset >= b.start && offset + count <= b.start + b.length)
+                block = &b;
+        if (block == nullptr) {
+            // The least recently used block, read again from a little below the offset: a
+            // block then holds a read and the reads just before and after it.
+            block = &blocks[0];
+            for (Block& b : blocks)
+                if (b.used < block->used)
+                    block = &b;
+            block->start = offset & ~(kSmallRead - 1);
+            block->length = readFile(block->start, block->bytes, kBlock);
+        }
+        block->used = ++reads;
+        const unsigned long end = block->start + block->length;
+        const unsigned long available = offset < end ? std::min(count, end - offset) : 0;
+        std::memcpy(to, block->bytes + (offset - block->start), available);
+        return available;
+    }
+};
+
+unsigned long readFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 asks whether the offset can be read from: 0 answers yes.
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    return static_cast<FontFile*>(stream->descriptor.pointer)->read(offset, buffer, count);
+}
+
+// FreeType closes the stream when its face is done with, or when a face cannot be made of it.
+void closeFontFile(FT_Stream stream)
+{
+    auto* file = static_cast<FontFile*>(stream->descriptor.pointer);
+    ::close(file->fd);
+    delete file;
+}
+
+}  // namespace
+
+// Each face has a library of its own, so that two faces can be made at once (a library is one
+// thread's at a time).
+FT_Face openFaceByReads(const char* path, int index)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return nullptr;
+    auto* file = new FontFile;
+    file->fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (file->fd < 0 || ::fstat(file->fd, &st) != 0 || st.st_size <= 0) {
+        if (file->fd >= 0)
+            ::close(file->fd);
+        delete file;
+        FT_Done_FreeType(library);
+        return nullptr;
+    }
+    file->stream.size = static_cast<unsigned long>(st.st_size);
+    file->stream.descriptor.pointer = file;
+    file->stream.read = readFontFile;
+    file->stream.close = closeFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &file->stream;
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, index, &face) != 0) {
+        FT_Done_FreeType(library);
+        return nullptr;
+    }
+    return face;
+}
+
+namespace {
+
+bool hasFamily(FcPattern* font, const char* family)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (std::strcmp(reinterpret_cast<const char*>(name), family) == 0)
+            return true;
+    return false;
+}
+
+// Hands the faces of kFamily, which every text asks for first, to cairo as faces read through
+// openFaceByReads: a font whose pattern carries a face of its own (FC_FT_FACE) is drawn with that
+// face instead of one cairo opens from the file. Everything else in the pattern stays as the
+// configuration made it, the file name too, which pango's shaping reads its tables from.
+void readMainFacesByReads(FcConfig* config)
+{
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    if (fonts == nullptr)
+        return;
+    struct Wanted {
+        int at;  // in the set
+        const char* file;
+        int index;
+        FT_Face face = nullptr;
+    };
+    std::vector<Wanted> wanted;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (!hasFamily(fonts->fonts[i], kFamily) ||
+            FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+        wanted.push_back({i, reinterpret_cast<const char*>(file), index});
+    }
+    // Making a face reads its character map and subroutines, a megabyte or so, before the first
+    // text is drawn: the faces (regular and bold) are made at once, each on a thread.
+    std::vector<std::thread> makers;
+    for (std::size_t k = 1; k < wanted.size(); ++k) {
+        try {
+            makers.emplace_back([&w = wanted[k]] { w.face = openFaceByReads(w.file, w.index); });
+        } catch (const std::system_error&) {
+            wanted[k].face = openFaceByReads(wanted[k].file, wanted[k].index);
+        }
+    }
+    if (!wanted.empty())
+        wanted[0].face = openFaceByReads(wanted[0].file, wanted[0].index);
+    for (std::thread& maker : makers)
+        maker.join();
+    for (const Wanted& w : wanted) {
+        if (w.face == nullptr)
+            continue;
+        // The set's patterns may lie in fontconfig's read-only cache: the face goes into a copy.
+        FcPattern* font = fonts->fonts[w.at];
+        FcPattern* own = FcPatternDuplicate(font);
+        if (own == nullptr || !FcPatternAddFTFace(own, FC_FT_FACE, w.face)) {
+            if (own != nullptr)
+                FcPatternDestroy(own);
+            FT_Done_FreeType(w.face->glyph->library);  // the face's own library, and the face with it
+            continue;
+        }
+        fonts->fonts[w.at] = own;
+        FcPatternDestroy(font);
+    }
 }
 
 }  // namespace
@@ -108,6 +306,7 @@ TextEngine::TextEngine()
     FcConfig* config = FcConfigCreate();
     if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
         m_configured = true;
+        readMainFacesByReads(config);
         // Made current before the font map exists, so pango and anything else in the process that asks
         // fontconfig (cairo's own fallbacks) see the same fonts.
         FcConfigSetCurrent(config);

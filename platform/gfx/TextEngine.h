@@ -3,6 +3,8 @@
 // Pango's font map is not safe to use from two threads at once, so every use goes through
 // TextEngine::withLayout, which holds the engine's lock for the duration of the callback.
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <pango/pangocairo.h>
 
 #include <cstdint>
@@ -29,6 +31,11 @@ struct LaidOutText {
     bool clips = false;  // a line is wider than the constraint and must be cut at its edge
     int missingGlyphs = 0;  // characters of the shown lines that no visible face has (drawn as boxes)
 };
+
+// A face of the font file `path` (face `index` of a collection) that FreeType reads through
+// reads of the file rather than a mapping of all of it; null when no face can be made of the file.
+// The face comes in a FreeType library of its own, which FT_Done_FreeType ends with the face.
+FT_Face openFaceByReads(const char* path, int index);
 
 class TextEngine {
 public:
