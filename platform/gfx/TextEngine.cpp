@@ -152,7 +152,7 @@ FT_Face openFaceByReads(const char* path, int index)
         return nullptr;
     auto* file = new FontFile;
     file->fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st { };
     if (file->fd < 0 || ::fstat(file->fd, &st) != 0 || st.st_size <= 0) {
         if (file->fd >= 0)
             ::close(file->fd);
