@@ -50,11 +50,11 @@ if(NOT EXISTS "${TP_SUITE_LIST}" OR "${TP_SUITE_PROGRAM}" IS_NEWER_THAN "${TP_SU
   foreach(tp_suite IN LISTS tp_suites)
     # The program's name first: two programs may hold suites of one name.
     set(tp_name "${tp_program_name}.${tp_suite}")
-    # Until ctest has timed a run of its own, the suites with the most cases start first, so that
-    # the longest are not left to run alone at the end.
     # A hung case ends its suite's run: a case may take what it could when it ran alone, and the
     # cases after the first share the process that is already up and the slack of the first.
     math(EXPR tp_timeout "${TP_SUITE_TIMEOUT} + ${TP_SUITE_MORE_TIMEOUT} * (${tp_cases_${tp_suite}} - 1)")
+    # COST: until ctest has timed a run of its own, the suites with the most cases start first, so
+    # that the longest are not left to run alone at the end.
     string(APPEND tp_out
       "add_test([==[${tp_name}]==] [==[${TP_SUITE_PROGRAM}]==] [==[--gtest_filter=${tp_suite}.*]==])\n"
       "set_tests_properties([==[${tp_name}]==] PROPERTIES WORKING_DIRECTORY [==[${TP_SUITE_DIR}]==]"
