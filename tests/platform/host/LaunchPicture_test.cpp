@@ -408,11 +408,16 @@ TEST_F(LaunchPictureTest, TheNextFrameDrawsOverTheLaunchPicture)
     page->initWithFrame(CGRectMake(20, 40, 200, 300));
     page->setBackgroundColor(UIColor::blueColor());
     window->addSubview(page);
-    headless.renderFrame();
+    // Until the kept frame knows the views: a frame that changes nothing draws nothing.
+    for (int frames = 0; frames < 3 && headless.retainedFrame().counts().unchanged == 0; ++frames)
+        headless.renderFrame();
+    ASSERT_EQ(headless.retainedFrame().counts().unchanged, 1u);
     const auto views = shownPixels(headless.frame());
     ASSERT_EQ(launch(headless), Shown::Decoded);
     ASSERT_GT(differing(shownPixels(headless.frame()), views), 0);
+    const auto whole = headless.retainedFrame().counts().whole;
     headless.renderFrame();
+    EXPECT_EQ(headless.retainedFrame().counts().whole, whole + 1);
     EXPECT_EQ(differing(shownPixels(headless.frame()), views), 0);
 }
 
