@@ -486,4 +486,26 @@ TEST_F(LaunchPictureWindowTest, TheWindowShowsThePictureOnceOpenThenTheApplicati
     }
 }
 
+// The client's own launch pictures, as the build lays out its bundle, on both screens.
+TEST_F(LaunchPictureWindowTest, TheClientsOwnPictureOnBothScreens)
+{
+    NSBundle::setMainBundlePath("");
+    for (const int height : {480, 568}) {
+        SCOPED_TRACE(height);
+        UIApplication::sharedApplication()->resetForTesting();
+        UIScreen::mainScreen().setSize({320, double(height)});
+        host_testing::OverlookSdlAllocations overlook;
+        host::WindowHost window({{320, double(height)}, 2.0, "launch"});
+        ASSERT_TRUE(window.open(&error)) << error;
+        EXPECT_EQ(window.showLaunchPicture(), Shown::Decoded);
+        runWriters();
+        const std::string file = BundleImages::pathForImageNamed(BundleImages::launchImageName(height));
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(differing(windowPixels(), pictureSeen(file)), 0);
+        files::makeFolders(TP_SCREENSHOT_DIR);
+        EXPECT_TRUE(window.frame().writePNG(std::string(TP_SCREENSHOT_DIR) + "/launch-picture-window-" +
+                                            std::to_string(height) + ".png"));
+    }
+}
+
 }  // namespace
