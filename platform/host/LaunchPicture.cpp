@@ -39,7 +39,7 @@ bool readFully(int fd, std::uint8_t* into, std::size_t length)
 // The header a copy of `picture` (a regular file) for `frame` has; none when the file is gone.
 std::optional<CopyHeader> headerFor(const std::string& picture, const gfx::BitmapContext& frame)
 {
-    struct stat status{};
+    struct stat status { };
     if (::stat(picture.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     CopyHeader header;
@@ -67,7 +67,7 @@ bool readCopy(const std::string& path, const CopyHeader& expected, gfx::BitmapCo
         return false;
     const std::size_t rowBytes = expected.stride;
     const std::uint64_t length = sizeof(CopyHeader) + std::uint64_t(rowBytes) * expected.height;
-    struct stat status{};
+    struct stat status { };
     CopyHeader found;
     bool read = false;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && std::uint64_t(status.st_size) == length &&
@@ -93,8 +93,8 @@ std::string LaunchPicture::copyFolder() { return files::joinPath(appHome::caches
 
 std::string LaunchPicture::copyPath(const std::string& folder, int pixelWidth, int pixelHeight)
 {
-    return files::joinPath(folder, "launch-" + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight) +
-                                       ".pixels");
+    return files::joinPath(folder,
+                           "launch-" + std::to_string(pixelWidth) + "x" + std::to_string(pixelHeight) + ".pixels");
 }
 
 LaunchPicture::Shown LaunchPicture::draw(gfx::BitmapContext& frame, const std::string& folder, Executor& writer)
