@@ -158,9 +158,10 @@ private:
     std::function<int(UIApplication&)> m_script;
 };
 
-// A phone shows the launch picture while the application starts. Here the picture of the launch
-// cover is decoded on a worker while the launch sequence runs on the main thread, so that the first
-// frame finds its 640×960 pixels ready instead of decoding them itself.
+// The host shows the launch picture before the application starts; the application's launch
+// cover then shows the same picture from the bundle. It is decoded on a worker while the launch
+// sequence runs on the main thread, so that the application's first frame finds its 640×960
+// pixels ready instead of decoding them itself.
 void decodeLaunchCoverAhead(CGSize screen)
 {
     if (plain_tabs::plainShellChosen())
