@@ -398,9 +398,12 @@ int main(int argc, char** argv)
         options.headless = true;
     }
 
+    // The faces the first screens measure their texts with load on a worker from the start: while
+    // the host shows the launch picture (decoding it, the first time) and the launch does its work.
+    Executor::shared()->submit([] { gfx::warmUpText(); });
     const CGSize screen{320, double(launch->screenHeight.value_or(480))};
     // A phone shows the launch picture the moment the application is started: the host shows it
-    // before anything of the application starts (its services, its faces, its launch).
+    // before anything else of the application starts (its services, its launch).
     std::unique_ptr<host::WindowHost> window;
     if (!options.headless) {
         auto windowOptions = host::WindowHost::optionsFromArguments(argc, argv);
@@ -425,10 +428,6 @@ int main(int argc, char** argv)
         launchTimes.emplace(launchTimesFile);
     if (!window && headless.showLaunchPicture() != host::LaunchPicture::Shown::Nothing && launchTimes)
         launchTimes->firstPicture();
-
-    // The faces the first screens measure their texts with load on a worker while the launch does
-    // its other work.
-    Executor::shared()->submit([] { gfx::warmUpText(); });
     registerTabScreens();
     UIApplicationHost& inner = window ? static_cast<UIApplicationHost&>(*window) : headless;
     LaunchingHost host(inner, launch->launchOptions());
