@@ -17,6 +17,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/WXApi.h"
+#include "platform/uikit/BundleImages.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -330,7 +331,8 @@ void AppDelegate::kxDataCenterLoadDataFailed_withUserInfo(KXDataCenter*, const V
 
 std::string AppDelegate::launchCoverImageName(double screenHeight)
 {
-    return screenHeight > 480 ? "Default-568h@2x" : "Default@2x.png";
+    // The platform's rule: the cover shows the picture the host showed before the launch.
+    return BundleImages::launchImageName(screenHeight);
 }
 
 void AppDelegate::removeDefaultImage()

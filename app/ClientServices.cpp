@@ -1,6 +1,6 @@
 #include "app/ClientServices.h"
 
-#include "app/BundleImages.h"
+#include "platform/uikit/BundleImages.h"
 #include "data/InputLimits.h"
 #include "payment/PlatformAlipayClientKit.h"
 #include "platform/net/HttpRequest.h"

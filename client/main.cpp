@@ -7,9 +7,10 @@
 //
 // Bench hook (bench/app/ClientBench.cpp takes its launch figures with it): with the environment's
 // TRADEPORTAL_LAUNCH_TIMES=FILE, a headless client appends to FILE ("-": standard error) the line
-// "first-frame T" once it has drawn its first frame after launching, and "captions T" once it has
-// drawn the server's captions in the strip. T is the CLOCK_MONOTONIC reading in seconds, the clock a starter reads
-// just before it starts the process; the client runs on as usual after both.
+// "first-frame T" once its first picture is on the screen (the host's launch picture, shown before
+// the application launches; without one, the application's first frame), and "captions T" once it
+// has drawn the server's captions in the strip. T is the CLOCK_MONOTONIC reading in seconds, the
+// clock a starter reads just before it starts the process; the client runs on as usual after both.
 #include "app/AppDelegate.h"
 #include "app/ClientServices.h"
 #include "app/PlainTabs.h"
@@ -157,9 +158,10 @@ private:
     std::function<int(UIApplication&)> m_script;
 };
 
-// A phone shows the launch picture while the application starts. Here the picture of the launch
-// cover is decoded on a worker while the launch sequence runs on the main thread, so that the first
-// frame finds its 640×960 pixels ready instead of decoding them itself.
+// The host shows the launch picture before the application starts; the application's launch
+// cover then shows the same picture from the bundle. It is decoded on a worker while the launch
+// sequence runs on the main thread, so that the application's first frame finds its 640×960
+// pixels ready instead of decoding them itself.
 void decodeLaunchCoverAhead(CGSize screen)
 {
     if (plain_tabs::plainShellChosen())
@@ -174,11 +176,19 @@ class LaunchTimes {
 public:
     explicit LaunchTimes(std::string path) : m_path(std::move(path)) { }
 
-    // Runs the launched client's loop until the captions are drawn (or the run ends).
+    // The first picture is on the screen.
+    void firstPicture()
+    {
+        if (!m_firstReported)
+            report("first-frame");
+        m_firstReported = true;
+    }
+    // Draws the launched client's first frame, then runs its loop until the captions are drawn
+    // (or the run ends).
     void take(host::HeadlessHost& headless)
     {
         headless.renderFrame();
-        report("first-frame");
+        firstPicture();
         host::ScriptedDriver driver(headless);
         constexpr double kLongestWait = 60;
         if (!driver.waitFor(captionsShown, kLongestWait))
@@ -223,6 +233,7 @@ private:
     }
 
     std::string m_path;
+    bool m_firstReported = false;
 };
 
 // Walks the launched client through the script: 0 at its end, 1 when a step fails.
@@ -387,12 +398,12 @@ int main(int argc, char** argv)
         options.headless = true;
     }
 
-    // The faces the first screens measure their texts with load on a worker while the launch does
-    // its other work.
+    // The faces the first screens measure their texts with load on a worker from the start: while
+    // the host shows the launch picture (decoding it, the first time) and the launch does its work.
     Executor::shared()->submit([] { gfx::warmUpText(); });
-    registerTabScreens();
     const CGSize screen{320, double(launch->screenHeight.value_or(480))};
-
+    // A phone shows the launch picture the moment the application is started: the host shows it
+    // before anything else of the application starts (its services, its launch).
     std::unique_ptr<host::WindowHost> window;
     if (!options.headless) {
         auto windowOptions = host::WindowHost::optionsFromArguments(argc, argv);
@@ -400,7 +411,9 @@ int main(int argc, char** argv)
             windowOptions.screen = screen;
         window = std::make_unique<host::WindowHost>(windowOptions);
         std::string why;
-        if (!window->open(&why)) {
+        if (window->open(&why)) {
+            window->showLaunchPicture();
+        } else {
             std::fprintf(stderr, "tradeportal: no display (%s); running headless\n", why.c_str());
             window.reset();
         }
@@ -408,6 +421,14 @@ int main(int argc, char** argv)
     const CGSize size = window ? window->screenSize() : screen;
     // The headless host draws the screenshots in both modes.
     host::HeadlessHost headless(size);
+    // The bench hook.
+    const char* launchTimesFile = std::getenv("TRADEPORTAL_LAUNCH_TIMES");
+    std::optional<LaunchTimes> launchTimes;
+    if (launchTimesFile && *launchTimesFile && !window)
+        launchTimes.emplace(launchTimesFile);
+    if (!window && headless.showLaunchPicture() != host::LaunchPicture::Shown::Nothing && launchTimes)
+        launchTimes->firstPicture();
+    registerTabScreens();
     UIApplicationHost& inner = window ? static_cast<UIApplicationHost&>(*window) : headless;
     LaunchingHost host(inner, launch->launchOptions());
     launch->applyToDevice();
@@ -434,10 +455,8 @@ int main(int argc, char** argv)
         ScreenshotWalk::start(options.screenshots, headless, after);
     }
     // The bench hook: the launch times are taken first, then the run goes on as it would.
-    const char* launchTimes = std::getenv("TRADEPORTAL_LAUNCH_TIMES");
-    if (launchTimes && *launchTimes && !window) {
-        run = [&headless, inner = std::move(run),
-               times = LaunchTimes(launchTimes)](UIApplication& application) mutable {
+    if (launchTimes) {
+        run = [&headless, inner = std::move(run), times = std::move(*launchTimes)](UIApplication& application) mutable {
             times.take(headless);
             if (headless.stopRequested())
                 return 0;

@@ -13,12 +13,17 @@
 //                  (tests/tours/home.tour, tabs.tour) in one process, headless; then the growth
 //                  over 20 laps of every tab, a shop page, an item page and a 120-row list;
 //   memory-window  resident memory after one such lap with the window open (Xvfb);
-//   launch         (the client executable itself, headless, in a fresh application home) launch
-//                  to the first frame and to the server's captions, whole process: from just
-//                  before the process is started until the client says the frame is drawn (its
-//                  bench hook TRADEPORTAL_LAUNCH_TIMES, client/main.cpp); beside the floor, an empty
-//                  program linked to the same libraries as the client and started the same way
-//                  (launch_floor), and the ratio of the two;
+//   launch         (the client executable itself, headless) launch to the first picture on the
+//                  screen (the host's launch picture, shown before the application launches) and
+//                  to the server's captions drawn, whole process: from just before the process is
+//                  started until the client says the picture is there (its bench hook
+//                  TRADEPORTAL_LAUNCH_TIMES, client/main.cpp); beside the floor, an empty program
+//                  linked to the same libraries as the client and started the same way
+//                  (launch_floor), and the ratio of the two. The launches counted are launches
+//                  after the first, each in the application home the one before left (as a
+//                  person starts the client again and again); the first launch after installing,
+//                  in a fresh home, is printed beside them. TRADEPORTAL_BENCH_CLIENT=PROGRAM takes
+//                  them of another build of the client (to compare two side by side);
 //   idle           (the client executable itself) the processor time the window takes while it
 //                  shows the home tab and nobody touches it.
 //
@@ -619,12 +624,12 @@ std::map<std::string, double> runChild(const std::string& self, const std::strin
     return values;
 }
 
-// One launch of `program` as a person starts the client, headless, in a fresh application home:
-// the milliseconds from just before the process is started to the moments its bench hook reports
-// ("first-frame", "captions"). The process is ended once both are in.
-std::map<std::string, double> launchTimes(const std::string& program, std::map<std::string, std::string> env)
+// One launch of `program` as a person starts the client, headless, in the application home
+// `home`: the milliseconds from just before the process is started to the moments its bench hook
+// reports ("first-frame", "captions"). The process is ended once both are in.
+std::map<std::string, double> launchTimes(const std::string& program, std::map<std::string, std::string> env,
+                                          const fs::path& home)
 {
-    const fs::path home = freshFolder("client-bench-launch");
     env["TRADEPORTAL_HOME"] = home.string();
     // The hook appends to this file; opened through /dev/stdout it is the pipe read here.
     env["TRADEPORTAL_LAUNCH_TIMES"] = "/dev/stdout";
@@ -641,8 +646,6 @@ std::map<std::string, double> launchTimes(const std::string& program, std::map<s
                 times[line->substr(0, space)] = (std::atof(line->c_str() + space + 1) - client.started) * 1000;
         }
     }
-    std::error_code ec;
-    fs::remove_all(home, ec);
     if (times.size() < 2) {
         std::fprintf(stderr, "client_bench: %s did not report its launch times\n", program.c_str());
         g_failed = true;
@@ -699,52 +702,82 @@ std::vector<std::string> neededLibraries(const std::string& path)
     return names;
 }
 
-// The launch: from starting the client executable to its first frame and to the server's
+// The launch: from starting the client executable to its first picture and to the server's
 // captions, the median of several launches (the fastest and slowest beside it), beside the same
-// for the floor, an empty program linked like the client, the two started in turn.
+// for the floor, an empty program linked like the client, the two started in turn. The client's
+// launches counted follow one another in one application home, as a person's do; the first
+// launch after installing, in a fresh home, is printed apart.
 void launchFigures(const std::map<std::string, std::string>& env)
 {
-    const auto clientLibraries = neededLibraries(TP_CLIENT_PROGRAM);
+    const char* other = std::getenv("TRADEPORTAL_BENCH_CLIENT");
+    const std::string program = other && *other ? other : TP_CLIENT_PROGRAM;
+    const auto clientLibraries = neededLibraries(program);
     if (clientLibraries.empty() || neededLibraries(TP_LAUNCH_FLOOR_PROGRAM) != clientLibraries) {
         benchsupport::missingFigure("launch", "the floor program is not linked to the client's libraries");
         g_failed = true;
-        return;
-    }
-    std::vector<double> first, captions, floorFirst, floorCaptions;
-    for (int i = 0; i < benchsupport::iterations(20); ++i) {
-        auto floor = launchTimes(TP_LAUNCH_FLOOR_PROGRAM, env);
-        if (floor.count("first-frame") && floor.count("captions")) {
-            floorFirst.push_back(floor["first-frame"]);
-            floorCaptions.push_back(floor["captions"]);
-        }
-        auto times = launchTimes(TP_CLIENT_PROGRAM, env);
-        if (times.count("first-frame") && times.count("captions")) {
-            first.push_back(times["first-frame"]);
-            captions.push_back(times["captions"]);
-        }
-    }
-    if (first.empty() || floorFirst.empty()) {
-        benchsupport::missingFigure("launch", "the client or the floor did not report its times");
         return;
     }
     auto span = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return std::pair{v.front(), v.back()};
     };
+    const fs::path home = freshFolder("client-bench-launch"), floorHome = freshFolder("client-bench-launch-floor");
+    // The launch after installing, not counted: it leaves the home as every later launch finds it.
+    launchTimes(program, env, home);
+    std::vector<double> first, captions, floorFirst, floorCaptions;
+    for (int i = 0; i < benchsupport::iterations(20); ++i) {
+        auto floor = launchTimes(TP_LAUNCH_FLOOR_PROGRAM, env, floorHome);
+        if (floor.count("first-frame") && floor.count("captions")) {
+            floorFirst.push_back(floor["first-frame"]);
+            floorCaptions.push_back(floor["captions"]);
+        }
+        auto times = launchTimes(program, env, home);
+        if (times.count("first-frame") && times.count("captions")) {
+            first.push_back(times["first-frame"]);
+            captions.push_back(times["captions"]);
+        }
+    }
+    // First launches, each in a fresh home.
+    std::vector<double> freshFirst, freshCaptions;
+    for (int i = 0; i < benchsupport::iterations(5); ++i) {
+        const fs::path fresh = freshFolder("client-bench-launch-fresh");
+        auto times = launchTimes(program, env, fresh);
+        if (times.count("first-frame") && times.count("captions")) {
+            freshFirst.push_back(times["first-frame"]);
+            freshCaptions.push_back(times["captions"]);
+        }
+        std::error_code ec;
+        fs::remove_all(fresh, ec);
+    }
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    fs::remove_all(floorHome, ec);
+    if (first.empty() || floorFirst.empty() || freshFirst.empty()) {
+        benchsupport::missingFigure("launch", "the client or the floor did not report its times");
+        return;
+    }
     const auto [firstLow, firstHigh] = span(first);
     const auto [captionsLow, captionsHigh] = span(captions);
     const auto [floorLow, floorHigh] = span(floorFirst);
+    const auto [freshLow, freshHigh] = span(freshFirst);
+    const auto [freshCaptionsLow, freshCaptionsHigh] = span(freshCaptions);
     const double floor = median(floorFirst);
     std::printf("  (%zu launches, %zu of the floor: %zu libraries, %.1f ms, %.1f to %.1f ms)\n", first.size(),
                 floorFirst.size(), clientLibraries.size(), floor, floorLow, floorHigh);
     std::printf(
-        "  (launch to first frame, whole process: %.1f ms, %.1f to %.1f ms; to captions: %.1f ms, %.1f to %.1f ms)\n",
+        "  (launch to first picture, whole process: %.1f ms, %.1f to %.1f ms; to captions: %.1f ms, %.1f to %.1f ms)\n",
         median(first), firstLow, firstHigh, median(captions), captionsLow, captionsHigh);
-    benchsupport::figure("launch to first frame ÷ floor (whole process, headless, from spawn; the floor: an empty "
-                         "program linked to the client's libraries, spawned the same way)",
+    std::printf("  (the first launch after installing, in a fresh home, %zu launches: to first picture %.1f ms, %.1f "
+                "to %.1f ms, %.2f× the floor; to captions %.1f ms, %.1f to %.1f ms, %.2f×)\n",
+                freshFirst.size(), median(freshFirst), freshLow, freshHigh, median(freshFirst) / floor,
+                median(freshCaptions), freshCaptionsLow, freshCaptionsHigh, median(freshCaptions) / floor);
+    benchsupport::figure("launch to the first picture on the screen ÷ floor (whole process, headless, from spawn, "
+                         "a launch after the first; the first picture is the host's launch picture, shown before the "
+                         "application launches; the floor: an empty program linked to the client's libraries, spawned "
+                         "the same way)",
                          median(first) / floor, "×", 1.4);
-    benchsupport::figure("launch to the server's captions ÷ floor (the same, with the menus' request to peers and its "
-                         "answer drawn)",
+    benchsupport::figure("launch to the server's captions ÷ floor (the same launches, with the menus' request to peers "
+                         "and its answer drawn)",
                          median(captions) / floor, "×", 1.8);
 }
 

@@ -129,6 +129,14 @@ const std::uint8_t* BitmapContext::pixelData() const
 
 int BitmapContext::stride() const { return cairo_image_surface_get_stride(m_impl->surface); }
 
+void BitmapContext::writePixels(const std::function<void(std::uint8_t* pixels, int stride)>& write)
+{
+    cairo_surface_flush(m_impl->surface);
+    if (std::uint8_t* pixels = cairo_image_surface_get_data(m_impl->surface))
+        write(pixels, stride());
+    cairo_surface_mark_dirty(m_impl->surface);
+}
+
 void BitmapContext::clear()
 {
     m_impl->context.reset();

@@ -3,6 +3,7 @@
 // "draw into an image context", and PNG screenshots.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     // valid until the context is destroyed. Call after drawing; drawing state is flushed.
     const std::uint8_t* pixelData() const;
     int stride() const;
+    // Hands `write` the pixels to fill in place (rows `stride` bytes apart, as pixelData has them):
+    // a picture read from a file straight into a frame. The drawing state stays.
+    void writePixels(const std::function<void(std::uint8_t* pixels, int stride)>& write);
 
     // Resets every pixel to transparent (black when opaque) and the drawing state to its start.
     void clear();

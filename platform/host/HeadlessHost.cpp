@@ -27,6 +27,12 @@ void HeadlessHost::stop(int status)
     RunLoop::main().stop();
 }
 
+LaunchPicture::Shown HeadlessHost::showLaunchPicture()
+{
+    m_retained.forget();
+    return LaunchPicture::draw(m_frame, LaunchPicture::copyFolder(), *Executor::shared());
+}
+
 const gfx::BitmapContext& HeadlessHost::renderFrame()
 {
     // The picture takes the shape of the interface: turned to landscape, it is turned too.

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/host/LaunchPicture.h"
 #include "platform/host/RetainedFrame.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -26,6 +27,13 @@ public:
     // stop() was called: a scripted walk, which turns the loop itself rather than through run(),
     // ends then too.
     bool stopRequested() const { return m_stopRequested; }
+
+    // Shows the main bundle's launch picture (LaunchPicture) as the first frame, as a phone does
+    // the moment an application is started, before the application has launched. The next frame
+    // is drawn whole.
+    LaunchPicture::Shown showLaunchPicture();
+    // What the screen shows now: the last frame drawn, or the launch picture.
+    const gfx::BitmapContext& frame() const { return m_frame; }
 
     // Lays out and draws every visible window as it looks at the main loop's current time: only
     // what changed since the last frame is drawn again (RetainedFrame). The picture has the

@@ -193,6 +193,19 @@ bool WindowHost::open(std::string* error)
     return true;
 }
 
+LaunchPicture::Shown WindowHost::showLaunchPicture()
+{
+    if (!isOpen())
+        return LaunchPicture::Shown::Nothing;
+    followInterface();
+    bindFrame();
+    m_retained.forget();
+    const auto shown = LaunchPicture::draw(m_frame, LaunchPicture::copyFolder(), *Executor::shared());
+    if (shown != LaunchPicture::Shown::Nothing)
+        present({{0, 0, m_frame.pixelWidth(), m_frame.pixelHeight()}});
+    return shown;
+}
+
 int WindowHost::run(UIApplication&)
 {
     std::string error;

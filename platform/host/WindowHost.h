@@ -14,6 +14,7 @@
 // drawn only when something ran, input arrived or an animation is running.
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/host/LaunchPicture.h"
 #include "platform/host/RetainedFrame.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -55,6 +56,10 @@ public:
     // Opens the window (SDL video must be available); false with a reason when it cannot.
     bool open(std::string* error = nullptr);
     bool isOpen() const;
+    // Shows the main bundle's launch picture (LaunchPicture) in the open window, as a phone does
+    // the moment an application is started: called as soon as the window is open, before the
+    // application launches. The application's first frame is drawn whole over it.
+    LaunchPicture::Shown showLaunchPicture();
 
     CGSize screenSize() const override { return m_options.screen; }
     // What the window shows now: the screen, turned while the interface is in landscape; and at

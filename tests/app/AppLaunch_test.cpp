@@ -2,6 +2,9 @@
 // fade two seconds later, and the menu request's failure paths (no server, a flag-0 reply, a msg
 // that is no menu configuration), with and without the offline copy.
 #include "AppShellFixture.h"
+#include "platform/foundation/Threads.h"
+#include "platform/uikit/BundleImages.h"
+#include "platform/uikit/UIImage.h"
 
 namespace {
 
@@ -42,6 +45,48 @@ TEST_F(AppShellTest, FirstLaunchShowsBuiltInCaptionsThenTheServersAndFadesTheCov
     driver.advance(0.3);
     EXPECT_FALSE(app->defaultiMageView());
     EXPECT_EQ(window->subviews().size(), 7u);
+}
+
+// The client's host shows the bundle's launch picture before the application launches; the
+// application's first frame, its launch cover over the strip and the tabs, shows the same pixels,
+// on both screens.
+TEST_F(AppShellTest, TheFirstFrameShowsTheLaunchPictureTheHostShowedBeforeTheLaunch)
+{
+    startPeers();
+    // The client's lookup of named pictures (ClientServices), for this test only.
+    BundleImages::install();
+    struct Uninstall {
+        ~Uninstall() { UIImage::setImageNamedResolver({}); }
+    } uninstall;
+    for (const double height : {480.0, 568.0}) {
+        SCOPED_TRACE(height);
+        UIApplication::sharedApplication()->resetForTesting();
+        UIScreen::mainScreen().setSize({320, height});
+        host::HeadlessHost host({320, height});
+        {
+            ScopedManualExecutor writers;
+            ASSERT_EQ(host.showLaunchPicture(), host::LaunchPicture::Shown::Decoded);
+            writers.executor().runAll();
+        }
+        const gfx::Image launchPicture = host.frame().makeImage();
+        launch();
+        ASSERT_TRUE(app->defaultiMageView());
+        const gfx::Image firstFrame = host.renderFrame().makeImage();
+        EXPECT_EQ(host.retainedFrame().counts().whole, 1u);
+        int differing = 0;
+        for (int y = 0; y < launchPicture.pixelHeight(); ++y)
+            for (int x = 0; x < launchPicture.pixelWidth(); ++x)
+                differing += !(launchPicture.pixelAt(x, y) == firstFrame.pixelAt(x, y));
+        EXPECT_EQ(firstFrame.pixelHeight(), int(height * 2));
+        EXPECT_EQ(differing, 0);
+        std::filesystem::create_directories(TP_SCREENSHOT_DIR);
+        EXPECT_TRUE(firstFrame.writePNG(std::string(TP_SCREENSHOT_DIR) + "/launch-first-frame-" +
+                                        std::to_string(int(height)) + ".png"));
+        // The next launch reads the picture from the copy the first one left.
+        host::HeadlessHost next({320, height});
+        EXPECT_EQ(next.showLaunchPicture(), host::LaunchPicture::Shown::FromCopy);
+        EXPECT_TRUE(next.frame().makeImage().encodePNG() == launchPicture.encodePNG());
+    }
 }
 
 TEST_F(AppShellTest, PeersDownWithoutCopyKeepsTheCoverAndAsksAgain)

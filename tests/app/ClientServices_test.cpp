@@ -2,7 +2,7 @@
 // browser's loader fetching pictures from the picture host (peers/), and the movie player's
 // loader fetching stream lists and segments from the video service within the reply bound.
 #include "AppShellFixture.h"
-#include "app/BundleImages.h"
+#include "platform/uikit/BundleImages.h"
 #include "app/ClientServices.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/net/HttpRequest.h"

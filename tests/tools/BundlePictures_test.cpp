@@ -16,7 +16,9 @@ using namespace picturegen;
 TEST(BundlePictures, EveryPictureNamedInCodeIsInTheBundle)
 {
     const std::string source = TP_SOURCE_DIR;
-    const auto names = pictureNamesInSources({source + "/ui", source + "/app", source + "/screens"});
+    // The platform names the launch pictures (BundleImages::launchImageName).
+    const auto names =
+        pictureNamesInSources({source + "/platform/uikit", source + "/ui", source + "/app", source + "/screens"});
     // The scanner must see the code at all, or the check below would pass on nothing.
     std::set<std::string> distinct;
     for (const auto& n : names)

@@ -1,4 +1,4 @@
-#include "app/BundleImages.h"
+#include "platform/uikit/BundleImages.h"
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Text.h"
@@ -27,6 +27,8 @@ std::string pathForImageNamed(const std::string& name)
         return *exact;
     return "";
 }
+
+std::string launchImageName(double screenHeight) { return screenHeight > 480 ? "Default-568h@2x" : "Default@2x.png"; }
 
 void install() { UIImage::setImageNamedResolver(pathForImageNamed); }
 
