@@ -65,7 +65,8 @@ void AppDelegate::categorifyAreas()
     std::shared_ptr<RunLoop> loop = RunLoop::mainPtr();
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread worker(
-        [snapshot = std::move(snapshot), cachedPath = std::move(cachedPath), weak, loop, finished, build]() mutable {
+        [snapshot = std::move(snapshot), cachedPath = std::move(cachedPath), weak, loop, finished, build,
+         counted = OffLoopJob()]() mutable {
             Value tree = AreaTree::categorify(snapshot, AreaTree::readCachedTree(cachedPath));
             loop->post([weak, build, tree = std::move(tree)]() mutable {
                 if (auto self = weak.lock())
