@@ -194,7 +194,7 @@ bool ScriptedDriver::settleLoop(double realTimeout, double quietSeconds, bool un
     // told apart with the passing of real time, not with a task.
     const auto nothingCanArrive = [&] {
         return loop.clock().isManual() && Executor::unfinishedJobs() == 0 && loop.postedCount() == 0 &&
-               HttpRequest::unfinishedCount() == 0;
+            HttpRequest::unfinishedCount() == 0;
     };
     const bool drawing = untilRequestsEnd && m_backgroundWork;
     bool drawn = false;
