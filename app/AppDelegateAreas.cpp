@@ -64,15 +64,15 @@ void AppDelegate::categorifyAreas()
     std::weak_ptr<AppDelegate> weak = selfAs<AppDelegate>();
     std::shared_ptr<RunLoop> loop = RunLoop::mainPtr();
     auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker(
-        [snapshot = std::move(snapshot), cachedPath = std::move(cachedPath), weak, loop, finished, build]() mutable {
-            Value tree = AreaTree::categorify(snapshot, AreaTree::readCachedTree(cachedPath));
-            loop->post([weak, build, tree = std::move(tree)]() mutable {
-                if (auto self = weak.lock())
-                    self->publishAreas(build, std::move(tree));
-            });
-            finished->store(true);
+    std::thread worker([snapshot = std::move(snapshot), cachedPath = std::move(cachedPath), weak, loop, finished, build,
+                        counted = OffLoopJob()]() mutable {
+        Value tree = AreaTree::categorify(snapshot, AreaTree::readCachedTree(cachedPath));
+        loop->post([weak, build, tree = std::move(tree)]() mutable {
+            if (auto self = weak.lock())
+                self->publishAreas(build, std::move(tree));
         });
+        finished->store(true);
+    });
     m_areaBuilders.push_back({std::move(worker), std::move(finished)});
 }
 

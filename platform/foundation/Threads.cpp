@@ -1,12 +1,15 @@
 #include "platform/foundation/Threads.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 std::mutex g_executorsMutex;
 std::shared_ptr<Executor> g_shared;
 std::shared_ptr<Executor> g_background;
+// Jobs of the pools and detached threads, and OffLoopJobs, not yet ended (Executor::unfinishedJobs).
+std::atomic<long> g_unfinishedJobs{0};
 
 // Picture loads spend most of their time waiting for the one download allowed
 // at a time, so a few threads are enough for every queue of the application.
@@ -48,6 +51,16 @@ std::shared_ptr<Executor> Executor::background()
 
 void Executor::setBackground(std::shared_ptr<Executor> executor) { swapExecutor(g_background, std::move(executor)); }
 
+long Executor::unfinishedJobs() { return g_unfinishedJobs.load(); }
+
+OffLoopJob::OffLoopJob() { ++g_unfinishedJobs; }
+
+OffLoopJob::~OffLoopJob()
+{
+    if (m_counted)
+        --g_unfinishedJobs;
+}
+
 ThreadPool::ThreadPool(std::size_t threads) : m_core(std::make_shared<Core>())
 {
     threads = std::max<std::size_t>(threads, 1);
@@ -76,6 +89,7 @@ void ThreadPool::shutDown()
         std::lock_guard lock(m_core->mutex);
         m_core->stop = true;
         dropped.swap(m_core->jobs);
+        g_unfinishedJobs -= static_cast<long>(dropped.size());
     }
     m_core->wake.notify_all();
     for (auto& t : m_threads) {
@@ -95,6 +109,7 @@ void ThreadPool::submit(Job job)
         if (m_core->stop)
             return;
         m_core->jobs.push_back(std::move(job));
+        ++g_unfinishedJobs;
     }
     m_core->wake.notify_one();
 }
@@ -112,10 +127,19 @@ void ThreadPool::work(const std::shared_ptr<Core>& core)
             core->jobs.pop_front();
         }
         job();
+        // Ends after the job's own posts, and after what the job held has gone.
+        job = nullptr;
+        --g_unfinishedJobs;
     }
 }
 
-void DetachedThreadExecutor::submit(Job job) { std::thread(std::move(job)).detach(); }
+void DetachedThreadExecutor::submit(Job job)
+{
+    std::thread([job = std::move(job), counted = OffLoopJob()]() mutable {
+        job();
+        job = nullptr;
+    }).detach();
+}
 
 void ManualExecutor::submit(Job job)
 {

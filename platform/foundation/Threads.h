@@ -42,6 +42,29 @@ public:
 
     // Stops the executor as above; the base does nothing.
     virtual void shutDown() { }
+
+    // Jobs handed to a pool or to a thread of their own (and work counted by an OffLoopJob) that
+    // have not ended yet. A job may post to the main loop before it ends, so when this is 0 and no
+    // task is posted, nothing off the loop can still bring it work: a scripted run waiting for the
+    // loop to settle knows then that it has. ManualExecutor's jobs do not count: they run only
+    // when the test runs them.
+    static long unfinishedJobs();
+};
+
+// Counts a piece of work done off the main loop, on a thread made outside the executors, in
+// Executor::unfinishedJobs() from its making until it goes: made before the thread starts and
+// moved into the thread's function, it goes after the function's last post to the loop.
+class OffLoopJob {
+public:
+    OffLoopJob();
+    ~OffLoopJob();
+    OffLoopJob(OffLoopJob&& other) noexcept : m_counted(std::exchange(other.m_counted, false)) { }
+    OffLoopJob& operator=(OffLoopJob&&) = delete;
+    OffLoopJob(const OffLoopJob&) = delete;
+    OffLoopJob& operator=(const OffLoopJob&) = delete;
+
+private:
+    bool m_counted = true;
 };
 
 // A fixed number of worker threads taking jobs in FIFO order. Freeing the pool

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UITextField.h"
 
+#include "platform/foundation/Threads.h"
 #include "platform/host/HostInput.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/uikit/UIApplication.h"
@@ -185,6 +186,16 @@ bool ScriptedDriver::settleLoop(double realTimeout, double quietSeconds, bool un
         const auto next = loop.secondsUntilNextTimer();
         return !next || *next > timerHorizon;
     };
+    // On a manual clock nothing can bring the loop work any more once no job off the loop is
+    // unfinished (a job posts before it ends, so it is asked before the posted tasks), nothing is
+    // posted and no request of the main thread is under way: timers and animations wait for the
+    // test to move the clock. Waiting out the quiet time would then change nothing, so the wait
+    // ends at once. On the system clock the quiet time stands: animations end and touches are
+    // told apart with the passing of real time, not with a task.
+    const auto nothingCanArrive = [&] {
+        return loop.clock().isManual() && Executor::unfinishedJobs() == 0 && loop.postedCount() == 0 &&
+            HttpRequest::unfinishedCount() == 0;
+    };
     const bool drawing = untilRequestsEnd && m_backgroundWork;
     bool drawn = false;
     while (!stopped() && realSeconds() - start < realTimeout) {
@@ -195,7 +206,7 @@ bool ScriptedDriver::settleLoop(double realTimeout, double quietSeconds, bool un
             drawFrame();
             drawn = true;
         } else if ((!drawing || m_backgroundWork() == 0) && loop.postedCount() == 0 &&
-                   realSeconds() - lastWork >= quietSeconds &&
+                   (realSeconds() - lastWork >= quietSeconds || nothingCanArrive()) &&
                    (!untilRequestsEnd || HttpRequest::unfinishedCount() == 0) && noTimerSoon()) {
             // The background work is asked first: a load posts its picture before it stops
             // counting, so the posted task is seen here.

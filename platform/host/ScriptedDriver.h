@@ -77,7 +77,9 @@ public:
     void advance(double seconds);
     // Runs the main loop until nothing has happened for `quietSeconds` of real time and no task
     // waits; false when that takes more than `realTimeout` (a reply from a server posts work,
-    // so it keeps the loop busy until it has been handled).
+    // so it keeps the loop busy until it has been handled). On a manual clock it ends sooner,
+    // once nothing can still bring work: no job off the loop unfinished (Executor::unfinishedJobs)
+    // and no request under way.
     bool settle(double realTimeout = 10, double quietSeconds = 0.1);
     // The same, and no request of the main thread is still on its way (a server slow to answer
     // leaves the loop idle while the page still waits for its rows), and no timer falls due within

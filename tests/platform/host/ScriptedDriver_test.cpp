@@ -3,6 +3,7 @@
 
 #include "HostTestSupport.h"
 
+#include "platform/foundation/Threads.h"
 #include "platform/gfx/Image.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/HostInput.h"
@@ -16,6 +17,7 @@
 #include "platform/uikit/UITextField.h"
 
 #include <cstdio>
+#include <future>
 #include <string>
 
 namespace {
@@ -239,6 +241,36 @@ TEST_F(DriverTest, BackPressesTheShownBackButton)
     EXPECT_TRUE(driver.back());
     driver.advance(1);
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+// On the manual clock a settle ends as soon as nothing can bring the loop work, rather than after
+// its quiet time, but not while a job on a worker can still post. The quiet time asked for is
+// longer than the time allowed: a settle that waited it out would fail.
+TEST_F(DriverTest, SettleOnTheManualClockEndsOnceNoWorkerCanStillPost)
+{
+    EXPECT_TRUE(driver.settle(30, 60));
+
+    // A worker job that posts only once the settle has found the loop idle (its background-work
+    // question is asked then): the settle must wait for the job, run its post, and only then end.
+    std::promise<void> idleSeen;
+    std::future<void> idle = idleSeen.get_future();
+    bool told = false;
+    driver.setBackgroundWork([&] {
+        if (!told) {
+            told = true;
+            idleSeen.set_value();
+        }
+        return 0L;
+    });
+    bool posted = false;
+    Executor::shared()->submit([&idle, &posted] {
+        idle.wait();
+        RunLoop::main().post([&posted] { posted = true; });
+    });
+    EXPECT_TRUE(driver.settleWithRequests(30, 60));
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(Executor::unfinishedJobs(), 0);
+    driver.setBackgroundWork({});
 }
 
 TEST_F(DriverTest, SettleRunsChainedWorkAndScreenshotShowsTheScreen)
