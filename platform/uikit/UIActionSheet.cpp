@@ -7,7 +7,7 @@
 #include "platform/uikit/UIScreen.h"
 
 namespace {
-constexpr double kMargin = 20;
+constexpr double kSheetMargin = 20;
 constexpr double kGap = 8;
 }  // namespace
 
@@ -84,11 +84,11 @@ void UIActionSheet::rebuildButtons()
 
 double UIActionSheet::layoutHeight()
 {
-    double width = bounds().size.width - 2 * kMargin;
-    double y = kMargin / 2;
+    double width = bounds().size.width - 2 * kSheetMargin;
+    double y = kSheetMargin / 2;
     if (!m_title.empty()) {
         CGSize s = m_titleLabel->sizeThatFits({width, 0});
-        m_titleLabel->setFrame({{kMargin, y}, {width, s.height}});
+        m_titleLabel->setFrame({{kSheetMargin, y}, {width, s.height}});
         y += s.height + kGap;
     }
     for (size_t i = 0; i < m_buttons.size(); ++i) {
@@ -98,10 +98,10 @@ double UIActionSheet::layoutHeight()
             y += kGap;
         UIColor titleColor = long(i) == m_destructiveIndex || cancel ? UIColor::whiteColor() : UIColor::blackColor();
         m_buttons[i]->setTitleColor_forState(titleColor, UIControlStateNormal);
-        m_buttons[i]->setFrame({{kMargin, y}, {width, kButtonHeight}});
+        m_buttons[i]->setFrame({{kSheetMargin, y}, {width, kButtonHeight}});
         y += kButtonHeight + kGap;
     }
-    return y + kMargin / 2;
+    return y + kSheetMargin / 2;
 }
 
 void UIActionSheet::layoutSubviews()
