@@ -78,6 +78,8 @@ struct Image::Pixels {
     bool scaledToTheSameSizeAgain(int scaledW, int scaledH) const;
 
     const std::uint64_t id;  // the picture's key in the picture cache
+    // How many times the pixels were decoded from the bytes.
+    mutable std::atomic<std::uint32_t> decodes{0};
     const int width, height;
     // Whether no pixel lets anything beneath show through: pixels without alpha (RGB24), or JPEG
     // bytes or PNG bytes without alpha, which always decode to such pixels.

@@ -305,9 +305,26 @@ void PictureCache::screenChanged()
     c.sweepDue = true;
 }
 
-void PictureCache::wholeScreenDrawn()
+bool PictureCache::sweepDue()
+{
+    std::lock_guard lock(pictureCache().mutex);
+    return pictureCache().sweepDue;
+}
+
+void PictureCache::decodeIfRoom(const Image& image)
+{
+    if (const Image::Pixels* pixels = ImageAccess::pixels(image); pixels && !pixels->encoded().empty())
+        picture_cache::decodeIfRoom(*pixels);
+}
+
+void PictureCache::wholeScreenDrawn(std::span<const Image> shown)
 {
     Cache& c = pictureCache();
+    std::vector<std::uint64_t> inFront;
+    for (const Image& image : shown)
+        if (const Image::Pixels* pixels = ImageAccess::pixels(image))
+            inFront.push_back(pixels->id);
+    std::sort(inFront.begin(), inFront.end());
     std::vector<cairo_surface_t*> dropped;
     {
         std::lock_guard lock(c.mutex);
@@ -315,7 +332,7 @@ void PictureCache::wholeScreenDrawn()
             return;
         c.sweepDue = false;
         for (auto it = c.entries.begin(); it != c.entries.end();) {
-            if (it->second.screen == c.screen)
+            if (it->second.screen == c.screen || std::binary_search(inFront.begin(), inFront.end(), it->first.picture))
                 ++it;
             else
                 c.erase(it++, dropped);
