@@ -34,7 +34,9 @@ public:
     // Whether the whole decoded pixels of a picture of encoded bytes are held now.
     static bool holds(const Image& image);
     // Decodes a picture of encoded bytes into the cache now, on the calling thread, unless it is
-    // held: a worker can make ready a picture the main thread is about to draw.
+    // held: a worker can make ready a picture the main thread is about to draw. Nor is a picture
+    // decoded that a screen change let go of (see screenChanged) until it is drawn or shown again:
+    // a screen behind, its banner turning, makes its pictures again for nobody to see.
     static void decode(const Image& image);
     // Lets go of everything.
     static void clear();
@@ -45,9 +47,8 @@ public:
     static unsigned timesDecoded(const Image& image);
     static std::uint64_t decodesOnThisThread();
 
-    // Decodes a picture of encoded bytes into the cache now, on the calling thread, unless it is
-    // held or would oust pictures drawn since: a picture made ready ahead of its screen turning
-    // to it.
+    // The same, and only into room to spare, ousting no picture drawn since: a picture made ready
+    // ahead of its screen turning to it.
     static void decodeIfRoom(const Image& image);
 
     // Another screen is in front (a tab chosen, the launch cover gone): what the screen behind
