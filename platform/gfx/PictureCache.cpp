@@ -348,7 +348,8 @@ void PictureCache::wholeScreenDrawn(std::span<const Image> shown)
         for (std::uint64_t id : inFront)
             c.behind.erase(id);
         for (auto it = c.entries.begin(); it != c.entries.end();) {
-            if (it->second.screen == c.screen || std::binary_search(inFront.begin(), inFront.end(), it->first.picture)) {
+            if (it->second.screen == c.screen ||
+                std::binary_search(inFront.begin(), inFront.end(), it->first.picture)) {
                 ++it;
             } else {
                 c.behind.insert(it->first.picture);
