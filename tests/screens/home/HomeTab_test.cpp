@@ -465,11 +465,10 @@ TEST_F(HomeTabTest, TheBannersTurnThroughTheirPicturesDecodedOnceAndNeverOnTheMa
         return true;
     };
     EXPECT_TRUE(driver.waitFor(allHeld, 10)) << "the banners' pages are not all held once the cover is gone";
+    // Counted from here: the same bytes make the same picture in every test of the process.
     std::map<std::string, unsigned> decodes;
-    for (const auto& [url, picture] : pictures) {
+    for (const auto& [url, picture] : pictures)
         decodes[url] = gfx::PictureCache::timesDecoded(picture);
-        EXPECT_LE(decodes[url], 2u) << url;
-    }
 
     const std::uint64_t onMain = gfx::PictureCache::decodesOnThisThread();
     // Three laps of the top banner's four pages, four of the foot's three, every frame of every
