@@ -28,7 +28,7 @@ template <typename T> T size(T normal, T tiny) { return quick() ? tiny : normal;
 
 // One figure with its goal, as the line "figure: NAME: VALUE UNIT (goal < GOAL UNIT)" that
 // scripts/bench gathers into its summary; "over" ends the line when the goal is missed. A ratio's
-// unit is "×", and its goal is met when it is at most the goal ("goal ≤ G×").
+// unit is "×" and a share's "%": their goal is met when they are at most the goal ("goal ≤ G×").
 inline void figure(std::string_view name, double value, std::string_view unit, double goal, int decimals = 2)
 {
     const bool ratio = unit == "×";
@@ -36,9 +36,10 @@ inline void figure(std::string_view name, double value, std::string_view unit, d
     std::string u(unit);
     if (!(unit.empty() || unit == "%" || ratio))
         u.insert(0, 1, ' ');
-    const bool met = ratio ? value <= goal : value < goal;
+    const bool reachable = ratio || unit == "%";
+    const bool met = reachable ? value <= goal : value < goal;
     std::printf("figure: %.*s: %.*f%s (goal %s %g%s)%s\n", int(name.size()), name.data(), decimals, value, u.c_str(),
-                ratio ? "≤" : "<", goal, u.c_str(), met ? "" : " over");
+                reachable ? "≤" : "<", goal, u.c_str(), met ? "" : " over");
     std::fflush(stdout);
 }
 

@@ -197,25 +197,17 @@ private:
     FILE* m_out = nullptr;
 };
 
-// Processor seconds a process has used so far (user and system, all its threads).
-double processorSeconds(pid_t pid)
+// Processor seconds a process has used so far (user and system, all its threads, those that have
+// ended too), to the nanosecond: the process's own processor clock. /proc's counts are in ticks of
+// 10 ms, a step of 0.03 % of a 30-second reading, as large as what the idle figure is to show.
+// Nothing when the clock cannot be read (the process has gone).
+std::optional<double> processorSeconds(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    // Fields after the name: state is the 3rd of the line, utime the 14th and stime the 15th.
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::atof(field.c_str());
-        if (i == 15)
-            stime = std::atof(field.c_str());
-    }
-    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+    clockid_t clock{};
+    timespec used{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return std::nullopt;
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 // Context switches of all of a process's threads so far.
@@ -874,12 +866,16 @@ int measure(const std::string& self)
     std::map<std::string, double> idle;
     if (client.pid() > 0) {
         ::usleep(useconds_t(settle * 1e6));
-        const double cpu = processorSeconds(client.pid()), wall = monotonicSeconds();
+        const auto cpu = processorSeconds(client.pid());
+        const double wall = monotonicSeconds();
         const long switches = contextSwitches(client.pid());
         ::usleep(useconds_t(span * 1e6));
         const double elapsed = monotonicSeconds() - wall;
-        idle["cpu"] = (processorSeconds(client.pid()) - cpu) / elapsed * 100;
-        idle["switches"] = double(contextSwitches(client.pid()) - switches) / elapsed;
+        const auto cpuAfter = processorSeconds(client.pid());
+        if (cpu && cpuAfter) {
+            idle["cpu"] = (*cpuAfter - *cpu) / elapsed * 100;
+            idle["switches"] = double(contextSwitches(client.pid()) - switches) / elapsed;
+        }
     }
     figure("idle processor time, window open on the home tab, the adverts turning (the client executable, all its "
            "threads, over 30 s)",
