@@ -44,7 +44,7 @@ constexpr const char* kHtmlType = "text/html; charset=utf-8";
 // resend. Idle connections are shut at stop() (wakeKeptAliveConnections), so tests do not wait.
 constexpr time_t kKeepAliveSeconds = 10;
 
-std::string nowText()
+std::string requestTimeText()
 {
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
@@ -340,7 +340,7 @@ RecordedRequest PeersServer::record(const httplib::Request& req, const std::stri
 {
     RecordedRequest r;
     r.onConnection = requestOnConnection(req);
-    r.time = nowText();
+    r.time = requestTimeText();
     r.service = service;
     r.method = req.method;
     r.path = req.path;

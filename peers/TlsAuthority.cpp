@@ -16,13 +16,13 @@
 namespace peers {
 namespace {
 
-struct PkeyFree {
+struct KeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
 struct X509Free {
     void operator()(X509* x) const { X509_free(x); }
 };
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, X509Free>;
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 
@@ -91,7 +91,7 @@ bool readable(const TlsAuthority& tls)
             !f || !Cert(PEM_read_X509(f.get(), nullptr, nullptr, nullptr)))
             return false;
     File f(std::fopen(tls.keyFile.c_str(), "r"), &std::fclose);
-    return f && Pkey(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr));
+    return f && Key(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr));
 }
 
 }  // namespace
@@ -105,8 +105,8 @@ TlsAuthority TlsAuthority::loadOrCreate(const std::string& folder)
     if (readable(tls))
         return tls;
 
-    Pkey caKey(EVP_EC_gen("P-256"));
-    Pkey serverKey(EVP_EC_gen("P-256"));
+    Key caKey(EVP_EC_gen("P-256"));
+    Key serverKey(EVP_EC_gen("P-256"));
     if (!caKey || !serverKey)
         throw std::runtime_error("peers: cannot make TLS keys");
     Cert ca = makeCertificate(caKey.get(), "peers throw-away CA", nullptr, nullptr, 1, true);
