@@ -15,7 +15,6 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/Settings.h"
-#include "platform/gfx/PictureCache.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/WXApi.h"
 #include "platform/uikit/BundleImages.h"
@@ -357,7 +356,4 @@ void AppDelegate::finishedFading()
         return;
     m_defaultiMageView->removeFromSuperview();
     m_defaultiMageView.reset();
-    // The cover was the screen in front: its picture, the largest of all, and those the tabs behind
-    // decoded meanwhile need not stay.
-    gfx::PictureCache::screenChanged();
 }

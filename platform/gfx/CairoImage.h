@@ -78,8 +78,6 @@ struct Image::Pixels {
     bool scaledToTheSameSizeAgain(int scaledW, int scaledH) const;
 
     const std::uint64_t id;  // the picture's key in the picture cache
-    // How many times the pixels were decoded from the bytes.
-    mutable std::atomic<std::uint32_t> decodes{0};
     const int width, height;
     // Whether no pixel lets anything beneath show through: pixels without alpha (RGB24), or JPEG
     // bytes or PNG bytes without alpha, which always decode to such pixels.
@@ -123,9 +121,9 @@ void forget(std::uint64_t picture);
 // The picture most recently made from exactly these encoded bytes, while it is among the last few
 // made; none otherwise.
 std::shared_ptr<const Image::Pixels> sameBytes(std::span<const std::uint8_t> encoded);
-// Decodes a picture of encoded bytes into the cache now, unless it is held, would oust pictures
-// drawn since, or a screen change let go of it: a picture made again (a hidden pager reloading its
-// pages) is not drawn yet, and may never be.
+// Decodes a picture of encoded bytes into the cache now, unless it is held or would oust pictures
+// drawn since: a picture made again (a hidden pager reloading its pages) is not drawn yet, and
+// may never be.
 void decodeIfRoom(const Image::Pixels& pixels);
 // Remembers a picture made from encoded bytes for sameBytes.
 void rememberBytes(std::shared_ptr<const Image::Pixels> pixels);

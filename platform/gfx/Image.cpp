@@ -12,7 +12,6 @@
 
 #include "platform/gfx/CairoImage.h"
 #include "platform/gfx/ImageDecoder.h"
-#include "platform/gfx/PictureCache.h"
 
 namespace gfx {
 namespace {
@@ -25,24 +24,8 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
 }
 
 std::atomic<std::uint64_t> g_nextPictureId{1};
-thread_local std::uint64_t t_decodesHere = 0;
-
-// Decodes a picture's bytes, counted for the picture and for the thread.
-cairo_surface_t* decodeCounted(std::span<const std::uint8_t> bytes, std::string* error)
-{
-    ++t_decodesHere;
-    return decodeImageBytes(bytes, error);
-}
 
 }  // namespace
-
-std::uint64_t PictureCache::decodesOnThisThread() { return t_decodesHere; }
-
-unsigned PictureCache::timesDecoded(const Image& image)
-{
-    const Image::Pixels* pixels = ImageAccess::pixels(image);
-    return pixels ? pixels->decodes.load() : 0;
-}
 
 Image::Pixels::Pixels(cairo_surface_t* surface)
     : id(g_nextPictureId++),
@@ -73,10 +56,7 @@ SurfaceRef Image::Pixels::surface() const
 {
     if (owned_)
         return SurfaceRef::share(owned_);
-    return picture_cache::find({id, 0, 0, width, height}, [this] {
-        ++decodes;
-        return decodeCounted(m_encoded, nullptr);
-    });
+    return picture_cache::find({id, 0, 0, width, height}, [this] { return decodeImageBytes(m_encoded, nullptr); });
 }
 
 SurfaceRef Image::Pixels::patch(int x, int y, int w, int h) const
@@ -135,7 +115,6 @@ Image ImageAccess::makeEncoded(std::vector<std::uint8_t> encoded, cairo_surface_
 {
     auto pixels = std::make_shared<const Image::Pixels>(std::move(encoded), cairo_image_surface_get_width(decoded),
                                                         cairo_image_surface_get_height(decoded));
-    pixels->decodes = 1;
     picture_cache::keep({pixels->id, 0, 0, pixels->width, pixels->height}, decoded);
     picture_cache::rememberBytes(pixels);
     return Image(std::move(pixels), scale > 0 ? scale : 1, {});
@@ -247,7 +226,7 @@ Image Image::fromData(std::span<const std::uint8_t> bytes, double scale, std::st
         picture_cache::decodeIfRoom(*same);
         return Image(std::move(same), scale > 0 ? scale : 1, {});
     }
-    cairo_surface_t* surface = decodeCounted(bytes, error);
+    cairo_surface_t* surface = decodeImageBytes(bytes, error);
     if (!surface)
         return {};
     return ImageAccess::makeEncoded(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), surface, scale);

@@ -11,7 +11,6 @@
 #include <list>
 #include <map>
 #include <mutex>
-#include <set>
 #include <vector>
 
 #include "platform/gfx/CairoImage.h"
@@ -44,10 +43,6 @@ struct Cache {
     // the first whole frame of the one in front.
     std::uint64_t screen = 0;
     bool sweepDue = false;
-    // The pictures whose pixels a screen change let go of, since no screen in front showed them,
-    // until they are drawn or shown again: a screen behind that goes on turning its banner makes
-    // its pictures again, and they are not decoded ahead for nobody to see.
-    std::set<std::uint64_t> behind;
 
     Pool& poolFor(const PictureKey& key) { return key.scaledW > 0 ? copies : pictures; }
     // Under the lock; the surfaces let go of are handed back, to be destroyed after it.
@@ -79,7 +74,6 @@ struct Cache {
         }
         const std::size_t size =
             std::size_t(cairo_image_surface_get_stride(surface)) * std::size_t(cairo_image_surface_get_height(surface));
-        behind.erase(key.picture);
         Pool& pool = poolFor(key);
         pool.uses.push_front(key);
         entries.emplace(key, Entry{surface, size, &pool, pool.uses.begin(), screen});
@@ -187,7 +181,7 @@ void decodeIfRoom(const Image::Pixels& pixels)
     {
         std::lock_guard lock(c.mutex);
         const std::size_t size = std::size_t(pixels.width) * std::size_t(pixels.height) * 4;
-        if (c.entries.count(key) || c.behind.count(pixels.id) || c.pictures.bytes + size > c.pictures.limit)
+        if (c.entries.count(key) || c.pictures.bytes + size > c.pictures.limit)
             return;
     }
     pixels.surface();
@@ -226,7 +220,6 @@ void forget(std::uint64_t picture)
     std::vector<cairo_surface_t*> dropped;
     {
         std::lock_guard lock(c.mutex);
-        c.behind.erase(picture);
         auto it = c.entries.lower_bound(PictureKey{picture, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
         while (it != c.entries.end() && it->first.picture == picture)
             c.erase(it++, dropped);
@@ -300,15 +293,8 @@ bool PictureCache::holds(const Image& image)
 
 void PictureCache::decode(const Image& image)
 {
-    const Image::Pixels* pixels = ImageAccess::pixels(image);
-    if (!pixels)
-        return;
-    {
-        std::lock_guard lock(pictureCache().mutex);
-        if (pictureCache().behind.count(pixels->id))
-            return;
-    }
-    pixels->surface();
+    if (const Image::Pixels* pixels = ImageAccess::pixels(image))
+        pixels->surface();
 }
 
 void PictureCache::screenChanged()
@@ -319,42 +305,20 @@ void PictureCache::screenChanged()
     c.sweepDue = true;
 }
 
-bool PictureCache::sweepDue()
-{
-    std::lock_guard lock(pictureCache().mutex);
-    return pictureCache().sweepDue;
-}
-
-void PictureCache::decodeIfRoom(const Image& image)
-{
-    if (const Image::Pixels* pixels = ImageAccess::pixels(image); pixels && !pixels->encoded().empty())
-        picture_cache::decodeIfRoom(*pixels);
-}
-
-void PictureCache::wholeScreenDrawn(std::span<const Image> shown)
+void PictureCache::wholeScreenDrawn()
 {
     Cache& c = pictureCache();
-    std::vector<std::uint64_t> inFront;
-    for (const Image& image : shown)
-        if (const Image::Pixels* pixels = ImageAccess::pixels(image))
-            inFront.push_back(pixels->id);
-    std::sort(inFront.begin(), inFront.end());
     std::vector<cairo_surface_t*> dropped;
     {
         std::lock_guard lock(c.mutex);
         if (!c.sweepDue)
             return;
         c.sweepDue = false;
-        for (std::uint64_t id : inFront)
-            c.behind.erase(id);
         for (auto it = c.entries.begin(); it != c.entries.end();) {
-            if (it->second.screen == c.screen ||
-                std::binary_search(inFront.begin(), inFront.end(), it->first.picture)) {
+            if (it->second.screen == c.screen)
                 ++it;
-            } else {
-                c.behind.insert(it->first.picture);
+            else
                 c.erase(it++, dropped);
-            }
         }
     }
     if (dropped.empty())
@@ -383,7 +347,6 @@ void PictureCache::clear()
         std::lock_guard lock(c.mutex);
         while (!c.entries.empty())
             c.erase(c.entries.begin(), dropped);
-        c.behind.clear();
     }
     destroyAll(dropped);
 }

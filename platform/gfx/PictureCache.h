@@ -6,8 +6,6 @@
 // empties it.
 
 #include <cstddef>
-#include <cstdint>
-#include <span>
 
 namespace gfx {
 
@@ -34,36 +32,18 @@ public:
     // Whether the whole decoded pixels of a picture of encoded bytes are held now.
     static bool holds(const Image& image);
     // Decodes a picture of encoded bytes into the cache now, on the calling thread, unless it is
-    // held: a worker can make ready a picture the main thread is about to draw. Nor is a picture
-    // decoded that a screen change let go of (see screenChanged) until it is drawn or shown again:
-    // a screen behind, its banner turning, makes its pictures again for nobody to see.
+    // held: a worker can make ready a picture the main thread is about to draw.
     static void decode(const Image& image);
     // Lets go of everything.
     static void clear();
 
-    // How many times the pixels of a picture were decoded from its bytes (none for a picture made
-    // by drawing), and how many pictures the calling thread decoded so far: what a screen costs to
-    // show again, and whether the main thread paid for it.
-    static unsigned timesDecoded(const Image& image);
-    static std::uint64_t decodesOnThisThread();
-
-    // The same, and only into room to spare, ousting no picture drawn since: a picture made ready
-    // ahead of its screen turning to it.
-    static void decodeIfRoom(const Image& image);
-
-    // Another screen is in front (a tab chosen, the launch cover gone): what the screen behind
-    // showed need not stay. Pictures not drawn from now until the next whole frame (nor made ready
-    // for drawing since, nor shown by the screen in front, see wholeScreenDrawn) are let go of
-    // once that frame is drawn, and the memory they held goes back to the system, instead of
-    // waiting, decoded, until newer pictures oust them.
+    // Another screen is in front (a tab chosen): what the screen behind showed need not stay.
+    // Pictures not drawn from now until the next whole frame (nor made ready for drawing, as a
+    // banner's next page is) are let go of once that frame is drawn, and the memory they held goes
+    // back to the system, instead of waiting, decoded, until newer pictures oust them.
     static void screenChanged();
-    // Whether the next whole frame lets go of pictures: a screen changed since the last one.
-    static bool sweepDue();
-    // A frame of the whole screen was drawn: every picture in front was drawn in it, or is one of
-    // `shown`, the pictures of every view in front that the frame did not draw (a banner's pages
-    // beside the one in view, a banner below the fold), which the screen turns or scrolls to
-    // without loading them again. Those stay.
-    static void wholeScreenDrawn(std::span<const Image> shown = {});
+    // A frame of the whole screen was drawn: every picture in front was drawn in it.
+    static void wholeScreenDrawn();
 };
 
 }  // namespace gfx

@@ -1,7 +1,6 @@
 #include "platform/host/Renderer.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Threads.h"
 #include "platform/gfx/PictureCache.h"
 #include "platform/gfx/Text.h"
 #include "platform/host/ViewWalk.h"
@@ -14,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <set>
 
 namespace host {
 
@@ -420,46 +418,6 @@ bool bottomWindowHidesAll(gfx::GraphicsContext& ctx)
     return false;
 }
 
-// The pictures of `view`'s tree shown now, drawn in a frame or not: hidden and transparent views
-// show none.
-void collectShownPictures(UIView& view, std::vector<gfx::Image>& shown)
-{
-    if (view.isHidden() || view.alpha() < 0.01)
-        return;
-    if (auto picture = view.drawnPicture())
-        shown.push_back(std::move(picture->first));
-    for (const auto& sub : view.subviews())
-        collectShownPictures(*sub, shown);
-}
-
-// A whole frame was drawn. The first after a screen changed lets go of the pictures the screen
-// behind showed, but not of those the screen in front shows without drawing them in this frame:
-// a banner's pages beside the one in view, which it turns to every few seconds. Any of those the
-// cache let go of before (the launch fills it with the cover and the pictures of every tab) are
-// decoded again on a worker, into room to spare, so that the main thread, drawing the turn,
-// finds them ready.
-void wholeScreenDrawn()
-{
-    if (!gfx::PictureCache::sweepDue()) {
-        gfx::PictureCache::wholeScreenDrawn();
-        return;
-    }
-    std::vector<gfx::Image> shown;
-    for (auto& window : UIApplication::sharedApplication()->windows())
-        collectShownPictures(*window, shown);
-    gfx::PictureCache::wholeScreenDrawn(shown);
-    std::vector<gfx::Image> ahead;
-    std::set<const void*> seen;
-    for (auto& picture : shown)
-        if (seen.insert(picture.pixelIdentity()).second && !gfx::PictureCache::holds(picture))
-            ahead.push_back(std::move(picture));
-    if (!ahead.empty())
-        Executor::shared()->submit([ahead = std::move(ahead)] {
-            for (const auto& picture : ahead)
-                gfx::PictureCache::decodeIfRoom(picture);
-        });
-}
-
 }  // namespace
 
 void Renderer::drawFrame(gfx::BitmapContext& frame)
@@ -468,7 +426,7 @@ void Renderer::drawFrame(gfx::BitmapContext& frame)
     if (!bottomWindowHidesAll(frame.context()))
         frame.clear();
     drawScreen(frame.context());
-    wholeScreenDrawn();
+    gfx::PictureCache::wholeScreenDrawn();
     // A character no font has is drawn as a box: said once, as a warning, so that a walk through
     // the screens (the tours) fails on it. The text itself is not logged: it may be private.
     static bool told = false;

@@ -195,51 +195,6 @@ TEST_F(PictureCacheTest, APictureThatMayNeverBeDrawnIsDecodedWhenFirstDrawn)
     std::filesystem::remove_all(folder);
 }
 
-// A screen left behind that goes on making its pictures (a tab behind turning its banner reads the
-// same bytes again, and its loads make them ready) has none of them decoded for nobody to see.
-// Drawn again, or shown by the screen in front at a later change, they are decoded as before, and
-// a picture the cache let go of only for room is made ready as before.
-TEST_F(PictureCacheTest, PicturesAScreenChangeLetGoOfAreNotMadeReadyUntilDrawnOrShownAgain)
-{
-    const std::vector<std::uint8_t> behindBytes = framedPng(Color::rgb(1, 0, 0));
-    const Image behind = Image::fromData(behindBytes);
-    const Image front = Image::fromData(framedPng(Color::rgb(0, 1, 0)));
-    EXPECT_EQ(1u, PictureCache::timesDecoded(behind));
-    PictureCache::screenChanged();
-    PictureCache::wholeScreenDrawn({&front, 1});
-    EXPECT_FALSE(PictureCache::holds(behind));
-    EXPECT_TRUE(PictureCache::holds(front));
-
-    const Image again = Image::fromData(behindBytes);
-    ASSERT_EQ(behind.pixelIdentity(), again.pixelIdentity());
-    PictureCache::decode(again);
-    PictureCache::decodeIfRoom(again);
-    std::thread([&again] { PictureCache::decode(again); }).join();
-    EXPECT_FALSE(PictureCache::holds(again));
-    EXPECT_EQ(1u, PictureCache::timesDecoded(again));
-
-    EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(again));
-    EXPECT_EQ(2u, PictureCache::timesDecoded(again));
-    PictureCache::setByteLimit(0);
-    PictureCache::setByteLimit(PictureCache::kDefaultByteLimit);
-    ASSERT_FALSE(PictureCache::holds(again));
-    std::thread([&again] { PictureCache::decode(again); }).join();
-    EXPECT_TRUE(PictureCache::holds(again));
-    EXPECT_EQ(3u, PictureCache::timesDecoded(again));
-
-    // Behind once more, then shown by the screen in front (a banner's page beside the one in view).
-    PictureCache::screenChanged();
-    PictureCache::wholeScreenDrawn({&front, 1});
-    PictureCache::decodeIfRoom(again);
-    EXPECT_FALSE(PictureCache::holds(again));
-    PictureCache::screenChanged();
-    PictureCache::wholeScreenDrawn({&again, 1});
-    PictureCache::decodeIfRoom(again);
-    EXPECT_TRUE(PictureCache::holds(again));
-    EXPECT_EQ(4u, PictureCache::timesDecoded(again));
-    EXPECT_FALSE(PictureCache::holds(front));
-}
-
 // A worker decodes a picture that the main thread is about to draw (the launch cover): the picture
 // is held then, and drawing it takes those pixels instead of decoding it again.
 TEST_F(PictureCacheTest, APictureDecodedAheadOnAnotherThreadIsDrawnFromTheCache)

@@ -4,7 +4,6 @@
 #include "HomeTabFixture.h"
 #include "peers/SampleData.h"
 #include "peers/SoapEnvelope.h"
-#include "platform/gfx/PictureCache.h"
 #include "screens/pages/ShopViewController_Shop.h"
 #include "ui/KXImageView.h"
 
@@ -409,92 +408,6 @@ TEST_F(HomeTabTest, ARecommendedShopOpensItsPageAndItsBackButtonBringsTheStripBa
         EXPECT_EQ(stripFrameY(), "427");
         EXPECT_FALSE(page->dataCenter()->delegate());
     }
-}
-
-// The pictures of both banners' pages that hold one now, by address (a page without its picture
-// yet gives a null one).
-std::map<std::string, gfx::Image> bannerPictures(const HomepageViewController_Shop_Template2& h)
-{
-    std::map<std::string, gfx::Image> out;
-    for (const auto& pager : {h.flowViewTop(), h.flowView()})
-        for (const auto& cell : pager->cells()) {
-            auto page = std::dynamic_pointer_cast<KXImageView>(cell);
-            if (!page || !page->imageUrl())
-                continue;
-            auto image = page->imageView()->image();
-            out[*page->imageUrl()] = image ? image->image() : gfx::Image();
-        }
-    return out;
-}
-
-// Idle on the home tab, the banners turn every 5 seconds. The launch decodes their pictures on
-// the picture workers while the tabs behind load theirs, and the cover, drawn over all of them, is
-// the largest picture of all: once the cover is gone, the banners' pages, those beside the one
-// shown and the foot's below the fold too, are held (any the launch let go of decoded again off
-// the main thread), and lap after lap the banners turn through them without decoding any again,
-// least of all on the main thread, which draws every frame of each turn.
-TEST_F(HomeTabTest, TheBannersTurnThroughTheirPicturesDecodedOnceAndNeverOnTheMainThread)
-{
-    startPeers();
-    launch();
-    // The window's first frame: the cover, over the tabs' screens loading their pictures.
-    driver.drawFrame();
-    ASSERT_TRUE(waitForMenus());
-    ASSERT_TRUE(waitForHome());
-    auto h = home();
-    const auto loaded = [&] {
-        if (KXImageLoadingOperation::loadsInFlight() > 0)
-            return false;
-        for (const auto& [url, picture] : bannerPictures(*h))
-            if (picture.isNull())
-                return false;
-        return true;
-    };
-    driver.drawFrame();
-    ASSERT_TRUE(driver.waitFor(loaded, 20));
-    ASSERT_TRUE(driver.waitFor([] { return KXImageLoadingOperation::loadsInFlight() == 0; }));
-    driver.drawFrame();
-    fadeCover();
-    driver.drawFrame();
-    const std::map<std::string, gfx::Image> pictures = bannerPictures(*h);
-    ASSERT_EQ(pictures.size(), 7u);
-    const auto allHeld = [&] {
-        for (const auto& [url, picture] : pictures)
-            if (!gfx::PictureCache::holds(picture))
-                return false;
-        return true;
-    };
-    EXPECT_TRUE(driver.waitFor(allHeld, 10)) << "the banners' pages are not all held once the cover is gone";
-    // Counted from here: the same bytes make the same picture in every test of the process.
-    std::map<std::string, unsigned> decodes;
-    for (const auto& [url, picture] : pictures)
-        decodes[url] = gfx::PictureCache::timesDecoded(picture);
-
-    const std::uint64_t onMain = gfx::PictureCache::decodesOnThisThread();
-    // Three laps of the top banner's four pages, four of the foot's three, every frame of every
-    // turn drawn as the window draws it.
-    std::size_t pagesSeen = 0;
-    for (int tick = 0; tick < 12; ++tick) {
-        driver.advance(5 - 0.5);
-        for (int frame = 0; frame < 30; ++frame) {
-            driver.advance(1.0 / 60);
-            driver.drawFrame();
-        }
-        // A banner back at its first page has made its pages anew, which load their pictures.
-        ASSERT_TRUE(driver.waitFor(loaded, 10));
-        driver.drawFrame();
-        for (const auto& [url, picture] : bannerPictures(*h)) {
-            SCOPED_TRACE(url + " at tick " + std::to_string(tick));
-            ASSERT_TRUE(pictures.count(url));
-            // The same bytes read again make the same picture, whose pixels are not decoded again.
-            EXPECT_EQ(picture.pixelIdentity(), pictures.at(url).pixelIdentity());
-            EXPECT_EQ(gfx::PictureCache::timesDecoded(picture), decodes[url]);
-            ++pagesSeen;
-        }
-    }
-    EXPECT_GE(pagesSeen, 12u * 5);
-    EXPECT_EQ(gfx::PictureCache::decodesOnThisThread(), onMain) << "pictures decoded on the main thread";
-    EXPECT_TRUE(allHeld());
 }
 
 TEST_F(HomeTabTest, PicturesOfTheHomeTab)
