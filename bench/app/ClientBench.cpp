@@ -715,13 +715,12 @@ void launchFigures(const std::map<std::string, std::string>& env)
     const fs::path home = freshFolder("client-bench-launch"), floorHome = freshFolder("client-bench-launch-floor");
     // The launch after installing, not counted: it leaves the home as every later launch finds it.
     launchTimes(program, env, home);
-    std::vector<double> first, captions, floorFirst, floorCaptions;
+    // The floor answers both moments at once: its first moment is the floor of both figures.
+    std::vector<double> first, captions, floorFirst;
     for (int i = 0; i < benchsupport::iterations(20); ++i) {
         auto floor = launchTimes(TP_LAUNCH_FLOOR_PROGRAM, env, floorHome);
-        if (floor.count("first-frame") && floor.count("captions")) {
+        if (floor.count("first-frame"))
             floorFirst.push_back(floor["first-frame"]);
-            floorCaptions.push_back(floor["captions"]);
-        }
         auto times = launchTimes(program, env, home);
         if (times.count("first-frame") && times.count("captions")) {
             first.push_back(times["first-frame"]);
