@@ -541,13 +541,17 @@ TEST_F(ProfessionalTest, ATopicWithoutMappingOrPagesShowsNoLinkAndNoCard)
     page->view();
     ASSERT_TRUE(driver.waitFor([&] { return page->dataSourceForContent().is_array(); }));
     EXPECT_EQ(page->carousel()->numberOfItems(), 0);
-    // A failed request leaves the carousel empty and the overlay gone.
+    // A failed request leaves the carousel empty and the overlay gone. The pages before have
+    // their answers first: a request of theirs still on its way would take the fault, and the
+    // page below would be answered in full.
+    ASSERT_TRUE(settleHome());
+    requestsOf("GetSpecialTopic");
     addFault("GetSpecialTopic", peers::FaultKind::Flag0, 1);
     auto failed = alloc<HomepageViewControllerDetail_Professional>();
     failed->initWithTitle("失败");
     failed->setDicMaticContent(topics[0]);
     failed->view();
-    ASSERT_TRUE(driver.waitFor([&] { return requestsOf("GetSpecialTopic").size() >= 1; }));
+    ASSERT_TRUE(driver.waitFor([&] { return requestsOf("GetSpecialTopic").size() == 1; }));
     ASSERT_TRUE(settleHome());
     EXPECT_EQ(failed->carousel()->numberOfItems(), 0);
     EXPECT_TRUE(failed->dataSourceForContent().is_null());
