@@ -542,8 +542,8 @@ TEST_F(ProfessionalTest, ATopicWithoutMappingOrPagesShowsNoLinkAndNoCard)
     ASSERT_TRUE(driver.waitFor([&] { return page->dataSourceForContent().is_array(); }));
     EXPECT_EQ(page->carousel()->numberOfItems(), 0);
     // A failed request leaves the carousel empty and the overlay gone. The pages before have
-    // their answers first: a request of theirs still on its way would take the fault, and the
-    // page below would be answered in full.
+    // their answers first, and what they asked is read away: a request of theirs still on its way
+    // would take the fault, and the page below would be answered in full.
     ASSERT_TRUE(settleHome());
     requestsOf("GetSpecialTopic");
     addFault("GetSpecialTopic", peers::FaultKind::Flag0, 1);
