@@ -58,11 +58,12 @@ void warmUpText()
     // launch asks for them: the bars and the strip before the first frame, then the lists' rows for
     // the frame with the server's captions. Each size of a face is loaded on its first use, and the
     // launch's own measuring waits for the one being loaded: a size it needs later loaded before one
-    // it needs now would keep it waiting for both.
+    // it needs now would keep it waiting for both. The warm-up gives way to every other layout
+    // between two sizes, so a launch waits for one size at most.
     constexpr std::string_view kSample = "首页商铺 Shop 0123456789 ¥.:";
     for (const FontSpec& font : {FontSpec::system(17), FontSpec::system(16), FontSpec::boldSystem(16),
                                  FontSpec::boldSystem(20), FontSpec::system(14), FontSpec::system(12)})
-        measureText(kSample, font);
+        TextEngine::shared().warmUp(kSample, font);
 }
 
 }  // namespace gfx

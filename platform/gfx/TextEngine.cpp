@@ -376,30 +376,39 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
                             int numberOfLines, const std::function<void(const LaidOutText&)>& use)
 {
     std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
-    {
-        std::lock_guard lock(engineMutex());
-        if (!m_kept)
-            m_kept = new KeptLayouts;
-        if (const LaidOutText* kept = m_kept->find(key)) {
-            use(*kept);
-            return;
+    m_wanted.fetch_add(1);
+    std::unique_lock lock(engineMutex());
+    // Destroyed before the lock: the count falls with the lock held, so a warm-up that saw it above
+    // zero is already waiting when it is woken.
+    struct Served {
+        TextEngine& engine;
+        ~Served()
+        {
+            if (engine.m_wanted.fetch_sub(1) == 1)
+                engine.m_noneWanted.notify_all();
         }
-    }
-    LaidOutText out;
-    out.metrics = fontMetrics(font);
-    if (text.empty()) {
-        use(out);
+    } served{*this};
+    if (!m_kept)
+        m_kept = new KeptLayouts;
+    if (const LaidOutText* kept = m_kept->find(key)) {
+        use(*kept);
         return;
     }
+    lock.unlock();
+    LaidOutText out;
+    out.metrics = fontMetrics(font);
     std::string valid;
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    if (!text.empty() && !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
         gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
         valid = fixed;
         g_free(fixed);
         text = valid;
     }
-
-    std::lock_guard lock(engineMutex());
+    lock.lock();
+    if (text.empty()) {
+        use(out);
+        return;
+    }
     const double lineHeight = out.metrics.lineHeight;
     const bool wraps = constraint.width < kUnconstrained / 2;
     int maxLines = INT_MAX;
@@ -475,6 +484,15 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     }
     out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
     use(m_kept->find(key) ? out : m_kept->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
+}
+
+void TextEngine::warmUp(std::string_view text, const FontSpec& font)
+{
+    {
+        std::unique_lock lock(engineMutex());
+        m_noneWanted.wait(lock, [this] { return m_wanted.load() == 0; });
+    }
+    withLayout(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0, [](const LaidOutText&) {});
 }
 
 void TextEngine::noteDrawn(const LaidOutText& text)

@@ -7,6 +7,8 @@
 #include FT_FREETYPE_H
 #include <pango/pangocairo.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +48,10 @@ public:
     // frame is shaped once.
     void withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode, int numberOfLines,
                     const std::function<void(const LaidOutText&)>& use);
+    // Lays the text out to load the font's size ahead of its first use, once nobody else is waiting
+    // for the engine: a warm-up that kept the engine would make the layouts it is meant to speed
+    // up wait for sizes they may never ask for.
+    void warmUp(std::string_view text, const FontSpec& font);
     // Everything a layout depends on, as one key (for caches of laid-out text and its sizes).
     static std::string layoutKey(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
                                  int numberOfLines);
@@ -73,6 +79,10 @@ private:
     PangoContext* m_context = nullptr;
     bool m_configured = false;
     KeptLayouts* m_kept = nullptr;  // under the engine's lock
+    // Calls of withLayout under way, counted from before they ask for the lock; it falls to zero
+    // under the lock, and m_noneWanted then wakes a warm-up waiting to go on.
+    std::atomic<int> m_wanted{0};
+    std::condition_variable m_noneWanted;
 };
 
 }  // namespace gfx
