@@ -11,6 +11,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/Threads.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -186,7 +187,10 @@ std::vector<std::string> AppDelegate::offlineFoldersFor(const Value& menus)
 void AppDelegate::createDirectionaries()
 {
     const std::string folder = offlineFolder();
-    const std::string fresh = folder + ".new-" + std::to_string(::getpid());
+    // Each rebuild builds under a name of its own: the old copy leaves under that name, off the
+    // main thread, while a later rebuild may already be building.
+    static int rebuilds = 0;
+    const std::string fresh = folder + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++rebuilds);
     const std::string old = folder + ".old-" + std::to_string(::getpid());
     files::removeTree(fresh);
     files::removeTree(old);
@@ -219,7 +223,10 @@ void AppDelegate::createDirectionaries()
         ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) {
         if (crashesAfter("swapped"))
             return;
-        files::removeTree(fresh);  // the old copy, now under the fresh name
+        // The old copy, now under the fresh name, is removed on a worker: removing its files took
+        // longer than building the new copy, and the frame with the new captions waited for it.
+        // A run that ends first leaves it to the next launch's tidying.
+        Executor::shared()->submit([fresh] { files::removeTree(fresh); });
         return;
     }
     // File systems without the exchange: two renames, with recoverOfflineFolder at the next

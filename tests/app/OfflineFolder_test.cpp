@@ -72,6 +72,26 @@ TEST_F(AppShellTest, MenuTitlesStayInsideOuttimed)
     EXPECT_TRUE(readableByPython(o + "/info"));
 }
 
+// The old copy leaves on a worker after each swap: rebuilds one after another, each before the
+// last one's removal has run, end with the newest copy in place and nothing left beside it.
+TEST_F(AppShellTest, RebuildsInARowKeepTheNewestCopyAndLeaveNothingBeside)
+{
+    peersDown();
+    launch();
+    for (const char* title : {"一", "二", "三"}) {
+        app->menus() = Value{{"news", {{"title", title}, {"menus", Value::array({{{"title", title}}})}}}};
+        app->createDirectionaries();
+    }
+    ASSERT_TRUE(driver.settle());
+    auto copy = plist::readFile(outtimed() + "/info");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ((*copy)["news"]["title"], "三");
+    EXPECT_TRUE(files::isFolder(outtimed() + "/news/三"));
+    EXPECT_FALSE(files::exists(outtimed() + "/news/二"));
+    for (const auto& name : files::list(others()))
+        EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
+}
+
 // A run that ends at any step of a rebuild leaves a complete copy where the next launch reads it,
 // and the next launch clears what the rebuild left beside it.
 TEST_F(AppShellTest, ARebuildCutShortLeavesACompleteCopyAndTheNextLaunchTidiesUp)
