@@ -571,7 +571,11 @@ public:
         m_completions.emplace(id, Pending{owner, std::move(done)});
         add(std::move(transfer), caFile);
         // Sent now rather than on the next turn: on a kept connection the request is on its way
-        // before the caller returns.
+        // before the caller returns. A new connection to a near server is usually up by the time
+        // the first pass returns, and a second pass sends the request on it: otherwise it would
+        // wait for the end of the caller's turn (at launch, the whole of the launch) before
+        // going out, and its answer would come that much later.
+        perform();
         perform();
         return id;
     }

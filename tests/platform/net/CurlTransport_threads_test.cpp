@@ -449,6 +449,22 @@ TEST_F(CurlTransportTest, TheLoopSleepsOnItsTransfersAndWakesWhenTheAnswerArrive
     ::close(pipeFds[1]);
 }
 
+// A request started in a long turn of the loop (the launch) goes out before the turn ends, on a
+// new connection too: to a server this near the connection is up before the start returns, and
+// the request is sent on it then, not once the loop turns again.
+TEST_F(CurlTransportTest, ARequestGoesOutBeforeTheLoopTurnsEvenOnANewConnection)
+{
+    auto request = HttpRequest::requestWithURL(url("/held"));
+    request->startAsynchronous(transport);
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [this] { return held == 1; }));
+    }
+    release(1);
+    ASSERT_TRUE(main.loop.runUntil([&] { return request->isFinished(); }, 20));
+    EXPECT_EQ(request->responseData(), "released");
+}
+
 // A loop freed while its transfer is in flight takes the transfer with it: nothing is delivered,
 // and what the transfer held (the request) goes too.
 TEST_F(CurlTransportTest, AFreedLoopEndsItsTransfersAndDeliversNothing)
