@@ -103,11 +103,21 @@ void KXCache::addIntoUserinfoFileWithInfo(const Value& info)
 {
     const std::string path = pathFor(KXCacheFolderDocuments) + "/" + kUserInfoFileName;
     std::optional<Value> stored = plist::readFile(path);
-    Value dictionary = stored && stored->is_object() ? std::move(*stored) : Value::object();
+    const bool readable = stored && stored->is_object();
+    Value dictionary = readable ? std::move(*stored) : Value::object();
+    bool changed = !readable;
     if (info.is_object())
-        for (auto it = info.begin(); it != info.end(); ++it)
+        for (auto it = info.begin(); it != info.end(); ++it) {
+            auto was = dictionary.find(it.key());
+            if (was != dictionary.end() && *was == it.value())
+                continue;
             dictionary[it.key()] = it.value();
-    plist::writeFile(path, dictionary);
+            changed = true;
+        }
+    // The device token comes again at every launch, while the launch waits for its turn: values
+    // the file already holds leave it as it is, without a write and its flush to the disk.
+    if (changed)
+        plist::writeFile(path, dictionary);
 }
 
 std::string KXCache::getValueForKeyInUserinfoFile(std::string_view key)

@@ -1,5 +1,6 @@
 #include "data/KXCache.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NSLock.h"
 
@@ -126,6 +127,21 @@ TEST_F(FileCache, UserInfoFile)
                                 "sys.exit(0 if d=={'UUID':'tok-2','name':'\\u8336\\u5ba2'} else 1)\" '" +
         path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
+
+    // Values the file already holds are not written again; a changed one is.
+    int writes = 0;
+    files::testing::setWriteStepHook([&writes](const std::string& written, files::testing::WriteStep step) {
+        if (step == files::testing::WriteStep::Renamed && written.ends_with("/user.plist"))
+            ++writes;
+    });
+    cache->addIntoUserinfoFileWithInfo(Value{{"UUID", "tok-2"}});
+    cache->addIntoUserinfoFileWithInfo(Value{{"UUID", "tok-2"}, {"name", "茶客"}});
+    EXPECT_EQ(writes, 0);
+    cache->addIntoUserinfoFileWithInfo(Value{{"UUID", "tok-2"}, {"name", "茶农"}});
+    EXPECT_EQ(writes, 1);
+    files::testing::setWriteStepHook({});
+    EXPECT_EQ(cache->getValueForKeyInUserinfoFile("name"), "茶农");
+    EXPECT_EQ(cache->getValueForKeyInUserinfoFile("UUID"), "tok-2");
 }
 
 TEST_F(FileCache, ClearingKeepsFoldersAndNeverFollowsLinks)
