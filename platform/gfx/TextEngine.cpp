@@ -12,9 +12,14 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <fstream>
 #include <list>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <unordered_map>
+#include <unordered_set>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +28,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace gfx {
@@ -242,7 +248,137 @@ void readMainFacesByReads(FcConfig* config)
     }
 }
 
+// The configuration's text with its file selection taken out, and the file names it accepted.
+struct SelectionByName {
+    std::string configuration;
+    std::unordered_set<std::string> names;
+};
+
+// The part of `text` between `open` and the first `close` after it, both included; npos when
+// either is missing.
+std::pair<std::size_t, std::size_t> element(const std::string& text, std::string_view open, std::string_view close,
+                                            std::size_t from = 0)
+{
+    const std::size_t start = text.find(open, from);
+    if (start == std::string::npos)
+        return {std::string::npos, std::string::npos};
+    const std::size_t end = text.find(close, start + open.size());
+    if (end == std::string::npos)
+        return {std::string::npos, std::string::npos};
+    return {start, end + close.size()};
+}
+
+std::string withoutComments(std::string text)
+{
+    for (auto [start, end] = element(text, "<!--", "-->"); start != std::string::npos;
+         std::tie(start, end) = element(text, "<!--", "-->", start))
+        text.erase(start, end - start);
+    return text;
+}
+
+bool blank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// fontconfig matches every accepted name's glob against every font file of the folders (205
+// names, 312 files: 3.5 ms before the first text can be measured, 0.1 ms without them). The client's
+// configuration rejects every file ("*") but those it accepts by whole name ("*/Name.ttf"): it is
+// given to fontconfig without those two, and the font set is cut down to the names here, one
+// lookup a file. Any other selection (a configuration named by TRADEPORTAL_FONTS_CONF) is left
+// to fontconfig.
+std::optional<SelectionByName> selectionByName(const std::string& original)
+{
+    const std::string text = withoutComments(original);
+    const auto [acceptStart, acceptEnd] = element(text, "<acceptfont>", "</acceptfont>");
+    const auto [rejectStart, rejectEnd] = element(text, "<rejectfont>", "</rejectfont>");
+    if (acceptStart == std::string::npos || rejectStart == std::string::npos ||
+        element(text, "<acceptfont>", "</acceptfont>", acceptEnd).first != std::string::npos ||
+        element(text, "<rejectfont>", "</rejectfont>", rejectEnd).first != std::string::npos)
+        return std::nullopt;
+    SelectionByName selection;
+    // The accepted part: whole file names only.
+    std::string accepted = text.substr(acceptStart + 12, acceptEnd - 13 - acceptStart - 12);
+    for (auto [start, end] = element(accepted, "<glob>", "</glob>"); start != std::string::npos;
+         std::tie(start, end) = element(accepted, "<glob>", "</glob>", start)) {
+        const std::string glob = accepted.substr(start + 6, end - 7 - start - 6);
+        if (glob.size() < 3 || glob.compare(0, 2, "*/") != 0 || glob.find_first_of("*?[]/\\", 2) != std::string::npos)
+            return std::nullopt;
+        selection.names.insert(glob.substr(2));
+        accepted.erase(start, end - start);
+    }
+    if (!blank(accepted) || selection.names.empty())
+        return std::nullopt;
+    // The rejected part: every file, and patterns (kept for fontconfig).
+    std::string rejected = text.substr(rejectStart, rejectEnd - rejectStart);
+    const std::size_t all = rejected.find("<glob>*</glob>");
+    if (all == std::string::npos)
+        return std::nullopt;
+    rejected.erase(all, 14);
+    if (rejected.find("<glob>") != std::string::npos)
+        return std::nullopt;
+    std::string configuration = text;
+    if (acceptStart > rejectStart) {
+        configuration.erase(acceptStart, acceptEnd - acceptStart);
+        configuration.replace(rejectStart, rejectEnd - rejectStart, rejected);
+    } else {
+        configuration.replace(rejectStart, rejectEnd - rejectStart, rejected);
+        configuration.erase(acceptStart, acceptEnd - acceptStart);
+    }
+    selection.configuration = std::move(configuration);
+    return selection;
+}
+
+// Drops from the built font set every font whose file is not one of `names`.
+void keepFilesNamed(FcConfig* config, const std::unordered_set<std::string>& names)
+{
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    if (fonts == nullptr)
+        return;
+    int kept = 0;
+    for (int i = 0; i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        bool wanted = false;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+            const std::string_view path(reinterpret_cast<const char*>(file));
+            const std::size_t slash = path.rfind('/');
+            wanted = slash != std::string_view::npos && names.count(std::string(path.substr(slash + 1))) > 0;
+        }
+        if (wanted)
+            fonts->fonts[kept++] = fonts->fonts[i];
+        else
+            FcPatternDestroy(fonts->fonts[i]);
+    }
+    fonts->nfont = kept;
+}
+
 }  // namespace
+
+FcConfig* loadFontConfiguration(const std::string& path, bool byName)
+{
+    FcConfig* config = FcConfigCreate();
+    if (config == nullptr)
+        return nullptr;
+    std::optional<SelectionByName> selection;
+    if (byName) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in)
+            selection = selectionByName(text.str());
+    }
+    const bool parsed = selection
+        ? FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(selection->configuration.c_str()),
+                                         FcTrue)
+        : FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue);
+    if (!parsed || !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    if (selection)
+        keepFilesNamed(config, selection->names);
+    return config;
+}
 
 // The last texts laid out, most recently used first.
 struct TextEngine::KeptLayouts {
@@ -303,15 +439,14 @@ TextEngine::TextEngine()
     const char* path = std::getenv("TRADEPORTAL_FONTS_CONF");
     if (path == nullptr || *path == '\0')
         path = TP_GFX_FONTS_CONF;
-    FcConfig* config = FcConfigCreate();
-    if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path), FcTrue) && FcConfigBuildFonts(config)) {
+    if (FcConfig* config = loadFontConfiguration(path)) {
         m_configured = true;
         readMainFacesByReads(config);
         // Made current before the font map exists, so pango and anything else in the process that asks
         // fontconfig (cairo's own fallbacks) see the same fonts.
         FcConfigSetCurrent(config);
+        FcConfigDestroy(config);
     }
-    FcConfigDestroy(config);
     m_fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
 
     m_context = pango_font_map_create_context(m_fontMap);

@@ -3,6 +3,7 @@
 // Pango's font map is not safe to use from two threads at once, so every use goes through
 // TextEngine::withLayout, which holds the engine's lock for the duration of the callback.
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <pango/pangocairo.h>
@@ -38,6 +39,11 @@ struct LaidOutText {
 // reads of the file rather than a mapping of all of it; null when no face can be made of the file.
 // The face comes in a FreeType library of its own, which FT_Done_FreeType ends with the face.
 FT_Face openFaceByReads(const char* path, int index);
+
+// The font configuration at `path`, parsed and its fonts built; null when it cannot be loaded.
+// `byName`: a configuration that accepts only whole file names ("*/NotoSans-Regular.ttf") and
+// rejects every other file has those names looked up here rather than matched by fontconfig.
+FcConfig* loadFontConfiguration(const std::string& path, bool byName = true);
 
 class TextEngine {
 public:

@@ -4,8 +4,13 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Text.h"
+#include "platform/gfx/TextEngine.h"
 
 namespace gfx {
 namespace {
@@ -94,6 +100,72 @@ TEST(FontFallbackTest, OnlyTheChosenFacesAreVisible)
     for (const char* needed : {"Noto Sans CJK SC", "Noto Sans", "Noto Sans Arabic", "Noto Sans Symbols2",
                                "Noto Serif Tibetan", "Noto Color Emoji"})
         EXPECT_NE(std::find(families.begin(), families.end(), needed), families.end()) << needed;
+}
+
+// The fonts a configuration makes visible, in order: file, face index and family of each.
+std::vector<std::string> fontsOf(const std::string& path, bool byName)
+{
+    std::vector<std::string> fonts;
+    FcConfig* config = loadFontConfiguration(path, byName);
+    if (config == nullptr)
+        return fonts;
+    FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* family = nullptr;
+        int index = 0;
+        FcPatternGetString(set->fonts[i], FC_FILE, 0, &file);
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        fonts.push_back(std::string(file ? reinterpret_cast<const char*>(file) : "?") + "#" + std::to_string(index) +
+                        " " + (family ? reinterpret_cast<const char*>(family) : "?"));
+    }
+    FcConfigDestroy(config);
+    return fonts;
+}
+
+// The client's configuration accepts files by whole name, and the drawing layer looks the names up
+// instead of having fontconfig match each against every file. The fonts visible are fontconfig's
+// own selection, in its order; a configuration whose selection is not of that kind is left to
+// fontconfig and gives its selection too.
+TEST(FontFallbackTest, FilesSelectedByNameAreFontconfigsOwnSelection)
+{
+    std::ifstream in(TP_TEST_FONTS_CONF);
+    std::ostringstream read;
+    read << in.rdbuf();
+    const std::string client = read.str();
+    ASSERT_NE(client.find("<glob>*</glob>"), std::string::npos);
+    auto replaced = [&client](std::string_view what, std::string_view with) {
+        std::string text = client;
+        const std::size_t at = text.find(what);
+        return at == std::string::npos ? std::string() : text.replace(at, what.size(), with);
+    };
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tp-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t atLeast;
+    } cases[] = {
+        {"the client's", client, 150},
+        {"a pattern among the names", replaced("<glob>*/NotoSans-Bold.ttf</glob>", "<glob>*/NotoSans-B*.ttf</glob>"),
+         150},
+        {"no file rejected", replaced("<glob>*</glob>", ""), 300},
+        {"two selections", replaced("</selectfont>", "</selectfont><selectfont><acceptfont><glob>*/NotoMusic-"
+                                                     "Regular.ttf</glob></acceptfont></selectfont>"),
+         150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.text.empty());
+        const std::string path = (folder / "fonts.conf").string();
+        std::ofstream(path, std::ios::trunc) << c.text;
+        const auto byName = fontsOf(path, true);
+        EXPECT_GE(byName.size(), c.atLeast);
+        EXPECT_EQ(byName, fontsOf(path, false));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The count can go up: a private-use character and an unassigned one have no face anywhere.
