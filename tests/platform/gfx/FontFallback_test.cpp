@@ -152,8 +152,10 @@ TEST(FontFallbackTest, FilesSelectedByNameAreFontconfigsOwnSelection)
         {"a pattern among the names", replaced("<glob>*/NotoSans-Bold.ttf</glob>", "<glob>*/NotoSans-B*.ttf</glob>"),
          150},
         {"no file rejected", replaced("<glob>*</glob>", ""), 300},
-        {"two selections", replaced("</selectfont>", "</selectfont><selectfont><acceptfont><glob>*/NotoMusic-"
-                                                     "Regular.ttf</glob></acceptfont></selectfont>"),
+        {"two selections",
+         replaced("</selectfont>",
+                  "</selectfont><selectfont><acceptfont><glob>*/NotoMusic-"
+                  "Regular.ttf</glob></acceptfont></selectfont>"),
          150},
     };
     for (const auto& c : cases) {
