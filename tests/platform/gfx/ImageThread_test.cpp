@@ -1,6 +1,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/PictureCache.h"
 #include "platform/gfx/Text.h"
+#include "platform/gfx/TextEngine.h"
 
 namespace gfx {
 namespace {
@@ -114,6 +116,24 @@ TEST(TextThreadTest, MeasuresOnSeveralThreads)
     EXPECT_EQ((Size{30, 12}), expected);
     for (const Size& s : sizes)
         EXPECT_EQ((Size{20, 24}), s);
+}
+
+// The launch warms sizes up on a worker while the main thread measures: the warm-up gives way
+// between sizes and goes on once nobody waits. Neither side may be left waiting for ever (a
+// wake-up lost between the two), and what is measured meanwhile is what is measured alone.
+TEST(TextThreadTest, AWarmUpBesideMeasuringLetsBothFinish)
+{
+    for (int round = 0; round < 12; ++round) {
+        std::thread warm([round] {
+            for (int i = 0; i < 4; ++i)
+                TextEngine::shared().warmUp("首页商铺 Shop 0123", FontSpec::system(30 + 4 * round + i));
+        });
+        for (int i = 0; i < 40; ++i) {
+            const std::string text = "中文" + std::to_string(round * 100 + i);
+            EXPECT_EQ(measureText(text, FontSpec::system(10)).height, 12) << text;
+        }
+        warm.join();
+    }
 }
 
 }  // namespace

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Text.h"
-#include "platform/gfx/TextEngine.h"
 
 namespace gfx {
 namespace {
@@ -55,24 +53,6 @@ TEST(TextMeasureTest, MeasuringIsStableAndWholePoints)
         EXPECT_GT(a.width, size * 10);
     }
     EXPECT_GT(measureText(kLatin, FontSpec::boldSystem(14)).width, measureText(kLatin, FontSpec::system(14)).width);
-}
-
-// The launch warms sizes up on a worker while the main thread measures: the warm-up gives way
-// between sizes and goes on once nobody waits. Neither side may be left waiting for ever (a
-// wake-up lost between the two), and what is measured meanwhile is what is measured alone.
-TEST(TextMeasureTest, AWarmUpBesideMeasuringLetsBothFinish)
-{
-    for (int round = 0; round < 12; ++round) {
-        std::thread warm([round] {
-            for (int i = 0; i < 4; ++i)
-                TextEngine::shared().warmUp("首页商铺 Shop 0123", FontSpec::system(30 + 4 * round + i));
-        });
-        for (int i = 0; i < 40; ++i) {
-            const std::string text = "中文" + std::to_string(round * 100 + i);
-            EXPECT_EQ(measureText(text, FontSpec::system(10)).height, 12) << text;
-        }
-        warm.join();
-    }
 }
 
 TEST(TextMeasureTest, EmptyTextHasNoSize)
