@@ -254,24 +254,36 @@ struct SelectionByName {
     std::unordered_set<std::string> names;
 };
 
-// The part of `text` between `open` and the first `close` after it, both included; npos when
-// either is missing.
-std::pair<std::size_t, std::size_t> element(const std::string& text, std::string_view open, std::string_view close,
-                                            std::size_t from = 0)
+struct Tags {
+    std::string_view open, close;
+};
+constexpr Tags kComment{"<!--", "-->"}, kAccept{"<acceptfont>", "</acceptfont>"},
+    kReject{"<rejectfont>", "</rejectfont>"}, kGlob{"<glob>", "</glob>"};
+
+// The place in `text` of the first element of `tags` from `from` on, tags included: [start, end);
+// npos when there is none.
+std::pair<std::size_t, std::size_t> element(const std::string& text, Tags tags, std::size_t from = 0)
 {
-    const std::size_t start = text.find(open, from);
+    const std::size_t start = text.find(tags.open, from);
     if (start == std::string::npos)
         return {std::string::npos, std::string::npos};
-    const std::size_t end = text.find(close, start + open.size());
+    const std::size_t end = text.find(tags.close, start + tags.open.size());
     if (end == std::string::npos)
         return {std::string::npos, std::string::npos};
-    return {start, end + close.size()};
+    return {start, end + tags.close.size()};
+}
+
+// What the element found at [start, end) holds between its tags.
+std::string inside(const std::string& text, Tags tags, std::size_t start, std::size_t end)
+{
+    const std::size_t from = start + tags.open.size();
+    return text.substr(from, end - tags.close.size() - from);
 }
 
 std::string withoutComments(std::string text)
 {
-    for (auto [start, end] = element(text, "<!--", "-->"); start != std::string::npos;
-         std::tie(start, end) = element(text, "<!--", "-->", start))
+    for (auto [start, end] = element(text, kComment); start != std::string::npos;
+         std::tie(start, end) = element(text, kComment, start))
         text.erase(start, end - start);
     return text;
 }
@@ -290,18 +302,18 @@ bool blank(std::string_view text)
 std::optional<SelectionByName> selectionByName(const std::string& original)
 {
     const std::string text = withoutComments(original);
-    const auto [acceptStart, acceptEnd] = element(text, "<acceptfont>", "</acceptfont>");
-    const auto [rejectStart, rejectEnd] = element(text, "<rejectfont>", "</rejectfont>");
+    const auto [acceptStart, acceptEnd] = element(text, kAccept);
+    const auto [rejectStart, rejectEnd] = element(text, kReject);
     if (acceptStart == std::string::npos || rejectStart == std::string::npos ||
-        element(text, "<acceptfont>", "</acceptfont>", acceptEnd).first != std::string::npos ||
-        element(text, "<rejectfont>", "</rejectfont>", rejectEnd).first != std::string::npos)
+        element(text, kAccept, acceptEnd).first != std::string::npos ||
+        element(text, kReject, rejectEnd).first != std::string::npos)
         return std::nullopt;
     SelectionByName selection;
     // The accepted part: whole file names only.
-    std::string accepted = text.substr(acceptStart + 12, acceptEnd - 13 - acceptStart - 12);
-    for (auto [start, end] = element(accepted, "<glob>", "</glob>"); start != std::string::npos;
-         std::tie(start, end) = element(accepted, "<glob>", "</glob>", start)) {
-        const std::string glob = accepted.substr(start + 6, end - 7 - start - 6);
+    std::string accepted = inside(text, kAccept, acceptStart, acceptEnd);
+    for (auto [start, end] = element(accepted, kGlob); start != std::string::npos;
+         std::tie(start, end) = element(accepted, kGlob, start)) {
+        const std::string glob = inside(accepted, kGlob, start, end);
         if (glob.size() < 3 || glob.compare(0, 2, "*/") != 0 || glob.find_first_of("*?[]/\\", 2) != std::string::npos)
             return std::nullopt;
         selection.names.insert(glob.substr(2));
@@ -311,12 +323,14 @@ std::optional<SelectionByName> selectionByName(const std::string& original)
         return std::nullopt;
     // The rejected part: every file, and patterns (kept for fontconfig).
     std::string rejected = text.substr(rejectStart, rejectEnd - rejectStart);
-    const std::size_t all = rejected.find("<glob>*</glob>");
+    constexpr std::string_view kEveryFile = "<glob>*</glob>";
+    const std::size_t all = rejected.find(kEveryFile);
     if (all == std::string::npos)
         return std::nullopt;
-    rejected.erase(all, 14);
-    if (rejected.find("<glob>") != std::string::npos)
+    rejected.erase(all, kEveryFile.size());
+    if (rejected.find(kGlob.open) != std::string::npos)
         return std::nullopt;
+    // The later part is changed first, so that the earlier one stays where it was found.
     std::string configuration = text;
     if (acceptStart > rejectStart) {
         configuration.erase(acceptStart, acceptEnd - acceptStart);
@@ -354,7 +368,7 @@ void keepFilesNamed(FcConfig* config, const std::unordered_set<std::string>& nam
 
 }  // namespace
 
-FcConfig* loadFontConfiguration(const std::string& path, bool byName)
+FcConfig* loadFontConfiguration(const std::string& path, bool byName, bool* lookedUp)
 {
     FcConfig* config = FcConfigCreate();
     if (config == nullptr)
@@ -377,6 +391,8 @@ FcConfig* loadFontConfiguration(const std::string& path, bool byName)
     }
     if (selection)
         keepFilesNamed(config, selection->names);
+    if (lookedUp != nullptr)
+        *lookedUp = selection.has_value();
     return config;
 }
 
@@ -510,6 +526,12 @@ std::vector<std::string> TextEngine::drawnFamilies(std::string_view text, const 
 void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size constraint, LineBreakMode mode,
                             int numberOfLines, const std::function<void(const LaidOutText&)>& use)
 {
+    if (text.empty()) {
+        LaidOutText nothing;
+        nothing.metrics = fontMetrics(font);
+        use(nothing);
+        return;
+    }
     std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
     m_wanted.fetch_add(1);
     std::unique_lock lock(engineMutex());
@@ -533,17 +555,13 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     LaidOutText out;
     out.metrics = fontMetrics(font);
     std::string valid;
-    if (!text.empty() && !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
         gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
         valid = fixed;
         g_free(fixed);
         text = valid;
     }
     lock.lock();
-    if (text.empty()) {
-        use(out);
-        return;
-    }
     const double lineHeight = out.metrics.lineHeight;
     const bool wraps = constraint.width < kUnconstrained / 2;
     int maxLines = INT_MAX;

@@ -42,8 +42,9 @@ FT_Face openFaceByReads(const char* path, int index);
 
 // The font configuration at `path`, parsed and its fonts built; null when it cannot be loaded.
 // `byName`: a configuration that accepts only whole file names ("*/NotoSans-Regular.ttf") and
-// rejects every other file has those names looked up here rather than matched by fontconfig.
-FcConfig* loadFontConfiguration(const std::string& path, bool byName = true);
+// rejects every other file has those names looked up here rather than matched by fontconfig;
+// `lookedUp` (when given) is told whether it was.
+FcConfig* loadFontConfiguration(const std::string& path, bool byName = true, bool* lookedUp = nullptr);
 
 class TextEngine {
 public:

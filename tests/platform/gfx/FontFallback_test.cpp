@@ -103,10 +103,10 @@ TEST(FontFallbackTest, OnlyTheChosenFacesAreVisible)
 }
 
 // The fonts a configuration makes visible, in order: file, face index and family of each.
-std::vector<std::string> fontsOf(const std::string& path, bool byName)
+std::vector<std::string> fontsOf(const std::string& path, bool byName, bool* lookedUp = nullptr)
 {
     std::vector<std::string> fonts;
-    FcConfig* config = loadFontConfiguration(path, byName);
+    FcConfig* config = loadFontConfiguration(path, byName, lookedUp);
     if (config == nullptr)
         return fonts;
     FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
@@ -147,23 +147,26 @@ TEST(FontFallbackTest, FilesSelectedByNameAreFontconfigsOwnSelection)
         const char* name;
         std::string text;
         std::size_t atLeast;
+        bool lookedUp;  // the names are looked up rather than left to fontconfig
     } cases[] = {
-        {"the client's", client, 150},
+        {"the client's", client, 150, true},
         {"a pattern among the names", replaced("<glob>*/NotoSans-Bold.ttf</glob>", "<glob>*/NotoSans-B*.ttf</glob>"),
-         150},
-        {"no file rejected", replaced("<glob>*</glob>", ""), 300},
+         150, false},
+        {"no file rejected", replaced("<glob>*</glob>", ""), 300, false},
         {"two selections",
          replaced("</selectfont>",
                   "</selectfont><selectfont><acceptfont><glob>*/NotoMusic-"
                   "Regular.ttf</glob></acceptfont></selectfont>"),
-         150},
+         150, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.text.empty());
         const std::string path = (folder / "fonts.conf").string();
         std::ofstream(path, std::ios::trunc) << c.text;
-        const auto byName = fontsOf(path, true);
+        bool lookedUp = !c.lookedUp;
+        const auto byName = fontsOf(path, true, &lookedUp);
+        EXPECT_EQ(lookedUp, c.lookedUp);
         EXPECT_GE(byName.size(), c.atLeast);
         EXPECT_EQ(byName, fontsOf(path, false));
     }
