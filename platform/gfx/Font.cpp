@@ -1,7 +1,11 @@
 #include "platform/gfx/Font.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/gfx/Text.h"
 #include "platform/gfx/TextEngine.h"
@@ -54,16 +58,33 @@ void warmUpText()
 {
     if (!initializeFonts())
         return;
-    // Chinese, Latin letters and digits, in the fonts the first screens measure, in the order a
-    // launch asks for them: the bars and the strip before the first frame, then the lists' rows for
-    // the frame with the server's captions. Each size of a face is loaded on its first use, and the
-    // launch's own measuring waits for the one being loaded: a size it needs later loaded before one
-    // it needs now would keep it waiting for both. The warm-up gives way to every other layout
-    // between two sizes, so a launch waits for one size at most.
+    // Chinese, Latin letters and digits, in the fonts the first screens measure: the bars and the
+    // strip before the first frame, then the lists' rows for the frame with the server's captions.
+    // Each size of a face is loaded on its first use, and a launch's own measuring waits for the
+    // one being loaded. Two chains load side by side, each on a thread and in a font map of its
+    // own, each in the order a launch asks for its sizes: the first two sizes it asks for, then the
+    // next two, then the rows'. The warm-up gives way to every other layout between two sizes, so
+    // a launch waits for one size at most.
     constexpr std::string_view kSample = "首页商铺 Shop 0123456789 ¥.:";
-    for (const FontSpec& font : {FontSpec::system(17), FontSpec::system(16), FontSpec::boldSystem(16),
-                                 FontSpec::boldSystem(20), FontSpec::system(14), FontSpec::system(12)})
-        TextEngine::shared().warmUp(kSample, font);
+    static const std::array<std::vector<FontSpec>, 2> chains{{
+        {FontSpec::system(17), FontSpec::boldSystem(16), FontSpec::system(14)},
+        {FontSpec::system(16), FontSpec::boldSystem(20), FontSpec::system(12)},
+    }};
+    auto warm = [kSample](const std::vector<FontSpec>& chain) {
+        for (const FontSpec& font : chain)
+            TextEngine::shared().warmUp(kSample, font);
+    };
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < chains.size(); ++i) {
+        try {
+            others.emplace_back(warm, std::cref(chains[i]));
+        } catch (const std::system_error&) {
+            warm(chains[i]);
+        }
+    }
+    warm(chains[0]);
+    for (std::thread& other : others)
+        other.join();
 }
 
 }  // namespace gfx

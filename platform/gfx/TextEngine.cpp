@@ -36,12 +36,6 @@ namespace {
 
 std::atomic<std::uint64_t> g_missingGlyphsDrawn{0};
 
-std::mutex& engineMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
 constexpr const char* kFamily = "Noto Sans CJK SC";
 
 double toPoints(int pangoUnits) { return static_cast<double>(pangoUnits) / PANGO_SCALE; }
@@ -463,21 +457,41 @@ TextEngine::TextEngine()
         FcConfigSetCurrent(config);
         FcConfigDestroy(config);
     }
-    m_fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+}
 
-    m_context = pango_font_map_create_context(m_fontMap);
+// Every map is set up alike and sees the same fonts (the current configuration), so a text is laid
+// out the same in any of them.
+void TextEngine::open(FontMap& map) const
+{
+    if (map.context != nullptr)
+        return;
+    map.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    map.context = pango_font_map_create_context(map.fontMap);
     // Unhinted metrics and unrounded glyph positions: a line laid out here has the same width at
     // every device scale, which is what lets layout measure once and draw at scale 1 or 2.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(m_context, options);
+    pango_cairo_context_set_font_options(map.context, options);
     cairo_font_options_destroy(options);
-    pango_cairo_context_set_resolution(m_context, 72);
-    pango_context_set_round_glyph_positions(m_context, FALSE);
-    pango_context_set_language(m_context, pango_language_from_string("zh-cn"));
-    pango_context_set_base_dir(m_context, PANGO_DIRECTION_LTR);
+    pango_cairo_context_set_resolution(map.context, 72);
+    pango_context_set_round_glyph_positions(map.context, FALSE);
+    pango_context_set_language(map.context, pango_language_from_string("zh-cn"));
+    pango_context_set_base_dir(map.context, PANGO_DIRECTION_LTR);
+    map.kept = new KeptLayouts;
+}
+
+TextEngine::FontMap& TextEngine::mapFor(const FontSpec& font)
+{
+    const std::pair<double, bool> size{font.size > 0 ? font.size : 17, font.bold};
+    std::lock_guard lock(m_placesMutex);
+    for (const auto& [placed, at] : m_places)
+        if (placed == size)
+            return m_maps[static_cast<std::size_t>(at)];
+    const int at = static_cast<int>(m_places.size() % m_maps.size());
+    m_places.emplace_back(size, at);
+    return m_maps[static_cast<std::size_t>(at)];
 }
 
 PangoFontDescription* TextEngine::describe(const FontSpec& font) const
@@ -492,10 +506,12 @@ PangoFontDescription* TextEngine::describe(const FontSpec& font) const
 
 std::string TextEngine::resolvedFamily(const FontSpec& font)
 {
-    std::lock_guard lock(engineMutex());
+    FontMap& map = mapFor(font);
+    std::lock_guard lock(map.mutex);
+    open(map);
     PangoFontDescription* desc = describe(font);
     std::string family;
-    if (PangoFont* loaded = pango_font_map_load_font(m_fontMap, m_context, desc)) {
+    if (PangoFont* loaded = pango_font_map_load_font(map.fontMap, map.context, desc)) {
         PangoFontDescription* actual = pango_font_describe(loaded);
         if (const char* f = pango_font_description_get_family(actual))
             family = f;
@@ -533,21 +549,21 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
         return;
     }
     std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
-    m_wanted.fetch_add(1);
-    std::unique_lock lock(engineMutex());
+    FontMap& map = mapFor(font);
+    map.wanted.fetch_add(1);
+    std::unique_lock lock(map.mutex);
     // Destroyed before the lock: the count falls with the lock held, so a warm-up that saw it above
     // zero is already waiting when it is woken.
     struct Served {
-        TextEngine& engine;
+        FontMap& map;
         ~Served()
         {
-            if (engine.m_wanted.fetch_sub(1) == 1)
-                engine.m_noneWanted.notify_all();
+            if (map.wanted.fetch_sub(1) == 1)
+                map.noneWanted.notify_all();
         }
-    } served{*this};
-    if (!m_kept)
-        m_kept = new KeptLayouts;
-    if (const LaidOutText* kept = m_kept->find(key)) {
+    } served{map};
+    open(map);
+    if (const LaidOutText* kept = map.kept->find(key)) {
         use(*kept);
         return;
     }
@@ -576,7 +592,7 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     PangoAttrList* attributes = pango_attr_list_new();
     pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
     auto makeLayout = [&](std::string_view t) {
-        KeptLayouts::LayoutPtr layout(pango_layout_new(m_context));
+        KeptLayouts::LayoutPtr layout(pango_layout_new(map.context));
         pango_layout_set_font_description(layout.get(), desc);
         pango_layout_set_attributes(layout.get(), attributes);
         pango_layout_set_text(layout.get(), t.data(), static_cast<int>(t.size()));
@@ -636,14 +652,15 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
         width = std::max(0.0, constraint.width);
     }
     out.size = {width, ceilPoints(static_cast<double>(out.lines.size()) * lineHeight)};
-    use(m_kept->find(key) ? out : m_kept->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
+    use(map.kept->find(key) ? out : map.kept->keep(std::move(key), std::move(body), std::move(tail), std::move(out)));
 }
 
 void TextEngine::warmUp(std::string_view text, const FontSpec& font)
 {
     {
-        std::unique_lock lock(engineMutex());
-        m_noneWanted.wait(lock, [this] { return m_wanted.load() == 0; });
+        FontMap& map = mapFor(font);
+        std::unique_lock lock(map.mutex);
+        map.noneWanted.wait(lock, [&map] { return map.wanted.load() == 0; });
     }
     withLayout(text, font, {kUnconstrained, kUnconstrained}, LineBreakMode::WordWrap, 0, [](const LaidOutText&) {});
 }

@@ -173,6 +173,23 @@ TEST(FontFallbackTest, FilesSelectedByNameAreFontconfigsOwnSelection)
     std::filesystem::remove_all(folder);
 }
 
+// Each size of a face lives in one of the engine's font maps, taken in turn: a text is drawn with
+// the same faces in every map, at either weight.
+TEST(FontFallbackTest, EveryFontMapDrawsWithTheSameFaces)
+{
+    const std::string text = "中文 abc مرحبا שלום 😀";
+    // The two right-to-left runs stand side by side, so a line shows the Hebrew one first.
+    const std::vector<std::string> expected{"Noto Sans CJK SC", "Noto Sans Hebrew", "Noto Sans Arabic",
+                                            "Noto Color Emoji"};
+    for (bool bold : {false, true})
+        for (int i = 0; i < 2 * TextEngine::kFontMaps; ++i) {
+            const FontSpec font{"", 61.0 + i, bold};
+            SCOPED_TRACE(font.size);
+            SCOPED_TRACE(bold);
+            EXPECT_EQ(expected, drawnFamilies(text, font));
+        }
+}
+
 // The count can go up: a private-use character and an unassigned one have no face anywhere.
 TEST(FontFallbackTest, CharactersWithoutAnyFaceAreCountedAsBoxes)
 {

@@ -1,6 +1,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,38 @@ TEST(TextThreadTest, AWarmUpBesideMeasuringLetsBothFinish)
         }
         warm.join();
     }
+}
+
+// Sizes load in the engine's font maps side by side: texts measured on several threads at once,
+// each thread at sizes and weights of its own, measure what the face's metrics say they measure
+// alone (an ideograph is one em wide, a line 1.2 em tall), whole and wrapped.
+TEST(TextThreadTest, SizesMeasuredSideBySideMeasureAsAlone)
+{
+    constexpr int kThreads = 4, kSizes = 4;
+    struct Measured {
+        FontSpec font;
+        Size whole, wrapped;
+    };
+    std::vector<std::vector<Measured>> measured(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &measured] {
+            for (int i = 0; i < kSizes; ++i) {
+                const double size = 50 + t * kSizes + i;
+                const FontSpec font = i % 2 ? FontSpec::boldSystem(size) : FontSpec::system(size);
+                measured[t].push_back(
+                    {font, measureText("中文字", font),
+                     measureText("中文字", font, {2 * size + 1, kUnconstrained}, LineBreakMode::WordWrap, 0)});
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (const auto& thread : measured)
+        for (const Measured& m : thread) {
+            SCOPED_TRACE(m.font.size);
+            EXPECT_EQ((Size{3 * m.font.size, std::ceil(1.2 * m.font.size - 1e-9)}), m.whole);
+            EXPECT_EQ((Size{2 * m.font.size, std::ceil(2.4 * m.font.size - 1e-9)}), m.wrapped);
+        }
 }
 
 }  // namespace
