@@ -270,6 +270,18 @@ void AppDelegate::recoverOfflineFolder()
     for (const auto& path : setAside)
         if (files::exists(path))
             leftovers.push_back(path);
-    for (const auto& path : leftovers)
-        files::removeTree(path);
+    // Removing a copy's files takes milliseconds, and a run that ended soon after a rebuild leaves
+    // one behind: the launch waits for none of it. Each leftover first moves to a name of this
+    // run's own that no rebuild of this run uses ("outtimed.new-PID-0-N"; a rebuild's fresh copy
+    // is "outtimed.new-PID-N" from 1 up), so that a rebuild never builds where a removal is under
+    // way, even when this run's process number is an earlier run's again. A run that ends before
+    // the removal leaves it to the next launch, which finds the name as a leftover too.
+    static int tidied = 0;
+    for (const auto& path : leftovers) {
+        const std::string gone = folder + ".new-" + std::to_string(::getpid()) + "-0-" + std::to_string(++tidied);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, gone.c_str(), RENAME_NOREPLACE) == 0)
+            Executor::shared()->submit([gone] { files::removeTree(gone); });
+        else
+            files::removeTree(path);
+    }
 }

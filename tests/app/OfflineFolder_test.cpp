@@ -2,6 +2,10 @@
 // copies gone, and server texts that cannot leave the folder.
 #include "AppShellFixture.h"
 
+#include "platform/foundation/Threads.h"
+
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace {
@@ -123,6 +127,7 @@ TEST_F(AppShellTest, ARebuildCutShortLeavesACompleteCopyAndTheNextLaunchTidiesUp
         // Whatever the step, one complete copy is readable under outtimed, or set aside for the
         // next launch to bring back.
         AppDelegate::recoverOfflineFolder();
+        ASSERT_TRUE(driver.settle());
         auto copy = plist::readFile(outtimed() + "/info");
         ASSERT_TRUE(copy);
         EXPECT_EQ((*copy)["news"]["title"], c.menusAfterwards);
@@ -130,6 +135,46 @@ TEST_F(AppShellTest, ARebuildCutShortLeavesACompleteCopyAndTheNextLaunchTidiesUp
         for (const auto& name : files::list(others()))
             EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
     }
+}
+
+// A run that ended before the old copies' removal ran left them beside the folder. The next
+// launch does not remove them itself: each moves to a name of this run's own and is removed on a
+// worker, and a rebuild meanwhile builds beside them.
+TEST_F(AppShellTest, CopiesLeftBesideTheFolderAreRemovedOffTheLaunch)
+{
+    peersDown();
+    launch();
+    ASSERT_TRUE(driver.settle());
+    const std::string o = outtimed();
+    writeMenuCopy({{"news", {{"title", "旧资讯"}, {"menus", Value::array({{{"title", "茶文化"}}})}}}});
+    for (const char* leftover : {"/outtimed.new-99999-3/news/茶文化", "/outtimed.old-99999/news"}) {
+        ASSERT_TRUE(files::makeFolders(others() + leftover));
+        ASSERT_TRUE(files::writeAtomically(others() + leftover + "/info", "old list"));
+    }
+    const std::string mine = "outtimed.new-" + std::to_string(::getpid()) + "-0-";
+    {
+        ScopedManualExecutor workers;
+        AppDelegate::recoverOfflineFolder();
+        std::vector<std::string> beside;
+        for (const auto& name : files::list(others()))
+            if (name != "outtimed" && name != "keywords")
+                beside.push_back(name);
+        ASSERT_EQ(beside.size(), 2u);
+        for (const auto& name : beside) {
+            EXPECT_TRUE(name.starts_with(mine)) << name;
+            EXPECT_FALSE(files::walk(others() + "/" + name).empty()) << name;
+        }
+        EXPECT_EQ(workers.executor().pending(), 2u);
+        // A rebuild before the removals ran builds a complete copy of its own.
+        app->menus() = {{"news", {{"title", "新资讯"}, {"menus", Value::array({{{"title", "茶文化"}}})}}}};
+        app->createDirectionaries();
+        auto copy = plist::readFile(o + "/info");
+        ASSERT_TRUE(copy);
+        EXPECT_EQ((*copy)["news"]["title"], "新资讯");
+        workers.executor().runAll();
+    }
+    for (const auto& name : files::list(others()))
+        EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
 }
 
 }  // namespace
