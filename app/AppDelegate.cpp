@@ -92,6 +92,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(UIApplication* appli
     recoverOfflineFolder();
     if (!files::isFolder(outtimed))
         makeFolderIfMissing(outtimed);
+    readMenuCopyAhead();
     const std::string keywordsFolder = files::joinPath(others, "keywords");
     if (files::isFolder(keywordsFolder)) {
         logging::debug("目录[%@]已存在", keywordsFolder);

@@ -77,6 +77,9 @@ public:
     // that a tab whose section the reply lacks or gives without menus keeps the section it had
     // (from `menus`, or from the offline copy at launch), and so keeps its offline copies.
     Value menusKeepingWhatTheReplyLacks(const Value& reply);
+    // Reads the offline copy of the menus on a worker, for menusKeepingWhatTheReplyLacks to take
+    // when the first reply comes instead of reading it then (unless the copy changed meanwhile).
+    void readMenuCopyAhead();
     // True when outtimed/info holds a menu configuration.
     static bool hasMenuCopy();
     // Tests stop a rebuild after a named step ("built", "set-aside", "swapped") as a crash
@@ -262,6 +265,8 @@ private:
     int m_menuRequestsSent = 0;
     // The tab keys whose sections the last menus reply left as they were.
     std::vector<std::string> m_sectionsKept;
+    struct MenuCopyAhead;
+    std::shared_ptr<MenuCopyAhead> m_menuCopyAhead;  // until the first reply takes it
     std::shared_ptr<NSTimer> m_menuRetryTimer;
 
     // Area-tree builds: numbered as they start; the highest number published so far wins.

@@ -14,9 +14,14 @@
 #include "platform/foundation/Threads.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +113,17 @@ bool crashesAfter(const char* step) { return AppDelegate::offlineRebuildTesting(
 
 std::string othersFolder() { return KXCache::sharedCache()->pathFor(KXCacheFolderCacheOthers); }
 
+// What tells one version of a file from another: a copy written anew (renamed over the old one, or
+// its folder exchanged) is another file, and a file changed in place has another size or time.
+using FileVersion = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t>;
+std::optional<FileVersion> versionOf(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileVersion{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
 AppDelegate::OfflineRebuildTesting& AppDelegate::offlineRebuildTesting()
@@ -116,12 +132,53 @@ AppDelegate::OfflineRebuildTesting& AppDelegate::offlineRebuildTesting()
     return testing;
 }
 
+// The offline copy of the menus as a worker read it during the launch, with the version of the
+// file it read.
+struct AppDelegate::MenuCopyAhead {
+    std::mutex mutex;
+    bool read = false;
+    std::optional<FileVersion> version;  // none: there was no file (or it changed while being read)
+    std::optional<Value> copy;
+};
+
+void AppDelegate::readMenuCopyAhead()
+{
+    auto ahead = std::make_shared<MenuCopyAhead>();
+    m_menuCopyAhead = ahead;
+    Executor::shared()->submit([ahead, path = files::joinPath(offlineFolder(), "info")] {
+        const auto version = versionOf(path);
+        auto copy = version ? plist::readFile(path) : std::nullopt;
+        const bool steady = version == versionOf(path);
+        std::lock_guard lock(ahead->mutex);
+        if (steady) {
+            ahead->version = version;
+            ahead->copy = std::move(copy);
+        }
+        ahead->read = true;
+    });
+}
+
 Value AppDelegate::menusKeepingWhatTheReplyLacks(const Value& reply)
 {
     m_sectionsKept.clear();
     Value kept = m_menus;
     if (!kept.is_object() || kept.empty()) {
-        auto copy = plist::readFile(files::joinPath(offlineFolder(), "info"));
+        // Parsing the copy takes most of a millisecond, and the frame with the reply's captions
+        // waits for it: the copy read during the launch is taken when it is done and still the
+        // file's version. Otherwise (not read yet, or the copy was written since) it is read now;
+        // nothing waits for the worker.
+        const std::string path = files::joinPath(offlineFolder(), "info");
+        std::optional<Value> copy;
+        bool taken = false;
+        if (auto ahead = std::exchange(m_menuCopyAhead, nullptr)) {
+            std::lock_guard lock(ahead->mutex);
+            if (ahead->read && ahead->version && ahead->version == versionOf(path)) {
+                copy = std::move(ahead->copy);
+                taken = true;
+            }
+        }
+        if (!taken)
+            copy = plist::readFile(path);
         kept = copy && copy->is_object() ? *copy : Value::object();
     }
     if (!reply.is_object() || kept.empty())

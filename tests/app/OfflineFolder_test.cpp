@@ -4,9 +4,13 @@
 
 #include "platform/foundation/Threads.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -175,6 +179,63 @@ TEST_F(AppShellTest, CopiesLeftBesideTheFolderAreRemovedOffTheLaunch)
     }
     for (const auto& name : files::list(others()))
         EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
+}
+
+// The first reply of a run is merged with the copy of the menus that a worker read during the
+// launch, while the file is still the copy that was read; a copy written since, or one the worker
+// has not read yet, is read when the reply comes.
+TEST_F(AppShellTest, TheFirstReplyTakesTheMenuCopyReadDuringTheLaunchWhileTheFileIsThatCopy)
+{
+    peersDown();
+    launch();
+    const std::string info = outtimed() + "/info";
+    const auto withNews = [](const char* title) {
+        return Value{{"news", {{"title", title}, {"menus", Value::array({{{"title", "茶文化"}}})}}}};
+    };
+    // Rewritten in place with as many bytes and its times put back: still the version that was
+    // read, so what was read is what the merge takes (a read now would find the new title).
+    const auto rewriteUnnoticed = [&] {
+        struct stat before { };
+        ASSERT_EQ(::stat(info.c_str(), &before), 0);
+        auto bytes = files::readWhole(info);
+        ASSERT_TRUE(bytes);
+        const auto at = bytes->find("读时资讯");
+        ASSERT_NE(at, std::string::npos);
+        bytes->replace(at, std::string("读后资讯").size(), "读后资讯");
+        std::ofstream(info, std::ios::binary | std::ios::trunc) << *bytes;
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, info.c_str(), times, 0), 0);
+    };
+    struct Case {
+        const char* name;
+        bool readAhead;
+        std::function<void()> change;
+        const char* news;  // the news title the merge keeps; null: none
+    } cases[] = {
+        {"unchanged", true, [] {}, "读时资讯"},
+        {"rewritten unnoticed", true, rewriteUnnoticed, "读时资讯"},
+        {"written anew", true, [&] { writeMenuCopy(withNews("新写资讯")); }, "新写资讯"},
+        {"removed", true, [&] { files::removeTree(info); }, nullptr},
+        {"not read yet", false, [&] { writeMenuCopy(withNews("新写资讯")); }, "新写资讯"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeMenuCopy(withNews("读时资讯"));
+        {
+            ScopedManualExecutor workers;
+            app->readMenuCopyAhead();
+            if (c.readAhead)
+                workers.executor().runAll();
+        }
+        c.change();
+        app->menus() = Value::object();
+        const Value merged = app->menusKeepingWhatTheReplyLacks(Value{{"page", {{"title", "首页"}}}});
+        EXPECT_EQ(merged["page"]["title"], "首页");
+        if (c.news)
+            EXPECT_EQ(merged.contains("news") ? merged["news"]["title"] : Value(), c.news);
+        else
+            EXPECT_FALSE(merged.contains("news"));
+    }
 }
 
 }  // namespace
