@@ -27,17 +27,51 @@ bool isFolder(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+// Makes `path` (with the system's default permissions) after its missing parents; true when a
+// folder is there afterwards. The folder is asked for first: most are made where their parent
+// already is (the offline copy makes dozens of them in a row before a frame), and then one system
+// call does it.
+bool makeFolderAndParents(const std::string& path, bool* made)
+{
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        *made = true;
+        return true;
+    }
+    if (errno == EEXIST)
+        return isFolder(path);
+    if (errno != ENOENT)
+        return false;
+    std::string parent = path;
+    while (parent.size() > 1 && parent.back() == '/')
+        parent.pop_back();
+    const std::size_t slash = parent.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    parent.resize(slash);
+    bool parentMade = false;
+    if (!makeFolderAndParents(parent, &parentMade))
+        return false;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        *made = true;
+        return true;
+    }
+    return errno == EEXIST && isFolder(path);
+}
+
+}  // namespace
+
 bool makeFolders(const std::string& path, mode_t mode)
 {
     if (path.empty())
         return false;
-    if (isFolder(path))
-        return true;
-    std::error_code ec;
-    stdfs::create_directories(path, ec);
-    if (!isFolder(path))
+    bool made = false;
+    if (!makeFolderAndParents(path, &made))
         return false;
-    ::chmod(path.c_str(), mode);
+    // A folder that was there keeps its permissions; a new one takes `mode` whatever the umask.
+    if (made)
+        ::chmod(path.c_str(), mode);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "tests/platform/foundation/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <unistd.h>
@@ -41,6 +42,32 @@ TEST(Files, FoldersListsAndWalks)
     EXPECT_TRUE(files::list(root + "/nothing").empty());
     EXPECT_EQ(files::walk(root + "/a"),
               (std::vector<std::string>{root + "/a/b", root + "/a/b/c", root + "/a/b/f.txt"}));
+}
+
+// A new folder takes the mode asked for, its new parents the system's default; a folder already
+// there keeps its own. A file where a folder should be fails, as a parent or as the folder itself.
+TEST(Files, MakeFoldersGivesANewFolderItsModeAndLeavesOldOnesAlone)
+{
+    TempHome home;
+    const std::string root = home.path();
+    const auto modeOf = [](const std::string& path) {
+        struct stat st { };
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    const mode_t before = ::umask(022);
+    EXPECT_TRUE(files::makeFolders(root + "/p/q/r", 0700));
+    EXPECT_EQ(modeOf(root + "/p/q/r"), 0700u);
+    EXPECT_EQ(modeOf(root + "/p/q"), 0755u);
+    EXPECT_EQ(modeOf(root + "/p"), 0755u);
+    EXPECT_TRUE(files::makeFolders(root + "/p/q", 0700));
+    EXPECT_EQ(modeOf(root + "/p/q"), 0755u);
+    EXPECT_TRUE(files::makeFolders(root + "/s/t/", 0711));
+    EXPECT_EQ(modeOf(root + "/s/t"), 0711u);
+    ASSERT_TRUE(files::writeAtomically(root + "/p/file", "x"));
+    EXPECT_FALSE(files::makeFolders(root + "/p/file"));
+    EXPECT_FALSE(files::makeFolders(root + "/p/file/u/v"));
+    EXPECT_FALSE(files::makeFolders(""));
+    ::umask(before);
 }
 
 TEST(Files, AtomicWriteReplacesWholeAndReadsBack)
