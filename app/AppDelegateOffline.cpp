@@ -21,6 +21,8 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -253,9 +255,21 @@ void AppDelegate::createDirectionaries()
     files::removeTree(old);
     if (!files::makeFolders(fresh))
         return;
-    // An empty configuration (the reply held none) leaves no copy of the menus behind.
-    if (!m_menus.empty())
-        NSFileManagerAdditions::writeInfo_toFileAtPath(m_menus, files::joinPath(fresh, "info"));
+    // An empty configuration (the reply held none) leaves no copy of the menus behind. The copy is
+    // written, and flushed to the disk, on a thread of its own while the folders are made: the
+    // flush takes about as long as making them, and the frame with the new captions waits for
+    // both. It is done before the copy is complete ("built").
+    const auto writeInfo = [menus = m_menus, path = files::joinPath(fresh, "info")] {
+        NSFileManagerAdditions::writeInfo_toFileAtPath(menus, path);
+    };
+    std::jthread infoWriter;
+    if (!m_menus.empty()) {
+        try {
+            infoWriter = std::jthread(std::ref(writeInfo));
+        } catch (const std::system_error&) {
+            writeInfo();
+        }
+    }
     const auto folders = offlineFoldersFor(m_menus);
     for (const auto& relative : folders)
         files::makeFolders(files::joinPath(fresh, relative));
@@ -268,6 +282,8 @@ void AppDelegate::createDirectionaries()
         const std::string relative = files::encodePathComponent(key);
         carryTree(files::joinPath(folder, relative), files::joinPath(fresh, relative));
     }
+    if (infoWriter.joinable())
+        infoWriter.join();
     if (crashesAfter("built"))
         return;
 
