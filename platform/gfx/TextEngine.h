@@ -70,7 +70,8 @@ public:
     // How many laid-out texts each font map keeps: a screen's labels, with room to spare.
     static constexpr size_t kKeptLayouts = 160;
     // How many font maps: as many as sizes a launch loads at once (Font.cpp's warm-up). Each map
-    // reads the faces' tables of its own, a megabyte or so of resident memory.
+    // reads the faces' tables and keeps the sizes of its own: the second map costs about 3 MB of
+    // resident memory after the first screens, and a third gained nothing at launch.
     static constexpr int kFontMaps = 2;
 
     // Draws laid-out lines into `cr` (current source) inside `r` with the alignment; the caller holds
