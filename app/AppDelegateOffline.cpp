@@ -115,6 +115,22 @@ bool crashesAfter(const char* step) { return AppDelegate::offlineRebuildTesting(
 
 std::string othersFolder() { return KXCache::sharedCache()->pathFor(KXCacheFolderCacheOthers); }
 
+// Names beside the offline folder that are this run's own, none of them twice: a rebuild's fresh
+// copy ("outtimed.new-PID-N", N from 1 up) and a leftover of an earlier run on its way out
+// ("outtimed.new-PID-0-N"). A rebuild therefore never builds where a removal is under way, even
+// when this run's process number is an earlier run's again; and the next launch's tidying finds
+// any of them that a run left behind (recoverOfflineFolder).
+std::string freshCopyName(const std::string& folder)
+{
+    static int rebuilds = 0;
+    return folder + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++rebuilds);
+}
+std::string leavingName(const std::string& folder)
+{
+    static int leaving = 0;
+    return folder + ".new-" + std::to_string(::getpid()) + "-0-" + std::to_string(++leaving);
+}
+
 // What tells one version of a file from another: a copy written anew (renamed over the old one, or
 // its folder exchanged) is another file, and a file changed in place has another size or time.
 using FileVersion = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t>;
@@ -248,8 +264,7 @@ void AppDelegate::createDirectionaries()
     const std::string folder = offlineFolder();
     // Each rebuild builds under a name of its own: the old copy leaves under that name, off the
     // main thread, while a later rebuild may already be building.
-    static int rebuilds = 0;
-    const std::string fresh = folder + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++rebuilds);
+    const std::string fresh = freshCopyName(folder);
     const std::string old = folder + ".old-" + std::to_string(::getpid());
     files::removeTree(fresh);
     files::removeTree(old);
@@ -345,13 +360,9 @@ void AppDelegate::recoverOfflineFolder()
             leftovers.push_back(path);
     // Removing a copy's files takes milliseconds, and a run that ended soon after a rebuild leaves
     // one behind: the launch waits for none of it. Each leftover first moves to a name of this
-    // run's own that no rebuild of this run uses ("outtimed.new-PID-0-N"; a rebuild's fresh copy
-    // is "outtimed.new-PID-N" from 1 up), so that a rebuild never builds where a removal is under
-    // way, even when this run's process number is an earlier run's again. A run that ends before
-    // the removal leaves it to the next launch, which finds the name as a leftover too.
-    static int tidied = 0;
+    // run's own (leavingName), and a worker removes it there.
     for (const auto& path : leftovers) {
-        const std::string gone = folder + ".new-" + std::to_string(::getpid()) + "-0-" + std::to_string(++tidied);
+        const std::string gone = leavingName(folder);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, gone.c_str(), RENAME_NOREPLACE) == 0)
             Executor::shared()->submit([gone] { files::removeTree(gone); });
         else

@@ -61,10 +61,11 @@ void warmUpText()
     // Chinese, Latin letters and digits, in the fonts the first screens measure: the bars and the
     // strip before the first frame, then the lists' rows for the frame with the server's captions.
     // Each size of a face is loaded on its first use, and a launch's own measuring waits for the
-    // one being loaded. Two chains load side by side, each on a thread and in a font map of its
-    // own, each in the order a launch asks for its sizes: the first two sizes it asks for, then the
-    // next two, then the rows'. The warm-up gives way to every other layout between two sizes, so
-    // a launch waits for one size at most.
+    // one being loaded. Two chains load side by side, each on a thread of its own and each in the
+    // order a launch asks for its sizes: the first two sizes it asks for, then the next two, then
+    // the rows'. New sizes go to the engine's font maps in turn, so the two loading at once are in
+    // different maps. The warm-up gives way to every other layout between two sizes, so a launch
+    // waits for one size at most.
     constexpr std::string_view kSample = "首页商铺 Shop 0123456789 ¥.:";
     static const std::array<std::vector<FontSpec>, 2> chains{{
         {FontSpec::system(17), FontSpec::boldSystem(16), FontSpec::system(14)},
