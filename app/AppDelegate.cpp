@@ -12,6 +12,7 @@
 #include "data/ServerReply.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PerformRequests.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/Settings.h"
@@ -252,6 +253,15 @@ void AppDelegate::menuReplyArrived(const Value& configuration)
 {
     m_menus = menusKeepingWhatTheReplyLacks(configuration);
     reloadStripMenus();
+    // The rest waits for the next turn, so that the frame showing the new menus can be drawn
+    // first: none of it changes what that frame shows, and it took 2.2 ms of the launch. It is
+    // posted, not timed: the replies to what the screens just asked for are handed to the loop
+    // after it, so the lists they write find the rebuilt folder.
+    performSelectorOnMainThread(selfAs<AppDelegate>(), &AppDelegate::menusTaken, false);
+}
+
+void AppDelegate::menusTaken()
+{
     // After the tab screens have taken their menus, so the copy holds them as the screens left them.
     createDirectionaries();
     sendAreasRequest();

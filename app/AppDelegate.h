@@ -224,6 +224,9 @@ public:
 
 private:
     void menuReplyArrived(const Value& configuration);
+    // What a menus reply starts once the screens have taken the menus: the offline folder's
+    // rebuild, the areas' request and the reports of pending orders.
+    void menusTaken();
     void areasReplyArrived(const Value& msg);
     void publishAreas(std::uint64_t build, Value tree);
     void joinFinishedAreaBuilders();

@@ -158,7 +158,8 @@ TEST_F(AppShellTest, Flag0WithoutCopyAsksAgainUntilTheServerAnswers)
     ASSERT_TRUE(waitForMenus());
     EXPECT_EQ(app->menuRequestsSent(), 2);
     EXPECT_EQ(caption(1), "供求");
-    EXPECT_TRUE(files::exists(outtimed() + "/info"));
+    // The offline copy follows on a later turn, once the captions are drawn.
+    EXPECT_TRUE(driver.waitFor([&] { return files::exists(outtimed() + "/info"); }));
 }
 
 }  // namespace

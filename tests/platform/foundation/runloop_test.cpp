@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -190,6 +192,41 @@ TEST(RunLoop, PostedTasksRunInPostingOrderOnALaterTurn)
     main.loop.runUntilIdle();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(main.loop.runOnce());
+}
+
+// What a turn's task posts runs first on the next turn, before the replies the source hands on at
+// its start and before a timer of no delay: the menus' reply rebuilds the offline folder that way
+// before any list the new menus asked for can be written into it.
+TEST(RunLoop, WorkPostedByATurnRunsBeforeWhatTheSourceHandsOnNext)
+{
+    class ReplySource : public RunLoop::Source {
+    public:
+        explicit ReplySource(std::function<void()> onDispatch) : m_onDispatch(std::move(onDispatch)) { }
+        void dispatch() override { m_onDispatch(); }
+        bool wait(double, std::span<const int>) override { return false; }
+        void wake() override { }
+        bool isBusy() const override { return false; }
+
+    private:
+        std::function<void()> m_onDispatch;
+    };
+    RunLoop::ScopedManualMain main;
+    std::vector<std::string> order;
+    bool replyIn = false;
+    main.loop.setSource(std::make_shared<ReplySource>([&] {
+        if (replyIn)
+            main.loop.post([&] { order.push_back("reply"); });
+        replyIn = false;
+    }));
+    main.loop.post([&] {
+        order.push_back("menus");
+        main.loop.schedule(0, [&] { order.push_back("timer"); });
+        main.loop.post([&] { order.push_back("rebuild"); });
+        replyIn = true;
+    });
+    main.loop.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"menus", "rebuild", "reply", "timer"}));
+    main.loop.setSource(nullptr);
 }
 
 TEST(RunLoop, AdvanceEndsAtTheTargetTimeAndRunsPostsAtEachFireTime)
