@@ -127,6 +127,7 @@ struct Drawn {
     int rank = 0;  // among its superview's subviews drawn
     int order = 0, end = 0;  // where it and its subviews come in the drawing order
     bool unknown = false;  // draws what cannot be told: drawn again each frame
+    bool onlyBackground = false;  // its class is known to draw nothing of its own (beside its background)
     // Of what it draws itself: nothing at all, or one opaque colour over these whole pixels.
     bool nothing = false;
     std::optional<PixelBox> solid;
@@ -384,6 +385,7 @@ bool RetainedFrame::Impl::Noter::enter(UIView& view, const ViewPlacement& placed
             .add(std::llround((at.tx - std::floor(at.tx)) * 4096) % 4096)
             .add(std::llround((at.ty - std::floor(at.ty)) * 4096) % 4096);
         d.unknown = !view.addDrawingState(look);
+        d.onlyBackground = view.drawsOnlyBackground();
         d.look = look.digest();
         const UIColor background = view.presentationBackgroundColor();
         const bool own = !view.drawsOnlyBackground() || layer.borderWidth() > 0 || shadowed;
@@ -472,6 +474,19 @@ void RetainedFrame::Impl::Noter::leave(UIView&, const ViewPlacement& placed, Lev
 
 // The device pixels to draw again, and the content moved as pixels if any: the index of its
 // scroll view and how far (device pixels).
+// A view whose class was found, by its first drawing, to draw nothing of its own, and whose look
+// is as before: the looser reach it was given until then (room for what a drawRect might draw past
+// the bounds) covered pixels it never painted, since the same class drew the same way then. The
+// frame after the first would otherwise draw the whole window again for the window itself.
+namespace {
+
+bool narrowed(const Drawn& now, const Drawn& before)
+{
+    return now.onlyBackground && before.reach.intersection(now.reach) == now.reach;
+}
+
+}  // namespace
+
 std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
 {
     std::vector<PixelBox> parts;
@@ -594,7 +609,8 @@ std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
                 d.posY == o->posY + 4096LL * my &&
                 d.clip.intersection(kept) == shifted(o->clip, mx, my).intersection(kept);
         } else if (same) {
-            same = d.reach == o->reach && d.clip == o->clip && d.posX == o->posX && d.posY == o->posY;
+            same =
+                (d.reach == o->reach || narrowed(d, *o)) && d.clip == o->clip && d.posX == o->posX && d.posY == o->posY;
         }
         if (moved && d.order == first)
             same = true;  // the moved scroll view itself: compared when it was chosen

@@ -318,4 +318,26 @@ TEST_F(RetainedFrameTest, DrawingPastAViewsFrameIsDrawnAgainWhenTheViewChanges)
     }
 }
 
+// The frame after the first learns that a class of views draws nothing of its own, which narrows
+// what each of them may touch to its bounds: nothing drawn changed, and nothing is drawn again
+// (a launch cover over the whole window was drawn whole a second time).
+TEST_F(RetainedFrameTest, LearningThatAViewDrawsOnlyItsBackgroundDrawsNothingAgain)
+{
+    // A class of its own: no earlier test taught what it draws.
+    struct Cover : UIView { };
+    auto cover = make<Cover>(CGRectMake(0, 0, 320, 480), UIColor::whiteColor());
+    auto badge = make<Cover>(CGRectMake(120, 200, 80, 40), UIColor::redColor());
+    cover->addSubview(badge);
+    window->addSubview(cover);
+    drawAndCompare("first");
+    const auto before = retained.counts();
+    drawAndCompare("second");
+    EXPECT_EQ(retained.counts().unchanged - before.unchanged, 1u);
+    EXPECT_EQ(drawnArea(retained), 0);
+    // What it is told to draw afterwards is still drawn, and only there.
+    badge->setBackgroundColor(UIColor::blueColor());
+    drawAndCompare("the badge's colour");
+    EXPECT_LE(drawnArea(retained), 640 * 960 / 8);
+}
+
 }  // namespace
