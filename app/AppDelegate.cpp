@@ -252,12 +252,13 @@ bool AppDelegate::shellShown() const
 void AppDelegate::menuReplyArrived(const Value& configuration)
 {
     m_menus = menusKeepingWhatTheReplyLacks(configuration);
-    reloadStripMenus();
     // The rest waits for the next turn, so that the frame showing the new menus can be drawn
     // first: none of it changes what that frame shows, and it took 2.2 ms of the launch. It is
-    // posted, not timed: the replies to what the screens just asked for are handed to the loop
-    // after it, so the lists they write find the rebuilt folder.
+    // posted, and before the screens take the menus: the replies to what they ask for are posted
+    // after it, even one that comes in while a later tab still asks (over loopback a list can),
+    // so every list they write finds the rebuilt folder.
     performSelectorOnMainThread(selfAs<AppDelegate>(), &AppDelegate::menusTaken, false);
+    reloadStripMenus();
 }
 
 void AppDelegate::menusTaken()

@@ -356,7 +356,8 @@ TEST_F(HostileRepliesTest, AMenuReplyLackingATabsSectionKeepsThatTabsMenusAndCop
         const auto sent = requestsFor("gettype").size();
         launch();
         ASSERT_TRUE(waitForRequests("gettype", sent + 1));
-        driver.settle(5, 0.2);
+        // Until the lists' refused requests have failed too: each tab then shows its copy.
+        driver.settleWithRequests(5, 0.2);
         fadeCover();
         EXPECT_EQ(app->menuRequestsSent(), 1);
         // Every copy stays as it was; only the copy of the menus may be the reply's now.
