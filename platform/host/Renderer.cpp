@@ -368,7 +368,7 @@ std::optional<std::vector<gfx::PixelBox>> backgroundShowing(UIView& view, gfx::G
 // would lay it out.
 Reach treeReach(UIView& view)
 {
-    view.layoutIfNeeded();
+    layOutShown(view);
     const CGRect bounds = view.presentationBounds();
     Reach r = ownReach(view, bounds);
     if (!view.clipsToBounds()) {
@@ -648,7 +648,7 @@ void Renderer::drawScreen(gfx::GraphicsContext& ctx)
 
 void Renderer::drawWindow(UIWindow& window, gfx::GraphicsContext& ctx)
 {
-    window.layoutIfNeeded();
+    layOutShown(window);
     drawView(window, ctx);
 }
 

@@ -311,7 +311,7 @@ void RetainedFrame::Impl::walk()
         if (window->isHidden())
             continue;
         // As the renderer lays out a window before drawing it.
-        window->layoutIfNeeded();
+        layOutShown(*window);
         walkView(*window, noter, &root);
     }
     std::sort(now.index.begin(), now.index.end());

@@ -1,5 +1,6 @@
 #include "platform/host/ViewWalk.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/host/Renderer.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIImage.h"
@@ -20,6 +21,16 @@ CGPoint ViewPlacement::toSuperview(CGPoint p) const
     return {center.x + x, center.y + y};
 }
 
+void layOutShown(UIView& view)
+{
+    if (!view.layoutShownIfNeeded())
+        return;
+    RunLoop::main().post([weak = std::weak_ptr<UIView>(view.selfAs<UIView>())] {
+        if (auto v = weak.lock())
+            v->layoutIfNeeded();
+    });
+}
+
 std::optional<ViewPlacement> placeView(UIView& view)
 {
     if (view.isHidden())
@@ -28,7 +39,7 @@ std::optional<ViewPlacement> placeView(UIView& view)
     placed.alpha = view.presentationAlpha();
     if (placed.alpha < 0.01)
         return std::nullopt;
-    view.layoutIfNeeded();
+    layOutShown(view);
     placed.bounds = view.presentationBounds();
     placed.center = view.presentationCenter();
     placed.transform = view.presentationTransform();

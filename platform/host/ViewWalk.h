@@ -46,6 +46,11 @@ struct ViewPlacement {
 // but transparent).
 std::optional<ViewPlacement> placeView(UIView& view);
 
+// Lays out what `view` shows before it is drawn (UIView::layoutShownIfNeeded). What its hidden
+// views have to lay out (a tab behind the one in front, given its menus) is done on the loop's
+// next turn: it changes nothing drawn, and the frame no longer waits for it.
+void layOutShown(UIView& view);
+
 // The bounds (x0, y0, x1, y1), in the view's own space, of what its own drawing may touch: its
 // frame, a label's line standing out past it, a picture placed outside it, a shadow.
 struct Reach {

@@ -524,21 +524,30 @@ void UIView::markLayoutPending()
     }
 }
 
-void UIView::layoutIfNeeded()
+void UIView::layoutIfNeeded() { layOutPending(true); }
+
+bool UIView::layoutShownIfNeeded() { return layOutPending(false); }
+
+bool UIView::layOutPending(bool hiddenToo)
 {
     // A tree with nothing to lay out is not walked: the host asks before every frame.
     if (!m_layoutPending)
-        return;
+        return false;
     m_layoutPending = false;
     auto self = selfAs<UIView>();
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();
     }
+    bool left = false;
     // Copy: layoutSubviews of a child may add or remove siblings.
     auto subviews = m_subviews;
     for (auto& s : subviews)
-        s->layoutIfNeeded();
+        left = (!hiddenToo && s->m_hidden ? s->m_layoutPending : s->layOutPending(hiddenToo)) || left;
+    // What was left keeps the way down to it marked.
+    if (left)
+        m_layoutPending = true;
+    return left;
 }
 
 void UIView::sizeToFit()

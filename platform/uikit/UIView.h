@@ -187,6 +187,10 @@ public:
     void setNeedsLayout();
     bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
+    // The same for this view and the subviews that are not hidden: what a hidden subview's tree
+    // has to lay out is left for a later layoutIfNeeded, the views above it staying marked so
+    // that it reaches it (and so does this once the subview is shown). True when some was left.
+    bool layoutShownIfNeeded();
     virtual void layoutSubviews() { }
     virtual CGSize sizeThatFits(CGSize size) { return size; }
     void sizeToFit();
@@ -280,6 +284,8 @@ protected:
 
 private:
     void markLayoutPending();
+    // layoutIfNeeded, or with `hiddenToo` false layoutShownIfNeeded.
+    bool layOutPending(bool hiddenToo);
     void setBoundsInternal(CGRect bounds);
     void autoresizeSubviews(CGSize oldSize);
     void applyAutoresizing(CGSize oldSuperSize, CGSize newSuperSize);

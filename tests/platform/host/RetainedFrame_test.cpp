@@ -318,6 +318,34 @@ TEST_F(RetainedFrameTest, DrawingPastAViewsFrameIsDrawnAgainWhenTheViewChanges)
     }
 }
 
+// A frame lays out only what it shows: a tab behind the one in front, given new rows, is laid out
+// on the loop's next turn, after the frame, and at once when it is brought to the front.
+TEST_F(RetainedFrameTest, AHiddenTreeIsLaidOutAfterTheFrameNotInIt)
+{
+    struct Counting : UIView {
+        int layouts = 0;
+        void layoutSubviews() override { ++layouts; }
+    };
+    start();
+    auto behind = make<Counting>(CGRectMake(0, 0, 320, 480), UIColor::whiteColor());
+    behind->setHidden(true);
+    window->insertSubview_atIndex(behind, 0);
+    drawAndCompare("a hidden tab added");
+    EXPECT_EQ(behind->layouts, 0);
+    main.loop.runUntilIdle();
+    EXPECT_EQ(behind->layouts, 1);
+
+    behind->setNeedsLayout();
+    drawAndCompare("the hidden tab asks for layout");
+    EXPECT_EQ(behind->layouts, 1);
+    window->bringSubviewToFront(behind);
+    behind->setHidden(false);
+    drawAndCompare("the tab is brought to the front");
+    EXPECT_EQ(behind->layouts, 2);
+    main.loop.runUntilIdle();
+    EXPECT_EQ(behind->layouts, 2);
+}
+
 // The frame after the first learns that a class of views draws nothing of its own, which narrows
 // what each of them may touch to its bounds: nothing drawn changed, and nothing is drawn again
 // (a launch cover over the whole window was drawn whole a second time).

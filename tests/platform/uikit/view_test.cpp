@@ -19,6 +19,18 @@ struct GeometryCase {
 
 class ViewGeometryTest : public UIKitTest { };
 
+// Counts its layouts; `during` runs inside the next one.
+struct CountingLayouts : UIView {
+    int layouts = 0;
+    std::function<void()> during;
+    void layoutSubviews() override
+    {
+        ++layouts;
+        if (during)
+            std::exchange(during, nullptr)();
+    }
+};
+
 TEST_F(ViewGeometryTest, FrameBoundsAndCenterStayConsistent)
 {
     const GeometryCase cases[] = {
@@ -294,16 +306,7 @@ TEST_F(ViewGeometryTest, LayoutRunsOnlyOnRequestOrSizeChange)
 // with layout pending; a request made while the tree is being laid out is kept for the next pass.
 TEST_F(ViewGeometryTest, LayoutFromTheTopReachesEveryRequestBelow)
 {
-    struct Counting : UIView {
-        int layouts = 0;
-        std::function<void()> during;
-        void layoutSubviews() override
-        {
-            ++layouts;
-            if (during)
-                std::exchange(during, nullptr)();
-        }
-    };
+    using Counting = CountingLayouts;
     auto root = make<Counting>(CGRectMake(0, 0, 100, 100));
     auto middle = make<Counting>(CGRectMake(0, 0, 100, 100));
     auto deep = make<Counting>(CGRectMake(0, 0, 10, 10));
@@ -338,6 +341,39 @@ TEST_F(ViewGeometryTest, LayoutFromTheTopReachesEveryRequestBelow)
     EXPECT_EQ(deep->layouts, 3);
     root->layoutIfNeeded();
     EXPECT_EQ(deep->layouts, 3);
+}
+
+// Laying out what is shown leaves a hidden tree's requests where they are, however deep: a later
+// layout from the top reaches them, and so does laying out what is shown once the tree shows.
+TEST_F(ViewGeometryTest, LayingOutWhatIsShownLeavesHiddenTreesForLater)
+{
+    using Counting = CountingLayouts;
+    auto root = make<Counting>(CGRectMake(0, 0, 100, 100));
+    auto shown = make<Counting>(CGRectMake(0, 0, 100, 100));
+    auto behind = make<Counting>(CGRectMake(0, 0, 100, 100));
+    auto deep = make<Counting>(CGRectMake(0, 0, 10, 10));
+    root->addSubview(behind);
+    behind->addSubview(deep);
+    root->addSubview(shown);
+    behind->setHidden(true);
+    const auto counts = [&] { return std::vector<int>{root->layouts, shown->layouts, behind->layouts, deep->layouts}; };
+
+    EXPECT_TRUE(root->layoutShownIfNeeded());
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 0, 0}));
+    // Asked again, only the path down to what was left is walked; nothing shown lays out again.
+    EXPECT_TRUE(root->layoutShownIfNeeded());
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 0, 0}));
+    root->layoutIfNeeded();
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_FALSE(root->layoutShownIfNeeded());
+
+    // A request deep in the hidden tree waits until the tree shows.
+    deep->setNeedsLayout();
+    EXPECT_TRUE(root->layoutShownIfNeeded());
+    EXPECT_EQ(deep->layouts, 1);
+    behind->setHidden(false);
+    EXPECT_FALSE(root->layoutShownIfNeeded());
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1, 1, 2}));
 }
 
 // --- hit testing ---------------------------------------------------------------------------------
