@@ -472,14 +472,12 @@ void RetainedFrame::Impl::Noter::leave(UIView&, const ViewPlacement& placed, Lev
         d.extent = unite(d.extent, frame.drawn[i].extent);
 }
 
-// The device pixels to draw again, and the content moved as pixels if any: the index of its
-// scroll view and how far (device pixels).
+namespace {
+
 // A view whose class was found, by its first drawing, to draw nothing of its own, and whose look
 // is as before: the looser reach it was given until then (room for what a drawRect might draw past
 // the bounds) covered pixels it never painted, since the same class drew the same way then. The
 // frame after the first would otherwise draw the whole window again for the window itself.
-namespace {
-
 bool narrowed(const Drawn& now, const Drawn& before)
 {
     return now.onlyBackground && before.reach.intersection(now.reach) == now.reach;
@@ -487,6 +485,8 @@ bool narrowed(const Drawn& now, const Drawn& before)
 
 }  // namespace
 
+// The device pixels to draw again, and the content moved as pixels if any: the index of its
+// scroll view and how far (device pixels).
 std::vector<PixelBox> RetainedFrame::Impl::damage(std::optional<Move>& moved)
 {
     std::vector<PixelBox> parts;
