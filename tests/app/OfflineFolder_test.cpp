@@ -100,6 +100,30 @@ TEST_F(AppShellTest, RebuildsInARowKeepTheNewestCopyAndLeaveNothingBeside)
         EXPECT_TRUE(name == "outtimed" || name == "keywords") << name;
 }
 
+// The rebuild follows the frame with the new captions by a turn: a run that ends in between keeps
+// the last complete copy, and the next launch's reply rebuilds it.
+TEST_F(AppShellTest, ARunThatEndsBeforeTheRebuildKeepsTheLastCopyForTheNextLaunch)
+{
+    const Value oldMenus = {{"news", {{"title", "旧资讯"}, {"menus", Value::array({{{"title", "茶文化"}}})}}}};
+    writeMenuCopy(oldMenus);
+    startPeers();
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    ASSERT_NE(app->menus()["news"]["title"], "旧资讯");
+    // The reply's turn is over: the captions are the reply's, the copy still the last one.
+    EXPECT_EQ(plist::readFile(outtimed() + "/info"), std::optional<Value>(oldMenus));
+    app.reset();
+    UIApplication::sharedApplication()->resetForTesting();
+    main.loop.runUntilIdle();
+    EXPECT_EQ(plist::readFile(outtimed() + "/info"), std::optional<Value>(oldMenus));
+
+    launch();
+    ASSERT_TRUE(waitForMenus());
+    EXPECT_TRUE(
+        driver.waitFor([&] { return plist::readFile(outtimed() + "/info") == std::optional<Value>(app->menus()); }));
+    EXPECT_TRUE(files::isFolder(outtimed() + "/news"));
+}
+
 // A run that ends at any step of a rebuild leaves a complete copy where the next launch reads it,
 // and the next launch clears what the rebuild left beside it.
 TEST_F(AppShellTest, ARebuildCutShortLeavesACompleteCopyAndTheNextLaunchTidiesUp)
