@@ -365,8 +365,13 @@ TEST_F(ItemPageTest, FavouriteAnswersAndFailures)
     app->setShop({{"userId", "1"}, {"shopId", "0"}, {"username", "13800138000"}});
     const Value news = record("900101");
     auto page = open(DetailTypeNews, news);
+    // The answer is held until the overlay has been seen: over loopback it can otherwise come
+    // back while the tap is still being handled.
+    addFault("collection", peers::FaultKind::Stall);
     ASSERT_TRUE(tapTag(Page::kFavouriteButtonTag));
+    ASSERT_TRUE(waitForRequests("collection", 1));
     EXPECT_EQ(overlayText(*page), "正在提交...");
+    server->releaseStalled();
     ASSERT_TRUE(waitForOverlayOtherThan(*page, "正在提交..."));
     EXPECT_EQ(overlayText(*page), "收藏成功");
     const auto sent = requestsFor("collection").back();
