@@ -159,15 +159,21 @@ private:
 };
 
 // The host shows the launch picture before the application starts; the application's launch
-// cover then shows the same picture from the bundle. It is decoded on a worker while the launch
-// sequence runs on the main thread, so that the application's first frame finds its 640×960
-// pixels ready instead of decoding them itself.
-void decodeLaunchCoverAhead(CGSize screen)
+// cover then shows the same picture from the bundle. A worker makes its pixels ready while the
+// launch sequence runs on the main thread, so that the application's first frame finds them
+// instead of decoding them itself: from the host's copy of the launch picture in `frame` when that
+// copy holds them (a fraction of a decoding's time), else by decoding the picture.
+void decodeLaunchCoverAhead(const gfx::BitmapContext& frame)
 {
     if (plain_tabs::plainShellChosen())
         return;
-    if (auto cover = UIImage::imageNamed(AppDelegate::launchCoverImageName(screen.height)))
-        Executor::shared()->submit([picture = cover->image()] { gfx::PictureCache::decode(picture); });
+    const double height = frame.size().height;
+    if (auto cover = UIImage::imageNamed(AppDelegate::launchCoverImageName(height)))
+        Executor::shared()->submit([picture = cover->image(), folder = host::LaunchPicture::copyFolder(), height,
+                                    width = frame.pixelWidth(), pixelHeight = frame.pixelHeight()] {
+            if (!host::LaunchPicture::keepCopyAsDecoded(picture, folder, height, width, pixelHeight))
+                gfx::PictureCache::decode(picture);
+        });
 }
 
 // The bench hook of the launch times (see the top of this file): draws the first frame, waits for
@@ -467,7 +473,7 @@ int main(int argc, char** argv)
         host.setScript(std::move(run));
 
     ClientServices::install(*UIApplication::sharedApplication());
-    decodeLaunchCoverAhead(size);
+    decodeLaunchCoverAhead(window ? window->frame() : headless.frame());
     // Movies are decoded with FFmpeg's libraries, which only this program links (loading them
     // would cost every test program that links the client).
     MPMoviePlayerController::setDecoderFactory([] {

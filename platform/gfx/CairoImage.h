@@ -111,7 +111,10 @@ struct PictureKey {
 };
 namespace picture_cache {
 // The surface under `key`, made by `make` (a new reference, or nullptr) and kept when not held.
+// While another thread makes the same key, this one waits for it instead of making it again.
 SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& make);
+// How many finds are waiting now for another's making (for tests).
+int waitingForTesting();
 // Keeps `surface` (adopted) under `key`.
 void keep(const PictureKey& key, cairo_surface_t* surface);
 // The surface under `key` if it is held; none otherwise.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <span>
@@ -11,6 +12,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/gfx/CairoImage.h"
@@ -43,6 +45,10 @@ struct Cache {
     // the first whole frame of the one in front.
     std::uint64_t screen = 0;
     bool sweepDue = false;
+    // The keys being made now, outside the lock, and how many finds wait for one of them.
+    std::set<PictureKey> making;
+    std::condition_variable doneMaking;
+    int waiting = 0;
 
     Pool& poolFor(const PictureKey& key) { return key.scaledW > 0 ? copies : pictures; }
     // Under the lock; the surfaces let go of are handed back, to be destroyed after it.
@@ -152,14 +158,39 @@ SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& 
 {
     Cache& c = pictureCache();
     {
-        std::lock_guard lock(c.mutex);
-        auto found = c.entries.find(key);
-        if (found != c.entries.end()) {
-            c.touch(found->second);
-            return SurfaceRef::share(found->second.surface);
+        std::unique_lock lock(c.mutex);
+        for (;;) {
+            auto found = c.entries.find(key);
+            if (found != c.entries.end()) {
+                c.touch(found->second);
+                return SurfaceRef::share(found->second.surface);
+            }
+            // Another thread making the same pixels (a worker decoding the launch cover ahead of
+            // the first frame) finishes sooner than a second decoding from the start would, and
+            // spends no second core on it: wait for it, then take what it made.
+            if (!c.making.count(key))
+                break;
+            ++c.waiting;
+            c.doneMaking.wait(lock);
+            --c.waiting;
         }
+        c.making.insert(key);
     }
-    // Decoding takes a while: others draw meanwhile, and whoever finishes second uses the first's.
+    // Made outside the lock: others draw meanwhile. When the making ends, however it ends, those
+    // waiting for it look again (and make it themselves if nothing was kept).
+    struct Making {
+        Cache& c;
+        const PictureKey& key;
+        ~Making()
+        {
+            {
+                std::lock_guard lock(c.mutex);
+                c.making.erase(key);
+            }
+            c.doneMaking.notify_all();
+        }
+    };
+    Making making{c, key};
     cairo_surface_t* made = make();
     if (!made)
         return {};
@@ -172,6 +203,12 @@ SurfaceRef find(const PictureKey& key, const std::function<cairo_surface_t*()>& 
     }
     destroyAll(dropped);
     return out;
+}
+
+int waitingForTesting()
+{
+    std::lock_guard lock(pictureCache().mutex);
+    return pictureCache().waiting;
 }
 
 void decodeIfRoom(const Image::Pixels& pixels)
@@ -295,6 +332,27 @@ void PictureCache::decode(const Image& image)
 {
     if (const Image::Pixels* pixels = ImageAccess::pixels(image))
         pixels->surface();
+}
+
+bool PictureCache::keepDecoded(const Image& image, const std::function<bool(std::uint8_t* rows, int stride)>& fill)
+{
+    const Image::Pixels* pixels = ImageAccess::pixels(image);
+    // Bytes without transparency decode to pixels without alpha, as a frame's are.
+    if (!pixels || pixels->encoded().empty() || !pixels->opaque || holds(image))
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels->width, pixels->height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    if (!fill(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface))) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_surface_mark_dirty(surface);
+    picture_cache::keep({pixels->id, 0, 0, pixels->width, pixels->height}, surface);
+    return true;
 }
 
 void PictureCache::screenChanged()

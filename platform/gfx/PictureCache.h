@@ -6,6 +6,8 @@
 // empties it.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 namespace gfx {
 
@@ -34,6 +36,13 @@ public:
     // Decodes a picture of encoded bytes into the cache now, on the calling thread, unless it is
     // held: a worker can make ready a picture the main thread is about to draw.
     static void decode(const Image& image);
+    // Keeps as the decoded pixels of `image` the rows `fill` writes, when they are at hand exactly
+    // as decoding would make them (a frame that showed nothing but the picture, whole and at its
+    // own size): `image` is a picture of encoded bytes without transparency, not held yet, and
+    // `fill` writes its height in rows of `stride` bytes, each of its width in 32-bit pixels in a
+    // frame's own format (BitmapContext::pixelData), and answers whether it wrote them all. False,
+    // and nothing kept, otherwise.
+    static bool keepDecoded(const Image& image, const std::function<bool(std::uint8_t* rows, int stride)>& fill);
     // Lets go of everything.
     static void clear();
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/AppHome.h"
 #include "platform/foundation/Files.h"
 #include "platform/gfx/Image.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/uikit/BundleImages.h"
 
 #include <fcntl.h>
@@ -36,8 +37,9 @@ bool readFully(int fd, std::uint8_t* into, std::size_t length)
     return true;
 }
 
-// The header a copy of `picture` (a regular file) for `frame` has; none when the file is gone.
-std::optional<CopyHeader> headerFor(const std::string& picture, const gfx::BitmapContext& frame)
+// The header a copy of `picture` (a regular file) for a frame of `width` × `height` pixels has;
+// none when the file is gone.
+std::optional<CopyHeader> headerFor(const std::string& picture, int width, int height)
 {
     struct stat status { };
     if (::stat(picture.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -45,8 +47,8 @@ std::optional<CopyHeader> headerFor(const std::string& picture, const gfx::Bitma
     CopyHeader header;
     std::memcpy(header.magic, LaunchPicture::kMagic, sizeof header.magic);
     header.version = LaunchPicture::kVersion;
-    header.width = std::uint32_t(frame.pixelWidth());
-    header.height = std::uint32_t(frame.pixelHeight());
+    header.width = std::uint32_t(width);
+    header.height = std::uint32_t(height);
     header.stride = header.width * 4;
     header.pictureBytes = std::uint64_t(status.st_size);
     header.pictureSeconds = status.st_mtim.tv_sec;
@@ -54,11 +56,12 @@ std::optional<CopyHeader> headerFor(const std::string& picture, const gfx::Bitma
     return header;
 }
 
-// Reads the copy at `path` into `frame` when its header is `expected`, byte for byte, and the file
-// is exactly as long as that header says. Only then is anything past the header read, so what is
-// read is bounded by the frame, whatever the file claims. False otherwise; the frame may then
-// hold part of the copy (a file cut short while it was read) and is drawn over whole.
-bool readCopy(const std::string& path, const CopyHeader& expected, gfx::BitmapContext& frame)
+// Reads the pixels of the copy at `path` into `pixels` (rows of `stride` bytes) when its header is
+// `expected`, byte for byte, and the file is exactly as long as that header says. Only then is
+// anything past the header read, so what is read is bounded by the header expected, whatever the
+// file claims. False otherwise; `pixels` may then hold part of the copy (a file cut short while it
+// was read).
+bool readCopy(const std::string& path, const CopyHeader& expected, std::uint8_t* pixels, std::size_t stride)
 {
     // Read, never mapped: a file cut short under a mapping ends the process at the first touch of
     // what is no longer there.
@@ -73,15 +76,13 @@ bool readCopy(const std::string& path, const CopyHeader& expected, gfx::BitmapCo
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && std::uint64_t(status.st_size) == length &&
         readFully(fd, reinterpret_cast<std::uint8_t*>(&found), sizeof found) &&
         std::memcmp(&found, &expected, sizeof found) == 0) {
-        frame.writePixels([&](std::uint8_t* pixels, int stride) {
-            if (std::size_t(stride) == rowBytes) {
-                read = readFully(fd, pixels, rowBytes * expected.height);
-                return;
-            }
+        if (stride == rowBytes) {
+            read = readFully(fd, pixels, rowBytes * expected.height);
+        } else {
             read = true;
             for (std::uint32_t row = 0; read && row < expected.height; ++row)
-                read = readFully(fd, pixels + std::size_t(row) * std::size_t(stride), rowBytes);
-        });
+                read = readFully(fd, pixels + std::size_t(row) * stride, rowBytes);
+        }
     }
     ::close(fd);
     return read;
@@ -103,11 +104,14 @@ LaunchPicture::Shown LaunchPicture::draw(gfx::BitmapContext& frame, const std::s
     const std::string picture = BundleImages::pathForImageNamed(BundleImages::launchImageName(screen.height));
     if (picture.empty())
         return Shown::Nothing;
-    const auto header = headerFor(picture, frame);
+    const auto header = headerFor(picture, frame.pixelWidth(), frame.pixelHeight());
     if (!header)
         return Shown::Nothing;
     const std::string copy = copyPath(folder, frame.pixelWidth(), frame.pixelHeight());
-    if (readCopy(copy, *header, frame))
+    bool read = false;
+    frame.writePixels(
+        [&](std::uint8_t* pixels, int stride) { read = readCopy(copy, *header, pixels, std::size_t(stride)); });
+    if (read)
         return Shown::FromCopy;
 
     const gfx::Image image = gfx::Image::fromFile(picture);
@@ -137,6 +141,22 @@ LaunchPicture::Shown LaunchPicture::draw(gfx::BitmapContext& frame, const std::s
         files::writeAtomically(copy, bytes, 0600);
     });
     return Shown::Decoded;
+}
+
+bool LaunchPicture::keepCopyAsDecoded(const gfx::Image& picture, const std::string& folder, double screenHeight,
+                                      int pixelWidth, int pixelHeight)
+{
+    // The frame showed the picture filling the screen: at the frame's size, pixel for pixel.
+    if (picture.isNull() || picture.pixelWidth() != pixelWidth || picture.pixelHeight() != pixelHeight)
+        return false;
+    const std::string file = BundleImages::pathForImageNamed(BundleImages::launchImageName(screenHeight));
+    const auto header = file.empty() ? std::nullopt : headerFor(file, pixelWidth, pixelHeight);
+    if (!header)
+        return false;
+    const std::string copy = copyPath(folder, pixelWidth, pixelHeight);
+    // keepDecoded takes only a picture without transparency, which covered the white beneath it.
+    return gfx::PictureCache::keepDecoded(
+        picture, [&](std::uint8_t* rows, int stride) { return readCopy(copy, *header, rows, std::size_t(stride)); });
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Threads.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/Image.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,16 @@ public:
     // from the bundle file, and then a new copy is written on `writer`. With Nothing the frame is
     // left as it was.
     static Shown draw(gfx::BitmapContext& frame, const std::string& folder, Executor& writer);
+
+    // Keeps the copy in `folder` for a frame of `pixelWidth` × `pixelHeight` pixels showing a screen
+    // `screenHeight` points high as the decoded pixels of `picture`, the launch picture as the
+    // application has it (the same bundle file), when that copy holds exactly those pixels: it is a
+    // copy of this very bundle file, and the picture is of the frame's size and has no
+    // transparency, so that the frame showed nothing else. Reading the copy takes a fraction of
+    // decoding the picture. False when it is not kept (no such copy, or one cut short): the picture
+    // is decoded when needed, as any other.
+    static bool keepCopyAsDecoded(const gfx::Image& picture, const std::string& folder, double screenHeight,
+                                  int pixelWidth, int pixelHeight);
 
     // The header of a copy, as it lies at the start of the file (native byte order: the copy never
     // leaves the device that wrote it).

@@ -2,12 +2,16 @@
 // bytes, the least recently drawn let go of first, and decoded again from the bytes when drawn.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <thread>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/CairoImage.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/PictureCache.h"
 
@@ -214,6 +218,101 @@ TEST_F(PictureCacheTest, APictureDecodedAheadOnAnotherThreadIsDrawnFromTheCache)
     PictureCache::decode(ahead);
     PictureCache::decode(Image());
     EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+    std::filesystem::remove_all(folder);
+}
+
+// Two threads need the same pixels at once (a worker decoding the launch cover, the first frame
+// drawing it): the second waits for the first's making and takes what it made, rather than making
+// the pixels again beside it. When the first makes nothing, the second makes them itself.
+TEST_F(PictureCacheTest, AFindWaitsForTheSameKeyBeingMadeAndTakesWhatWasMade)
+{
+    for (const bool firstFails : {false, true}) {
+        SCOPED_TRACE(firstFails ? "the first making fails" : "the first making succeeds");
+        // A key no picture has.
+        const PictureKey key{std::uint64_t(1) << 60 | std::uint64_t(firstFails), 0, 0, 4, 4};
+        std::atomic<int> made{0};
+        auto make = [&made]() -> cairo_surface_t* {
+            ++made;
+            return cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+        };
+        std::latch started(1), release(1);
+        cairo_surface_t* firstGot = nullptr;
+        std::thread first([&] {
+            SurfaceRef got = picture_cache::find(key, [&]() -> cairo_surface_t* {
+                started.count_down();
+                release.wait();
+                return firstFails ? nullptr : make();
+            });
+            firstGot = got.get();
+        });
+        started.wait();
+        cairo_surface_t* secondGot = nullptr;
+        std::thread second([&] {
+            SurfaceRef got = picture_cache::find(key, make);
+            secondGot = got.get();
+        });
+        // The second waits, and makes nothing meanwhile.
+        while (picture_cache::waitingForTesting() == 0 && made.load() == 0)
+            std::this_thread::yield();
+        EXPECT_EQ(made.load(), 0);
+        release.count_down();
+        first.join();
+        second.join();
+        EXPECT_EQ(made.load(), 1);
+        ASSERT_NE(secondGot, nullptr);
+        EXPECT_EQ(secondGot, picture_cache::held(key).get());
+        if (!firstFails)
+            EXPECT_EQ(secondGot, firstGot);
+        EXPECT_EQ(picture_cache::waitingForTesting(), 0);
+        picture_cache::forget(key.picture);
+    }
+}
+
+// Pixels at hand exactly as decoding would make them (the host's copy of the launch picture) are
+// kept as the picture's own: drawing the picture takes them and decodes nothing. Only a picture of
+// encoded bytes without transparency, not held yet, takes them.
+TEST_F(PictureCacheTest, PixelsAtHandAreKeptAsAnOpaquePicturesDecodedPixels)
+{
+    std::string folder;
+    const std::string png = framedPngFile(folder, "cover@2x.png", Color::rgb(1, 0, 0));
+    ASSERT_FALSE(folder.empty());
+    // The rows written: green all over, where decoding would give a red middle in a white frame.
+    auto green = [](int width, int height) {
+        return [width, height](std::uint8_t* rows, int stride) {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    std::memcpy(rows + std::size_t(y) * std::size_t(stride) + std::size_t(x) * 4, "\x00\xff\x00\xff",
+                                4);
+            return true;
+        };
+    };
+
+    const Image kept = Image::fromFileDecodedWhenDrawn(png);
+    ASSERT_TRUE(PictureCache::keepDecoded(kept, green(40, 40)));
+    EXPECT_TRUE(PictureCache::holds(kept));
+    EXPECT_EQ(kDecodedBytes, PictureCache::bytesHeld());
+    EXPECT_EQ((Rgba8{0, 255, 0, 255}), drawnMiddle(kept));
+    // Held already: what it holds stays.
+    EXPECT_FALSE(PictureCache::keepDecoded(kept, [](std::uint8_t*, int) { return true; }));
+    EXPECT_EQ((Rgba8{0, 255, 0, 255}), drawnMiddle(kept));
+
+    // Rows that could not all be written are not kept: the picture is decoded when drawn.
+    const Image failed = Image::fromFileDecodedWhenDrawn(png);
+    EXPECT_FALSE(PictureCache::keepDecoded(failed, [](std::uint8_t*, int) { return false; }));
+    EXPECT_FALSE(PictureCache::holds(failed));
+    EXPECT_EQ((Rgba8{255, 0, 0, 255}), drawnMiddle(failed));
+
+    // A picture with transparency, and pixels that are no picture of encoded bytes, take nothing.
+    BitmapContext seeThrough({40, 40}, 1);
+    seeThrough.context().fillRect({{0, 0}, {40, 40}}, Color::rgb(0, 0, 1, 0.5));
+    ASSERT_TRUE(seeThrough.writePNG(folder + "/see-through@2x.png"));
+    const Image transparent = Image::fromFileDecodedWhenDrawn(folder + "/see-through@2x.png");
+    ASSERT_FALSE(transparent.isNull());
+    EXPECT_FALSE(PictureCache::keepDecoded(transparent, green(40, 40)));
+    EXPECT_FALSE(PictureCache::holds(transparent));
+    BitmapContext drawn({40, 40}, 1, true);
+    EXPECT_FALSE(PictureCache::keepDecoded(drawn.makeImage(), green(40, 40)));
+    EXPECT_FALSE(PictureCache::keepDecoded(Image(), green(40, 40)));
     std::filesystem::remove_all(folder);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Threads.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/PictureCache.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/host/LaunchPicture.h"
 #include "platform/host/WindowHost.h"
@@ -393,6 +394,62 @@ TEST_F(LaunchPictureTest, TheApplicationsFirstFrameShowsTheSamePixelsDrawnWhole)
                 headless.renderFrame();
                 EXPECT_EQ(headless.retainedFrame().counts().whole, 1u);
                 EXPECT_EQ(differing(shownPixels(headless.frame()), launchPicture), 0);
+            }
+        }
+    }
+}
+
+// The copy holds the pixels the application's launch cover decodes its picture to, when the
+// picture fills the frame at its own size and has no transparency: they are kept as the picture's
+// decoded pixels, and the cover's first frame decodes nothing. A copy that is stale, cut short or
+// missing, and a picture the frame did not show pixel for pixel, keep nothing.
+TEST_F(LaunchPictureTest, TheCopyGivesTheCoverItsPicturesPixelsWhenItHoldsExactlyThem)
+{
+    const struct {
+        const char* what;
+        std::function<void(LaunchPictureTest&)> change;  // after the copy was written
+        bool kept;
+    } cases[] = {
+        {"an opaque picture of the frame's size", [](LaunchPictureTest&) {}, true},
+        {"the bundle's picture touched since", [](LaunchPictureTest& t) { touchLater(t.picture()); }, false},
+        {"the copy cut short", [](LaunchPictureTest& t) { fs::resize_file(t.copy(), copyLength() - 1); }, false},
+        {"no copy", [](LaunchPictureTest& t) { fs::remove(t.copy()); }, false},
+    };
+    const struct {
+        const char* what;
+        int width, height;
+        bool opaque;
+    } pictures[] = {{"opaque, the frame's size", 640, 960, true},
+                    {"with transparency, the frame's size", 640, 960, false},
+                    {"opaque, another size", 600, 900, true}};
+    for (const auto& p : pictures) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(p.what) + ", " + c.what);
+            gfx::PictureCache::clear();
+            UIImage::clearImageNamedCache();
+            fs::remove_all(folder());
+            writePicture("Default@2x.png", p.height, 4, p.width, p.opaque);
+            {
+                host::HeadlessHost first({320, 480});
+                ASSERT_EQ(launch(first), Shown::Decoded);
+            }
+            runWriters();
+            c.change(*this);
+            const gfx::Image cover = UIImage::imageNamed(BundleImages::launchImageName(480))->image();
+            const bool kept = p.opaque && p.width == 640 && p.height == 960 && c.kept;
+            const std::size_t before = gfx::PictureCache::bytesHeld();
+            EXPECT_EQ(LaunchPicture::keepCopyAsDecoded(cover, folder(), 480, 640, 960), kept);
+            EXPECT_EQ(gfx::PictureCache::holds(cover), kept);
+            if (kept) {
+                // Nothing else of the picture is made beside them, while drawing reads them.
+                std::vector<std::uint32_t> seen;
+                for (int y = 0; y < cover.pixelHeight(); ++y)
+                    for (int x = 0; x < cover.pixelWidth(); ++x) {
+                        const gfx::Rgba8 px = cover.pixelAt(x, y);
+                        seen.push_back(std::uint32_t(px.r) << 16 | std::uint32_t(px.g) << 8 | px.b);
+                    }
+                EXPECT_EQ(gfx::PictureCache::bytesHeld(), before + 640u * 960u * 4u);
+                EXPECT_EQ(differing(seen, pictureSeen(picture())), 0);
             }
         }
     }
