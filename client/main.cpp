@@ -18,6 +18,7 @@
 #include "app/SplashViewController.h"
 #include "client/TabScreens.h"
 #include "data/InputLimits.h"
+#include "platform/foundation/AppHome.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NSTimer.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,6 +26,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/PictureCache.h"
 #include "platform/host/HeadlessHost.h"
+#include "platform/host/KeptMeasures.h"
 #include "platform/host/QuitSignals.h"
 #include "platform/host/ScriptRunner.h"
 #include "platform/host/ScriptedDriver.h"
@@ -407,6 +409,11 @@ int main(int argc, char** argv)
     // The faces the first screens measure their texts with load on a worker from the start: while
     // the host shows the launch picture (decoding it, the first time) and the launch does its work.
     Executor::shared()->submit([] { gfx::warmUpText(); });
+    // The measures of the texts the last run measured: the launch lays its screens out without
+    // waiting for the fonts, which go on loading for what is drawn once the launch cover lifts.
+    // This run's measures replace them as it ends.
+    const std::string measures = host::kept_measures::path(appHome::caches());
+    host::kept_measures::read(measures);
     const CGSize screen{320, double(launch->screenHeight.value_or(480))};
     // A phone shows the launch picture the moment the application is started: the host shows it
     // before anything else of the application starts (its services, its launch).
@@ -479,5 +486,7 @@ int main(int argc, char** argv)
     MPMoviePlayerController::setDecoderFactory([] {
         return std::make_unique<media::FFmpegMovieDecoder>(static_cast<long long>(input_limits::picturePixels()));
     });
-    return UIApplicationMain(argc, argv, alloc<AppDelegate>(), host);
+    const int status = UIApplicationMain(argc, argv, alloc<AppDelegate>(), host);
+    host::kept_measures::write(measures);
+    return status;
 }

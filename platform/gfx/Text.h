@@ -14,7 +14,9 @@
 // - Explicit line breaks ("\n") start a new line.
 // Results are in points, rounded up to whole points; the width never exceeds the constraint.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/gfx/Font.h"
@@ -68,5 +70,24 @@ int missingGlyphCount(std::string_view text, const FontSpec& font);
 // How many characters drawText has drawn, since the program started, that no face has: pango draws
 // each as a box holding its code. The hosts report it; tests and tours require it to stay 0.
 std::uint64_t missingGlyphsDrawn();
+
+// Measures kept from one run to the next. A launch measures the same texts as the launch before it,
+// and measuring the first text of each size waits for the fonts to load (tens of milliseconds):
+// with the last run's measures the first screens are laid out without that wait, while the fonts
+// load for the drawing that comes later. The measures are bytes the caller stores; they count only
+// for the same program, the same font configuration, the same folders of fonts and the same text
+// libraries (TextEngine's fingerprint), since a change of any of them can change a measure.
+//
+// This run's measures as bytes: those asked for in this run, in the order first asked for, then
+// those taken from the last run and not asked for, up to kKeptMeasures in all. A run that ended
+// early thus keeps what the runs before it measured beside what it measured itself.
+std::string keptMeasures();
+// Takes the measures of `bytes` (written by keptMeasures) into the measures at hand, and returns how
+// many it took: none when they are of another fingerprint, or damaged in any part.
+std::size_t takeKeptMeasures(std::string_view bytes);
+// At most this many measures are kept, each of a text and its font in at most kKeptKeyBytes bytes:
+// a launch asks for a few hundred.
+inline constexpr std::size_t kKeptMeasures = 1024;
+inline constexpr std::size_t kKeptKeyBytes = 1024;
 
 }  // namespace gfx

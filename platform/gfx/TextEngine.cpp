@@ -1,6 +1,7 @@
 #include "platform/gfx/TextEngine.h"
 
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,7 +253,7 @@ struct Tags {
     std::string_view open, close;
 };
 constexpr Tags kComment{"<!--", "-->"}, kAccept{"<acceptfont>", "</acceptfont>"},
-    kReject{"<rejectfont>", "</rejectfont>"}, kGlob{"<glob>", "</glob>"};
+    kReject{"<rejectfont>", "</rejectfont>"}, kGlob{"<glob>", "</glob>"}, kDir{"<dir>", "</dir>"};
 
 // The place in `text` of the first element of `tags` from `from` on, tags included: [start, end);
 // npos when there is none.
@@ -444,11 +445,71 @@ TextEngine& TextEngine::shared()
     return *engine;
 }
 
-TextEngine::TextEngine()
+std::string TextEngine::configurationPath()
 {
     const char* path = std::getenv("TRADEPORTAL_FONTS_CONF");
-    if (path == nullptr || *path == '\0')
-        path = TP_GFX_FONTS_CONF;
+    return path != nullptr && *path != '\0' ? path : TP_GFX_FONTS_CONF;
+}
+
+namespace {
+
+// The shared libraries whose code measures text, by the start of their file names.
+constexpr std::string_view kTextLibraries[] = {"/libpango",      "/libharfbuzz", "/libcairo", "/libfreetype",
+                                               "/libfontconfig", "/libfribidi",  "/libglib",  "/libthai",
+                                               "/libdatrie",     "/libgraphite2"};
+
+// A file or folder as the file system knows it now: replaced, changed or gone, it reads otherwise.
+void putIdentity(std::string& out, const std::string& path)
+{
+    out += path;
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0) {
+        out += " -\n";
+        return;
+    }
+    for (const long long v :
+         {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+          static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)})
+        out += ' ' + std::to_string(v);
+    out += '\n';
+}
+
+}  // namespace
+
+std::string TextEngine::measuresFingerprint()
+{
+    std::string f = "measures 1\n";
+    // The program: its rules of layout are the ones that measured.
+    putIdentity(f, "/proc/self/exe");
+    const std::string path = configurationPath();
+    putIdentity(f, path);
+    // The folders of fonts it names: a font added, removed or replaced in one changes the folder's
+    // modification time (fontconfig checks its own caches the same way).
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string configuration = withoutComments(text.str());
+    for (auto [start, end] = element(configuration, kDir); start != std::string::npos;
+         std::tie(start, end) = element(configuration, kDir, end))
+        putIdentity(f, inside(configuration, kDir, start, end));
+    // The libraries that lay text out, as loaded: an upgrade of one replaces its file.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            for (const std::string_view library : kTextLibraries)
+                if (name.find(library) != std::string_view::npos) {
+                    putIdentity(*static_cast<std::string*>(data), std::string(name));
+                    break;
+                }
+            return 0;
+        },
+        &f);
+    return f;
+}
+
+TextEngine::TextEngine()
+{
+    const std::string path = configurationPath();
     if (FcConfig* config = loadFontConfiguration(path)) {
         m_configured = true;
         readMainFacesByReads(config);

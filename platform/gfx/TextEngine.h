@@ -81,6 +81,13 @@ public:
     static void noteDrawn(const LaidOutText& text);
     static std::uint64_t missingGlyphsDrawn();
 
+    // The font configuration in use: TRADEPORTAL_FONTS_CONF, else the client's own.
+    static std::string configurationPath();
+    // What a text's measures depend on besides the text, its font and the rules here (see
+    // keptMeasures() in Text.h): the program's file, the font configuration's file and the folders it
+    // reads fonts from, and the versions of the libraries that lay text out. Reads no font.
+    static std::string measuresFingerprint();
+
     bool configured() const { return m_configured; }
     std::string resolvedFamily(const FontSpec& font);
     std::vector<std::string> drawnFamilies(std::string_view text, const FontSpec& font);

@@ -11,8 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <spawn.h>
@@ -194,6 +197,52 @@ TEST_F(RunEndTest, ASecondsLimitEndsARunThatDrawsItsTabsAtOnce)
     EXPECT_EQ(*status, 0);
     ASSERT_TRUE(std::filesystem::exists(shots("seconds"))) << "it ended before it began to draw its tabs";
     EXPECT_LT(client->ended - client->started, kSeconds + kPromptEnd);
+}
+
+// The measures of the texts a run laid out are kept in the application home's caches as the run
+// ends, and the next run takes them as it starts: what it did not measure itself it keeps for the
+// run after it.
+TEST_F(RunEndTest, ARunKeepsItsMeasuresAndTheNextTakesThemAsItStarts)
+{
+    m_server->faults().clear();
+    const auto measures = [this] { return m_root / "measures" / "home" / "Library" / "Caches" / "Measures"; };
+    auto read = [&] {
+        std::ifstream in(measures(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    {
+        auto client = start("measures", {"--seconds", "3"});
+        const auto status = client->waitUpTo(60);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0);
+    }
+    std::string bytes = read();
+    ASSERT_GT(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 8), "MEASURES");
+    // The title the shops tab's bar shows from the launch on.
+    EXPECT_NE(bytes.find("城市选择"), std::string::npos);
+    // One more measure, as if an earlier run had measured it: kept with this program's fingerprint.
+    std::uint32_t fingerprint = 0, count = 0;
+    std::memcpy(&fingerprint, bytes.data() + 8, 4);
+    std::memcpy(&count, bytes.data() + 12 + fingerprint, 4);
+    ++count;
+    std::memcpy(bytes.data() + 12 + fingerprint, &count, 4);
+    const std::string planted = "measured by an earlier run";
+    const std::uint32_t length = std::uint32_t(planted.size());
+    const double size[2] = {12, 34};
+    bytes.append(reinterpret_cast<const char*>(&length), 4);
+    bytes += planted;
+    bytes.append(reinterpret_cast<const char*>(size), sizeof size);
+    std::ofstream(measures(), std::ios::binary | std::ios::trunc) << bytes;
+    {
+        auto client = start("measures", {"--seconds", "3"});
+        const auto status = client->waitUpTo(60);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 0);
+    }
+    const std::string next = read();
+    EXPECT_NE(next.find(planted), std::string::npos);
+    EXPECT_NE(next.find("城市选择"), std::string::npos);
 }
 
 }  // namespace
