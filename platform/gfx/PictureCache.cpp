@@ -338,21 +338,24 @@ bool PictureCache::keepDecoded(const Image& image, const std::function<bool(std:
 {
     const Image::Pixels* pixels = ImageAccess::pixels(image);
     // Bytes without transparency decode to pixels without alpha, as a frame's are.
-    if (!pixels || pixels->encoded().empty() || !pixels->opaque || holds(image))
+    if (!pixels || pixels->encoded().empty() || !pixels->opaque)
         return false;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels->width, pixels->height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_surface_flush(surface);
-    if (!fill(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface))) {
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_surface_mark_dirty(surface);
-    picture_cache::keep({pixels->id, 0, 0, pixels->width, pixels->height}, surface);
-    return true;
+    // Made as find makes pixels: a thread about to draw the picture meanwhile waits for them.
+    bool kept = false;
+    picture_cache::find({pixels->id, 0, 0, pixels->width, pixels->height}, [&]() -> cairo_surface_t* {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels->width, pixels->height);
+        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_flush(surface);
+            kept = fill(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+        }
+        if (!kept) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+        cairo_surface_mark_dirty(surface);
+        return surface;
+    });
+    return kept;
 }
 
 void PictureCache::screenChanged()

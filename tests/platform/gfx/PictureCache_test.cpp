@@ -296,6 +296,32 @@ TEST_F(PictureCacheTest, PixelsAtHandAreKeptAsAnOpaquePicturesDecodedPixels)
     EXPECT_FALSE(PictureCache::keepDecoded(kept, [](std::uint8_t*, int) { return true; }));
     EXPECT_EQ((Rgba8{0, 255, 0, 255}), drawnMiddle(kept));
 
+    // Drawn while its pixels are being kept on another thread: the drawing waits for them, and
+    // decodes nothing.
+    const Image waited = Image::fromFileDecodedWhenDrawn(png);
+    std::latch filling(1), release(1);
+    std::thread keeper([&] {
+        EXPECT_TRUE(PictureCache::keepDecoded(waited, [&](std::uint8_t* rows, int stride) {
+            filling.count_down();
+            release.wait();
+            return green(40, 40)(rows, stride);
+        }));
+    });
+    filling.wait();
+    Rgba8 seen{};
+    std::atomic<bool> drew{false};
+    std::thread drawer([&] {
+        seen = drawnMiddle(waited);
+        drew = true;
+    });
+    while (picture_cache::waitingForTesting() == 0 && !drew)
+        std::this_thread::yield();
+    EXPECT_FALSE(drew);
+    release.count_down();
+    keeper.join();
+    drawer.join();
+    EXPECT_EQ((Rgba8{0, 255, 0, 255}), seen);
+
     // Rows that could not all be written are not kept: the picture is decoded when drawn.
     const Image failed = Image::fromFileDecodedWhenDrawn(png);
     EXPECT_FALSE(PictureCache::keepDecoded(failed, [](std::uint8_t*, int) { return false; }));
