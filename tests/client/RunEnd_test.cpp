@@ -211,7 +211,7 @@ TEST_F(RunEndTest, ARunKeepsItsMeasuresAndTheNextTakesThemAsItStarts)
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
     {
-        auto client = start("measures", {"--seconds", "3"});
+        auto client = start("measures", {"--seconds", "1.5"});
         const auto status = client->waitUpTo(60);
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, 0);
@@ -235,7 +235,7 @@ TEST_F(RunEndTest, ARunKeepsItsMeasuresAndTheNextTakesThemAsItStarts)
     bytes.append(reinterpret_cast<const char*>(size), sizeof size);
     std::ofstream(measures(), std::ios::binary | std::ios::trunc) << bytes;
     {
-        auto client = start("measures", {"--seconds", "3"});
+        auto client = start("measures", {"--seconds", "1.5"});
         const auto status = client->waitUpTo(60);
         ASSERT_TRUE(status);
         EXPECT_EQ(*status, 0);
