@@ -110,7 +110,7 @@ constexpr char kMagic[8] = {'M', 'E', 'A', 'S', 'U', 'R', 'E', 'S'};
 void put32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
 void putDouble(std::string& out, double v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
 
-// Reads the bytes in order; every read past the end fails, and so does every one after it.
+// Reads the bytes in order; a read past the end fails and takes nothing.
 class Reader {
 public:
     explicit Reader(std::string_view bytes) : m_rest(bytes) { }
