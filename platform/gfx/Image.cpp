@@ -1,5 +1,9 @@
 #include "platform/gfx/Image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -234,14 +238,34 @@ Image Image::fromData(std::span<const std::uint8_t> bytes, double scale, std::st
 
 namespace {
 
+// The whole file, in one read of the size it has (and more reads if it grew meanwhile), rather
+// than byte by byte into a growing vector: a launch reads some thirty pictures of the bundle on
+// the main thread.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         setError(error, "cannot open " + path);
         return std::nullopt;
     }
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct stat status { };
+    const std::size_t size = ::fstat(fd, &status) == 0 && status.st_size > 0 ? std::size_t(status.st_size) : 0;
+    // One byte more than the size, so that a file that grew shows it without a read past its end.
+    std::vector<std::uint8_t> bytes(size + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += std::size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    return bytes;
 }
 
 }  // namespace

@@ -237,6 +237,35 @@ TEST_F(ImageFileTest, FilesTakeTheirScaleFromTheName)
     EXPECT_EQ(1, Image::scaleForName("dir@2x/Default.png"));
 }
 
+// A picture file is read whole, however large: every pixel of a picture whose file takes many
+// reads comes back. A file with nothing in it, or a folder, is no picture.
+TEST_F(ImageFileTest, APictureFileIsReadWhole)
+{
+    BitmapContext noise({300, 300}, 1);
+    std::uint32_t seed = 12345;
+    noise.writePixels([&seed](std::uint8_t* pixels, int stride) {
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300 * 4; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                pixels[std::size_t(y) * std::size_t(stride) + std::size_t(x)] = x % 4 == 3 ? 255 : seed >> 24;
+            }
+    });
+    ASSERT_TRUE(noise.writePNG(path("noise.png")));
+    ASSERT_GT(std::filesystem::file_size(path("noise.png")), 200000u);
+    for (const Image& read : {Image::fromFile(path("noise.png")), Image::fromFileDecodedWhenDrawn(path("noise.png"))}) {
+        ASSERT_EQ(300, read.pixelWidth());
+        int differing = 0;
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 300; ++x)
+                differing += !(read.pixelAt(x, y) == noise.pixelAt(x, y));
+        EXPECT_EQ(differing, 0);
+    }
+    std::ofstream(path("empty.png"));
+    EXPECT_TRUE(Image::fromFile(path("empty.png")).isNull());
+    std::filesystem::create_directories(path("folder.png"));
+    EXPECT_TRUE(Image::fromFile(path("folder.png")).isNull());
+}
+
 // Pixels of a picture drawn into a 100×40-point rect at scale 1.
 BitmapContext drawnInto(const Image& image, Size size = {100, 40})
 {
