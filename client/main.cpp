@@ -406,14 +406,20 @@ int main(int argc, char** argv)
         options.headless = true;
     }
 
-    // The faces the first screens measure their texts with load on a worker from the start: while
-    // the host shows the launch picture (decoding it, the first time) and the launch does its work.
-    Executor::shared()->submit([] { gfx::warmUpText(); });
     // The measures of the texts the last run measured: the launch lays its screens out without
-    // waiting for the fonts, which go on loading for what is drawn once the launch cover lifts.
-    // This run's measures replace them as it ends.
+    // waiting for the fonts, which load for what is drawn once the launch cover lifts. This run's
+    // measures replace them as it ends.
     const std::string measures = host::kept_measures::path(appHome::caches());
-    host::kept_measures::read(measures);
+    // The faces the first screens use load on a worker. Without kept measures the launch measures
+    // its texts with them: they load from the start, while the host shows the launch picture and
+    // the launch does its work. With them, nothing needs the faces before the cover lifts: they
+    // load from the loop's first turn, after the first frame, so that their threads do not compete
+    // with the launch for the processors and the process's memory map (about 2 ms from the launch
+    // to the server's captions).
+    if (host::kept_measures::read(measures) > 0)
+        RunLoop::main().post([] { Executor::shared()->submit([] { gfx::warmUpText(); }); });
+    else
+        Executor::shared()->submit([] { gfx::warmUpText(); });
     const CGSize screen{320, double(launch->screenHeight.value_or(480))};
     // A phone shows the launch picture the moment the application is started: the host shows it
     // before anything else of the application starts (its services, its launch).
