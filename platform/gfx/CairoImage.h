@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -131,6 +132,11 @@ void decodeIfRoom(const Image::Pixels& pixels);
 // Remembers a picture made from encoded bytes for sameBytes.
 void rememberBytes(std::shared_ptr<const Image::Pixels> pixels);
 }  // namespace picture_cache
+
+// The whole file at `path`, in one read of the size it has (and more reads if it grew meanwhile):
+// a launch reads some thirty pictures of the bundle, and the font configuration, on the main
+// thread. None when it cannot be opened (`error` says so); what a failed read left is returned.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error = nullptr);
 
 // Loaders report why a picture could not be made through an optional out-parameter.
 inline void setError(std::string* error, std::string message)

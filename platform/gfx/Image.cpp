@@ -236,12 +236,7 @@ Image Image::fromData(std::span<const std::uint8_t> bytes, double scale, std::st
     return ImageAccess::makeEncoded(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), surface, scale);
 }
 
-namespace {
-
-// The whole file, in one read of the size it has (and more reads if it grew meanwhile), rather
-// than byte by byte into a growing vector: a launch reads some thirty pictures of the bundle on
-// the main thread.
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error)
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -268,17 +263,15 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::
     return bytes;
 }
 
-}  // namespace
-
 Image Image::fromFile(const std::string& path, std::string* error)
 {
-    auto bytes = readFile(path, error);
+    auto bytes = readWholeFile(path, error);
     return bytes ? fromData(*bytes, scaleForName(path), error) : Image();
 }
 
 Image Image::fromFileDecodedWhenDrawn(const std::string& path, std::string* error)
 {
-    auto bytes = readFile(path, error);
+    auto bytes = readWholeFile(path, error);
     if (!bytes)
         return {};
     // Only a PNG tells its size in a header this reads without a decoder; others decode now.

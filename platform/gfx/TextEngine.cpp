@@ -13,11 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <fstream>
 #include <list>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <cctype>
@@ -31,6 +29,8 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include "platform/gfx/CairoImage.h"
 
 namespace gfx {
 namespace {
@@ -370,11 +370,8 @@ FcConfig* loadFontConfiguration(const std::string& path, bool byName, bool* look
         return nullptr;
     std::optional<SelectionByName> selection;
     if (byName) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in)
-            selection = selectionByName(text.str());
+        if (const auto text = readWholeFile(path))
+            selection = selectionByName(std::string(text->begin(), text->end()));
     }
     const bool parsed = selection
         ? FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(selection->configuration.c_str()),
@@ -485,10 +482,8 @@ std::string TextEngine::measuresFingerprint()
     putIdentity(f, path);
     // The folders of fonts it names: a font added, removed or replaced in one changes the folder's
     // modification time (fontconfig checks its own caches the same way).
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string configuration = withoutComments(text.str());
+    const auto text = readWholeFile(path);
+    const std::string configuration = withoutComments(text ? std::string(text->begin(), text->end()) : std::string());
     for (auto [start, end] = element(configuration, kDir); start != std::string::npos;
          std::tie(start, end) = element(configuration, kDir, end))
         putIdentity(f, inside(configuration, kDir, start, end));
