@@ -6,11 +6,17 @@
 
 namespace host {
 
-HeadlessHost::HeadlessHost(CGSize screen, double scale)
-    : m_screen(screen), m_frame({screen.width, screen.height}, scale, true)
+HeadlessHost::HeadlessHost(CGSize screen, double scale) : m_screen(screen), m_scale(scale)
 {
     UIScreen::mainScreen().setSize(screen);
     UIScreen::mainScreen().setScale(scale);
+}
+
+gfx::BitmapContext& HeadlessHost::frameNow() const
+{
+    if (!m_frame)
+        m_frame.emplace(gfx::Size{m_screen.width, m_screen.height}, m_scale, true);
+    return *m_frame;
 }
 
 int HeadlessHost::run(UIApplication&)
@@ -30,19 +36,20 @@ void HeadlessHost::stop(int status)
 LaunchPicture::Shown HeadlessHost::showLaunchPicture()
 {
     m_retained.forget();
-    return LaunchPicture::draw(m_frame, LaunchPicture::copyFolder(), *Executor::shared());
+    return LaunchPicture::draw(frameNow(), LaunchPicture::copyFolder(), *Executor::shared());
 }
 
 const gfx::BitmapContext& HeadlessHost::renderFrame()
 {
     // The picture takes the shape of the interface: turned to landscape, it is turned too.
     const CGSize shown = UIScreen::mainScreen().interfaceBounds().size;
-    if (m_frame.size().width != shown.width || m_frame.size().height != shown.height) {
-        m_frame = gfx::BitmapContext({shown.width, shown.height}, m_frame.scale(), true);
+    gfx::BitmapContext& frame = frameNow();
+    if (frame.size().width != shown.width || frame.size().height != shown.height) {
+        m_frame.emplace(gfx::Size{shown.width, shown.height}, frame.scale(), true);
         m_retained.forget();
     }
-    m_retained.draw(m_frame);
-    return m_frame;
+    m_retained.draw(*m_frame);
+    return *m_frame;
 }
 
 const gfx::BitmapContext& HeadlessHost::renderWholeFrame()

@@ -8,6 +8,7 @@
 #include "platform/host/RetainedFrame.h"
 #include "platform/uikit/UIApplication.h"
 
+#include <optional>
 #include <string>
 
 namespace host {
@@ -33,7 +34,7 @@ public:
     // is drawn whole.
     LaunchPicture::Shown showLaunchPicture();
     // What the screen shows now: the last frame drawn, or the launch picture.
-    const gfx::BitmapContext& frame() const { return m_frame; }
+    const gfx::BitmapContext& frame() const { return frameNow(); }
 
     // Lays out and draws every visible window as it looks at the main loop's current time: only
     // what changed since the last frame is drawn again (RetainedFrame). The picture has the
@@ -47,8 +48,14 @@ public:
     bool writePNG(const std::string& path, std::string* error = nullptr);
 
 private:
+    // The frame, made when first needed: a client in a window draws into it only for screenshots,
+    // and its 2.4 MB, fresh memory cleared page by page, would cost that launch several
+    // milliseconds for nothing.
+    gfx::BitmapContext& frameNow() const;
+
     CGSize m_screen;
-    gfx::BitmapContext m_frame;
+    double m_scale;
+    mutable std::optional<gfx::BitmapContext> m_frame;
     RetainedFrame m_retained;
     Value m_launchOptions = Value::object();
     int m_status = 0;
