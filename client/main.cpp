@@ -32,6 +32,7 @@
 #include "platform/host/ScriptedDriver.h"
 #include "platform/host/WindowHost.h"
 #include "platform/media/FFmpegMovieDecoder.h"
+#include "platform/net/CurlTransport.h"
 #include "platform/services/LaunchArguments.h"
 #include "platform/uikit/Alloc.h"
 #include "platform/uikit/MPMoviePlayerController.h"
@@ -396,6 +397,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tradeportal: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    // The launch's first request goes out a few milliseconds from now.
+    TransportStartedAhead transportAhead;
 
     std::optional<std::vector<host::ScriptStep>> steps;
     if (!options.script.empty()) {

@@ -288,8 +288,18 @@ public:
     // Called once, before OpenSSL's own exit handler: see endDriversAtExit.
     virtual void endAtExit() = 0;
 
+    // Starts libcurl, and the TLS library with its first easy handle (libcurl starts OpenSSL
+    // there, not in its global start).
+    static void startLibraries()
+    {
+        initialiseCurlOnce();
+        if (CURL* easy = curl_easy_init())
+            curl_easy_cleanup(easy);
+    }
+
 protected:
-    TransferDriver() : m_multi(curl_multi_init()) { }
+    // libcurl is started before anything of it is used (on another thread, it may be starting).
+    TransferDriver() : m_multi((initialiseCurlOnce(), curl_multi_init())) { }
     virtual ~TransferDriver() { close(); }
 
     // Hands a transfer's outcome on; cancelled transfers are not found and their outcome goes.
@@ -866,3 +876,7 @@ HttpResult CurlTransport::sendSynchronous(const HttpRequestSpec& spec)
         return HttpResult::failed(HttpFailureKind::RequestCancelled, "transport stopped");
     }
 }
+
+TransportStartedAhead::TransportStartedAhead() : m_thread([] { TransferDriver::startLibraries(); }) { }
+
+TransportStartedAhead::~TransportStartedAhead() { m_thread.join(); }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TransferDriver;
@@ -49,4 +50,21 @@ private:
     std::vector<std::weak_ptr<TransferDriver>> m_drivers;
     std::mutex m_workerMutex;
     std::unique_ptr<Worker> m_worker;
+};
+
+// Starts libcurl and the TLS library under it on a thread of its own, while the process does its
+// other first work: OpenSSL's start (its configuration file, its tables of ciphers and errors)
+// took about a quarter of the launch sequence's own work on the main thread, just before the
+// first request left. A transfer that comes meanwhile waits for what is still under way. Made
+// before any transport is; the destructor waits for the thread, so that a process ending at once
+// never runs its exit handlers beside it.
+class TransportStartedAhead {
+public:
+    TransportStartedAhead();
+    ~TransportStartedAhead();
+    TransportStartedAhead(const TransportStartedAhead&) = delete;
+    TransportStartedAhead& operator=(const TransportStartedAhead&) = delete;
+
+private:
+    std::thread m_thread;
 };
