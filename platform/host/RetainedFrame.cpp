@@ -46,8 +46,18 @@ struct Placement {
         out[3] = *std::max_element(ys, ys + 4);
     }
     // Every device pixel drawing inside the rect may touch: widened by a pixel for the smoothing
-    // of edges.
+    // of edges, unless the rect lies upright on whole pixels, where nothing drawn inside it smooths
+    // a pixel outside. (Widened, the navigation bar and the tab strip over a list reached a row
+    // into it, and every frame of a moving list drew both bars' trees again for that row.)
     PixelBox touched(double x0, double y0, double x1, double y1) const
+    {
+        if (upright())
+            if (auto box = whole(x0, y0, x1, y1))
+                return *box;
+        return near(x0, y0, x1, y1);
+    }
+    // The same, widened by a pixel whatever the rect.
+    PixelBox near(double x0, double y0, double x1, double y1) const
     {
         double r[4];
         bounds(x0, y0, x1, y1, r);
@@ -280,11 +290,14 @@ struct RetainedFrame::Impl::Noter {
         inner.at.bounds(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height, r);
         return r[0] <= inner.clip.x0 && r[1] <= inner.clip.y0 && r[2] >= inner.clip.x1 && r[3] >= inner.clip.y1;
     }
+    // A view at the clip's edge is noted, drawing nothing there: a row about to come into a moving
+    // list's view is then known before it does, and moves in with the content instead of being
+    // drawn whole as new where it first shows (under the tab strip too).
     bool outside(UIView& sub, const Level& level)
     {
         const CGRect f = sub.presentationFrame();
         const PixelBox box =
-            level.inner.at.touched(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height);
+            level.inner.at.near(f.origin.x, f.origin.y, f.origin.x + f.size.width, f.origin.y + f.size.height);
         return box.intersection(level.inner.clip).isEmpty();
     }
     void subviewsFrom(UIView&, const std::vector<std::shared_ptr<UIView>>&, std::size_t, Level&) { }

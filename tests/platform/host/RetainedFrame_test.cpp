@@ -184,6 +184,29 @@ TEST_F(RetainedFrameTest, WhatTheStripPaintsOverIsNotDrawnWhileTheListMoves)
         EXPECT_LE(box.y1, 860) << "drawn down to " << box.y1;
 }
 
+// Bars laid over a list's edges on whole pixels, as the navigation bar and the tab strip are,
+// with buttons down to their edges: while the list moves, only the rows that came into view are
+// drawn, nothing along either bar's edge. (Each bar's reach, widened by a pixel for smoothing,
+// took a row of the list; every frame drew it again, and the whole bar's tree with it.)
+TEST_F(RetainedFrameTest, BarsAlongAMovingListOnWholePixelsAreNotDrawnAgain)
+{
+    auto bar = make<UIView>(CGRectMake(0, 0, 320, 50), UIColor::darkGrayColor());
+    bar->addSubview(make<UIView>(CGRectMake(250, 0, 70, 50), UIColor::grayColor()));
+    window->addSubview(bar);
+    strip->addSubview(make<UIView>(CGRectMake(100, 0, 80, 50), UIColor::grayColor()));
+    start();
+    for (int i = 1; i <= 3; ++i) {
+        list->setContentOffset({0, 15.0 * i});
+        drawAndCompare("moved " + std::to_string(i));
+        // The list shows from 100 to 860 device pixels down; 30 rows came into view at its foot.
+        for (const gfx::PixelBox& box : retained.lastDrawn()) {
+            EXPECT_GE(box.y0, 830) << "frame " << i;
+            EXPECT_LE(box.y1, 860) << "frame " << i;
+        }
+    }
+    EXPECT_EQ(retained.counts().moved, 3u);
+}
+
 // A loading overlay (a dark box with a label, fading as one) over a list that moves: each frame
 // moves the list's pixels and draws the overlay and what came into view, never the whole screen.
 TEST_F(RetainedFrameTest, AnOverlayFadingOverAMovingListLeavesTheFramePartial)
