@@ -397,8 +397,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tradeportal: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
-    // The launch's first request goes out a few milliseconds from now.
-    TransportStartedAhead transportAhead;
 
     std::optional<std::vector<host::ScriptStep>> steps;
     if (!options.script.empty()) {
@@ -450,6 +448,9 @@ int main(int argc, char** argv)
         launchTimes.emplace(launchTimesFile);
     if (!window && headless.showLaunchPicture() != host::LaunchPicture::Shown::Nothing && launchTimes)
         launchTimes->firstPicture();
+    // The launch's first request goes out a few milliseconds from now; nothing competes with the
+    // launch picture.
+    TransportStartedAhead transportAhead;
     registerTabScreens();
     UIApplicationHost& inner = window ? static_cast<UIApplicationHost&>(*window) : headless;
     LaunchingHost host(inner, launch->launchOptions());
