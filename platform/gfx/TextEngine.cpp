@@ -604,7 +604,16 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
         use(nothing);
         return;
     }
-    std::string key = layoutKey(text, font, constraint, mode, numberOfLines);
+    // The height matters only by how many lines it holds: a label measured in its bounds and drawn
+    // from the top of its text down shares one layout, instead of being shaped twice.
+    const FontMetrics metrics = fontMetrics(font);
+    int maxLines = INT_MAX;
+    if (constraint.height < kUnconstrained / 2)
+        maxLines = std::max(1, static_cast<int>(std::floor((constraint.height + 1e-6) / metrics.lineHeight)));
+    if (numberOfLines > 0)
+        maxLines = std::min(maxLines, numberOfLines);
+    std::string key =
+        layoutKey(text, font, {constraint.width, kUnconstrained}, mode, maxLines == INT_MAX ? 0 : maxLines);
     FontMap& map = mapFor(font);
     map.wanted.fetch_add(1);
     std::unique_lock lock(map.mutex);
@@ -625,7 +634,7 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     }
     lock.unlock();
     LaidOutText out;
-    out.metrics = fontMetrics(font);
+    out.metrics = metrics;
     std::string valid;
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
         gchar* fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
@@ -636,11 +645,6 @@ void TextEngine::withLayout(std::string_view text, const FontSpec& font, Size co
     lock.lock();
     const double lineHeight = out.metrics.lineHeight;
     const bool wraps = constraint.width < kUnconstrained / 2;
-    int maxLines = INT_MAX;
-    if (constraint.height < kUnconstrained / 2)
-        maxLines = std::max(1, static_cast<int>(std::floor((constraint.height + 1e-6) / lineHeight)));
-    if (numberOfLines > 0)
-        maxLines = std::min(maxLines, numberOfLines);
     const bool limited = maxLines != INT_MAX;
 
     PangoFontDescription* desc = describe(font);

@@ -7,6 +7,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Text.h"
+#include "platform/gfx/TextEngine.h"
 
 namespace gfx {
 namespace {
@@ -93,6 +94,31 @@ TEST(TextMeasureTest, WrapsWithinWidthAndStopsAtTheHeight)
         EXPECT_LE(s.width, c.constraint.width);
         EXPECT_GT(s.width, c.constraint.width - 13);
     }
+}
+
+// A label measures its text in its bounds and draws it from the top of the measured text down: the
+// two heights hold the same lines, and the text is laid out once for both.
+TEST(TextMeasureTest, HeightsHoldingTheSameLinesShareOneLayout)
+{
+    const FontSpec font = FontSpec::system(12);  // 14.4-point lines
+    auto firstLine = [&](Size constraint, int lines = 0) {
+        const void* line = nullptr;
+        std::size_t count = 0;
+        TextEngine::shared().withLayout(kChinese, font, constraint, LineBreakMode::TruncateTail, lines,
+                                        [&](const LaidOutText& laid) {
+                                            count = laid.lines.size();
+                                            line = laid.lines.empty() ? nullptr : laid.lines.front().line;
+                                        });
+        return std::pair{line, count};
+    };
+    const auto measured = firstLine({100, 50});  // three lines
+    ASSERT_EQ(3u, measured.second);
+    EXPECT_EQ(measured, firstLine({100, 46}));
+    EXPECT_EQ(measured, firstLine({100, kUnconstrained}, 3));
+    const auto two = firstLine({100, 40});
+    EXPECT_EQ(2u, two.second);
+    EXPECT_NE(measured.first, two.first);
+    EXPECT_NE(measured.first, firstLine({101, 50}).first);
 }
 
 TEST(TextMeasureTest, LatinWrapsBetweenWordsAndLongWordsBreak)
