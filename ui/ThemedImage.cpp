@@ -5,6 +5,58 @@
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UIImage.h"
 
+#include <sys/stat.h>
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Skin pictures by their file. A list builds the pictures of every row it shows: each row read
+// the file again, and each copy had pixels of its own decoded when drawn. Kept with the file's
+// identity as it was read, so that a file written anew is read anew.
+struct KeptSkin {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    gfx::Image picture;
+
+    bool sameFile(const struct stat& st) const
+    {
+        return device == st.st_dev && inode == st.st_ino && size == st.st_size &&
+            modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec;
+    }
+};
+
+// A bundle holds a few hundred pictures; past this many files, what is kept starts again.
+constexpr std::size_t kKeptSkins = 512;
+
+gfx::Image skinPicture(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, KeptSkin> kept;
+    struct stat st { };
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = kept.find(path); it != kept.end() && it->second.sameFile(st))
+            return it->second.picture;
+    }
+    gfx::Image picture = gfx::Image::fromFileDecodedWhenDrawn(path);
+    if (picture.isNull())
+        return picture;
+    std::lock_guard lock(mutex);
+    if (kept.size() >= kKeptSkins)
+        kept.clear();
+    kept[path] = KeptSkin{st.st_dev, st.st_ino, st.st_size, st.st_mtim, picture};
+    return picture;
+}
+
+}  // namespace
+
 std::shared_ptr<UIImage> themedImageNamed(std::string_view name)
 {
     if (text::contains(name, "_")) {
@@ -16,5 +68,8 @@ std::shared_ptr<UIImage> themedImageNamed(std::string_view name)
     // A skin picture of the bundle: many are looked up while screens are built and never drawn
     // (the tabs behind the front one), so each is decoded when first drawn.
     const auto path = NSBundle::mainBundle()->pathForResource_ofType(name, "png");
-    return path ? UIImage::imageWithImage(gfx::Image::fromFileDecodedWhenDrawn(*path)) : nullptr;
+    if (!path)
+        return nullptr;
+    gfx::Image picture = skinPicture(*path);
+    return picture.isNull() ? nullptr : UIImage::imageWithImage(std::move(picture));
 }

@@ -76,6 +76,23 @@ TEST_F(ImageLoading, ThemedImageNamedReadsCacheNamesFromTheCacheAndOtherNamesFro
     }
 }
 
+// Every row of a list looks its skin pictures up: the file is read once, and its pixels are
+// decoded once for all of them, until the file is written anew.
+TEST_F(ImageLoading, SkinPicturesAreReadOnceForEveryLookUp)
+{
+    auto first = themedImageNamed("arrow");
+    auto second = themedImageNamed("arrow");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->image().pixels(), second->image().pixels());
+    writeBundleFile("arrow.png", uitest::pngBytes(12, 24));
+    auto rewritten = themedImageNamed("arrow");
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(12, rewritten->size().width);
+    EXPECT_NE(first->image().pixels(), rewritten->image().pixels());
+    writeBundleFile("arrow.png", "not a picture");
+    EXPECT_EQ(nullptr, themedImageNamed("arrow"));
+}
+
 TEST_F(ImageLoading, LoadsFromCacheOrBundleWithoutTheNetwork)
 {
     struct Case {
