@@ -20,10 +20,8 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -131,16 +129,8 @@ std::string leavingName(const std::string& folder)
     return folder + ".new-" + std::to_string(::getpid()) + "-0-" + std::to_string(++leaving);
 }
 
-// What tells one version of a file from another: a copy written anew (renamed over the old one, or
-// its folder exchanged) is another file, and a file changed in place has another size or time.
-using FileVersion = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t>;
-std::optional<FileVersion> versionOf(const std::string& path)
-{
-    struct stat st { };
-    if (::stat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    return FileVersion{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
+using files::FileVersion;
+using files::versionOf;
 
 }  // namespace
 

@@ -1,11 +1,10 @@
 #include "ui/ThemedImage.h"
 
 #include "data/KXCache.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Text.h"
 #include "platform/uikit/UIImage.h"
-
-#include <sys/stat.h>
 
 #include <mutex>
 #include <string>
@@ -14,20 +13,11 @@
 namespace {
 
 // Skin pictures by their file. A list builds the pictures of every row it shows: each row read
-// the file again, and each copy had pixels of its own decoded when drawn. Kept with the file's
-// identity as it was read, so that a file written anew is read anew.
+// the file again, and each copy had pixels of its own decoded when drawn. Kept with the version
+// of the file that was read, so that a file written anew is read anew.
 struct KeptSkin {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
+    files::FileVersion version;
     gfx::Image picture;
-
-    bool sameFile(const struct stat& st) const
-    {
-        return device == st.st_dev && inode == st.st_ino && size == st.st_size &&
-            modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec;
-    }
 };
 
 // A bundle holds a few hundred pictures; past this many files, what is kept starts again.
@@ -37,12 +27,12 @@ gfx::Image skinPicture(const std::string& path)
 {
     static std::mutex mutex;
     static std::unordered_map<std::string, KeptSkin> kept;
-    struct stat st { };
-    if (stat(path.c_str(), &st) != 0)
+    const auto version = files::versionOf(path);
+    if (!version)
         return {};
     {
         std::lock_guard lock(mutex);
-        if (auto it = kept.find(path); it != kept.end() && it->second.sameFile(st))
+        if (auto it = kept.find(path); it != kept.end() && it->second.version == *version)
             return it->second.picture;
     }
     gfx::Image picture = gfx::Image::fromFileDecodedWhenDrawn(path);
@@ -51,7 +41,7 @@ gfx::Image skinPicture(const std::string& path)
     std::lock_guard lock(mutex);
     if (kept.size() >= kKeptSkins)
         kept.clear();
-    kept[path] = KeptSkin{st.st_dev, st.st_ino, st.st_size, st.st_mtim, picture};
+    kept[path] = KeptSkin{*version, picture};
     return picture;
 }
 

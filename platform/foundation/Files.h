@@ -5,11 +5,13 @@
 // rename, so a reader never sees half a file and the old copy stays until the
 // new one is complete.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <tuple>
 #include <vector>
 
 namespace files {
@@ -41,6 +43,11 @@ bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mod
 int removeLeftoverTemporaries(const std::string& path);
 // The whole file, or nothing when it cannot be read (or is a folder).
 std::optional<std::string> readWhole(const std::string& path);
+// What tells one version of a file from another: a copy written anew (renamed over the old one, or
+// its folder exchanged) is another file, and a file changed in place has another size or time.
+using FileVersion = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t>;
+// The version of the file at `path` now; nothing when there is none.
+std::optional<FileVersion> versionOf(const std::string& path);
 
 // "a" + "/" + "b", without doubling a "/" at the join.
 std::string joinPath(std::string_view folder, std::string_view name);
