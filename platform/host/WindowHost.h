@@ -90,9 +90,12 @@ public:
     // animation runs, until the next timer falls due, and at most `maxWaitSeconds`.
     static double sleepBeforeNextTurn(double maxWaitSeconds);
 
-    // The longest sleep of run() when nothing at all is due (work posted from another thread
-    // wakes it at once).
-    static constexpr double kIdleWait = 1.0;
+    // The longest sleep of run() when nothing at all is due. Nothing needs it shorter: work posted
+    // from another thread, input and the transfers' sockets wake it at once, and timers end it when
+    // they fall due. Every wake of an idle window costs it (a turn after a second asleep takes a
+    // fifth of a millisecond here, its memory gone cold), so it wakes only as often as SDL's event
+    // pump must run to keep the screen saver from blanking a window that shows something.
+    static constexpr double kIdleWait = 30.0;
     // A frame's time while an animation runs.
     static constexpr double kFrameSeconds = 1.0 / 60;
     // How often transfers in flight are looked in on when the display's connection cannot be

@@ -173,6 +173,9 @@ TEST_F(WindowHostTest, SleepsUntilTheNextTimerOrAnimationFrame)
     main.loop.advanceBy(1);
     EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(10), 2);
     EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(1.5), 1.5);
+    // The window's own run sleeps until the timer, as the home tab's adverts wait 5 seconds: not a
+    // turn each second in between.
+    EXPECT_DOUBLE_EQ(host::WindowHost::sleepBeforeNextTurn(host::WindowHost::kIdleWait), 2);
 
     auto window = makeWindow();
     auto square = make<UIView>(CGRectMake(0, 0, 10, 10), UIColor::redColor());
