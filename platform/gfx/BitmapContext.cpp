@@ -1,7 +1,5 @@
 #include "platform/gfx/BitmapContext.h"
 
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,47 +45,6 @@ int pixelsFor(double points, double scale)
     return std::max(1, static_cast<int>(std::ceil(std::max(0.0, points) * scale - 1e-9)));
 }
 
-// A picture of a screen's size or more has its pixels in huge pages where the system lends them:
-// touched for the first time, the 2.4 MB of a 640 × 960 frame in small pages cost 600 page faults,
-// on a virtual machine a heavy part of a launch; a huge page costs one. (The rest past the last
-// whole huge page stays in small pages.)
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-struct Mapping {
-    void* address;
-    std::size_t length;
-};
-const cairo_user_data_key_t kMappingKey{};
-
-cairo_surface_t* createSurface(cairo_format_t format, int w, int h)
-{
-    const int stride = cairo_format_stride_for_width(format, w);
-    const std::size_t bytes = stride > 0 ? std::size_t(stride) * std::size_t(h) : 0;
-    if (bytes < kHugePage)
-        return cairo_image_surface_create(format, w, h);
-    // Room to start on a huge page's edge; what is never touched costs no memory.
-    const std::size_t length = bytes + kHugePage;
-    void* address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED)
-        return cairo_image_surface_create(format, w, h);
-    auto* start = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(address) + kHugePage - 1) &
-                                                   ~std::uintptr_t(kHugePage - 1));
-    madvise(start, bytes, MADV_HUGEPAGE);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(start, format, w, h, stride);
-    auto* mapping = new Mapping{address, length};
-    const auto release = [](void* data) {
-        auto* m = static_cast<Mapping*>(data);
-        munmap(m->address, m->length);
-        delete m;
-    };
-    if (cairo_surface_set_user_data(surface, &kMappingKey, mapping, release) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        release(mapping);
-        return cairo_image_surface_create(format, w, h);
-    }
-    return surface;
-}
-
 }  // namespace
 
 BitmapContext::BitmapContext(Size points, double scale, bool opaque)
@@ -95,7 +52,11 @@ BitmapContext::BitmapContext(Size points, double scale, bool opaque)
 {
     const int w = pixelsFor(points.width, m_scale), h = pixelsFor(points.height, m_scale);
     m_impl->opaque = opaque;
-    m_impl->surface = createSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+    // Ordinary pages, not huge ones: clearing a new frame in a huge page took one page fault
+    // instead of six hundred, but a huge page fresh from the system costs far more on a virtual
+    // machine whose host has taken back the free memory behind it. There, half the launches spent
+    // 30 ms clearing the launch frame, against a few milliseconds for the faults of small pages.
+    m_impl->surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
     m_impl->start(m_scale);
 }
 
